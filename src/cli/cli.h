@@ -1,0 +1,91 @@
+#pragma once
+// The command line: global options, the context every command works in, and the table of
+// commands. Each subsystem adds its commands in a file of its own (commands_<area>.cpp)
+// through a CommandRegistration.
+
+#include "cli/console_interaction.h"
+#include "common/association_paths.h"
+#include "common/clock.h"
+#include "common/protocol_log.h"
+#include "storage/database.h"
+
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace plvx::cli {
+
+// Exit codes: 0 success, 1 refused or failed (German message on stderr), 2 usage error.
+enum Exit { kOk = 0, kFailed = 1, kUsage = 2 };
+
+struct GlobalOptions {
+    QString root;     // --root DIR
+    QString verein;   // --verein NAME
+    QString today;    // --today DD.MM.YYYY
+    ConsoleInteraction::Answer answer = ConsoleInteraction::Answer::None;  // --yes / --no
+    bool json = false;
+};
+
+// Raised by a command for a usage error (exit code 2).
+struct UsageError {
+    QString message;
+};
+
+class Context {
+public:
+    explicit Context(GlobalOptions options);
+
+    const GlobalOptions& options() const { return options_; }
+    const Clock& clock() const { return *clock_; }
+    ConsoleInteraction& ui() { return ui_; }
+    // Start directory and association: --root / --verein, else the working directory and
+    // the current association of "Verein.csv".
+    const AssociationPaths& paths() const { return paths_; }
+    ProtocolLog& log();
+
+    // Opens the association's database (once); throws storage::StorageError when it is
+    // missing or damaged.
+    storage::Database& db();
+
+    void out(const QString& line);  // stdout
+    void err(const QString& line);  // stderr
+
+private:
+    GlobalOptions options_;
+    std::unique_ptr<Clock> clock_;
+    ConsoleInteraction ui_;
+    AssociationPaths paths_;
+    std::unique_ptr<ProtocolLog> log_;
+    std::unique_ptr<storage::Database> db_;
+};
+
+struct Command {
+    QStringList words;  // e.g. {"next-number"} or {"garden", "add"}
+    QString usage;      // arguments after the words, for the help text
+    std::function<int(Context&, const QStringList& args)> run;
+};
+
+std::vector<Command>& commands();
+
+struct CommandRegistration {
+    explicit CommandRegistration(Command c) { commands().push_back(std::move(c)); }
+};
+
+// Parses the arguments after the command words: "--name value" pairs and flags.
+// Throws UsageError for an option the command does not know.
+class ArgParser {
+public:
+    ArgParser(const QStringList& args, const QStringList& valueOptions, const QStringList& flags = {});
+    QString value(const QString& name, const QString& fallback = QString()) const;
+    bool has(const QString& name) const;
+    const QStringList& positional() const { return positional_; }
+
+private:
+    QMap<QString, QString> values_;
+    QStringList flags_;
+    QStringList positional_;
+};
+
+int run(const QStringList& arguments);
+
+}  // namespace plvx::cli

@@ -1,0 +1,77 @@
+#include "cli/console_interaction.h"
+
+namespace plvx {
+
+namespace {
+
+// The program's texts break lines with "\r\n", "\n\r" or a lone "\r"; a terminal wants "\n".
+QString consoleText(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+}  // namespace
+
+ConsoleInteraction::ConsoleInteraction(Answer answer, std::FILE* out, std::FILE* err)
+    : answer_(answer), out_(out), err_(err) {}
+
+void ConsoleInteraction::information(const QString& text) {
+    out_ << "Information: " << consoleText(text) << '\n';
+    out_.flush();
+}
+
+void ConsoleInteraction::warning(const QString& text) {
+    err_ << "Warnung: " << consoleText(text) << '\n';
+    err_.flush();
+}
+
+void ConsoleInteraction::error(const QString& text) {
+    err_ << "Fehler: " << consoleText(text) << '\n';
+    err_.flush();
+}
+
+bool ConsoleInteraction::confirm(const QString& text, const QString& yesWord, const QString& noWord) {
+    err_ << "Frage: " << consoleText(text) << '\n';
+    bool result = false;
+    switch (answer_) {
+    case Answer::Yes:
+        result = true;
+        err_ << "Antwort: " << yesWord << " (--yes)\n";
+        break;
+    case Answer::No:
+        err_ << "Antwort: " << noWord << " (--no)\n";
+        break;
+    case Answer::None:
+        err_ << "Antwort: " << noWord << " (weder --yes noch --no angegeben)\n";
+        break;
+    }
+    err_.flush();
+    return result;
+}
+
+bool ConsoleInteraction::confirmYesNo(const QString& text) {
+    return confirm(text, QStringLiteral("Ja"), QStringLiteral("Nein"));
+}
+
+bool ConsoleInteraction::confirmOkCancel(const QString& text) {
+    return confirm(text, QStringLiteral("OK"), QStringLiteral("Abbrechen"));
+}
+
+std::optional<QString> ConsoleInteraction::askText(const QString& title, const QString& prompt,
+                                                   const QString& preset) {
+    const QString answer = textAnswer_.value_or(preset);
+    err_ << "Eingabe: " << consoleText(title) << ": " << consoleText(prompt) << " -> " << answer << '\n';
+    err_.flush();
+    return answer;
+}
+
+void ConsoleInteraction::progressStart(const QString& caption, const QString& text, int maximum) {
+    err_ << consoleText(caption) << ": " << consoleText(text) << '\n';
+    err_.flush();
+}
+
+void ConsoleInteraction::progressUpdate(int value, const QString& text) {}
+
+}  // namespace plvx

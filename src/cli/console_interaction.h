@@ -1,0 +1,43 @@
+#pragma once
+// The interaction of plvx-cli: information goes to stdout, everything else to stderr, each with
+// its kind in German. Nobody sits at the console to answer: confirmations take the answer given
+// by --yes or --no, and without either the safe one (No, Cancel), which is noted on stderr.
+
+#include "common/interaction.h"
+
+#include <QTextStream>
+#include <cstdio>
+
+namespace plvx {
+
+class ConsoleInteraction final : public Interaction {
+public:
+    enum class Answer { None, Yes, No };
+
+    explicit ConsoleInteraction(Answer answer, std::FILE* out = stdout, std::FILE* err = stderr);
+
+    // askText gives this text instead of the question's preset.
+    void setTextAnswer(const QString& text) { textAnswer_ = text; }
+
+    void information(const QString& text) override;
+    void warning(const QString& text) override;
+    void error(const QString& text) override;
+    bool confirmYesNo(const QString& text) override;
+    bool confirmOkCancel(const QString& text) override;
+    std::optional<QString> askText(const QString& title, const QString& prompt, const QString& preset) override;
+
+    void progressStart(const QString& caption, const QString& text, int maximum) override;
+    void progressUpdate(int value, const QString& text = QString()) override;
+    bool progressCancelled() override { return false; }
+    void progressEnd() override {}
+
+private:
+    bool confirm(const QString& text, const QString& yesWord, const QString& noWord);
+
+    Answer answer_;
+    std::optional<QString> textAnswer_;
+    QTextStream out_;
+    QTextStream err_;
+};
+
+}  // namespace plvx

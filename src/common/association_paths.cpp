@@ -1,0 +1,16 @@
+#include "common/association_paths.h"
+
+namespace plvx {
+
+std::optional<QString> associationNameProblem(const QString& name) {
+    const QString n = name.trimmed();
+    if (n.isEmpty()) return QStringLiteral("Bitte geben Sie einen Vereinsnamen ein.");
+    if (n.contains(u'/') || n.contains(u'\\') || n.contains(QStringLiteral("..")) || n.contains(u':'))
+        return QStringLiteral("Der Vereinsname '%1' darf weder \"/\", \"\\\", \":\" noch \"..\" enthalten.").arg(name);
+    for (const QChar c : n)
+        if (c.unicode() < 32) return QStringLiteral("Der Vereinsname '%1' enthält ein Steuerzeichen.").arg(name);
+    if (n != name) return QStringLiteral("Der Vereinsname '%1' darf nicht mit Leerzeichen beginnen oder enden.").arg(name);
+    return std::nullopt;
+}
+
+}  // namespace plvx

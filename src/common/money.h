@@ -1,0 +1,68 @@
+#pragma once
+// Money amounts: whole ten-thousandths of the currency unit in an int64.
+// Every amount the program carries between two steps is a Money; doubles appear only
+// where a price or an area (REAL columns) is multiplied, and the product is converted here.
+
+#include <QString>
+#include <compare>
+#include <cstdint>
+#include <optional>
+
+namespace plvx {
+
+class Money {
+public:
+    static constexpr std::int64_t kScale = 10000;  // ten-thousandths
+
+    constexpr Money() = default;
+    static constexpr Money fromUnits(std::int64_t tenThousandths) { Money m; m.v_ = tenThousandths; return m; }
+    static constexpr Money fromCents(std::int64_t cents) { return fromUnits(cents * 100); }
+    // Converts a double (price × area and the like) to the nearest ten-thousandth,
+    // halves away from zero.
+    static Money fromDouble(double value);
+    // Parses "1.234,56", "-12,5", "12" or "12.50" (a single point followed by at most two digits
+    // is read as a decimal point). Returns nothing for text that is not an amount.
+    static std::optional<Money> parse(const QString& text);
+
+    constexpr std::int64_t units() const { return v_; }
+    double toDouble() const { return double(v_) / kScale; }
+
+    // Rounded to whole cents, halves away from zero.
+    Money roundedToCents() const;
+    // Rounded to n decimals (0..4), halves away from zero.
+    Money rounded(int decimals) const;
+
+    // value × factor, the product rounded to the nearest ten-thousandth (halves away from zero).
+    Money times(double factor) const;
+    // value × numerator / denominator in exact integer arithmetic, rounded half away from zero.
+    Money mulDiv(std::int64_t numerator, std::int64_t denominator) const;
+
+    constexpr Money operator+(Money o) const { return fromUnits(v_ + o.v_); }
+    constexpr Money operator-(Money o) const { return fromUnits(v_ - o.v_); }
+    constexpr Money operator-() const { return fromUnits(-v_); }
+    constexpr Money& operator+=(Money o) { v_ += o.v_; return *this; }
+    constexpr Money& operator-=(Money o) { v_ -= o.v_; return *this; }
+    constexpr Money operator*(std::int64_t k) const { return fromUnits(v_ * k); }
+    constexpr auto operator<=>(const Money&) const = default;
+
+    constexpr bool isZero() const { return v_ == 0; }
+    constexpr bool isNegative() const { return v_ < 0; }
+
+    // German display with two decimals: "1.234,56" (no unit).
+    QString toGerman() const;
+    // With the currency unit: "1.234,56 €".
+    QString toGerman(const QString& unit) const;
+    // Plain form without grouping, comma decimal, two decimals: "1234,56".
+    QString toPlain() const;
+
+private:
+    std::int64_t v_ = 0;
+};
+
+// Divides n by d (d > 0 or d < 0), rounding half away from zero.
+std::int64_t divRoundHalfAway(std::int64_t n, std::int64_t d);
+
+// "DM" for years before 2002, "€" otherwise.
+QString currencyUnit(int year);
+
+}  // namespace plvx

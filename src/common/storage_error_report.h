@@ -1,0 +1,17 @@
+#pragma once
+// How a failed write to the database is told to the user and kept in the protocol log.
+
+#include <QString>
+#include <QStringList>
+
+namespace plvx {
+
+class Interaction;
+class ProtocolLog;
+
+// For each message, first to last: error box "BDEFehler: <context> <message>", an information box
+// with the same text, and the protocol entry "BDE      <context> <message>".
+// The record creators pass the table's name as context.
+void reportStorageError(Interaction& ui, const ProtocolLog& log, const QString& context, const QStringList& messages);
+
+}  // namespace plvx

@@ -1,0 +1,155 @@
+#include "common/texts.h"
+
+#include <QStringList>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace plvx {
+
+namespace {
+
+bool onlyBlanks(const QString& text) {
+    for (const QChar c : text)
+        if (c != u' ') return false;
+    return true;
+}
+
+}  // namespace
+
+QString blankToEmpty(const QString& text) { return onlyBlanks(text) ? QString() : text; }
+
+double roundToDecimals(double value, int decimals) {
+    if (!std::isfinite(value) || value == 0.0) return value;
+    if (decimals < 0) decimals = 0;
+
+    // 15 significant digits: value = mantissa × 10^(exponent - 14), mantissa a 15-digit integer.
+    // Rounding that integer is exact, so binary noise never tips a half the wrong way.
+    const QString e = QString::number(std::fabs(value), 'e', 14);
+    const qsizetype ePos = e.indexOf(u'e');
+    QString digits = e.left(ePos);
+    digits.remove(u'.');
+    const int exponent = e.mid(ePos + 1).toInt();
+    const std::int64_t mantissa = digits.toLongLong();
+    const int shift = exponent - 14 + decimals;  // mantissa × 10^shift = value × 10^decimals
+
+    if (shift >= 0)  // no digit beyond the wanted decimals
+        return QString::number(value, 'g', 15).toDouble();
+
+    std::int64_t rounded = 0;
+    if (shift >= -15) {
+        std::int64_t divisor = 1;
+        for (int i = 0; i < -shift; ++i) divisor *= 10;
+        rounded = divRoundHalfAway(mantissa, divisor);
+    }
+    QString text = QString::number(rounded);
+    if (decimals > 0) {
+        while (text.size() <= decimals) text.prepend(u'0');
+        text.insert(text.size() - decimals, u'.');
+    }
+    const double result = text.toDouble();
+    return value < 0 ? -result : result;
+}
+
+QString decimalCompletion(const QString& text) {
+    const qsizetype comma = text.lastIndexOf(u',');
+    if (comma < 0) return text + QStringLiteral(",00");
+    if (comma == text.size() - 2) return text + u'0';
+    return text;
+}
+
+QString currencyText(Money amount, const QString& unit) {
+    const std::int64_t units = amount.units();
+    const std::uint64_t magnitude = units < 0 ? 0 - static_cast<std::uint64_t>(units) : units;
+    QString text = QString::number(magnitude / Money::kScale);
+    QString fraction = QStringLiteral("%1").arg(magnitude % Money::kScale, 4, 10, QChar(u'0'));
+    while (fraction.endsWith(u'0')) fraction.chop(1);
+    if (!fraction.isEmpty()) text += u',' + fraction;
+    if (units < 0) text.prepend(u'-');
+    return decimalCompletion(text) + u' ' + unit;
+}
+
+QString padRight(const QString& text, int width) {
+    if (width < 0) width = 0;
+    if (text.size() >= width) return text.left(width);
+    return text + QString(width - text.size(), u' ');
+}
+
+QString padLeft(const QString& text, const QString& filler, int width) {
+    if (filler.isEmpty()) return text;
+    QString result = text;
+    while (result.size() < width) result.prepend(filler);
+    return result;
+}
+
+QString zeroPad(const QString& text, int n) {
+    if (text.size() > n) return text;
+    return QString(n + 1 - text.size(), u'0') + text;
+}
+
+QString removeBlanks(const QString& text) {
+    QString result = text;
+    result.remove(u' ');
+    return result;
+}
+
+QString numberSuffixBlank(const QString& text) {
+    if (!text.isEmpty() && text.back().unicode() < u'A') return text + u' ';
+    return text;
+}
+
+namespace {
+
+bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+// Blanks from the first character that fails `accepted` to the end.
+template <typename Accepted>
+CheckedText blankFromFirstRefused(const QString& text, Accepted accepted) {
+    if (onlyBlanks(text)) return {QString(), true, QString()};
+    CheckedText result{text, true, QString()};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!accepted(text.at(i))) {
+            result.text = blankToEmpty(text.left(i) + QString(text.size() - i, u' '));
+            result.ok = false;
+            break;
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+QString trailingRun(const QString& text) {
+    QString result = text;
+    while (result.endsWith(u' ')) result.chop(1);
+    if (result.isEmpty() || result.back().unicode() <= 64) return result;
+    qsizetype start = result.size() - 1;
+    while (start > 0 && result.at(start - 1).unicode() > 64) --start;
+    return result.left(start + 1);
+}
+
+CheckedText mandateCharacters(const QString& text) {
+    if (onlyBlanks(text)) return {QString(), true, QString()};
+    static const QString allowed = QStringLiteral("+,-./:");
+    CheckedText result{text, true, QString()};
+    QStringList refused;
+    for (qsizetype i = 0; i < result.text.size(); ++i) {
+        const QChar c = result.text.at(i);
+        if (isAsciiDigit(c) || isAsciiLetter(c) || allowed.contains(c)) continue;
+        refused.append(QString(c));
+        result.text[i] = u' ';
+    }
+    if (!refused.isEmpty()) {
+        result.text = blankToEmpty(result.text);
+        result.ok = false;
+        result.offending = refused.join(u' ');
+    }
+    return result;
+}
+
+CheckedText digitsOnly(const QString& text) { return blankFromFirstRefused(text, isAsciiDigit); }
+
+CheckedText lettersOnly(const QString& text) { return blankFromFirstRefused(text, isAsciiLetter); }
+
+}  // namespace plvx

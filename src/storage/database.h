@@ -1,0 +1,166 @@
+#pragma once
+// The association database: one SQLite file, one transaction at a time, parameterised
+// statements only. Rows are written through the catalogue (row_writer.h), which cuts texts to
+// their width and stores money in ten-thousandths.
+
+#include "common/money.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <stdexcept>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace plvx::storage {
+
+// A failure reported by the storage. messages() holds one line per problem, the way the
+// storage-error report shows them one box each.
+class StorageError : public std::runtime_error {
+public:
+    explicit StorageError(const QString& message, int code = 0);
+    StorageError(const QStringList& messages, int code);
+    const QStringList& messages() const { return messages_; }
+    int code() const { return code_; }
+
+private:
+    QStringList messages_;
+    int code_ = 0;
+};
+
+class Database;
+
+// One row read by a query. Columns are found by name, case-insensitively.
+class Row {
+public:
+    Row() = default;
+    Row(std::shared_ptr<const QStringList> names, std::vector<QVariant> values)
+        : names_(std::move(names)), values_(std::move(values)) {}
+
+    int columnCount() const { return int(values_.size()); }
+    QString columnName(int i) const { return names_->at(i); }
+    bool has(const QString& column) const { return indexOf(column) >= 0; }
+    const QVariant& value(int i) const { return values_.at(size_t(i)); }
+    const QVariant& value(const QString& column) const;
+    bool isNull(const QString& column) const { return value(column).isNull(); }
+
+    QString text(const QString& column) const { return value(column).toString(); }
+    qint64 integer(const QString& column) const { return value(column).toLongLong(); }
+    int toInt(const QString& column) const { return value(column).toInt(); }
+    double real(const QString& column) const { return value(column).toDouble(); }
+    bool boolean(const QString& column) const { return value(column).toLongLong() != 0; }
+    // Money columns hold ten-thousandths; NULL reads as zero.
+    Money money(const QString& column) const { return Money::fromUnits(value(column).toLongLong()); }
+
+private:
+    int indexOf(const QString& column) const;
+    std::shared_ptr<const QStringList> names_;
+    std::vector<QVariant> values_;
+};
+
+// A prepared statement. Parameters are bound by position (1-based in SQL as "?").
+class Statement {
+public:
+    Statement(Database& db, const QString& sql);
+    ~Statement();
+    Statement(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement& operator=(Statement&&) = delete;
+
+    Statement& bind(int position, const QVariant& value);
+    Statement& bindAll(const QVariantList& values);
+    // Typed binds for mass writes, without a QVariant in between.
+    Statement& bindNull(int position);
+    Statement& bindInt64(int position, qint64 value);
+    Statement& bindDouble(int position, double value);
+    Statement& bindText(int position, QStringView text);
+    // Binds UTF-8 bytes that the caller keeps alive until the next reset.
+    Statement& bindUtf8Static(int position, const std::string& utf8);
+    // Steps once; true while a row is there.
+    bool next();
+    // Runs a statement that returns no rows.
+    void run();
+    Row row() const;
+    QVariant column(int i) const;
+    void reset();
+
+private:
+    Database* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+    QString sql_;
+    std::shared_ptr<const QStringList> names_;
+};
+
+class Database {
+public:
+    enum class Mode { OpenExisting, CreateNew };
+    // Opens a database file. OpenExisting fails when the file is missing; CreateNew fails
+    // when it exists. ":memory:" gives an in-memory database (tests).
+    static std::unique_ptr<Database> open(const QString& file, Mode mode = Mode::OpenExisting);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const QString& fileName() const { return file_; }
+
+    Statement prepare(const QString& sql) { return Statement(*this, sql); }
+    // A prepared statement kept for the life of the connection, reset and unbound: for
+    // statements a run executes thousands of times.
+    Statement& cached(const QString& sql);
+    void exec(const QString& sql, const QVariantList& params = {});
+    // First column of the first row, or a null QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    std::vector<Row> select(const QString& sql, const QVariantList& params = {});
+    std::optional<Row> selectOne(const QString& sql, const QVariantList& params = {});
+    bool tableExists(const QString& table);
+    qint64 lastInsertId() const;
+    int changes() const;
+
+    // The transaction operations every writing routine uses:
+    // start one unless one is active; commit if one is active; roll back if one is active.
+    void Tarns_Start();
+    void Trans_Com();
+    void rollback();
+    bool inTransaction() const;
+
+    sqlite3* handle() const { return db_; }
+    // Throws StorageError with SQLite's message when rc is an error code.
+    void check(int rc, const QString& context) const;
+
+private:
+    Database(sqlite3* db, QString file) : db_(db), file_(std::move(file)) {}
+    sqlite3* db_;
+    QString file_;
+    std::unordered_map<QString, std::unique_ptr<Statement>> cache_;
+};
+
+// Scope guard for the common pattern of every writing operation: start a transaction if
+// none is active, write, commit; on an exception (or an early return without commit) the
+// transaction is rolled back.
+class Transaction {
+public:
+    explicit Transaction(Database& db) : db_(db) { db_.Tarns_Start(); }
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit() { db_.Trans_Com(); done_ = true; }
+    void rollback() { db_.rollback(); done_ = true; }
+
+private:
+    Database& db_;
+    bool done_ = false;
+};
+
+// Key used to sort texts a person reads the way a German user expects: case-insensitive,
+// umlauts with their base letter, "ß" as "ss". SQL uses it as COLLATE DE.
+QString germanSortKey(const QString& text);
+int germanCompare(const QString& a, const QString& b);
+
+}  // namespace plvx::storage

@@ -1,0 +1,125 @@
+#include "storage/database_init.h"
+
+#include "common/interaction.h"
+#include "storage/row_writer.h"
+
+namespace plvx::storage {
+
+std::optional<int> DatabaseInit::accountOf(int year, int knr) {
+    const QVariant v = db_.scalar(QStringLiteral("SELECT IKNr FROM KONTO WHERE Jahr = ? AND KNr = ?"), {year, knr});
+    if (v.isNull()) return std::nullopt;
+    return v.toInt();
+}
+
+bool DatabaseInit::DatenbankInit(int year) {
+    db_.Trans_Com();
+    db_.Tarns_Start();
+    bool error = false;
+    try {
+        const Values status{{"Jahresrechnung", year}, {"Jahresabschluss", year}, {"Kalenderjahr", year},
+                            {"JErstellung", year - 1}, {"ResText", QStringLiteral("7.0")}};
+        if (updateRows(db_, QStringLiteral("PROGRAMMSTATUS"), status, QString(), {}) == 0)
+            insertRow(db_, QStringLiteral("PROGRAMMSTATUS"), status);
+
+        error = RechnungspostenFuellen(year);
+        if (!error) error = RechnungspostenFuellen(year + 1);
+
+        if (!error && db_.scalar(QStringLiteral("SELECT count(*) FROM RECHNUNGSTEXT WHERE Jahr = ?"), {year}).toInt() == 0) {
+            const std::pair<const char*, const char*> texts[] = {
+                {"a", "Anlagen"}, {"l", "Lastschrift"}, {"u", "Überweisung"}, {"z", "Unterzeichner"}};
+            for (const auto& [code, name] : texts)
+                insertRow(db_, QStringLiteral("RECHNUNGSTEXT"),
+                          {{"Kennzeichen", QString::fromUtf8(code)}, {"Bezeichnung", QString::fromUtf8(name)},
+                           {"Jahr", year}});
+        }
+        if (!error)
+            updateRows(db_, QStringLiteral("ZAHLUNGSSTEUERUNG"), {{"KontoNr", kZahlungssteuerungKonto}}, QString(), {});
+        for (int number : {kVortragKonto9800, kVortragKonto9801, kEroeffnungsbilanzKonto})
+            if (!error) error = VortragKontoAnlegen(year, number);
+        if (!error) {
+            deleteRows(db_, QStringLiteral("ABSCHLUSSSTEUERUNG"), QStringLiteral("Jahr = ?"), {year});
+            insertRow(db_, QStringLiteral("ABSCHLUSSSTEUERUNG"),
+                      {{"Jahr", year}, {"Abschlusstyp", QStringLiteral("b")}, {"Bestaetigt", false}, {"Gebucht", false}});
+        }
+    } catch (const StorageError& e) {
+        ui_.error(QStringLiteral("Initialisierung ist fehlgeschlagen!\n") + e.messages().join(u'\n'));
+        error = true;
+    }
+    if (error) db_.rollback();
+    return error;
+}
+
+bool DatabaseInit::RechnungspostenFuellen(int year) {
+    // Template order is the order of the item codes.
+    const auto templates = db_.select(QStringLiteral("SELECT * FROM RECHNUNGSSTEUERUNG ORDER BY Kennzeichen"));
+    for (const Row& t : templates)
+        if (RPEintrag(t, year)) return true;
+    return false;
+}
+
+bool DatabaseInit::RPEintrag(const Row& t, int year) {
+    const QString code = t.text("Kennzeichen");
+    // Levies and insurances get their items when they are defined.
+    if (code == QLatin1String("u") || code == QLatin1String("v")) return false;
+    const int postenNr = t.toInt("Postennr");
+    if (db_.scalar(QStringLiteral("SELECT count(*) FROM RECHNUNGSPOSTEN WHERE Jahr = ? AND PostenNr = ?"),
+                   {year, postenNr}).toInt() > 0)
+        return false;
+
+    const int eKnr = t.toInt("EKontoNr");
+    const int aKnr = t.toInt("AKontoNr");
+    auto failed = [&](int knr) {
+        ui_.information(QStringLiteral("Fehler beim Anlegen der Rechnungskonten.") + QString::number(knr));
+        return true;
+    };
+
+    int incomeIknr = 0;
+    int expenseIknr = 0;
+    if (code == QLatin1String("e") || code == QLatin1String("l")) {
+        // These items share the accounts of another item, which exist already.
+        const auto income = accountOf(year, eKnr);
+        if (!income) return failed(eKnr);
+        const auto expense = accountOf(year, aKnr);
+        if (!expense) return failed(aKnr);
+        incomeIknr = *income;
+        expenseIknr = *expense;
+    } else {
+        const QString name = code == QLatin1String("f") ? QStringLiteral("Beitrag Landesv.") : t.text("Bezeichnung");
+        KontoNeu income{eKnr, year, QStringLiteral("Haben"), false, false, QStringLiteral("0"), name, t.toInt("EKgr")};
+        const Created in = creators_.Konto_anlegen(income);
+        if (in.Fehler) return failed(eKnr);
+        incomeIknr = in.number;
+        if (code == QLatin1String("j")) {
+            expenseIknr = incomeIknr;
+        } else {
+            KontoNeu expense{aKnr, year, QStringLiteral("Soll"), false, false, QStringLiteral("0"), name,
+                             t.toInt("AKgr")};
+            const Created out = creators_.Konto_anlegen(expense);
+            if (out.Fehler) return failed(aKnr);
+            expenseIknr = out.number;
+        }
+    }
+    const Created item = creators_.Rechnungsposten_anlegen(
+        {postenNr, year, expenseIknr, incomeIknr, t.text("Kurztext"), t.text("Bezeichnung")});
+    return item.Fehler;
+}
+
+bool DatabaseInit::VortragKontoAnlegen(int year, int accountNumber) {
+    if (accountOf(year, accountNumber)) return false;
+    const int groupStart = accountNumber == kEroeffnungsbilanzKonto ? kEroeffnungsbilanzKonto : kVortragKonto9800;
+    const auto group = db_.selectOne(QStringLiteral("SELECT Kgr, Bezeichnung FROM KONTENRAHMEN WHERE Anfangskonto = ?"),
+                                     {groupStart});
+    auto failed = [&] {
+        ui_.error(QStringLiteral("Fehler beim Anlegen der Vortragskonten.") + QString::number(accountNumber));
+        return true;
+    };
+    // Without its group the account would have no name and no place in the statements.
+    if (!group) return failed();
+    const Created c = creators_.Konto_anlegen({accountNumber, year, QStringLiteral("VORTR"), false, false,
+                                               QStringLiteral("0"), group->text("Bezeichnung"),
+                                               group->toInt("Kgr")});
+    if (c.number < 0 || c.Fehler) return failed();
+    return false;
+}
+
+}  // namespace plvx::storage

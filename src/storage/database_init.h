@@ -1,0 +1,44 @@
+#pragma once
+// First-start initialisation of an association database for a year: the status row, the
+// invoice items with their accounts for the year and the next, the invoice texts, the
+// carry-forward accounts and the closing-control row.
+
+#include "storage/database.h"
+#include "storage/record_creators.h"
+
+namespace plvx::storage {
+
+// The carry-forward accounts: group carry-over and group sum of voucher entry, and the
+// opening-balance account.
+inline constexpr int kVortragKonto9800 = 9800;
+inline constexpr int kVortragKonto9801 = 9801;
+inline constexpr int kEroeffnungsbilanzKonto = 9000;
+// The account number every payment steering row gets at initialisation.
+inline constexpr int kZahlungssteuerungKonto = 20000;
+
+class DatabaseInit {
+public:
+    DatabaseInit(Database& db, Interaction& ui, const ProtocolLog& log)
+        : db_(db), ui_(ui), creators_(db, ui, log) {}
+
+    // The whole initialisation in one transaction. On error everything is rolled back and
+    // the result is true (the error flag); on success the transaction is left open for the
+    // start-up's next commit.
+    bool DatenbankInit(int year);
+
+    // One invoice item per template row, in template order, stopping at the first error.
+    bool RechnungspostenFuellen(int year);
+    // The invoice item of one template row for the year, with its accounts.
+    bool RPEintrag(const Row& template_, int year);
+    // One carry-forward account of the year if it is missing.
+    bool VortragKontoAnlegen(int year, int accountNumber);
+
+private:
+    // IKNr of the visible account (year, KNr), or nothing.
+    std::optional<int> accountOf(int year, int knr);
+    Database& db_;
+    Interaction& ui_;
+    TFTabFunc creators_;
+};
+
+}  // namespace plvx::storage

@@ -1,0 +1,224 @@
+#include "storage/row_writer.h"
+
+#include <QDate>
+#include <QTime>
+
+namespace plvx::storage {
+
+const TableDef& tableDef(const QString& table) {
+    const TableDef* t = findTable(table);
+    if (!t) throw std::logic_error("table not in catalogue: " + table.toStdString());
+    return *t;
+}
+
+static const FieldDef& fieldDef(const TableDef& t, const QString& name) {
+    const FieldDef* f = t.field(name);
+    if (!f) throw std::logic_error("field not in catalogue: " + t.name.toStdString() + "." + name.toStdString());
+    return *f;
+}
+
+QVariant toStored(const FieldDef& f, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return QVariant();
+    const bool isMoney = v.metaType() == QMetaType::fromType<Money>();
+    switch (f.type) {
+    case FieldType::Money:
+        if (!isMoney)
+            throw std::logic_error("money field " + f.name.toStdString() + " needs a Money value");
+        return QVariant::fromValue<qlonglong>(v.value<Money>().units());
+    case FieldType::Text: {
+        if (isMoney) throw std::logic_error("Money given for text field " + f.name.toStdString());
+        const QString s = v.toString();
+        return f.width > 0 && s.size() > f.width ? s.left(f.width) : s;
+    }
+    case FieldType::Memo:
+        return v.toString();
+    case FieldType::Integer: case FieldType::SmallInt: case FieldType::AutoNumber: {
+        if (isMoney) throw std::logic_error("Money given for integer field " + f.name.toStdString());
+        bool ok = false;
+        const qlonglong n = v.toLongLong(&ok);
+        if (!ok) throw std::logic_error("not an integer for field " + f.name.toStdString());
+        return n;
+    }
+    case FieldType::Float: {
+        if (isMoney) return v.value<Money>().toDouble();
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok) throw std::logic_error("not a number for field " + f.name.toStdString());
+        return d;
+    }
+    case FieldType::Boolean:
+        return QVariant::fromValue<qlonglong>(v.toBool() ? 1 : 0);
+    case FieldType::Date: {
+        if (v.metaType().id() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
+        const QString s = v.toString();
+        QDate d = QDate::fromString(s, QStringLiteral("dd.MM.yyyy"));
+        if (!d.isValid()) d = QDate::fromString(s, Qt::ISODate);
+        if (!d.isValid() && !s.isEmpty())
+            throw std::logic_error("not a date for field " + f.name.toStdString());
+        return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
+    }
+    case FieldType::Time: {
+        if (v.metaType().id() == QMetaType::QTime) return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+        return v.toString();
+    }
+    }
+    return v;
+}
+
+static QString quoted(const QString& name) { return u'"' + name + u'"'; }
+
+qint64 insertRow(Database& db, const QString& table, const Values& values) {
+    const TableDef& t = tableDef(table);
+    QString sql = QStringLiteral("INSERT INTO ") + quoted(t.name) + QStringLiteral(" (");
+    QString marks;
+    QVariantList params;
+    params.reserve(qsizetype(values.size()));
+    bool first = true;
+    for (const auto& [name, value] : values) {
+        const FieldDef& f = fieldDef(t, name);
+        if (!first) { sql += QStringLiteral(", "); marks += QStringLiteral(", "); }
+        first = false;
+        sql += quoted(f.name);
+        marks += u'?';
+        params << toStored(f, value);
+    }
+    sql += values.empty() ? QStringLiteral(") DEFAULT VALUES") : QStringLiteral(") VALUES (") + marks + u')';
+    if (values.empty()) sql = QStringLiteral("INSERT INTO ") + quoted(t.name) + QStringLiteral(" DEFAULT VALUES");
+    Statement& st = db.cached(sql);
+    st.bindAll(params);
+    st.run();
+    return db.lastInsertId();
+}
+
+static QString insertSql(const TableDef& t, const QStringList& fields) {
+    QStringList names, marks;
+    for (const QString& f : fields) {
+        names << quoted(fieldDef(t, f).name);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO ") + quoted(t.name) + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+           QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + u')';
+}
+
+RowInserter::RowInserter(Database& db, const QString& table, const QStringList& fields)
+    : db_(db), statement_(db, insertSql(tableDef(table), fields)) {
+    const TableDef& t = tableDef(table);
+    for (const QString& f : fields) fields_.push_back(&fieldDef(t, f));
+    textBuffers_.resize(fields_.size());
+}
+
+// UTF-8 of at most `width` characters of s (0: all) into a reused buffer.
+static void toUtf8(const QString& s, int width, std::string& out) {
+    out.clear();
+    const qsizetype n = width > 0 && s.size() > width ? width : s.size();
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.utf16());
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = p[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (p[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (c < 0x80) {
+            out.push_back(char(c));
+        } else if (c < 0x800) {
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(char(0xE0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | (c >> 18)));
+            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+    }
+}
+
+template <typename Range>
+qint64 RowInserter::insertRange(const Range& values, qsizetype count) {
+    if (size_t(count) != fields_.size())
+        throw std::logic_error("RowInserter: wrong number of values");
+    statement_.reset();
+    int i = 0;
+    for (const QVariant& v : values) {
+        const FieldDef& f = *fields_[size_t(i)];
+        const int pos = ++i;
+        if (!v.isValid()) {
+            statement_.bindNull(pos);
+            continue;
+        }
+        // The common types bound directly; everything else through the general conversion.
+        switch (f.type) {
+        case FieldType::Text:
+            if (v.metaType().id() == QMetaType::QString) {
+                std::string& buffer = textBuffers_[size_t(pos - 1)];
+                toUtf8(*static_cast<const QString*>(v.constData()), f.width, buffer);
+                statement_.bindUtf8Static(pos, buffer);
+                continue;
+            }
+            break;
+        case FieldType::Integer: case FieldType::SmallInt: case FieldType::AutoNumber:
+            if (v.metaType().id() == QMetaType::Int) {
+                statement_.bindInt64(pos, *static_cast<const int*>(v.constData()));
+                continue;
+            }
+            break;
+        case FieldType::Money:
+            if (v.metaType() == QMetaType::fromType<Money>()) {
+                statement_.bindInt64(pos, static_cast<const Money*>(v.constData())->units());
+                continue;
+            }
+            break;
+        case FieldType::Boolean:
+            if (v.metaType().id() == QMetaType::Bool) {
+                statement_.bindInt64(pos, *static_cast<const bool*>(v.constData()) ? 1 : 0);
+                continue;
+            }
+            break;
+        default:
+            break;
+        }
+        statement_.bind(pos, toStored(f, v));
+    }
+    statement_.run();
+    return db_.lastInsertId();
+}
+
+qint64 RowInserter::insert(std::initializer_list<QVariant> values) { return insertRange(values, qsizetype(values.size())); }
+qint64 RowInserter::insert(const QVariantList& values) { return insertRange(values, values.size()); }
+
+int updateRows(Database& db, const QString& table, const Values& values, const QString& where,
+               const QVariantList& whereParams) {
+    if (values.empty()) return 0;
+    const TableDef& t = tableDef(table);
+    QString sql = QStringLiteral("UPDATE ") + quoted(t.name) + QStringLiteral(" SET ");
+    QVariantList params;
+    bool first = true;
+    for (const auto& [name, value] : values) {
+        const FieldDef& f = fieldDef(t, name);
+        if (!first) sql += QStringLiteral(", ");
+        first = false;
+        sql += quoted(f.name) + QStringLiteral(" = ?");
+        params << toStored(f, value);
+    }
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
+    params << whereParams;
+    Statement& st = db.cached(sql);
+    st.bindAll(params);
+    st.run();
+    return db.changes();
+}
+
+int deleteRows(Database& db, const QString& table, const QString& where, const QVariantList& whereParams) {
+    const TableDef& t = tableDef(table);
+    QString sql = QStringLiteral("DELETE FROM ") + quoted(t.name);
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
+    Statement& st = db.cached(sql);
+    st.bindAll(whereParams);
+    st.run();
+    return db.changes();
+}
+
+}  // namespace plvx::storage

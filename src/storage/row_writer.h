@@ -1,0 +1,58 @@
+#pragma once
+// Writing rows through the catalogue: field names are checked against the table's
+// definition, texts are cut to their width, money is stored in ten-thousandths, booleans as
+// 0/1 and dates as ISO text. All SQL is parameterised; names come from the catalogue only.
+
+#include "storage/catalogue.h"
+#include "storage/database.h"
+
+#include <QVariant>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace plvx::storage {
+
+// Field values in the order given: {{"Name", "Meier"}, {"Betrag", QVariant::fromValue(Money…)}}.
+using Values = std::vector<std::pair<QString, QVariant>>;
+
+// Wraps a Money for a Values list.
+inline QVariant mv(Money m) { return QVariant::fromValue(m); }
+
+// Converts a value to what the column stores. Throws std::logic_error for a value that does
+// not fit the field's type (a programming fault, e.g. a double given for a money column).
+QVariant toStored(const FieldDef& field, const QVariant& value);
+
+// Inserts one row and returns its rowid (the auto number where the table has one).
+qint64 insertRow(Database& db, const QString& table, const Values& values);
+
+// Updates the rows matching `where` (SQL with ? placeholders, e.g. "Jahr = ? AND KNr = ?")
+// and returns how many changed. `where` is program text, never user input.
+int updateRows(Database& db, const QString& table, const Values& values, const QString& where,
+               const QVariantList& whereParams);
+
+// Deletes the rows matching `where` and returns how many were deleted.
+int deleteRows(Database& db, const QString& table, const QString& where, const QVariantList& whereParams);
+
+// Mass insert into one table with a fixed list of fields: the fields are resolved against
+// the catalogue and the statement prepared once; each row then only converts and binds.
+class RowInserter {
+public:
+    RowInserter(Database& db, const QString& table, const QStringList& fields);
+    // Values in the order of the fields given to the constructor; returns the rowid.
+    qint64 insert(std::initializer_list<QVariant> values);
+    qint64 insert(const QVariantList& values);
+
+private:
+    template <typename Range>
+    qint64 insertRange(const Range& values, qsizetype count);
+    Database& db_;
+    std::vector<const FieldDef*> fields_;
+    std::vector<std::string> textBuffers_;  // UTF-8 of the current row's texts, reused
+    Statement statement_;
+};
+
+// The table's definition; throws std::logic_error for a table the catalogue does not know.
+const TableDef& tableDef(const QString& table);
+
+}  // namespace plvx::storage

@@ -1,0 +1,24 @@
+#pragma once
+// Creating an association database from the catalogue, and checking that a database is whole.
+
+#include "storage/catalogue.h"
+#include "storage/database.h"
+
+#include <QStringList>
+
+namespace plvx::storage {
+
+// Our own schema generation, kept in PRAGMA user_version; migrations step it up.
+constexpr int kSchemaVersion = 1;
+
+// The SQL that creates one table (and its indexes, one statement each).
+QStringList createStatements(const TableDef& table);
+
+// Creates every table and index of the catalogue in one transaction.
+void createSchema(Database& db);
+
+// Completeness test: every table, column and named index of the catalogue present and
+// PRAGMA quick_check clean. Returns the problems in German, empty when whole.
+QStringList checkCompleteness(Database& db);
+
+}  // namespace plvx::storage

@@ -1,0 +1,50 @@
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace plvx::test {
+
+TempStartDir::TempStartDir(const QString& association) : association_(association) {
+    if (!dir_.isValid()) {
+        ADD_FAILURE() << "cannot create a temporary directory: " << dir_.errorString().toStdString();
+        return;
+    }
+    if (!association_.isEmpty() && !QDir(dir_.path()).mkpath(association_))
+        ADD_FAILURE() << "cannot create the association folder " << association_.toStdString();
+}
+
+QString TempStartDir::associationDir() const { return QDir(dir_.path()).filePath(association_); }
+
+QString TempStartDir::path(const QString& relative) const { return QDir(dir_.path()).filePath(relative); }
+
+QString readTextFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return QString();
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+QStringList readTextLines(const QString& path) {
+    QString text = readTextFile(path);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+void writeTextFile(const QString& path, const QString& content) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+        return;
+    }
+    file.write(content.toUtf8());
+}
+
+}  // namespace plvx::test
