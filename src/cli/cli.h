@@ -7,6 +7,7 @@
 #include "common/association_paths.h"
 #include "common/clock.h"
 #include "common/protocol_log.h"
+#include "storage/app_context.h"
 #include "storage/database.h"
 
 #include <QStringList>
@@ -46,6 +47,9 @@ public:
     // Opens the association's database (once); throws storage::StorageError when it is
     // missing or damaged.
     storage::Database& db();
+
+    // Everything an operation of the program needs, over this association's database.
+    AppContext app() { return AppContext{db(), ui_, log(), *clock_, paths_}; }
 
     void out(const QString& line);  // stdout
     void err(const QString& line);  // stderr

@@ -1,0 +1,1 @@
+// Keeps the dialog library non-empty while an area has no dialogs yet.
