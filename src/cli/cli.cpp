@@ -22,8 +22,8 @@ Context::Context(GlobalOptions options)
         clock_ = std::make_unique<FixedClock>(day);
     }
     paths_.startDir = QDir(options_.root.isEmpty() ? QDir::currentPath() : options_.root).absolutePath();
-    if (!options_.verein.isEmpty()) {
-        paths_.name = options_.verein;
+    if (options_.verein) {
+        paths_.name = *options_.verein;
     } else {
         // Reading only: the file is written by commands that change the current association.
         const QString file = QDir(paths_.startDir).filePath(QString::fromLatin1(CurrentAssociationFile::kFileName));

@@ -12,6 +12,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <memory>
 
 namespace plvx::cli {
@@ -21,7 +22,7 @@ enum Exit { kOk = 0, kFailed = 1, kUsage = 2 };
 
 struct GlobalOptions {
     QString root;     // --root DIR
-    QString verein;   // --verein NAME
+    std::optional<QString> verein;  // --verein NAME
     QString today;    // --today DD.MM.YYYY
     ConsoleInteraction::Answer answer = ConsoleInteraction::Answer::None;  // --yes / --no
     bool json = false;

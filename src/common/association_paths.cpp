@@ -5,7 +5,8 @@ namespace plvx {
 std::optional<QString> associationNameProblem(const QString& name) {
     const QString n = name.trimmed();
     if (n.isEmpty()) return QStringLiteral("Bitte geben Sie einen Vereinsnamen ein.");
-    if (n.contains(u'/') || n.contains(u'\\') || n.contains(QStringLiteral("..")) || n.contains(u':'))
+    if (n.contains(u'/') || n.contains(u'\\') || n.contains(QStringLiteral("..")) || n.contains(u':') ||
+        n == QLatin1String("."))
         return QStringLiteral("Der Vereinsname '%1' darf weder \"/\", \"\\\", \":\" noch \"..\" enthalten.").arg(name);
     for (const QChar c : n)
         if (c.unicode() < 32) return QStringLiteral("Der Vereinsname '%1' enthält ein Steuerzeichen.").arg(name);

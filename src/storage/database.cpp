@@ -187,7 +187,12 @@ std::unique_ptr<Database> Database::open(const QString& file, Mode mode) {
     sqlite3_busy_timeout(handle, 5000);
     sqlite3_create_collation(handle, "DE", SQLITE_UTF8, nullptr, collateGerman);
     // A damaged file shows here, before anybody works on it.
-    db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    try {
+        db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const StorageError& e) {
+        throw StorageError(QStringLiteral("Die Datenbank %1 ist beschädigt: %2").arg(file, QString::fromStdString(e.what())),
+                           e.code());
+    }
     return db;
 }
 

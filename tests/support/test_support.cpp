@@ -48,3 +48,26 @@ void writeTextFile(const QString& path, const QString& content) {
 }
 
 }  // namespace plvx::test
+
+#include "storage/association_setup.h"
+
+namespace plvx::test {
+
+TestAssociation::TestAssociation(QDate today, const QString& name)
+    : clock(today), dir_(QString()), paths_{dir_.startDir(), name} {
+    ui.answerYesNo(true);  // "Jahr … korrekt?"
+    if (!storage::createAssociation(paths_, clock, ui)) {
+        ADD_FAILURE() << "the test association could not be created";
+        return;
+    }
+    ui.clearRecord();
+    log_ = std::make_unique<ProtocolLog>(paths_.associationDir(), clock);
+    db_ = storage::Database::open(paths_.databaseFile());
+}
+
+void TestAssociation::reopen() {
+    db_.reset();
+    db_ = storage::Database::open(paths_.databaseFile());
+}
+
+}  // namespace plvx::test

@@ -36,3 +36,39 @@ QStringList readTextLines(const QString& path);
 void writeTextFile(const QString& path, const QString& content);
 
 }  // namespace plvx::test
+
+#include "common/clock.h"
+#include "common/protocol_log.h"
+#include "common/scripted_interaction.h"
+#include "storage/app_context.h"
+#include "storage/database.h"
+
+#include <memory>
+
+namespace plvx::test {
+
+// A new association in a temporary start directory, created and initialised exactly as
+// `plvx-cli init` does it (shipped chart of accounts, first-start initialisation for the
+// clock's year), with a scripted user and a fixed clock. Tests queue answers on `ui` and
+// read the shown texts from it.
+class TestAssociation {
+public:
+    explicit TestAssociation(QDate today = QDate(2026, 3, 1), const QString& name = QStringLiteral("Verein"));
+
+    storage::Database& db() { return *db_; }
+    ScriptedInteraction ui;
+    FixedClock clock;
+    AssociationPaths paths() const { return paths_; }
+    const ProtocolLog& log() const { return *log_; }
+    AppContext app() { return AppContext{*db_, ui, *log_, clock, paths_}; }
+    // Closes and reopens the database (to see what was committed).
+    void reopen();
+
+private:
+    TempStartDir dir_;
+    AssociationPaths paths_;
+    std::unique_ptr<ProtocolLog> log_;
+    std::unique_ptr<storage::Database> db_;
+};
+
+}  // namespace plvx::test

@@ -1,0 +1,171 @@
+// The catalogue, the schema made from it, and the completeness check.
+#include "storage/row_writer.h"
+#include "storage/schema.h"
+#include "support/test_support.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace plvx;
+using namespace plvx::storage;
+
+namespace {
+
+std::unique_ptr<Database> freshSchema() {
+    auto db = Database::open(QStringLiteral(":memory:"), Database::Mode::CreateNew);
+    createSchema(*db);
+    return db;
+}
+
+TEST(Catalogue, TablesAreUniqueAndKeysNameTheirFields) {
+    QSet<QString> names;
+    for (const TableDef& t : catalogue()) {
+        EXPECT_FALSE(names.contains(t.name.toUpper())) << t.name.toStdString() << " defined twice";
+        names.insert(t.name.toUpper());
+        for (const QString& k : t.primaryKey) EXPECT_NE(t.field(k), nullptr) << t.name.toStdString();
+        for (const IndexDef& ix : t.indexes)
+            for (const QString& f : ix.fields)
+                EXPECT_NE(t.field(f), nullptr) << t.name.toStdString() << "." << ix.name.toStdString();
+    }
+    // A sample of every area, so a file that silently returns nothing is noticed.
+    for (const char* t : {"PERSON", "GARTEN", "MANDAT", "PROGRAMMSTATUS", "JAHRESRECHNUNG", "RECHNUNGSPOSTEN",
+                          "WASSERZAEHLER", "WABRECHNUNG", "KONTO", "BUCHUNG", "KONTENRAHMEN", "SUMSALDLISTE",
+                          "PAYMENT", "SEPADATEI"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(t))) << t;
+}
+
+TEST(Schema, NewDatabaseIsComplete) {
+    auto db = freshSchema();
+    EXPECT_EQ(checkCompleteness(*db), QStringList());
+}
+
+TEST(Schema, MissingTableColumnAndIndexAreNamed) {
+    auto db = freshSchema();
+    db->exec(QStringLiteral("DROP TABLE KIND"));
+    db->exec(QStringLiteral("DROP INDEX PERSON_iName"));
+    // SQLite cannot drop a column that an index uses; rebuild GARTEN without "Text".
+    db->exec(QStringLiteral("ALTER TABLE GARTEN DROP COLUMN Text"));
+    const QStringList problems = checkCompleteness(*db);
+    EXPECT_TRUE(problems.contains(QStringLiteral("Tabelle KIND fehlt."))) << problems.join(u'|').toStdString();
+    EXPECT_TRUE(problems.contains(QStringLiteral("Index iName der Tabelle PERSON fehlt.")));
+    EXPECT_TRUE(problems.contains(QStringLiteral("Feld GARTEN.Text fehlt.")));
+}
+
+TEST(Schema, TruncatedFileIsReportedAsDamaged) {
+    test::TempStartDir dir;
+    const QString file = dir.path(QStringLiteral("plvx.db"));
+    {
+        auto db = Database::open(file, Database::Mode::CreateNew);
+        createSchema(*db);
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 size = f.size();
+    ASSERT_GT(size, 20000);
+    ASSERT_TRUE(f.resize(size / 2));
+    f.close();
+    QStringList problems;
+    try {
+        auto db = Database::open(file);
+        problems = checkCompleteness(*db);
+    } catch (const StorageError& e) {
+        problems << QString::fromStdString(e.what());
+    }
+    ASSERT_FALSE(problems.isEmpty());
+    EXPECT_TRUE(problems.join(u' ').contains(QStringLiteral("beschädigt")) ||
+                problems.join(u' ').contains(QStringLiteral("fehlt")))
+        << problems.join(u'|').toStdString();
+}
+
+TEST(Schema, OpeningNeverCreatesAMissingFile) {
+    test::TempStartDir dir;
+    const QString file = dir.path(QStringLiteral("nichts.db"));
+    EXPECT_THROW(Database::open(file), StorageError);
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST(RowWriter, TextsAreCutToTheirWidthAndMoneyIsKeptInTenThousandths) {
+    auto db = freshSchema();
+    const QString sixty = QString(60, u'x');
+    insertRow(*db, QStringLiteral("JAHRESRECHNUNG"),
+              {{"Rechnungsnr", 20261}, {"PNr", 1}, {"Rechnungsdatum", QStringLiteral("01.03.2026")},
+               {"Rechnungsjahr", QStringLiteral("2026")}, {"Rechnungsbetrag", mv(Money::fromUnits(1234567))},
+               {"Sollstellung", false}, {"Restbetrag", mv(Money::fromCents(-5))}, {"Gedruckt", false},
+               {"Bezeichnung", sixty}});
+    const auto row = db->selectOne(QStringLiteral("SELECT Bezeichnung, Rechnungsbetrag, Restbetrag, Wasser "
+                                                  "FROM JAHRESRECHNUNG"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text("Bezeichnung"), QString(50, u'x'));
+    EXPECT_EQ(row->value("Rechnungsbetrag").toLongLong(), 1234567);  // 123,4567 €
+    EXPECT_EQ(row->money("Restbetrag"), Money::fromCents(-5));
+    EXPECT_FALSE(row->boolean("Wasser"));  // a boolean nobody set reads FALSE
+
+    RowInserter bulk(*db, QStringLiteral("PERSON"), {"PNr", "Name"});
+    bulk.insert({7, QString(45, u'ä')});
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT Name FROM PERSON WHERE PNr = 7")).toString(), QString(40, u'ä'));
+}
+
+TEST(RowWriter, WrongTypesAndUnknownFieldsAreProgrammingFaults) {
+    auto db = freshSchema();
+    EXPECT_THROW(insertRow(*db, QStringLiteral("KONTO"), {{"Saldo", 12.5}}), std::logic_error);
+    EXPECT_THROW(insertRow(*db, QStringLiteral("KONTO"), {{"Salldo", 1}}), std::logic_error);
+    EXPECT_THROW(insertRow(*db, QStringLiteral("NIRGENDS"), {{"A", 1}}), std::logic_error);
+}
+
+TEST(RowWriter, StatedUniquenessIsEnforced) {
+    auto db = freshSchema();
+    auto konto = [&](int iknr, int jahr, int knr) {
+        insertRow(*db, QStringLiteral("KONTO"),
+                  {{"IKNr", iknr}, {"KNr", knr}, {"Jahr", jahr}, {"Bezeichnung", QStringLiteral("Bank")},
+                   {"Steuerschluessel", QStringLiteral("0")}, {"Abgeschlossen", false}, {"Saldo", mv(Money())}});
+    };
+    konto(1, 2026, 1200);
+    konto(2, 2027, 1200);
+    EXPECT_THROW(konto(3, 2026, 1200), StorageError);
+    EXPECT_THROW(konto(2, 2028, 1000), StorageError);  // the internal number is the key
+
+    auto mandat = [&](int pnr, const char* jahr) {
+        insertRow(*db, QStringLiteral("MANDAT"), {{"PNr", pnr}, {"Jahr", QString::fromLatin1(jahr)}});
+    };
+    mandat(1, "2026");
+    mandat(1, "2027");
+    EXPECT_THROW(mandat(1, "2026"), StorageError);
+}
+
+TEST(Transactions, GuardRollsBackUnlessCommittedAndStartsNoNestedTransaction) {
+    auto db = freshSchema();
+    try {
+        Transaction tx(*db);
+        insertRow(*db, QStringLiteral("PROTOKOLL"), {{"Text", QStringLiteral("weg")}});
+        throw std::runtime_error("Abbruch");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM PROTOKOLL")).toInt(), 0);
+
+    db->Tarns_Start();
+    db->Tarns_Start();  // already active: nothing happens
+    insertRow(*db, QStringLiteral("PROTOKOLL"), {{"Text", QStringLiteral("bleibt")}});
+    {
+        Transaction inner(*db);  // joins the open transaction
+        inner.commit();          // and commits it, as every writing routine does
+    }
+    EXPECT_FALSE(db->inTransaction());
+    db->Trans_Com();  // nothing open: nothing happens
+    db->rollback();
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM PROTOKOLL")).toInt(), 1);
+}
+
+TEST(GermanOrder, UmlautsSortWithTheirBaseLetterAndCaseIsIgnored) {
+    auto db = freshSchema();
+    int pnr = 0;
+    for (const char* name : {"Zander", "Özdemir", "Otto", "ostermann", "Meißner", "Meier", "Müller", "Mueller"})
+        insertRow(*db, QStringLiteral("PERSON"), {{"PNr", ++pnr}, {"Name", QString::fromUtf8(name)}});
+    QStringList order;
+    for (const Row& r : db->select(QStringLiteral("SELECT Name FROM PERSON ORDER BY Name COLLATE DE")))
+        order << r.text("Name");
+    EXPECT_EQ(order, (QStringList{"Meier", "Meißner", "Mueller", "Müller", "ostermann", "Otto", "Özdemir",
+                                  "Zander"}));
+}
+
+}  // namespace
