@@ -169,3 +169,20 @@ TEST(GermanOrder, UmlautsSortWithTheirBaseLetterAndCaseIsIgnored) {
 }
 
 }  // namespace
+
+#include "storage/run_protocol.h"
+
+namespace {
+
+TEST(RunProtocolTest, ClearedAtTheStartOfARunAndReadInOrder) {
+    auto db = Database::open(QStringLiteral(":memory:"), Database::Mode::CreateNew);
+    createSchema(*db);
+    RunProtocol p(*db);
+    p.append(QStringLiteral("alt"));
+    p.clear();
+    p.append(QStringLiteral("Zähler 12 ohne Ablesung"));
+    p.append(QString(120, u'x'));
+    EXPECT_EQ(p.lines(), (QStringList{"Zähler 12 ohne Ablesung", QString(100, u'x')}));
+}
+
+}  // namespace

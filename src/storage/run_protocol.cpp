@@ -1,0 +1,17 @@
+#include "storage/run_protocol.h"
+
+#include "storage/row_writer.h"
+
+namespace plvx::storage {
+
+void RunProtocol::clear() { deleteRows(db_, QStringLiteral("PROTOKOLL"), QString(), {}); }
+
+void RunProtocol::append(const QString& text) { insertRow(db_, QStringLiteral("PROTOKOLL"), {{"Text", text}}); }
+
+QStringList RunProtocol::lines() const {
+    QStringList out;
+    for (const Row& r : db_.select(QStringLiteral("SELECT Text FROM PROTOKOLL ORDER BY Nr"))) out << r.text("Text");
+    return out;
+}
+
+}  // namespace plvx::storage

@@ -1,0 +1,25 @@
+#pragma once
+// The run protocol: a table of check messages that a run or check empties at its start,
+// fills line by line, and offers for preview or print afterwards.
+
+#include "storage/database.h"
+
+#include <QStringList>
+
+namespace plvx::storage {
+
+class RunProtocol {
+public:
+    explicit RunProtocol(Database& db) : db_(db) {}
+    // Deletes every line.
+    void clear();
+    // Appends one line (cut to the table's 100 characters).
+    void append(const QString& text);
+    // The lines in the order they were written.
+    QStringList lines() const;
+
+private:
+    Database& db_;
+};
+
+}  // namespace plvx::storage
