@@ -56,13 +56,7 @@ void appendToFile(const QString& path, const QString& line) {
 
 // The lines of a text file, without line ends (files from the old installations end in CR LF).
 QStringList readLines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throwCannot(QStringLiteral("gelesen werden"), path, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throwCannot(QStringLiteral("gelesen werden"), path, file.errorString());
-    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+    QStringList lines = readFileText(path).split(u'\n');
     for (QString& l : lines)
         if (l.endsWith(u'\r')) l.chop(1);
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
@@ -88,6 +82,17 @@ void appendLine(const QString& text, const QString& folder, const QString& fileN
     createIfMissing(path);
     appendToFile(path, text);
 }
+
+QString readFileText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throwCannot(QStringLiteral("gelesen werden"), path, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throwCannot(QStringLiteral("gelesen werden"), path, file.errorString());
+    return QString::fromUtf8(bytes);
+}
+
+void rewriteTextFile(const QString& path, const QString& content) { rewriteFile(path, content); }
 
 // --- protocol log ---
 

@@ -32,6 +32,11 @@ private:
 // Appends `text` as one line to folder/fileName, creating the file first when it is missing.
 void appendLine(const QString& text, const QString& folder, const QString& fileName);
 
+// The whole text of a file (UTF-8).
+QString readFileText(const QString& path);
+// Replaces a file's text; written aside and renamed, so a failed write leaves the old file.
+void rewriteTextFile(const QString& path, const QString& content);
+
 // "Protokol.log" in the association directory: one line per entry,
 // "dd.MM.yyyy hh:mm:ss" TAB key TAB text, or without the key for a one-part entry.
 class ProtocolLog {

@@ -20,6 +20,14 @@ static void writeVersion(Database& db) {
                   {{"Stand", catalogueVersion()}, {"Datum", QStringLiteral("01.09.2022")}});
 }
 
+bool confirmFirstStartYear(Interaction& ui, int year) {
+    ui.information(QStringLiteral("Programminitialisierung"));
+    if (ui.confirmYesNo(QStringLiteral("Jahr ") + QString::number(year) + QStringLiteral(" korrekt?"))) return true;
+    ui.information(QStringLiteral(
+        "Bitte stellen Sie das Rechnerdatum korrekt ein  und starten anschließend den Rechner und das Programm neu!"));
+    return false;
+}
+
 bool createAssociation(const AssociationPaths& paths, const Clock& clock, Interaction& ui) {
     if (const auto problem = associationNameProblem(paths.name)) {
         ui.error(*problem);
@@ -31,12 +39,7 @@ bool createAssociation(const AssociationPaths& paths, const Clock& clock, Intera
         return false;
     }
     const int year = clock.year();
-    ui.information(QStringLiteral("Programminitialisierung"));
-    if (!ui.confirmYesNo(QStringLiteral("Jahr ") + QString::number(year) + QStringLiteral(" korrekt?"))) {
-        ui.information(QStringLiteral(
-            "Bitte stellen Sie das Rechnerdatum korrekt ein  und starten anschließend den Rechner und das Programm neu!"));
-        return false;
-    }
+    if (!confirmFirstStartYear(ui, year)) return false;
 
     QDir root(paths.startDir);
     for (const QString& dir : {paths.dataDir(), paths.backupDir(), paths.sepaDir()}) {

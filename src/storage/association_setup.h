@@ -12,6 +12,10 @@ class Interaction;
 
 namespace plvx::storage {
 
+// The first-start questions: "Programminitialisierung", then "Jahr <year> korrekt?" (Yes/No).
+// On No the hint to set the computer's date follows and the result is false.
+bool confirmFirstStartYear(Interaction& ui, int year);
+
 // Returns true when the association was created. Refuses a bad name and an existing
 // database with a German message; asks "Jahr … korrekt?" and, on No, creates nothing.
 // The database is built in a scratch file and moved into place only when it is complete.

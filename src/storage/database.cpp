@@ -150,6 +150,13 @@ Row Statement::row() const {
     return Row(names_, std::move(values));
 }
 
+QStringList Statement::columnNames() const {
+    QStringList names;
+    const int n = sqlite3_column_count(stmt_);
+    for (int i = 0; i < n; ++i) names << QString::fromUtf8(sqlite3_column_name(stmt_, i));
+    return names;
+}
+
 void Statement::reset() {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);

@@ -89,6 +89,8 @@ public:
     void run();
     Row row() const;
     QVariant column(int i) const;
+    // The names of the result columns, known before the first step (a query without rows, too).
+    QStringList columnNames() const;
     void reset();
 
 private:

@@ -68,7 +68,10 @@ QVariant toStored(const FieldDef& f, const QVariant& v) {
 static QString quoted(const QString& name) { return u'"' + name + u'"'; }
 
 qint64 insertRow(Database& db, const QString& table, const Values& values) {
-    const TableDef& t = tableDef(table);
+    return insertRow(db, tableDef(table), values);
+}
+
+qint64 insertRow(Database& db, const TableDef& t, const Values& values) {
     QString sql = QStringLiteral("INSERT INTO ") + quoted(t.name) + QStringLiteral(" (");
     QString marks;
     QVariantList params;
@@ -191,8 +194,12 @@ qint64 RowInserter::insert(const QVariantList& values) { return insertRange(valu
 
 int updateRows(Database& db, const QString& table, const Values& values, const QString& where,
                const QVariantList& whereParams) {
+    return updateRows(db, tableDef(table), values, where, whereParams);
+}
+
+int updateRows(Database& db, const TableDef& t, const Values& values, const QString& where,
+               const QVariantList& whereParams) {
     if (values.empty()) return 0;
-    const TableDef& t = tableDef(table);
     QString sql = QStringLiteral("UPDATE ") + quoted(t.name) + QStringLiteral(" SET ");
     QVariantList params;
     bool first = true;

@@ -25,10 +25,14 @@ QVariant toStored(const FieldDef& field, const QVariant& value);
 
 // Inserts one row and returns its rowid (the auto number where the table has one).
 qint64 insertRow(Database& db, const QString& table, const Values& values);
+// The same for a table defined outside the catalogue (the settings store's user table).
+qint64 insertRow(Database& db, const TableDef& table, const Values& values);
 
 // Updates the rows matching `where` (SQL with ? placeholders, e.g. "Jahr = ? AND KNr = ?")
 // and returns how many changed. `where` is program text, never user input.
 int updateRows(Database& db, const QString& table, const Values& values, const QString& where,
+               const QVariantList& whereParams);
+int updateRows(Database& db, const TableDef& table, const Values& values, const QString& where,
                const QVariantList& whereParams);
 
 // Deletes the rows matching `where` and returns how many were deleted.

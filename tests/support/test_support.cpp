@@ -71,3 +71,24 @@ void TestAssociation::reopen() {
 }
 
 }  // namespace plvx::test
+
+#include <QFileInfo>
+#include <QProcess>
+
+namespace plvx::test {
+
+CliResult runCli(const QString& root, const QStringList& args) {
+    QString program = qEnvironmentVariable("PLVX_CLI");
+    // Run by hand without CTest's environment: the binary beside build/tests.
+    if (program.isEmpty())
+        program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/../plvx-cli");
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments(QStringList{QStringLiteral("--root"), root} + args);
+    p.start();
+    if (!p.waitForFinished(60000)) ADD_FAILURE() << "plvx-cli did not finish: " << args.join(u' ').toStdString();
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+}  // namespace plvx::test

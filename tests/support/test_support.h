@@ -72,3 +72,15 @@ private:
 };
 
 }  // namespace plvx::test
+
+namespace plvx::test {
+
+// plvx-cli (the binary named by PLVX_CLI) run with `--root root` and `args`, as a user runs it.
+struct CliResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+CliResult runCli(const QString& root, const QStringList& args);
+
+}  // namespace plvx::test

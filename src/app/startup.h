@@ -1,0 +1,124 @@
+#pragma once
+// The start of a run and its end: which association is current, whether its database is whole
+// and recent enough, the first-start initialisation, the calendar year change, the small
+// migrations, and closing with the session line. The desktop's main window runs it when it is
+// first shown; `plvx-cli start` runs it without windows; tests run it with scripted answers.
+
+#include "common/association_paths.h"
+#include "common/protocol_log.h"
+#include "storage/app_context.h"
+#include "storage/database.h"
+#include "storage/program_status.h"
+
+#include <QDateTime>
+#include <QString>
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace plvx {
+class Clock;
+class Interaction;
+}  // namespace plvx
+
+namespace plvx::app {
+
+// Oldest table catalogue the program works with (VERSION.Stand "6.00").
+inline constexpr int kMinimumCatalogueVersion = 600;
+
+// What the start-up needs from the front end it runs in.
+class StartupFrontEnd {
+public:
+    virtual ~StartupFrontEnd() = default;
+    // The backup window in mode "load" for this association. True when a backup was loaded:
+    // the run ends and the program starts anew.
+    virtual bool loadBackup(const AssociationPaths& paths) = 0;
+    // Login when the settings ask for it, then the info window when the settings ask for it.
+    // False when the user gave up the login: the program closes.
+    virtual bool loginAndInfo() = 0;
+};
+
+enum class StartupResult {
+    Ready,    // everything loaded
+    Stopped,  // a check stopped the start; only closing and the backup commands are offered
+    Restart,  // a backup was loaded: start the program anew
+    Close,    // the login was given up: close the program
+};
+
+// `TdmMain`: the association's session for one run — its paths, protocol log and the database
+// connection every part of the program shares.
+class TdmMain {
+public:
+    TdmMain(QString startDir, const Clock& clock, Interaction& ui);
+
+    // Steps 2 and 3: the current association from "Verein.csv" (created with its defaults when
+    // missing; `name` overrides line 2) and its folders. False, with the error shown, when
+    // "Verein.csv" cannot be used.
+    bool Initialize_Paths(const QString& name = QString());
+    const QString& startDir() const { return startDir_; }
+    bool hasPaths() const { return log_ != nullptr; }
+    const AssociationPaths& paths() const { return paths_; }
+    const ProtocolLog& log() const { return *log_; }
+    const Clock& clock() const { return clock_; }
+    Interaction& ui() { return ui_; }
+
+    // Connects to the association's database unless connected. Throws storage::StorageError.
+    void OpenPLVX();
+    // Disconnects; an open transaction is rolled back by the connection.
+    void ClosePLVX();
+    bool connected() const { return db_ != nullptr; }
+    storage::Database& db() { return *db_; }
+    AppContext app() { return AppContext{*db_, ui_, *log_, clock_, paths_}; }
+
+    // The table catalogue is recent enough: VERSION has a row and its Stand reads >= 600.
+    bool Update_OK();
+    // Persons not deleted; account rows.
+    int Anzahl_Mitglieder();
+    int Anzahl_Konten();
+
+private:
+    QString startDir_;
+    const Clock& clock_;
+    Interaction& ui_;
+    AssociationPaths paths_;
+    std::unique_ptr<ProtocolLog> log_;
+    std::unique_ptr<storage::Database> db_;
+};
+
+// The main window's start-up, steps 2 to 22 (the instance lock of step 1 is taken by the
+// program before). Leaves `dm` connected unless the database had to be removed.
+StartupResult runStartup(TdmMain& dm, StartupFrontEnd& frontEnd);
+
+// VERSION.Stand as a number: 100 × first digit + 10 × third + fourth ("6.00" → 600).
+// Nothing for a text that does not have that form.
+std::optional<int> catalogueVersionValue(const QString& stand);
+
+// The calendar year's share of the year change: carries the yearly rows (closing control,
+// accounts, and through the billing year change invoice items, levies, insurances, mandates and
+// meter periods) into `newYear`. Returns the error flag. The year-change work fills it; until
+// then the start-up moves only the program status.
+bool carryOverYearlyData(AppContext& ctx, int newYear);
+
+// Step 19: payments recorded before the marker existed get ResString "ALT", committed after every
+// 51 changed rows and at the end. Runs only when the first payment row has no marker.
+// Returns the number of rows marked.
+int markOldPayments(storage::Database& db, Interaction& ui, const ProtocolLog& log);
+
+// Step 20: what the main window shows of the years.
+struct YearDisplay {
+    int billingYear = 0;      // Jahresrechnung
+    int bookkeepingYear = 0;  // Jahresabschluss
+    QString closingType;      // Abschlusstyp of the open bookkeeping year ("b" when there is no row)
+    // Create profit-and-loss, create balance, profit-and-loss structure, balance structure.
+    std::array<QString, 4> closingCaptions;
+};
+YearDisplay yearDisplay(storage::Database& db);
+
+// The text of the protocol entry that marks a start (step 22).
+QString startProtocolText(const Clock& clock);
+
+// Closing the main window: what is open is committed, the rest rolled back, the connection
+// closed, and the session line appended to "Zeit.csv".
+void closeSession(TdmMain& dm, const QDateTime& sessionStart);
+
+}  // namespace plvx::app

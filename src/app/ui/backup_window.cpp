@@ -1,0 +1,128 @@
+#include "app/ui/backup_window.h"
+
+#include "app/ui/kit/button_row.h"
+#include "common/dates.h"
+#include "common/interaction.h"
+#include "storage/backup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace plvx::app {
+
+namespace {
+
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+TfwinDatei::TfwinDatei(Mode mode, const AssociationPaths& paths, const Clock& clock, Interaction& ui,
+                       const ProtocolLog& log, QWidget* parent)
+    : QDialog(parent), mode_(mode), paths_(paths), clock_(clock), ui_(ui), log_(log) {
+    setObjectName(QStringLiteral("TfwinDatei"));
+    const bool save = mode == Mode::Save;
+    setWindowTitle(save ? QStringLiteral(" Datenbank wird gespeichert") : QStringLiteral(" Datenbank wird geladen"));
+    resize(760, 480);
+
+    auto* heading = new QLabel(QStringLiteral("Datenbank Sicherung"), this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    heading->setFont(bold);
+
+    // The backup directory is where the tree opens; it exists from now on.
+    QDir().mkpath(paths_.backupDir());
+    model_ = new QFileSystemModel(this);
+    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    model_->setRootPath(QDir::rootPath());
+    tree_ = new QTreeView(this);
+    tree_->setObjectName(QStringLiteral("DirectoryListBox"));
+    tree_->setModel(model_);
+    for (int c = 1; c < model_->columnCount(); ++c) tree_->hideColumn(c);
+    tree_->header()->hide();
+    files_ = new QListWidget(this);
+    files_->setObjectName(QStringLiteral("FileListBox"));
+    auto* split = new QSplitter(this);
+    split->addWidget(tree_);
+    split->addWidget(files_);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 1);
+
+    path_ = new QLineEdit(this);
+    path_->setObjectName(QStringLiteral("edPfad"));
+    auto* hint = new QLabel(QStringLiteral("Bitte warten Fenster schließt bei Erfolgreicher Sicherung"), this);
+
+    const ui::ButtonRow buttons =
+        ui::addButtonRow(this, save ? QStringLiteral("Speichern") : QStringLiteral("Öffnen"), QStringLiteral("Abbrechen"));
+    ok_ = buttons.ok;
+    ok_->setObjectName(QStringLiteral("BitBtnOK"));
+    buttons.cancel->setObjectName(QStringLiteral("BitBtnAbbrechen"));
+    connect(ok_, &QPushButton::clicked, this, &TfwinDatei::okClicked);
+    connect(path_, &QLineEdit::textChanged, this, &TfwinDatei::pathEdited);
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { chooseFolder(model_->filePath(current)); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addWidget(split, 1);
+    layout->addWidget(path_);
+    layout->addWidget(hint);
+    layout->addLayout(buttons.layout);
+
+    const QModelIndex start = model_->index(paths_.backupDir());
+    tree_->setCurrentIndex(start);
+    tree_->scrollTo(start);
+    chooseFolder(paths_.backupDir());
+}
+
+void TfwinDatei::chooseFolder(const QString& folder) {
+    files_->clear();
+    files_->addItems(QDir(folder).entryList(QDir::Files, QDir::Name));
+    const QString shown = QDir::toNativeSeparators(
+        mode_ == Mode::Save ? QDir(folder).filePath(backupStamp(clock_)) : QDir::cleanPath(folder));
+    if (path_->text() != shown) path_->setText(shown);
+    pathEdited();
+}
+
+void TfwinDatei::pathEdited() {
+    // Only a folder with a database can be loaded; a backup can go anywhere.
+    ok_->setEnabled(mode_ == Mode::Save || storage::holdsDatabase(QDir::fromNativeSeparators(path_->text())));
+}
+
+void TfwinDatei::okClicked() {
+    const QString target = QDir::cleanPath(QDir::fromNativeSeparators(path_->text().trimmed()));
+    if (target.isEmpty() || !ok_->isEnabled()) return;
+    if (mode_ == Mode::Save) {
+        bool saved = false;
+        {
+            BusyCursor busy;
+            saved = storage::DatenSichern(paths_, log_, ui_, QStringLiteral("save"), target);
+        }
+        if (saved) accept();
+        return;
+    }
+    if (beforeLoad_) beforeLoad_();
+    bool loaded = false;
+    {
+        BusyCursor busy;
+        loaded = storage::loadBackup(paths_, target, clock_, ui_, log_);
+    }
+    if (!loaded) return;
+    ui_.information(QStringLiteral("Das Programm wird geschlossen\rProgramm startet automatisch neu\rBitte warten"));
+    accept();
+}
+
+}  // namespace plvx::app

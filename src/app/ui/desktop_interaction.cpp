@@ -1,0 +1,117 @@
+#include "app/ui/desktop_interaction.h"
+
+#include "app/ui/progress_window.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace plvx::app {
+
+namespace {
+
+// A message in the middle of a run shows the normal cursor, not the busy one.
+class ArrowWhileAsking {
+public:
+    explicit ArrowWhileAsking(bool busy) : busy_(busy) {
+        if (busy_) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~ArrowWhileAsking() {
+        if (busy_) QApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool busy_;
+};
+
+}  // namespace
+
+DesktopInteraction::DesktopInteraction(QWidget* parent) : parent_(parent) {}
+
+DesktopInteraction::~DesktopInteraction() {
+    if (busy_) QApplication::restoreOverrideCursor();
+    delete progress_.data();
+}
+
+QString DesktopInteraction::displayText(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+void DesktopInteraction::information(const QString& text) {
+    ArrowWhileAsking arrow(busy_);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), displayText(text), QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+void DesktopInteraction::warning(const QString& text) {
+    ArrowWhileAsking arrow(busy_);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warnung"), displayText(text), QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+void DesktopInteraction::error(const QString& text) {
+    ArrowWhileAsking arrow(busy_);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Fehler"), displayText(text), QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+bool DesktopInteraction::confirmYesNo(const QString& text) {
+    ArrowWhileAsking arrow(busy_);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Bestätigung"), displayText(text), QMessageBox::NoButton,
+                    parent_);
+    QPushButton* yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+bool DesktopInteraction::confirmOkCancel(const QString& text) {
+    ArrowWhileAsking arrow(busy_);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Bestätigung"), displayText(text), QMessageBox::NoButton,
+                    parent_);
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() != cancel;
+}
+
+std::optional<QString> DesktopInteraction::askText(const QString& title, const QString& prompt, const QString& preset) {
+    ArrowWhileAsking arrow(busy_);
+    QInputDialog dialog(parent_);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(displayText(prompt));
+    dialog.setTextValue(preset);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue();
+}
+
+void DesktopInteraction::progressStart(const QString& caption, const QString& text, int maximum) {
+    if (!progress_) progress_ = new TFMeldung(parent_);
+    if (!busy_) QApplication::setOverrideCursor(Qt::WaitCursor);
+    busy_ = true;
+    progress_->start(caption, displayText(text), maximum);
+}
+
+void DesktopInteraction::progressUpdate(int value, const QString& text) {
+    if (progress_) progress_->update(value, displayText(text));
+}
+
+bool DesktopInteraction::progressCancelled() { return progress_ && progress_->cancelled(); }
+
+void DesktopInteraction::progressEnd() {
+    if (progress_) progress_->finish();
+    if (busy_) QApplication::restoreOverrideCursor();
+    busy_ = false;
+}
+
+}  // namespace plvx::app

@@ -1,0 +1,57 @@
+#include "app/ui/kit/field_edits.h"
+
+#include "common/dates.h"
+#include "common/interaction.h"
+#include "common/texts.h"
+
+namespace plvx::ui {
+
+MoneyEdit::MoneyEdit(QWidget* parent) : QLineEdit(parent) { setAlignment(Qt::AlignRight); }
+
+std::optional<Money> MoneyEdit::money() const {
+    if (text().trimmed().isEmpty()) return std::nullopt;
+    return Money::parse(text().trimmed());
+}
+
+void MoneyEdit::setMoney(std::optional<Money> amount) {
+    if (!amount) {
+        clear();
+    } else if (amount->roundedToCents() == *amount) {
+        setText(amount->toGerman());
+    } else {
+        // More than cents: show every decimal rather than round what the field holds.
+        QString t = currencyText(*amount, QString());
+        t.chop(1);  // the blank before the (empty) unit
+        setText(t);
+    }
+}
+
+bool MoneyEdit::check(Interaction& ui) {
+    if (text().trimmed().isEmpty()) {
+        clear();
+        return true;
+    }
+    const auto amount = money();
+    if (!amount) {
+        ui.error(u'\'' + text() + QStringLiteral("' ist kein gültiger Betrag!"));
+        return false;
+    }
+    setMoney(amount);
+    return true;
+}
+
+DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) { setMaxLength(10); }
+
+void DateEdit::setDateText(const QString& text) {
+    const QDate iso = QDate::fromString(text, Qt::ISODate);
+    setText(iso.isValid() ? formatDate(iso) : text);
+}
+
+bool DateEdit::check(Interaction& ui) {
+    QString t = text();
+    const bool ok = checkDate(t, ui);
+    if (t != text()) setText(t);
+    return ok;
+}
+
+}  // namespace plvx::ui

@@ -1,0 +1,45 @@
+#pragma once
+// Line edits for the two kinds of field that need more than text: amounts with the German
+// decimal comma and dates as text dd.mm.yyyy. Each brings its own check, which the field
+// binder runs before the field's check.
+
+#include <QLineEdit>
+#include <optional>
+
+#include "common/money.h"
+
+namespace plvx {
+class Interaction;
+}
+
+namespace plvx::ui {
+
+class MoneyEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit MoneyEdit(QWidget* parent = nullptr);
+
+    // Nothing for an empty field or a text that is no amount.
+    std::optional<Money> money() const;
+    // "1.234,56"; amounts with more than two decimals keep them ("0,1234").
+    void setMoney(std::optional<Money> amount);
+
+    // An empty field or an amount passes (and is shown in German form); otherwise the error
+    // "'<text>' ist kein gültiger Betrag!".
+    bool check(Interaction& ui);
+};
+
+class DateEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit DateEdit(QWidget* parent = nullptr);
+
+    // Takes "dd.MM.yyyy" or ISO "yyyy-MM-dd" (a catalogue date column) and shows dd.MM.yyyy.
+    void setDateText(const QString& text);
+
+    // The date check of every date field (checkDate): normalises the text, or shows
+    // "'<text>'  ist kein gültiges Datum!".
+    bool check(Interaction& ui);
+};
+
+}  // namespace plvx::ui

@@ -1,0 +1,42 @@
+#pragma once
+// The dialog kit: the pieces every dialog of the program is built from. Dialogs are laid out
+// in code (no .ui files), one QDialog subclass per dialog keeping its given name.
+//
+//   field_edits.h   MoneyEdit (decimal comma) and DateEdit (dd.mm.yyyy) with their own checks
+//   field_binder.h  record ⇄ widgets by objectName; a field's check runs when the focus leaves it
+//   edit_state.h    browse ("Anlegen"/"Löschen") and edit ("OK"/"Abbrechen", Esc) state
+//   query_model.h   read-only grid over a query, German formatting, incremental search
+//   button_row.h    the "OK"/"Abbrechen" row of a simple dialog
+//
+// How an editing dialog is assembled (the user maintenance of the info window,
+// app/ui/user_maintenance.cpp, is the worked example):
+//
+//   1. Make one widget per field and give it the field's name:
+//        auto* name = new QLineEdit(this); name->setObjectName("Name");
+//      Lay them out with Qt's layouts; the order of creation is the Tab order.
+//   2. Bind them, give each field its check (logic from plvx_core; it reports through the
+//      Interaction and returns false to keep the focus), and take the widths from the table:
+//        binder_ = new FieldBinder(this, ui);
+//        binder_->bind({"Name", "Ort", "Eintritt"});
+//        binder_->applyWidths(storage::tableDef("PERSON"));
+//        binder_->setCheck("Name", [&](QVariant& v) { … });
+//   3. Add the browse/edit state and let it follow the binder; lay out its buttons:
+//        state_ = new EditState(this); state_->follow(*binder_);
+//        layout->addLayout(state_->buttonLayout());
+//   4. A grid over a query, locked while editing; a selected row is shown with binder_->load():
+//        model_ = new QueryModel(db, "SELECT … ORDER BY Name COLLATE DE", {}, {{"Name", "Name"}, …}, this);
+//        state_->lockWhileEditing(view);
+//        connectIncrementalSearch(searchEdit, view, model_, "Name");
+//   5. Connect the state's signals: createRequested → preset the fields; saveRequested →
+//      binder_->checkAll(), write binder_->values() in a Transaction, model_->refresh(),
+//      state_->endEdit(); cancelRequested → load the current row again; deleteRequested →
+//      confirm, delete, refresh.
+//
+// Every message goes through plvx::Interaction, never a QMessageBox of the dialog's own, so
+// tests drive the dialog with QTest and a ScriptedInteraction.
+
+#include "app/ui/kit/button_row.h"
+#include "app/ui/kit/edit_state.h"
+#include "app/ui/kit/field_binder.h"
+#include "app/ui/kit/field_edits.h"
+#include "app/ui/kit/query_model.h"

@@ -1,0 +1,32 @@
+// The desktop program: one instance per start directory (the working directory), the main window,
+// and the restart after a load or an association switch.
+#include "app/instance.h"
+#include "app/ui/desktop_interaction.h"
+#include "app/ui/main_window.h"
+#include "common/clock.h"
+
+#include <QApplication>
+#include <QDir>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("PLVX 8.0"));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+
+    const QString startDir = QDir::currentPath();
+    plvx::app::DesktopInteraction ui;
+    plvx::app::InstanceLock lock(startDir);
+    if (!lock.tryLock()) {
+        ui.warning(QString::fromUtf8(plvx::app::kAlreadyRunning));
+        return 1;
+    }
+
+    plvx::SystemClock clock;
+    plvx::app::TFMain window(startDir, clock, ui);
+    ui.setParent(&window);
+    window.setRestartHandler([&](plvx::app::TdmMain& dm) {
+        plvx::app::neuStart(dm.hasPaths() ? &dm.log() : nullptr, lock, QApplication::applicationFilePath(), startDir);
+    });
+    window.show();
+    return app.exec();
+}

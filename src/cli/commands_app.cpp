@@ -1,0 +1,79 @@
+// Commands of the application frame: the start-up's checks and steps that need no window, a
+// backup of the data directory, and loading a backup back.
+#include "app/startup.h"
+#include "cli/cli.h"
+#include "storage/backup.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace plvx::cli {
+namespace {
+
+// Nobody sits at the console: no load window (the message says how to load one), no login.
+class ConsoleStartup final : public app::StartupFrontEnd {
+public:
+    explicit ConsoleStartup(Context& ctx) : ctx_(ctx) {}
+    bool loadBackup(const AssociationPaths&) override {
+        ctx_.err(QStringLiteral("Eine Sicherung laden: plvx-cli restore ORDNER"));
+        return false;
+    }
+    bool loginAndInfo() override { return true; }
+
+private:
+    Context& ctx_;
+};
+
+int startCommand(Context& ctx, const QStringList& args) {
+    ArgParser(args, {});
+    app::TdmMain dm(ctx.paths().startDir, ctx.clock(), ctx.ui());
+    if (!dm.Initialize_Paths(ctx.options().verein.value_or(QString()))) return kFailed;
+    ConsoleStartup frontEnd(ctx);
+    if (app::runStartup(dm, frontEnd) != app::StartupResult::Ready) return kFailed;
+    const auto status = storage::readProgramStatus(dm.db());
+    const app::YearDisplay years = app::yearDisplay(dm.db());
+    if (ctx.options().json) {
+        QJsonObject o{{"Verein", dm.paths().name},
+                      {"Jahresrechnung", years.billingYear},
+                      {"Jahresabschluss", years.bookkeepingYear},
+                      {"Kalenderjahr", status ? status->Kalenderjahr : 0}};
+        ctx.out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+    } else {
+        ctx.out(QStringLiteral("Verein: ") + dm.paths().name);
+        ctx.out(QStringLiteral("Jahresrechnung: %1").arg(years.billingYear));
+        ctx.out(QStringLiteral("Jahresabschluss: %1").arg(years.bookkeepingYear));
+        ctx.out(QStringLiteral("Kalenderjahr: %1").arg(status ? status->Kalenderjahr : 0));
+    }
+    return kOk;
+}
+
+int backupCommand(Context& ctx, const QStringList& args) {
+    ArgParser parser(args, {QStringLiteral("suffix")});
+    if (!parser.positional().isEmpty()) throw UsageError{QStringLiteral("Aufruf: plvx-cli backup [--suffix TEXT]")};
+    const QString suffix = parser.value(QStringLiteral("suffix"));
+    // The suffix ends a folder name.
+    if (suffix.contains(u'/') || suffix.contains(u'\\') || suffix.contains(QStringLiteral("..")))
+        throw UsageError{QStringLiteral("Der Zusatz darf weder \"/\", \"\\\" noch \"..\" enthalten.")};
+    const QString target = storage::backupFolder(ctx.paths(), ctx.clock(), suffix);
+    if (!storage::DatenSichern(ctx.paths(), ctx.log(), ctx.ui(), QStringLiteral("save"), target)) return kFailed;
+    ctx.out(QDir::toNativeSeparators(target));
+    return kOk;
+}
+
+int restoreCommand(Context& ctx, const QStringList& args) {
+    ArgParser parser(args, {});
+    if (parser.positional().size() != 1) throw UsageError{QStringLiteral("Aufruf: plvx-cli restore ORDNER")};
+    // The database stays closed here: the load replaces its folder.
+    const QString folder = QDir(QDir::currentPath()).absoluteFilePath(parser.positional().front());
+    if (!storage::loadBackup(ctx.paths(), folder, ctx.clock(), ctx.ui(), ctx.log())) return kFailed;
+    ctx.out(QStringLiteral("Die Sicherung %1 wurde geladen.").arg(QDir::toNativeSeparators(folder)));
+    return kOk;
+}
+
+const CommandRegistration start{{{"start"}, QString(), startCommand}};
+const CommandRegistration backup{{{"backup"}, QStringLiteral("[--suffix TEXT]"), backupCommand}};
+const CommandRegistration restore{{{"restore"}, QStringLiteral("ORDNER"), restoreCommand}};
+
+}  // namespace
+}  // namespace plvx::cli

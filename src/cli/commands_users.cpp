@@ -1,0 +1,102 @@
+// Users of the installation in the settings store: adding one and listing them. Passwords
+// come from a file (never from the command line, where other users of the machine see them)
+// and are never printed; neither are their hashes.
+#include "app/settings_store.h"
+#include "app/users.h"
+#include "cli/cli.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace plvx::cli {
+namespace {
+
+using app::Rights;
+using app::User;
+
+// The first line of the file, without its line end; nothing when the file cannot be read.
+std::optional<QString> readPassword(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    QString text = QString::fromUtf8(file.readAll());
+    const qsizetype end = text.indexOf(u'\n');
+    if (end >= 0) text.truncate(end);
+    if (text.endsWith(u'\r')) text.chop(1);
+    return text;
+}
+
+int userAddCommand(Context& ctx, const QStringList& args) {
+    ArgParser parser(args, {QStringLiteral("password-file"), QStringLiteral("rights")}, {QStringLiteral("admin")});
+    if (parser.positional().size() != 1 || !parser.has(QStringLiteral("password-file")))
+        throw UsageError{QStringLiteral(
+            "Aufruf: plvx-cli user add NAME --password-file DATEI [--rights cbxBuchen,cbxStrom,…] [--admin]")};
+    User user;
+    user.user = parser.positional().front();
+    if (user.user.trimmed().isEmpty()) throw UsageError{QStringLiteral("Bitte einen Anmeldenamen angeben.")};
+    QString unknown;
+    const auto rights = app::parseRights(parser.value(QStringLiteral("rights")), &unknown);
+    if (!rights)
+        throw UsageError{QStringLiteral("Unbekanntes Recht: %1 (möglich: %2)")
+                             .arg(unknown, app::rightNames().join(QStringLiteral(", ")))};
+    user.rights = *rights;
+    user.cbxAdmin = parser.has(QStringLiteral("admin"));
+    const QString file = parser.value(QStringLiteral("password-file"));
+    const std::optional<QString> password = readPassword(file);
+    if (!password) {
+        ctx.err(QStringLiteral("Die Passwortdatei %1 kann nicht gelesen werden.").arg(file));
+        return kFailed;
+    }
+    if (password->isEmpty()) {
+        ctx.err(QStringLiteral("Die Passwortdatei ist leer."));
+        return kFailed;
+    }
+
+    auto store = app::SettingsStore::open(ctx.paths().startDir);
+    app::UserTable users(*store);
+    try {
+        const qint64 id = users.add(user, *password);
+        ctx.out(QStringLiteral("Benutzer %1 angelegt (ID %2).").arg(user.user).arg(id));
+    } catch (const app::UserInputError& e) {
+        ctx.err(e.message());
+        return kFailed;
+    }
+    return kOk;
+}
+
+int userListCommand(Context& ctx, const QStringList& args) {
+    ArgParser parser(args, {});
+    if (!parser.positional().isEmpty()) throw UsageError{QStringLiteral("Aufruf: plvx-cli user list")};
+    auto store = app::SettingsStore::open(ctx.paths().startDir);
+    const std::vector<User> all = app::UserTable(*store).all();
+    if (ctx.options().json) {
+        QJsonArray list;
+        for (const User& u : all) {
+            QJsonObject o;
+            o.insert(QStringLiteral("ID"), u.ID);
+            o.insert(QStringLiteral("user"), u.user);
+            o.insert(QStringLiteral("Benutzer"), u.Benutzer);
+            o.insert(QStringLiteral("Name"), u.Name);
+            o.insert(QStringLiteral("cbxAdmin"), u.cbxAdmin);
+            o.insert(QStringLiteral("rights"), QJsonArray::fromStringList(u.rights.names()));
+            o.insert(QStringLiteral("cbxAnmeldung"), u.cbxAnmeldung);
+            o.insert(QStringLiteral("cbxInfo"), u.cbxInfo);
+            list.append(o);
+        }
+        ctx.out(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+        return kOk;
+    }
+    for (const User& u : all) {
+        QStringList flags = u.rights.names();
+        if (u.cbxAdmin) flags.prepend(QStringLiteral("cbxAdmin"));
+        ctx.out(QStringLiteral("%1\t%2\t%3").arg(u.ID).arg(u.user, flags.join(u',')));
+    }
+    return kOk;
+}
+
+const CommandRegistration userAdd{{{"user", "add"}, QStringLiteral("NAME --password-file DATEI [--rights cbxBuchen,…] [--admin]"), userAddCommand}};
+const CommandRegistration userList{{{"user", "list"}, QString(), userListCommand}};
+
+}  // namespace
+}  // namespace plvx::cli

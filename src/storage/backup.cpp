@@ -1,0 +1,302 @@
+#include "storage/backup.h"
+
+#include "common/clock.h"
+#include "common/dates.h"
+#include "common/interaction.h"
+#include "common/protocol_log.h"
+#include "storage/app_context.h"
+#include "storage/database.h"
+#include "storage/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sqlite3.h>
+
+namespace plvx::storage {
+
+namespace {
+
+const QString kDatabaseFileName = QStringLiteral("plvx.db");
+
+QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+
+// SQLite's companions of a live database file; they describe the original, never a copy.
+bool isJournal(const QString& name) {
+    return name.endsWith(QLatin1String("-journal")) || name.endsWith(QLatin1String("-wal")) ||
+           name.endsWith(QLatin1String("-shm"));
+}
+
+// Our own scratch files (a database being built, a copy being written).
+bool isScratch(const QString& name) { return name.endsWith(QLatin1String(".neu")); }
+
+bool looksLikeSqlite(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    return f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+// Moves a finished copy over its final name in one step (a copy of the same minute is replaced).
+std::optional<QString> moveIntoPlace(const QString& scratch, const QString& target) {
+    if (std::rename(nativePath(scratch).constData(), nativePath(target).constData()) == 0) return std::nullopt;
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    QFile::remove(scratch);
+    return QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(QDir::toNativeSeparators(target), reason);
+}
+
+std::optional<QString> copyBytes(const QString& source, const QString& target) {
+    const QString scratch = target + QStringLiteral(".neu");
+    QFile::remove(scratch);
+    QFile in(source);
+    if (!in.copy(scratch)) {
+        QFile::remove(scratch);
+        return QStringLiteral("Die Datei %1 kann nicht kopiert werden: %2")
+            .arg(QDir::toNativeSeparators(source), in.errorString());
+    }
+    return moveIntoPlace(scratch, target);
+}
+
+// A consistent copy through SQLite's online backup: what is committed at this moment, never a
+// state in the middle of a transaction. A source SQLite cannot read (damaged) is copied as bytes.
+std::optional<QString> copyDatabase(const QString& source, const QString& target) {
+    const QString scratch = target + QStringLiteral(".neu");
+    QFile::remove(scratch);
+    sqlite3* src = nullptr;
+    sqlite3* dst = nullptr;
+    int rc = sqlite3_open_v2(nativePath(source).constData(), &src, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(src, 5000);
+        rc = sqlite3_open_v2(nativePath(scratch).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    }
+    QString message;
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* backup = sqlite3_backup_init(dst, "main", src, "main");
+        if (!backup) {
+            rc = sqlite3_errcode(dst);
+            message = QString::fromUtf8(sqlite3_errmsg(dst));
+        } else {
+            int busyRounds = 0;
+            do {
+                rc = sqlite3_backup_step(backup, 1024);
+                if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                    // Someone is writing right now; wait for the commit, but not for ever.
+                    if (++busyRounds > 200) break;
+                    sqlite3_sleep(50);
+                }
+            } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+            sqlite3_backup_finish(backup);
+            if (rc != SQLITE_DONE) message = QString::fromUtf8(sqlite3_errstr(rc));
+        }
+    } else {
+        message = QString::fromUtf8(sqlite3_errstr(rc));
+    }
+    sqlite3_close_v2(dst);
+    sqlite3_close_v2(src);
+    if (rc == SQLITE_DONE) return moveIntoPlace(scratch, target);
+    QFile::remove(scratch);
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return copyBytes(source, target);
+    return QStringLiteral("Die Datenbank %1 kann nicht gesichert werden: %2")
+        .arg(QDir::toNativeSeparators(source), message);
+}
+
+// Every file and folder of `source` into `target`. `consistent`: databases through the online
+// backup and without SQLite's journals (a backup); otherwise exactly the files there are (a load).
+std::optional<QString> copyTree(const QString& source, const QString& target, bool consistent) {
+    if (!QDir().mkpath(target))
+        return QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(QDir::toNativeSeparators(target));
+    const QFileInfoList entries =
+        QDir(source).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                   QDir::Name);
+    for (const QFileInfo& e : entries) {
+        const QString to = QDir(target).filePath(e.fileName());
+        std::optional<QString> problem;
+        if (e.isDir() && !e.isSymLink()) {
+            problem = copyTree(e.filePath(), to, consistent);
+        } else if (consistent && (isJournal(e.fileName()) || isScratch(e.fileName()))) {
+            continue;
+        } else if (consistent && looksLikeSqlite(e.filePath())) {
+            problem = copyDatabase(e.filePath(), to);
+        } else {
+            problem = copyBytes(e.filePath(), to);
+        }
+        if (problem) return problem;
+    }
+    return std::nullopt;
+}
+
+bool isInside(const QString& path, const QString& dir) {
+    const QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString d = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    return p == d || p.startsWith(d + u'/');
+}
+
+
+// The protocol entries and the box of a copy that failed.
+void reportCopyFailure(const ProtocolLog& log, Interaction& ui, const QString& source, const QString& target,
+                       const QString& reason) {
+    log.entry(QStringLiteral("copy"), QStringLiteral("Fehler beim Pfad copieren"));
+    log.entry(QStringLiteral("copy"), reason);
+    log.entry(QStringLiteral("save MR     "), QStringLiteral("Fehler beim sicherern"));
+    log.entry(QStringLiteral("LOAD MR     "), QStringLiteral("    von   ") + source);
+    log.entry(QStringLiteral("SAVE MR     "), QStringLiteral("    nach  ") + target);
+    ui.error(QStringLiteral("Fehler beim sicherern "));
+}
+
+// Puts `staging` in the place of `dataDir` in one step where the file system can exchange two
+// folders; elsewhere with two renames, the second undone when it fails.
+std::optional<QString> swapIn(const QString& staging, const QString& dataDir, const QString& oldDir) {
+    auto lastError = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
+    if (!QFileInfo::exists(dataDir)) {
+        if (std::rename(nativePath(staging).constData(), nativePath(dataDir).constData()) == 0) return std::nullopt;
+        return lastError();
+    }
+#ifdef __linux__
+    if (::renameat2(AT_FDCWD, nativePath(staging).constData(), AT_FDCWD, nativePath(dataDir).constData(),
+                    RENAME_EXCHANGE) == 0) {
+        // The staging name now holds the old data, which were backed up before.
+        QDir(staging).removeRecursively();
+        return std::nullopt;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return lastError();
+#endif
+    QDir(oldDir).removeRecursively();
+    if (std::rename(nativePath(dataDir).constData(), nativePath(oldDir).constData()) != 0) return lastError();
+    if (std::rename(nativePath(staging).constData(), nativePath(dataDir).constData()) != 0) {
+        const QString reason = lastError();
+        std::rename(nativePath(oldDir).constData(), nativePath(dataDir).constData());
+        return reason;
+    }
+    QDir(oldDir).removeRecursively();
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString backupFolder(const AssociationPaths& paths, const Clock& clock, const QString& reason) {
+    return QDir(paths.backupDir()).filePath(backupStamp(clock) + reason);
+}
+
+bool holdsData(const QString& dir) {
+    return QFileInfo(dir).isDir() &&
+           !QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty();
+}
+
+bool holdsDatabase(const QString& folder) {
+    return QFileInfo(QDir(folder).filePath(kDatabaseFileName)).isFile();
+}
+
+std::optional<QString> copyDataDirectory(const QString& dataDir, const QString& target) {
+    if (!QFileInfo(dataDir).isDir())
+        return QStringLiteral("Das Datenverzeichnis %1 ist nicht vorhanden.").arg(QDir::toNativeSeparators(dataDir));
+    // The copy would land in what it copies.
+    if (isInside(target, dataDir))
+        return QStringLiteral("Die Sicherung kann nicht im Datenverzeichnis selbst abgelegt werden.");
+    return copyTree(dataDir, target, true);
+}
+
+bool DatenSichern(const AssociationPaths& paths, const ProtocolLog& log, Interaction& ui, const QString& key,
+                  const QString& target) {
+    if (const auto problem = copyDataDirectory(paths.dataDir(), target)) {
+        reportCopyFailure(log, ui, paths.dataDir(), target, *problem);
+        return false;
+    }
+    log.entry(key, target);
+    return true;
+}
+
+bool automaticBackup(const AppContext& ctx, const QString& reason) {
+    return DatenSichern(ctx.paths, ctx.log, ctx.ui, QStringLiteral("Backup"), backupFolder(ctx.paths, ctx.clock, reason));
+}
+
+bool loadBackup(const AssociationPaths& paths, const QString& folder, const Clock& clock, Interaction& ui,
+                const ProtocolLog& log) {
+    const QString source = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (!holdsDatabase(source)) {
+        ui.error(QStringLiteral("Im Ordner %1 liegt keine Datenbank (%2).")
+                     .arg(QDir::toNativeSeparators(source), kDatabaseFileName));
+        return false;
+    }
+    const QString staging = QDir(paths.associationDir()).filePath(QString::fromLatin1(kLoadStagingDir));
+    // The staging folder is cleared first; a backup inside it would be gone.
+    if (isInside(source, staging)) {
+        ui.error(QStringLiteral("Der Ordner %1 kann nicht geladen werden.").arg(QDir::toNativeSeparators(source)));
+        return false;
+    }
+    QDir(staging).removeRecursively();
+    if (const auto problem = copyTree(source, staging, false)) {
+        QDir(staging).removeRecursively();
+        reportCopyFailure(log, ui, source, paths.dataDir(), *problem);
+        return false;
+    }
+
+    QStringList problems;
+    try {
+        auto db = Database::open(QDir(staging).filePath(kDatabaseFileName));
+        problems = checkCompleteness(*db);
+    } catch (const StorageError& e) {
+        problems << QString::fromStdString(e.what());
+    }
+    if (!problems.isEmpty()) {
+        QDir(staging).removeRecursively();
+        ui.error(QStringLiteral("Die Sicherung %1 ist beschädigt und wird nicht geladen:\n")
+                     .arg(QDir::toNativeSeparators(source)) +
+                 problems.mid(0, 5).join(u'\n'));
+        log.entry(QStringLiteral("LOAD MR     "), QStringLiteral("beschädigt: ") + source);
+        return false;
+    }
+
+    // The data being replaced are kept first; without that copy nothing is replaced.
+    if (holdsData(paths.dataDir()) &&
+        !DatenSichern(paths, log, ui, QStringLiteral("Save"), backupFolder(paths, clock, QString::fromLatin1(kBeforeLoad)))) {
+        QDir(staging).removeRecursively();
+        return false;
+    }
+
+    const QString oldDir = QDir(paths.associationDir()).filePath(QString::fromLatin1(kLoadOldDataDir));
+    if (const auto problem = swapIn(staging, paths.dataDir(), oldDir)) {
+        QDir(staging).removeRecursively();
+        reportCopyFailure(log, ui, source, paths.dataDir(), *problem);
+        return false;
+    }
+    log.entry(QStringLiteral("load"), source);
+    return true;
+}
+
+bool undoInterruptedLoad(const AssociationPaths& paths, const ProtocolLog& log) {
+    const QString oldDir = QDir(paths.associationDir()).filePath(QString::fromLatin1(kLoadOldDataDir));
+    if (QFileInfo::exists(paths.dataDir()) || !QFileInfo(oldDir).isDir()) return false;
+    if (std::rename(nativePath(oldDir).constData(), nativePath(paths.dataDir()).constData()) != 0) return false;
+    log.entry(QStringLiteral("load"), QStringLiteral("Unterbrochenes Laden rückgängig gemacht: ") + paths.dataDir());
+    return true;
+}
+
+int countFiles(const QString& dir, const QString& mask) {
+    return int(QDir(dir).entryList({mask}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden |
+                                               QDir::System).size());
+}
+
+bool deleteFiles(const QString& dir, const QString& mask, bool removeDir, Interaction& ui) {
+    if (!QFileInfo(dir).isDir()) {
+        ui.error(QStringLiteral("Verzeichnis\n\r") + dir + QStringLiteral("\n\r") + QStringLiteral("nicht vorhanden."));
+        return false;
+    }
+    bool all = true;
+    const QFileInfoList entries = QDir(dir).entryInfoList(
+        {mask}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& e : entries) {
+        const bool ok = e.isDir() && !e.isSymLink() ? QDir(e.filePath()).removeRecursively()
+                                                    : QFile::remove(e.filePath());
+        all = all && ok;
+    }
+    if (removeDir && all) all = QDir().rmdir(dir);
+    return all;
+}
+
+}  // namespace plvx::storage

@@ -1,0 +1,226 @@
+// Backups of the data directory and loading one back.
+#include "storage/backup.h"
+#include "storage/row_writer.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace plvx;
+using namespace plvx::storage;
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file below `dir` with its bytes, by relative path.
+std::map<QString, QByteArray> tree(const QString& dir) {
+    std::map<QString, QByteArray> out;
+    const QFileInfoList entries =
+        QDir(dir).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    for (const QFileInfo& e : entries) {
+        if (e.isDir()) {
+            for (const auto& [name, bytes] : tree(e.filePath())) out[e.fileName() + u'/' + name] = bytes;
+        } else {
+            out[e.fileName()] = fileBytes(e.filePath());
+        }
+    }
+    return out;
+}
+
+QString vereinName(const QString& databaseFile) {
+    auto db = Database::open(databaseFile);
+    return db->scalar(QStringLiteral("SELECT Name FROM VEREIN")).toString();
+}
+
+class BackupTest : public ::testing::Test {
+protected:
+    BackupTest() { a.clock.set(QDateTime(QDate(2022, 10, 2), QTime(15, 33))); }
+    void setName(const QString& name) { a.db().exec(QStringLiteral("UPDATE VEREIN SET Name = ?"), {name}); }
+    QString protocol() { return test::readTextFile(a.paths().protocolLogFile()); }
+    QString folder(const char* reason) { return backupFolder(a.paths(), a.clock, QString::fromUtf8(reason)); }
+    void expectNoStaging() {
+        for (const char* d : {kLoadStagingDir, kLoadOldDataDir})
+            EXPECT_FALSE(QFileInfo::exists(QDir(a.paths().associationDir()).filePath(QString::fromLatin1(d)))) << d;
+    }
+
+    test::TestAssociation a{QDate(2022, 10, 2)};
+};
+
+TEST_F(BackupTest, FolderNamesCarryVersionStampAndReason) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", " 8.0_20221002_1533_"},
+        {" - vorm Laden", " 8.0_20221002_1533_ - vorm Laden"},
+        {" - vor WaRg", " 8.0_20221002_1533_ - vor WaRg"},
+        {"DB Defekt", " 8.0_20221002_1533_DB Defekt"},
+    };
+    for (const auto& [reason, name] : cases)
+        EXPECT_EQ(folder(reason), a.paths().associationDir() + QStringLiteral("/DaSi/") + QString::fromUtf8(name));
+}
+
+TEST_F(BackupTest, BackupHoldsWhatIsCommittedAndNoJournal) {
+    setName(QStringLiteral("Gartenfreunde"));
+    test::writeTextFile(QDir(a.paths().dataDir()).filePath(QStringLiteral("Anhang.txt")), QStringLiteral("Notiz"));
+    // A write still open on the program's connection is not part of the copy.
+    a.db().Tarns_Start();
+    setName(QStringLiteral("halb geschrieben"));
+
+    ASSERT_TRUE(automaticBackup(a.app(), QStringLiteral(" - vor WaRg")));
+    a.db().rollback();
+    const QString target = folder(" - vor WaRg");
+    EXPECT_EQ(vereinName(QDir(target).filePath(QStringLiteral("plvx.db"))), QStringLiteral("Gartenfreunde"));
+    EXPECT_EQ(fileBytes(QDir(target).filePath(QStringLiteral("Anhang.txt"))), QByteArray("Notiz"));
+    EXPECT_FALSE(QFileInfo::exists(QDir(target).filePath(QStringLiteral("plvx.db-journal"))));
+    EXPECT_EQ(QDir(target).entryList(QDir::Files), (QStringList{QStringLiteral("Anhang.txt"), QStringLiteral("plvx.db")}));
+    EXPECT_TRUE(protocol().contains(QStringLiteral("\tBackup\t") + target + u'\n'));
+}
+
+TEST_F(BackupTest, SecondBackupOfTheSameMinuteReplacesTheFirst) {
+    setName(QStringLiteral("erst"));
+    ASSERT_TRUE(automaticBackup(a.app(), QString::fromLatin1(kBeforeLoad)));
+    setName(QStringLiteral("dann"));
+    ASSERT_TRUE(automaticBackup(a.app(), QString::fromLatin1(kBeforeLoad)));
+    EXPECT_EQ(vereinName(QDir(folder(kBeforeLoad)).filePath(QStringLiteral("plvx.db"))), QStringLiteral("dann"));
+}
+
+TEST_F(BackupTest, FailedBackupIsReportedToTheCaller) {
+    // A file where the backup folder should be: nothing can be written there.
+    QDir(a.paths().backupDir()).removeRecursively();
+    test::writeTextFile(a.paths().backupDir(), QStringLiteral("im Weg"));
+    EXPECT_FALSE(automaticBackup(a.app(), QStringLiteral(" - vor StRg")));
+    EXPECT_EQ(a.ui.texts(QStringLiteral("error")), QStringList{QStringLiteral("Fehler beim sicherern ")});
+    const QString log = protocol();
+    EXPECT_TRUE(log.contains(QStringLiteral("\tsave MR     \tFehler beim sicherern\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("\tLOAD MR     \t    von   ") + a.paths().dataDir() + u'\n'));
+    EXPECT_TRUE(log.contains(QStringLiteral("\tSAVE MR     \t    nach  ") + folder(" - vor StRg") + u'\n'));
+    EXPECT_FALSE(log.contains(QStringLiteral("\tBackup\t")));
+}
+
+TEST_F(BackupTest, BackupIntoTheDataDirectoryIsRefused) {
+    const QString inside = QDir(a.paths().dataDir()).filePath(QStringLiteral("Kopie"));
+    EXPECT_FALSE(DatenSichern(a.paths(), a.log(), a.ui, QStringLiteral("save"), inside));
+    EXPECT_FALSE(QFileInfo::exists(inside));
+}
+
+TEST_F(BackupTest, LoadReplacesTheDataDirectoryWhole) {
+    setName(QStringLiteral("gesichert"));
+    test::writeTextFile(QDir(a.paths().dataDir()).filePath(QStringLiteral("Beilage.txt")), QStringLiteral("aus der Sicherung"));
+    const QString chosen = folder("");
+    ASSERT_TRUE(DatenSichern(a.paths(), a.log(), a.ui, QStringLiteral("save"), chosen));
+    const auto backupFiles = tree(chosen);
+
+    // Afterwards the data change and gain a file the backup does not have.
+    setName(QStringLiteral("aktuell"));
+    QFile::remove(QDir(a.paths().dataDir()).filePath(QStringLiteral("Beilage.txt")));
+    test::writeTextFile(QDir(a.paths().dataDir()).filePath(QStringLiteral("neu.txt")), QStringLiteral("später"));
+    a.clock.advanceSeconds(60);
+
+    ASSERT_TRUE(loadBackup(a.paths(), chosen, a.clock, a.ui, a.log()));
+    EXPECT_EQ(tree(a.paths().dataDir()), backupFiles);
+    EXPECT_EQ(vereinName(a.paths().databaseFile()), QStringLiteral("gesichert"));
+    // What was there before the load is kept.
+    const QString before = folder(kBeforeLoad);
+    EXPECT_EQ(vereinName(QDir(before).filePath(QStringLiteral("plvx.db"))), QStringLiteral("aktuell"));
+    EXPECT_TRUE(QFileInfo::exists(QDir(before).filePath(QStringLiteral("neu.txt"))));
+    expectNoStaging();
+}
+
+TEST_F(BackupTest, DamagedOrEmptyBackupIsRefusedAndTheDataStay) {
+    const QString chosen = folder("");
+    ASSERT_TRUE(DatenSichern(a.paths(), a.log(), a.ui, QStringLiteral("save"), chosen));
+    const QString empty = QDir(a.paths().backupDir()).filePath(QStringLiteral("leer"));
+    QDir().mkpath(empty);
+    struct Case {
+        const char* name;
+        QString folder;
+        std::function<void()> damage;
+        QString message;
+    };
+    const Case cases[] = {
+        {"not a database", chosen,
+         [&] { test::writeTextFile(QDir(chosen).filePath(QStringLiteral("plvx.db")), QString(5000, u'x')); },
+         QStringLiteral("Die Sicherung %1 ist beschädigt und wird nicht geladen:").arg(chosen)},
+        {"table missing", chosen,
+         [&] {
+             QFile::remove(QDir(chosen).filePath(QStringLiteral("plvx.db")));
+             a.db().exec(QStringLiteral("VACUUM INTO ?"), {QDir(chosen).filePath(QStringLiteral("plvx.db"))});
+             auto copy = Database::open(QDir(chosen).filePath(QStringLiteral("plvx.db")));
+             copy->exec(QStringLiteral("DROP TABLE KONTO"));
+         },
+         QStringLiteral("Die Sicherung %1 ist beschädigt und wird nicht geladen:\nTabelle KONTO fehlt.").arg(chosen)},
+        {"no database", empty, [] {},
+         QStringLiteral("Im Ordner %1 liegt keine Datenbank (plvx.db).").arg(empty)},
+    };
+    const auto current = tree(a.paths().dataDir());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage();
+        a.ui.clearRecord();
+        EXPECT_FALSE(loadBackup(a.paths(), c.folder, a.clock, a.ui, a.log()));
+        ASSERT_EQ(a.ui.texts(QStringLiteral("error")).size(), 1);
+        EXPECT_TRUE(a.ui.texts(QStringLiteral("error")).front().startsWith(c.message)) << a.ui.texts("error").front().toStdString();
+        EXPECT_EQ(tree(a.paths().dataDir()), current);
+        EXPECT_FALSE(QFileInfo::exists(folder(kBeforeLoad)));
+        expectNoStaging();
+    }
+}
+
+TEST_F(BackupTest, LoadIntoAnAssociationWithoutDataDirectory) {
+    const QString chosen = folder("");
+    ASSERT_TRUE(DatenSichern(a.paths(), a.log(), a.ui, QStringLiteral("save"), chosen));
+    ASSERT_TRUE(QDir(a.paths().dataDir()).removeRecursively());
+    ASSERT_TRUE(loadBackup(a.paths(), chosen, a.clock, a.ui, a.log()));
+    EXPECT_EQ(tree(a.paths().dataDir()), tree(chosen));
+    EXPECT_FALSE(QFileInfo::exists(folder(kBeforeLoad)));  // nothing there to keep
+}
+
+TEST_F(BackupTest, DeletingInAMissingFolderIsNoSuccess) {
+    const QString missing = QDir(a.paths().startDir).filePath(QStringLiteral("fehlt"));
+    for (bool removeDir : {false, true}) {
+        a.ui.clearRecord();
+        EXPECT_FALSE(deleteFiles(missing, QStringLiteral("*"), removeDir, a.ui));
+        EXPECT_EQ(a.ui.texts(QStringLiteral("error")),
+                  QStringList{QStringLiteral("Verzeichnis\n\r") + missing + QStringLiteral("\n\rnicht vorhanden.")});
+    }
+}
+
+TEST_F(BackupTest, DeleteAndCountByMask) {
+    const QString dir = a.paths().associationDir();
+    test::writeTextFile(QDir(dir).filePath(QStringLiteral("_QSQ1.tmp")), QString());
+    QDir().mkpath(QDir(dir).filePath(QStringLiteral("_QSQ2/innen")));
+    EXPECT_EQ(countFiles(dir, QStringLiteral("_QSQ*")), 2);
+    EXPECT_TRUE(deleteFiles(dir, QStringLiteral("_QSQ*"), false, a.ui));
+    EXPECT_EQ(countFiles(dir, QStringLiteral("_QSQ*")), 0);
+    EXPECT_TRUE(QFileInfo::exists(a.paths().databaseFile()));
+}
+
+TEST(BackupCli, BackupPrintsItsFolderAndRestoreLoadsIt) {
+    test::TempStartDir dir{QString()};
+    ASSERT_EQ(test::runCli(dir.startDir(), {"--today", "02.10.2022", "--yes", "init"}).exitCode, 0);
+    const QString database = dir.path(QStringLiteral("Verein/Daten/plvx.db"));
+    Database::open(database)->exec(QStringLiteral("UPDATE VEREIN SET Name = 'gesichert'"));
+
+    test::CliResult r = test::runCli(dir.startDir(), {"--today", "02.10.2022", "backup", "--suffix", " - Test"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString folder = dir.path(QStringLiteral("Verein/DaSi/ 8.0_20221002_1200_ - Test"));
+    EXPECT_EQ(r.out, folder + u'\n');
+    EXPECT_EQ(test::runCli(dir.startDir(), {"backup", "--suffix", "/../draussen"}).exitCode, 2);
+
+    Database::open(database)->exec(QStringLiteral("UPDATE VEREIN SET Name = 'aktuell'"));
+    r = test::runCli(dir.startDir(), {"--today", "02.10.2022", "restore", folder});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(vereinName(database), QStringLiteral("gesichert"));
+    EXPECT_EQ(vereinName(dir.path(QStringLiteral("Verein/DaSi/ 8.0_20221002_1200_ - vorm Laden/plvx.db"))),
+              QStringLiteral("aktuell"));
+
+    r = test::runCli(dir.startDir(), {"restore", dir.path(QStringLiteral("Verein/DaSi"))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("liegt keine Datenbank"))) << r.err.toStdString();
+}
+
+}  // namespace
