@@ -1,0 +1,196 @@
+// Commands of the member records: checking bank data, importing a member list, listing and
+// showing persons.
+#include "bank/account_checks.h"
+#include "cli/cli.h"
+#include "masterdata/mandate.h"
+#include "masterdata/membership.h"
+#include "masterdata/person_import.h"
+#include "masterdata/persons.h"
+#include "masterdata/relations.h"
+#include "masterdata/tenancy.h"
+#include "storage/program_status.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace plvx::cli {
+namespace {
+
+using namespace plvx::masterdata;
+
+void printJson(Context& ctx, const QJsonObject& object) {
+    ctx.out(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)).trimmed());
+}
+
+// --- check iban|bic|creditor TEXT ----------------------------------------------------------
+
+int checkBankData(Context& ctx, const QStringList& args, const QString& what) {
+    ArgParser parser(args, {});
+    if (parser.positional().isEmpty())
+        throw UsageError{QStringLiteral("Aufruf: plvx-cli check %1 TEXT").arg(what)};
+    // Words given apart are the text with its blanks, as typed into the field.
+    const QString typed = parser.positional().join(u' ');
+    bank::BankDataCheck result;
+    if (what == u"iban") result = bank::checkIban(typed);
+    else if (what == u"bic") result = bank::checkBic(typed);
+    else result = bank::checkCreditorIdText(typed);
+    if (ctx.options().json) {
+        printJson(ctx, {{"valid", result.valid}, {"normalized", result.normalized}, {"message", result.message}});
+    } else {
+        ctx.out(result.normalized);
+        if (!result.valid) ctx.err(result.message);
+    }
+    return result.valid ? kOk : kFailed;
+}
+
+// --- import persons FILE ---------------------------------------------------------------
+
+int importPersonsCommand(Context& ctx, const QStringList& args) {
+    ArgParser parser(args, {});
+    if (parser.positional().size() != 1) throw UsageError{QStringLiteral("Aufruf: plvx-cli import persons DATEI.csv")};
+    const QString path = parser.positional().front();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ctx.err(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, file.errorString()));
+        return kFailed;
+    }
+    AppContext app = ctx.app();
+    const ImportResult result = importPersons(app, file.readAll());
+    if (ctx.options().json) {
+        QJsonArray problems;
+        for (const auto& p : result.problems) problems.append(QJsonObject{{"line", p.line}, {"message", p.message}});
+        printJson(ctx, {{"imported", result.imported}, {"encoding", result.encoding}, {"problems", problems}});
+    } else if (result.ok()) {
+        ctx.out(QStringLiteral("%1 Personen eingelesen (%2).").arg(result.imported).arg(result.encoding));
+    } else {
+        ctx.err(QStringLiteral("Die Datei wurde nicht eingelesen; nichts wurde geändert. Fehlerhafte Zeilen:"));
+        for (const auto& p : result.problems) ctx.err(QStringLiteral("Zeile %1: %2").arg(p.line).arg(p.message));
+    }
+    return result.ok() ? kOk : kFailed;
+}
+
+// --- person list / person show ---------------------------------------------------------
+
+int personListCommand(Context& ctx, const QStringList& args) {
+    ArgParser parser(args, {"selection"});
+    if (!parser.positional().isEmpty())
+        throw UsageError{QStringLiteral("Aufruf: plvx-cli person list [--selection AUSWAHL] [--json]")};
+    Selection selection = Selection::AllePersonen;
+    if (parser.has("selection")) {
+        const auto chosen = selectionByName(parser.value("selection"));
+        if (!chosen) {
+            QStringList labels;
+            for (Selection s : allSelections()) labels << selectionLabel(s);
+            throw UsageError{QStringLiteral("Unbekannte Auswahl '%1'. Möglich sind: %2.")
+                                 .arg(parser.value("selection"), labels.join(QStringLiteral(", ")))};
+        }
+        selection = *chosen;
+    }
+    storage::Database& db = ctx.db();
+    const auto list = listPersons(db, selection);
+    const int count = countPersons(db, selection);
+    if (ctx.options().json) {
+        QJsonArray persons;
+        for (const auto& p : list)
+            persons.append(QJsonObject{{"PNr", p.PNr}, {"Name", p.Name}, {"Vorname", p.Vorname},
+                                       {"Beitragsschluessel", p.Beitragsschluessel}, {"Mitglied", p.Mitglied}});
+        printJson(ctx, {{"selection", selectionLabel(selection)}, {"count", count}, {"persons", persons}});
+        return kOk;
+    }
+    ctx.out(QStringLiteral("PNr;Name;Vorname;Beitragsschluessel;Mitglied"));
+    for (const auto& p : list)
+        ctx.out(QStringLiteral("%1;%2;%3;%4;%5")
+                    .arg(p.PNr)
+                    .arg(p.Name, p.Vorname, p.Beitragsschluessel,
+                         p.Mitglied ? QStringLiteral("ja") : QStringLiteral("nein")));
+    ctx.out(selectionLabel(selection) + QStringLiteral(" – Anzahl: ") + QString::number(count));
+    return kOk;
+}
+
+int personShowCommand(Context& ctx, const QStringList& args) {
+    ArgParser parser(args, {});
+    bool ok = false;
+    const int pnr = parser.positional().size() == 1 ? parser.positional().front().toInt(&ok) : 0;
+    if (!ok) throw UsageError{QStringLiteral("Aufruf: plvx-cli person show PNR")};
+    storage::Database& db = ctx.db();
+    const auto person = loadPerson(db, pnr);
+    if (!person) {
+        ctx.err(QStringLiteral("Die Person %1 ist nicht vorhanden.").arg(pnr));
+        return kFailed;
+    }
+    // One object per table of the person's records, the person's own fields under PERSON.
+    QJsonObject personFields;
+    for (int i = 0; i < person->columnCount(); ++i)
+        personFields.insert(person->columnName(i), person->value(i).toJsonValue());
+    QJsonObject data{{"PERSON", personFields}};
+    if (const auto member =
+            db.selectOne(QStringLiteral("SELECT Eintrittsdatum, Auszeichnung, Sonderfunktion FROM MITGLIED WHERE MNr = ?"),
+                         {pnr}))
+        data.insert("MITGLIED", QJsonObject{{"Eintrittsdatum", member->text("Eintrittsdatum")},
+                                            {"Auszeichnung", member->boolean("Auszeichnung")},
+                                            {"Sonderfunktion", member->boolean("Sonderfunktion")}});
+    QJsonArray gardens;
+    for (const QString& g : gardensOf(db, pnr)) gardens.append(g);
+    data.insert("PAECHTER", gardens);
+    if (const auto partner = partnerView(db, pnr))
+        data.insert("PARTNERSCHAFT", QJsonObject{{"PNr", partner->partner},
+                                                 {"Name", partner->Name},
+                                                 {"Vorname", partner->Vorname},
+                                                 {"Ehe", partner->Ehe},
+                                                 {"Datum", partner->Datum}});
+    QJsonArray children;
+    for (const auto& c : childrenOf(db, pnr))
+        children.append(QJsonObject{{"KindNr", c.child.KindNr},
+                                    {"Name", c.child.Name},
+                                    {"Vorname", c.child.Vorname},
+                                    {"GebDat", c.child.GebDat},
+                                    {"Bezeichnung", c.Bezeichnung}});
+    data.insert("KIND", children);
+    QJsonArray functions;
+    for (const auto& f : functionsOf(db, pnr)) functions.append(f.Bezeichnung);
+    data.insert("SONDERFUNKTION", functions);
+    if (const auto award = awardOf(db, pnr)) data.insert("AUSZEICHNUNG", award->Bezeichnung);
+    const auto status = storage::readProgramStatus(db);
+    const int year = status ? status->Jahresrechnung : ctx.clock().year();
+    if (const auto m = storedMandate(db, pnr, year))
+        data.insert("MANDAT", QJsonObject{{"Jahr", m->Jahr},
+                                          {"MandatID", m->MandatID},
+                                          {"MandatDatum", m->MandatDatum},
+                                          {"IBAN", m->IBAN},
+                                          {"BIC", m->BIC},
+                                          {"Bankname", m->Bankname},
+                                          {"Verwendet", m->Verwendet}});
+    if (ctx.options().json) {
+        printJson(ctx, data);
+        return kOk;
+    }
+    // Text: the person's fields in table order, then one line per further table.
+    for (int i = 0; i < person->columnCount(); ++i)
+        ctx.out(person->columnName(i) + QStringLiteral(": ") + person->value(i).toString());
+    for (const char* section : {"MITGLIED", "PAECHTER", "PARTNERSCHAFT", "KIND", "SONDERFUNKTION", "AUSZEICHNUNG", "MANDAT"}) {
+        if (!data.contains(QLatin1String(section))) continue;
+        const QJsonValue v = data.value(QLatin1String(section));
+        QString text = v.toString();
+        if (v.isArray()) text = QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+        if (v.isObject()) text = QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+        ctx.out(QLatin1String(section) + QStringLiteral(": ") + text);
+    }
+    return kOk;
+}
+
+const CommandRegistration checkIban{{{"check", "iban"}, QStringLiteral("TEXT"),
+                                     [](Context& c, const QStringList& a) { return checkBankData(c, a, "iban"); }}};
+const CommandRegistration checkBic{{{"check", "bic"}, QStringLiteral("TEXT"),
+                                    [](Context& c, const QStringList& a) { return checkBankData(c, a, "bic"); }}};
+const CommandRegistration checkCreditor{
+    {{"check", "creditor"}, QStringLiteral("TEXT"),
+     [](Context& c, const QStringList& a) { return checkBankData(c, a, "creditor"); }}};
+const CommandRegistration importPersons_{{{"import", "persons"}, QStringLiteral("DATEI.csv"), importPersonsCommand}};
+const CommandRegistration personList{
+    {{"person", "list"}, QStringLiteral("[--selection AUSWAHL]"), personListCommand}};
+const CommandRegistration personShow{{{"person", "show"}, QStringLiteral("PNR"), personShowCommand}};
+
+}  // namespace
+}  // namespace plvx::cli

@@ -1,0 +1,149 @@
+#include "masterdata/mandate.h"
+
+#include "bank/account_checks.h"
+#include "common/clock.h"
+#include "common/dates.h"
+#include "common/interaction.h"
+#include "common/texts.h"
+#include "masterdata/persons.h"
+#include "masterdata/write_step.h"
+#include "storage/row_writer.h"
+
+namespace plvx::masterdata {
+
+using storage::Database;
+
+std::optional<QString> checkMandateId(Database& db, Interaction& ui, const QString& typed, int pnr,
+                                      MandateIdField field) {
+    QString id = removeBlanks(typed);
+    if (id.size() < 6) {
+        ui.error(QStringLiteral("Die Mandats-ID muss mindestens 6 Stellen lang sein."));
+        return std::nullopt;
+    }
+    if (id.size() > 35) {
+        ui.error(QStringLiteral("Die Mandats-ID darf höchstens 35 Stellen lang sein."));
+        return std::nullopt;
+    }
+    const CheckedText characters = mandateCharacters(id);
+    if (!characters.ok) {
+        if (field == MandateIdField::MemberDialog)
+            ui.error(QStringLiteral("Position: 1 - \n\rDie Mandats-ID darf keine Sonderzeichen enthalten.\n\r"
+                                    "Falschezeichen :      ") +
+                     characters.offending + QStringLiteral("\n\r") + QStringLiteral("Ende "));
+        else
+            ui.error(QStringLiteral("Die Mandats-ID darf keine Sonderzeichen enthalten.\n\r") + characters.offending);
+        return std::nullopt;
+    }
+    id = id.toUpper();
+    if (const auto other = db.selectOne(
+            QStringLiteral("SELECT Name, Vorname FROM MANDAT WHERE upper(MandatID) = ? AND PNr <> ? LIMIT 1"),
+            {id, pnr})) {
+        ui.error(QStringLiteral("Die Mandats-ID ist bereits für\n\r") + other->text("Name") + u',' +
+                 other->text("Vorname") + QStringLiteral("\n\r") + QStringLiteral("vergeben."));
+        return std::nullopt;
+    }
+    return id;
+}
+
+namespace {
+
+MandateData fromRow(const storage::Row& r) {
+    MandateData m;
+    m.PNr = r.toInt("PNr");
+    m.Jahr = r.text("Jahr");
+    m.Name = r.text("Name");
+    m.Vorname = r.text("Vorname");
+    m.MandatID = r.text("MandatID");
+    const QDate signed_ = QDate::fromString(r.text("MandatDatum"), Qt::ISODate);
+    m.MandatDatum = signed_.isValid() ? formatDate(signed_) : QString();
+    m.IBAN = r.text("IBAN");
+    m.BIC = r.text("BIC");
+    m.Bankname = r.text("Bankname");
+    m.CreditorID = r.text("CreditorID");
+    m.CreditorName = r.text("CreditorName");
+    m.Verwendet = r.boolean("Verwendet");
+    m.exists = true;
+    return m;
+}
+
+}  // namespace
+
+std::optional<MandateData> storedMandate(Database& db, int pnr, int year) {
+    const auto row =
+        db.selectOne(QStringLiteral("SELECT * FROM MANDAT WHERE PNr = ? AND Jahr = ?"), {pnr, QString::number(year)});
+    if (!row) return std::nullopt;
+    return fromRow(*row);
+}
+
+MandateData mandateFor(Database& db, const Clock& clock, int pnr, int year) {
+    if (auto stored = storedMandate(db, pnr, year)) return *stored;
+    MandateData m;
+    m.PNr = pnr;
+    m.Jahr = QString::number(year);
+    if (const auto person = loadPerson(db, pnr)) {
+        m.Name = person->text("Name");
+        m.Vorname = person->text("Vorname");
+    }
+    m.MandatDatum = formatDate(clock.today());
+    return m;
+}
+
+bool saveMandate(AppContext& app, MandateData& m) {
+    // What is filled in is checked; an empty reference or IBAN is what the bank-data check before
+    // a direct-debit file reports.
+    std::optional<QString> id = QString();
+    if (!removeBlanks(m.MandatID).isEmpty()) {
+        id = checkMandateId(app.db, app.ui, m.MandatID, m.PNr, MandateIdField::MandateDialog);
+        if (!id) return false;
+    }
+    bank::BankDataCheck iban{true, QString(), QString()};
+    if (!removeBlanks(m.IBAN).isEmpty()) {
+        iban = bank::checkIban(m.IBAN);
+        if (!iban.valid) {
+            app.ui.error(iban.message);
+            return false;
+        }
+    }
+    const bank::BankDataCheck bic = bank::checkBic(m.BIC);
+    if (!bic.valid) {
+        app.ui.error(bic.message);
+        return false;
+    }
+    QString signedOn = m.MandatDatum.trimmed();
+    if (!checkPastDate(signedOn, app.ui, app.clock)) return false;
+
+    m.MandatID = *id;
+    m.IBAN = iban.normalized;
+    m.BIC = bic.normalized;
+    m.MandatDatum = signedOn;
+    const storage::Values values{{"Name", m.Name},           {"Vorname", m.Vorname},   {"MandatID", m.MandatID},
+                                 {"MandatDatum", m.MandatDatum}, {"IBAN", m.IBAN},     {"BIC", m.BIC},
+                                 {"Bankname", m.Bankname},   {"CreditorID", m.CreditorID},
+                                 {"CreditorName", m.CreditorName}};
+    WriteStep step(app.db);
+    const bool stored = app.db.scalar(QStringLiteral("SELECT count(*) FROM MANDAT WHERE PNr = ? AND Jahr = ?"),
+                                      {m.PNr, m.Jahr})
+                            .toInt() > 0;
+    if (stored) {
+        storage::updateRows(app.db, QStringLiteral("MANDAT"), values, QStringLiteral("PNr = ? AND Jahr = ?"),
+                            {m.PNr, m.Jahr});
+    } else {
+        storage::Values row{{"PNr", m.PNr}, {"Jahr", m.Jahr}, {"Verwendet", false}};
+        row.insert(row.end(), values.begin(), values.end());
+        storage::insertRow(app.db, QStringLiteral("MANDAT"), row);
+    }
+    step.done();
+    m.exists = true;
+    return true;
+}
+
+bool deleteMandate(AppContext& app, int pnr, int year) {
+    if (!app.ui.confirmOkCancel(QStringLiteral("Soll das Mandat wirklich gelöscht werden?"))) return false;
+    WriteStep step(app.db);
+    storage::deleteRows(app.db, QStringLiteral("MANDAT"), QStringLiteral("PNr = ? AND Jahr = ?"),
+                        {pnr, QString::number(year)});
+    step.done();
+    return true;
+}
+
+}  // namespace plvx::masterdata

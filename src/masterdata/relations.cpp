@@ -1,0 +1,341 @@
+#include "masterdata/relations.h"
+
+#include "common/dates.h"
+#include "common/interaction.h"
+#include "masterdata/membership.h"
+#include "masterdata/persons.h"
+#include "masterdata/write_step.h"
+#include "storage/number_allocation.h"
+#include "storage/row_writer.h"
+
+namespace plvx::masterdata {
+
+using storage::Database;
+
+namespace {
+
+QString statusOf(Database& db, int pnr) {
+    return db.scalar(QStringLiteral("SELECT Beitragsschluessel FROM PERSON WHERE PNr = ?"), {pnr}).toString();
+}
+
+void setPersonFlag(Database& db, int pnr, const char* flag, bool value) {
+    storage::updateRows(db, QStringLiteral("PERSON"), {{QString::fromLatin1(flag), value}}, QStringLiteral("PNr = ?"),
+                        {pnr});
+}
+
+}  // namespace
+
+// --- partner ---------------------------------------------------------------------------
+
+QString partnerCandidateQuery() {
+    return QStringLiteral("SELECT PNr, Name, Vorname, Name || ', ' || Vorname AS NameVorname FROM PERSON "
+                          "WHERE coalesce(Geloescht, 0) = 0 AND Geschlecht = ? AND coalesce(Partner, 0) = 0 "
+                          "AND PNr <> ? ORDER BY Name COLLATE DE, Vorname COLLATE DE, PNr");
+}
+
+std::vector<PersonChoice> partnerCandidates(Database& db, int pnr, const QString& geschlecht) {
+    std::vector<PersonChoice> list;
+    for (const auto& r : db.select(partnerCandidateQuery(), {geschlecht, pnr}))
+        list.push_back({r.toInt("PNr"), r.text("Name") + QStringLiteral(", ") + r.text("Vorname"), r.text("Name")});
+    return list;
+}
+
+QString defaultPartnerGender(Database& db, int pnr) {
+    const QString g =
+        db.scalar(QStringLiteral("SELECT Geschlecht FROM PERSON WHERE PNr = ?"), {pnr}).toString();
+    return g == u"m" ? QStringLiteral("w") : QStringLiteral("m");
+}
+
+bool linkPartner(AppContext& app, int pnr, int partner) {
+    bool candidate = false;
+    for (const QString& g : {QStringLiteral("m"), QStringLiteral("w")})
+        for (const auto& c : partnerCandidates(app.db, pnr, g)) candidate = candidate || c.PNr == partner;
+    const auto person = loadPerson(app.db, pnr);
+    // Both flags must describe one partnership: a person already linked cannot take a second one.
+    if (!candidate || !person || person->boolean("Partner") || person->boolean("Geloescht")) {
+        app.ui.error(QStringLiteral("Diese Partnerschaft kann nicht angelegt werden: eine der beiden Personen hat "
+                                    "bereits einen Partner oder ist gelöscht."));
+        return false;
+    }
+    WriteStep step(app.db);
+    setPersonFlag(app.db, pnr, "Partner", true);
+    storage::insertRow(app.db, QStringLiteral("PARTNERSCHAFT"), {{"PNr1", pnr}, {"PNr2", partner}, {"Ehe", false}});
+    setPersonFlag(app.db, partner, "Partner", true);
+    step.done();
+    return true;
+}
+
+bool dissolvePartnership(AppContext& app, int pnr) {
+    const auto partner = partnerOf(app.db, pnr);
+    if (!partner) return false;
+    if (statusOf(app.db, pnr) == u"e") {
+        app.ui.error(QStringLiteral(
+            "Die Beziehung kann nicht aufgehoben werden:\n\rDas Mitglied zahlt den Beitrag für Partner."));
+        return false;
+    }
+    if (statusOf(app.db, *partner) == u"e") {
+        app.ui.error(QStringLiteral(
+            "Die Beziehung kann nicht aufgehoben werden:\n\rDer Partner zahlt den Mitgliedsbeitrag für Partner."));
+        return false;
+    }
+    if (!app.ui.confirmOkCancel(QStringLiteral("Die Informationen zur Beziehung werden gelöscht!"))) return false;
+    WriteStep step(app.db);
+    setPersonFlag(app.db, pnr, "Partner", false);
+    setPersonFlag(app.db, *partner, "Partner", false);
+    storage::deleteRows(app.db, QStringLiteral("PARTNERSCHAFT"),
+                        QStringLiteral("(PNr1 = ? AND PNr2 = ?) OR (PNr1 = ? AND PNr2 = ?)"),
+                        {pnr, *partner, *partner, pnr});
+    step.done();
+    return true;
+}
+
+std::optional<PartnerView> partnerView(Database& db, int pnr) {
+    const auto partner = partnerOf(db, pnr);
+    if (!partner) return std::nullopt;
+    const auto row = db.selectOne(
+        QStringLiteral("SELECT s.ENr, s.Ehe, s.Datum, p.Name, p.Vorname, p.GebDat FROM PARTNERSCHAFT s "
+                       "LEFT JOIN PERSON p ON p.PNr = ? WHERE (s.PNr1 = ? AND s.PNr2 = ?) OR (s.PNr1 = ? AND s.PNr2 = ?) "
+                       "ORDER BY s.ENr LIMIT 1"),
+        {*partner, pnr, *partner, *partner, pnr});
+    if (!row) return std::nullopt;
+    return PartnerView{row->toInt("ENr"),  *partner,           row->text("Name"), row->text("Vorname"),
+                       row->text("GebDat"), row->boolean("Ehe"), row->text("Datum")};
+}
+
+bool savePartnership(AppContext& app, int enr, bool ehe, QString datum) {
+    datum = datum.trimmed();
+    if (!checkDate(datum, app.ui)) return false;
+    WriteStep step(app.db);
+    storage::updateRows(app.db, QStringLiteral("PARTNERSCHAFT"), {{"Ehe", ehe}, {"Datum", datum}},
+                        QStringLiteral("ENr = ?"), {enr});
+    step.done();
+    return true;
+}
+
+// --- children --------------------------------------------------------------------------
+
+namespace {
+
+ChildData childFromRow(const storage::Row& r) {
+    return {r.toInt("KindNr"), r.text("Name"), r.text("Vorname"), r.text("GebDat"), r.text("Geschlecht"),
+            r.text("Text")};
+}
+
+// Name and first name must be given; an invalid birth date is emptied, as OK of the child
+// dialogs does it.
+bool checkChild(ChildData& child, Interaction& ui) {
+    if (!checkName(child.Name, ui) || !checkVorname(child.Vorname, ui)) return false;
+    QString born = child.GebDat.trimmed();
+    // The date check has told the user already; OK empties what it refused.
+    child.GebDat = checkDate(born, ui) ? born : QString();
+    if (child.Geschlecht != u"w" && child.Geschlecht != u"m") child.Geschlecht = QStringLiteral("w");
+    return true;
+}
+
+storage::Values childValues(const ChildData& c) {
+    return {{"Name", c.Name}, {"Vorname", c.Vorname}, {"GebDat", c.GebDat}, {"Geschlecht", c.Geschlecht},
+            {"Text", c.Text}};
+}
+
+}  // namespace
+
+QString childrenOfQuery() {
+    return QStringLiteral("SELECT k.*, b.ENr AS BENr, b.Bezeichnung AS BBezeichnung FROM BEZIEHUNG b "
+                          "JOIN KIND k ON k.KindNr = b.KindNr WHERE b.PNr = ? ORDER BY k.Name COLLATE DE, "
+                          "k.Vorname COLLATE DE");
+}
+
+std::vector<ChildOfPerson> childrenOf(Database& db, int pnr) {
+    std::vector<ChildOfPerson> list;
+    for (const auto& r : db.select(childrenOfQuery(), {pnr}))
+        list.push_back({childFromRow(r), r.toInt("BENr"), r.text("BBezeichnung")});
+    return list;
+}
+
+QString childCandidateQuery(bool byFirstName) {
+    const QString order = byFirstName ? QStringLiteral("Vorname COLLATE DE, Name COLLATE DE")
+                                      : QStringLiteral("Name COLLATE DE, Vorname COLLATE DE");
+    return QStringLiteral("SELECT * FROM KIND WHERE KindNr NOT IN (SELECT KindNr FROM BEZIEHUNG WHERE PNr = ?) "
+                          "ORDER BY ") +
+           order;
+}
+
+std::vector<ChildData> childCandidates(Database& db, int pnr, bool byFirstName) {
+    std::vector<ChildData> list;
+    for (const auto& r : db.select(childCandidateQuery(byFirstName), {pnr}))
+        list.push_back(childFromRow(r));
+    return list;
+}
+
+bool linkChild(AppContext& app, int pnr, int kindNr, const QString& bezeichnung) {
+    if (app.db.scalar(QStringLiteral("SELECT count(*) FROM KIND WHERE KindNr = ?"), {kindNr}).toInt() == 0) return false;
+    WriteStep step(app.db);
+    storage::insertRow(app.db, QStringLiteral("BEZIEHUNG"),
+                       {{"PNr", pnr}, {"KindNr", kindNr}, {"Bezeichnung", bezeichnung}});
+    setPersonFlag(app.db, pnr, "Kinder", true);
+    step.done();
+    return true;
+}
+
+std::optional<int> createChild(AppContext& app, int pnr, ChildData child, const QString& bezeichnung) {
+    if (!checkChild(child, app.ui)) return std::nullopt;
+    const int number = storage::number_get_next(app.db, QStringLiteral("Kind"));
+    if (number < 0) {
+        app.ui.error(QStringLiteral("Fehler: Neueingabe nicht möglich!"));
+        return std::nullopt;
+    }
+    WriteStep step(app.db);
+    storage::Values values{{"KindNr", number}, {"RNr", 0}};
+    const storage::Values fields = childValues(child);
+    values.insert(values.end(), fields.begin(), fields.end());
+    storage::insertRow(app.db, QStringLiteral("KIND"), values);
+    storage::insertRow(app.db, QStringLiteral("BEZIEHUNG"),
+                       {{"PNr", pnr}, {"KindNr", number}, {"Bezeichnung", bezeichnung}});
+    setPersonFlag(app.db, pnr, "Kinder", true);
+    step.done();
+    return number;
+}
+
+bool updateChild(AppContext& app, int pnr, ChildData child, const QString& bezeichnung) {
+    if (!checkChild(child, app.ui)) return false;
+    WriteStep step(app.db);
+    storage::updateRows(app.db, QStringLiteral("KIND"), childValues(child), QStringLiteral("KindNr = ?"),
+                        {child.KindNr});
+    storage::updateRows(app.db, QStringLiteral("BEZIEHUNG"), {{"Bezeichnung", bezeichnung}},
+                        QStringLiteral("PNr = ? AND KindNr = ?"), {pnr, child.KindNr});
+    step.done();
+    return true;
+}
+
+bool unlinkChild(AppContext& app, int pnr, int kindNr) {
+    Database& db = app.db;
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM BEZIEHUNG WHERE PNr = ? AND KindNr = ?"), {pnr, kindNr})
+            .toInt() == 0)
+        return false;
+    const bool otherRelations =
+        db.scalar(QStringLiteral("SELECT count(*) FROM BEZIEHUNG WHERE KindNr = ? AND PNr <> ?"), {kindNr, pnr})
+            .toInt() > 0;
+    if (!app.ui.confirmOkCancel(otherRelations
+                                    ? QStringLiteral("Wollen Sie die Zuordnung wirklich löschen?")
+                                    : QStringLiteral("Achtung: Wollen Sie die Daten des Kindes wirklich löschen?")))
+        return false;
+    WriteStep step(db);
+    storage::deleteRows(db, QStringLiteral("BEZIEHUNG"), QStringLiteral("PNr = ? AND KindNr = ?"), {pnr, kindNr});
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM BEZIEHUNG WHERE KindNr = ?"), {kindNr}).toInt() == 0)
+        storage::deleteRows(db, QStringLiteral("KIND"), QStringLiteral("KindNr = ?"), {kindNr});
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM BEZIEHUNG WHERE PNr = ?"), {pnr}).toInt() == 0)
+        setPersonFlag(db, pnr, "Kinder", false);
+    step.done();
+    return true;
+}
+
+// --- special functions -----------------------------------------------------------------
+
+namespace {
+
+void syncFunctionFlag(Database& db, int pnr) {
+    db.exec(QStringLiteral("UPDATE MITGLIED SET Sonderfunktion = EXISTS (SELECT 1 FROM FUNKTIONSTRAEGER WHERE PNr = ?) "
+                           "WHERE MNr = ?"),
+            {pnr, pnr});
+}
+
+}  // namespace
+
+QString functionsOfQuery() {
+    return QStringLiteral("SELECT f.ENr, f.Funktion, s.Bezeichnung FROM FUNKTIONSTRAEGER f LEFT JOIN SONDERFUNKTION s "
+                          "ON s.Nr = f.Funktion WHERE f.PNr = ? ORDER BY f.ENr");
+}
+
+std::vector<FunctionEntry> functionsOf(Database& db, int pnr) {
+    std::vector<FunctionEntry> list;
+    for (const auto& r : db.select(functionsOfQuery(), {pnr}))
+        list.push_back({r.toInt("Funktion"), r.text("Bezeichnung"), r.toInt("ENr")});
+    return list;
+}
+
+QString availableFunctionQuery() {
+    return QStringLiteral("SELECT Nr, Bezeichnung FROM SONDERFUNKTION WHERE Nr NOT IN (SELECT Funktion FROM "
+                          "FUNKTIONSTRAEGER WHERE PNr = ? AND Funktion IS NOT NULL) ORDER BY Nr");
+}
+
+std::vector<FunctionEntry> availableFunctions(Database& db, int pnr) {
+    std::vector<FunctionEntry> list;
+    for (const auto& r : db.select(availableFunctionQuery(), {pnr}))
+        list.push_back({r.toInt("Nr"), r.text("Bezeichnung"), 0});
+    return list;
+}
+
+bool assignFunction(AppContext& app, int pnr, int functionNr) {
+    bool available = false;
+    for (const auto& f : availableFunctions(app.db, pnr)) available = available || f.Nr == functionNr;
+    if (!available || !isMember(app.db, pnr)) return false;
+    WriteStep step(app.db);
+    storage::insertRow(app.db, QStringLiteral("FUNKTIONSTRAEGER"), {{"PNr", pnr}, {"Funktion", functionNr}});
+    syncFunctionFlag(app.db, pnr);
+    step.done();
+    return true;
+}
+
+bool removeFunction(AppContext& app, int pnr, int enr) {
+    if (app.db.scalar(QStringLiteral("SELECT count(*) FROM FUNKTIONSTRAEGER WHERE ENr = ? AND PNr = ?"), {enr, pnr})
+            .toInt() == 0)
+        return false;
+    if (!app.ui.confirmOkCancel(QStringLiteral("Wollen Sie den Eintrag wirklich löschen?"))) return false;
+    WriteStep step(app.db);
+    storage::deleteRows(app.db, QStringLiteral("FUNKTIONSTRAEGER"), QStringLiteral("ENr = ?"), {enr});
+    syncFunctionFlag(app.db, pnr);
+    step.done();
+    return true;
+}
+
+// --- awards ----------------------------------------------------------------------------
+
+std::vector<AwardEntry> allAwards(Database& db) {
+    std::vector<AwardEntry> list;
+    for (const auto& r : db.select(QStringLiteral("SELECT Nr, Bezeichnung FROM AUSZEICHNUNG ORDER BY Nr")))
+        list.push_back({r.toInt("Nr"), r.text("Bezeichnung")});
+    return list;
+}
+
+std::optional<AwardEntry> awardOf(Database& db, int pnr) {
+    const auto row = db.selectOne(QStringLiteral("SELECT t.Auszeichnung, a.Bezeichnung FROM AUSZEICHNUNGSTRAEGER t "
+                                                 "LEFT JOIN AUSZEICHNUNG a ON a.Nr = t.Auszeichnung WHERE t.PNr = ? "
+                                                 "ORDER BY t.ENr LIMIT 1"),
+                                  {pnr});
+    if (!row) return std::nullopt;
+    return AwardEntry{row->toInt("Auszeichnung"), row->text("Bezeichnung")};
+}
+
+bool setAward(AppContext& app, int pnr, int awardNr) {
+    if (!isMember(app.db, pnr) ||
+        app.db.scalar(QStringLiteral("SELECT count(*) FROM AUSZEICHNUNG WHERE Nr = ?"), {awardNr}).toInt() == 0)
+        return false;
+    WriteStep step(app.db);
+    const QVariant enr =
+        app.db.scalar(QStringLiteral("SELECT min(ENr) FROM AUSZEICHNUNGSTRAEGER WHERE PNr = ?"), {pnr});
+    if (enr.isNull())
+        storage::insertRow(app.db, QStringLiteral("AUSZEICHNUNGSTRAEGER"), {{"PNr", pnr}, {"Auszeichnung", awardNr}});
+    else
+        storage::updateRows(app.db, QStringLiteral("AUSZEICHNUNGSTRAEGER"), {{"Auszeichnung", awardNr}},
+                            QStringLiteral("ENr = ?"), {enr});
+    storage::updateRows(app.db, QStringLiteral("MITGLIED"), {{"Auszeichnung", true}}, QStringLiteral("MNr = ?"), {pnr});
+    step.done();
+    return true;
+}
+
+bool removeAward(AppContext& app, int pnr) {
+    const QVariant enr =
+        app.db.scalar(QStringLiteral("SELECT min(ENr) FROM AUSZEICHNUNGSTRAEGER WHERE PNr = ?"), {pnr});
+    if (enr.isNull()) {
+        app.ui.information(QStringLiteral("Dem Mitglied ist keine Auszeichnung zugeordnet."));
+        return false;
+    }
+    WriteStep step(app.db);
+    storage::updateRows(app.db, QStringLiteral("MITGLIED"), {{"Auszeichnung", false}}, QStringLiteral("MNr = ?"),
+                        {pnr});
+    storage::deleteRows(app.db, QStringLiteral("AUSZEICHNUNGSTRAEGER"), QStringLiteral("ENr = ?"), {enr});
+    step.done();
+    return true;
+}
+
+}  // namespace plvx::masterdata

@@ -1,0 +1,144 @@
+#include "masterdata/tenancy.h"
+
+#include "common/interaction.h"
+#include "common/texts.h"
+#include "masterdata/membership.h"
+#include "masterdata/write_step.h"
+#include "storage/row_writer.h"
+
+namespace plvx::masterdata {
+
+using storage::Database;
+
+namespace {
+
+std::vector<GardenEntry> gardens(Database& db, const QString& condition) {
+    std::vector<GardenEntry> list;
+    for (const auto& r : db.select(QStringLiteral("SELECT GNr, GBez, Kolonie, Flaeche FROM GARTEN") + condition +
+                                   QStringLiteral(" ORDER BY GNr")))
+        list.push_back({r.text("GNr"), r.text("GBez"), r.toInt("Kolonie"), r.real("Flaeche")});
+    return list;
+}
+
+int gardenCount(Database& db) { return db.scalar(QStringLiteral("SELECT count(*) FROM GARTEN")).toInt(); }
+
+const QString kNoGardens = QStringLiteral("Es sind noch keine Gärten eingerichtet!");
+
+}  // namespace
+
+std::vector<GardenEntry> allGardens(Database& db) { return gardens(db, QString()); }
+
+QString freeGardenQuery() {
+    return QStringLiteral("SELECT GNr, GBez, Kolonie, Flaeche FROM GARTEN WHERE coalesce(Paechter, 0) = 0 ORDER BY GNr");
+}
+
+std::vector<GardenEntry> freeGardens(Database& db) {
+    std::vector<GardenEntry> list;
+    for (const auto& r : db.select(freeGardenQuery()))
+        list.push_back({r.text("GNr"), r.text("GBez"), r.toInt("Kolonie"), r.real("Flaeche")});
+    return list;
+}
+
+void syncTenantFlag(Database& db, const QString& gnr) {
+    db.exec(QStringLiteral("UPDATE GARTEN SET Paechter = EXISTS (SELECT 1 FROM PAECHTER WHERE PAECHTER.GNr = GARTEN.GNr) "
+                           "WHERE GNr = ?"),
+            {gnr});
+}
+
+void syncAllTenantFlags(Database& db) {
+    db.exec(QStringLiteral(
+        "UPDATE GARTEN SET Paechter = EXISTS (SELECT 1 FROM PAECHTER WHERE PAECHTER.GNr = GARTEN.GNr)"));
+}
+
+QStringList gardensOf(Database& db, int pnr) {
+    QStringList list;
+    for (const auto& r : db.select(QStringLiteral("SELECT GNr FROM PAECHTER WHERE MNr = ? ORDER BY GNr"), {pnr}))
+        list << r.text("GNr");
+    return list;
+}
+
+std::optional<TenancyView> tenancyOf(Database& db, int pnr) {
+    const auto row = db.selectOne(
+        QStringLiteral("SELECT g.GNr, g.GBez, g.Kolonie, k.Text AS KolonieText, o.Name AS OName, o.Vorname AS OVorname "
+                       "FROM PAECHTER p JOIN GARTEN g ON g.GNr = p.GNr "
+                       "LEFT JOIN KOLONIE k ON k.KolonieNr = g.Kolonie LEFT JOIN PERSON o ON o.PNr = k.MNr "
+                       "WHERE p.MNr = ? ORDER BY p.GNr LIMIT 1"),
+        {pnr});
+    if (!row) return std::nullopt;
+    return TenancyView{row->text("GNr"), QStringLiteral("Garten : ") + row->text("GBez") + QStringLiteral("  "),
+                       row->text("Kolonie") + QStringLiteral(", ") + row->text("KolonieText"),
+                       row->text("OName") + QStringLiteral(", ") + row->text("OVorname")};
+}
+
+std::optional<QString> findGarden(Database& db, const QString& typed) {
+    const QString designation = numberSuffixBlank(trailingRun(typed));
+    for (const QString& candidate : {designation, typed}) {
+        if (candidate.isEmpty()) continue;
+        const auto byBez = db.select(QStringLiteral("SELECT GNr FROM GARTEN WHERE GBez = ?"), {candidate});
+        if (byBez.size() == 1) return byBez.front().text("GNr");
+        if (const auto byKey = db.selectOne(QStringLiteral("SELECT GNr FROM GARTEN WHERE GNr = ?"), {candidate}))
+            return byKey->text("GNr");
+    }
+    return std::nullopt;
+}
+
+bool assignGarden(AppContext& app, int pnr, const QString& gnr) {
+    Database& db = app.db;
+    if (gardenCount(db) == 0) {
+        app.ui.information(kNoGardens);
+        return false;
+    }
+    if (freeGardens(db).empty()) {
+        app.ui.information(QStringLiteral("Es sind keine Gärten mehr frei!"));
+        return false;
+    }
+    if (!isMember(db, pnr)) {
+        app.ui.error(QStringLiteral("Nur ein Mitglied kann einen Garten pachten."));
+        return false;
+    }
+    const auto garden = db.selectOne(QStringLiteral("SELECT GBez FROM GARTEN WHERE GNr = ?"), {gnr});
+    if (!garden) {
+        app.ui.error(QStringLiteral("Den Garten %1 gibt es nicht.").arg(gnr.trimmed()));
+        return false;
+    }
+    // Only free gardens are offered: a second tenant would be charged the same lease twice.
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM PAECHTER WHERE GNr = ?"), {gnr}).toInt() > 0) {
+        app.ui.error(QStringLiteral("Der Garten %1 ist bereits verpachtet.").arg(garden->text("GBez").trimmed()));
+        return false;
+    }
+    WriteStep step(db);
+    const QStringList held = gardensOf(db, pnr);
+    if (held.isEmpty()) {
+        storage::insertRow(db, QStringLiteral("PAECHTER"), {{"MNr", pnr}, {"GNr", gnr}});
+    } else {
+        storage::updateRows(db, QStringLiteral("PAECHTER"), {{"GNr", gnr}}, QStringLiteral("MNr = ? AND GNr = ?"),
+                            {pnr, held.front()});
+        syncTenantFlag(db, held.front());
+    }
+    syncTenantFlag(db, gnr);
+    step.done();
+    return true;
+}
+
+bool removeGarden(AppContext& app, int pnr) {
+    if (gardenCount(app.db) == 0) {
+        app.ui.information(kNoGardens);
+        return false;
+    }
+    const QStringList held = gardensOf(app.db, pnr);
+    if (held.isEmpty()) return false;
+    if (!app.ui.confirmOkCancel(QStringLiteral("Soll die Gartenzuordnung wirklich gelöscht werden?"))) return false;
+    WriteStep step(app.db);
+    storage::deleteRows(app.db, QStringLiteral("PAECHTER"), QStringLiteral("MNr = ? AND GNr = ?"), {pnr, held.front()});
+    syncTenantFlag(app.db, held.front());
+    step.done();
+    return true;
+}
+
+void removeAllTenancies(Database& db, int pnr) {
+    const QStringList held = gardensOf(db, pnr);
+    storage::deleteRows(db, QStringLiteral("PAECHTER"), QStringLiteral("MNr = ?"), {pnr});
+    for (const QString& gnr : held) syncTenantFlag(db, gnr);
+}
+
+}  // namespace plvx::masterdata

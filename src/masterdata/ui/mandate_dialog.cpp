@@ -1,0 +1,148 @@
+#include "masterdata/ui/mandate_dialog.h"
+
+#include "app/ui/kit/kit.h"
+#include "bank/account_checks.h"
+#include "common/interaction.h"
+#include "masterdata/persons.h"
+#include "storage/row_writer.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace plvx::masterdata {
+
+namespace {
+
+QLineEdit* lineEdit(QWidget* parent, const QString& field) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(field);
+    return edit;
+}
+
+}  // namespace
+
+TFStammMitgliedMandat::TFStammMitgliedMandat(AppContext& app, int pnr, int year, QWidget* parent)
+    : QDialog(parent), app_(app), mandate_(mandateFor(app.db, app.clock, pnr, year)) {
+    setObjectName(QStringLiteral("TFStammMitgliedMandat"));
+    setWindowTitle(QStringLiteral("Lastschriftmandat pflegen"));
+
+    auto* form = new QFormLayout;
+    auto* jahr = lineEdit(this, QStringLiteral("Jahr"));
+    jahr->setReadOnly(true);
+    form->addRow(QStringLiteral("Rechnungsjahr"), jahr);
+    form->addRow(QStringLiteral("Name"), lineEdit(this, QStringLiteral("Name")));
+    form->addRow(QStringLiteral("Vorname"), lineEdit(this, QStringLiteral("Vorname")));
+    auto* payment = new QComboBox(this);
+    payment->setObjectName(QStringLiteral("Zahlungsartschluessel"));
+    payment->addItem(QStringLiteral("Nichts"), QString());
+    payment->addItem(QStringLiteral("Lastschrift"), QStringLiteral("l"));
+    payment->addItem(QStringLiteral("Überweisung"), QStringLiteral("u"));
+    payment->addItem(QStringLiteral("Bar"), QStringLiteral("b"));
+    form->addRow(QStringLiteral("Zahlungsart"), payment);
+
+    bankFields_ = new QWidget(this);
+    auto* bank = new QFormLayout(bankFields_);
+    bank->setContentsMargins(0, 0, 0, 0);
+    bank->addRow(QStringLiteral("Mandat-ID"), lineEdit(bankFields_, QStringLiteral("MandatID")));
+    auto* signedOn = new ui::DateEdit(bankFields_);
+    signedOn->setObjectName(QStringLiteral("MandatDatum"));
+    bank->addRow(QStringLiteral("Unterschrieben am "), signedOn);
+    bank->addRow(QStringLiteral("IBAN"), lineEdit(bankFields_, QStringLiteral("IBAN")));
+    bank->addRow(QStringLiteral("BIC"), lineEdit(bankFields_, QStringLiteral("BIC")));
+    bank->addRow(QStringLiteral("Name der Bank"), lineEdit(bankFields_, QStringLiteral("Bankname")));
+
+    binder_ = new ui::FieldBinder(this, app.ui);
+    binder_->bind({QStringLiteral("Jahr"), QStringLiteral("Name"), QStringLiteral("Vorname"),
+                   QStringLiteral("Zahlungsartschluessel"), QStringLiteral("MandatID"), QStringLiteral("MandatDatum"),
+                   QStringLiteral("IBAN"), QStringLiteral("BIC"), QStringLiteral("Bankname")});
+    binder_->applyWidths(storage::tableDef(QStringLiteral("MANDAT")));
+    Interaction& ui = app.ui;
+    binder_->setCheck(QStringLiteral("MandatID"), [this](QVariant& v) {
+        if (v.toString().trimmed().isEmpty()) return true;  // an unused field keeps OK open
+        const auto id = checkMandateId(app_.db, app_.ui, v.toString(), mandate_.PNr, MandateIdField::MandateDialog);
+        if (id) v = *id;
+        return id.has_value();
+    });
+    binder_->setCheck(QStringLiteral("IBAN"), [&ui](QVariant& v) {
+        if (v.toString().trimmed().isEmpty()) return true;
+        const auto r = bank::checkIban(v.toString());
+        if (!r.valid) ui.error(r.message);
+        else v = r.normalized;
+        return r.valid;
+    });
+    binder_->setCheck(QStringLiteral("BIC"), [&ui](QVariant& v) {
+        const auto r = bank::checkBic(v.toString());
+        if (!r.valid) ui.error(r.message);
+        else v = r.normalized;
+        return r.valid;
+    });
+    binder_->setCheck(QStringLiteral("MandatDatum"), [this](QVariant& v) {
+        QString text = v.toString();
+        const bool ok = checkPastDate(text, app_.ui, app_.clock);
+        v = text;
+        return ok;
+    });
+
+    binder_->setValue(QStringLiteral("Jahr"), mandate_.Jahr);
+    binder_->setValue(QStringLiteral("Name"), mandate_.Name);
+    binder_->setValue(QStringLiteral("Vorname"), mandate_.Vorname);
+    binder_->setValue(QStringLiteral("MandatID"), mandate_.MandatID);
+    binder_->setValue(QStringLiteral("MandatDatum"), mandate_.MandatDatum);
+    binder_->setValue(QStringLiteral("IBAN"), mandate_.IBAN);
+    binder_->setValue(QStringLiteral("BIC"), mandate_.BIC);
+    binder_->setValue(QStringLiteral("Bankname"), mandate_.Bankname);
+    if (const auto person = loadPerson(app.db, pnr))
+        binder_->setValue(QStringLiteral("Zahlungsartschluessel"), person->text("Zahlungsartschluessel"));
+    connect(binder_, &ui::FieldBinder::edited, this, [this] { changed_ = true; });
+    connect(payment, &QComboBox::currentIndexChanged, this, [this] { showPaymentFields(); });
+    showPaymentFields();
+
+    const ui::ButtonRow buttons = ui::addButtonRow(this);
+    binder_->setCancelButton(buttons.cancel);
+    auto* remove = new QPushButton(QStringLiteral("Löschen"), this);
+    remove->setObjectName(QStringLiteral("BitBtnLoeschen"));
+    buttons.layout->addWidget(remove);
+    connect(buttons.ok, &QPushButton::clicked, this, &TFStammMitgliedMandat::save);
+    // A new mandate is simply not written; a stored one is deleted.
+    connect(remove, &QPushButton::clicked, this, [this] {
+        if (deleteMandate(app_, mandate_.PNr, mandate_.Jahr.toInt())) accept();
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(bankFields_);
+    layout->addLayout(buttons.layout);
+}
+
+void TFStammMitgliedMandat::showPaymentFields() {
+    const QString method = binder_->value(QStringLiteral("Zahlungsartschluessel")).toString();
+    // "Nichts" and "Bar" show neither the mandate nor the account.
+    bankFields_->setVisible(method == u"l" || method == u"u");
+}
+
+void TFStammMitgliedMandat::save() {
+    // A stored mandate nobody changed is not written again.
+    if (mandate_.exists && !changed_) {
+        accept();
+        return;
+    }
+    if (!binder_->checkAll()) return;
+    mandate_.Name = binder_->value(QStringLiteral("Name")).toString();
+    mandate_.Vorname = binder_->value(QStringLiteral("Vorname")).toString();
+    mandate_.MandatID = binder_->value(QStringLiteral("MandatID")).toString();
+    mandate_.MandatDatum = binder_->value(QStringLiteral("MandatDatum")).toString();
+    mandate_.IBAN = binder_->value(QStringLiteral("IBAN")).toString();
+    mandate_.BIC = binder_->value(QStringLiteral("BIC")).toString();
+    mandate_.Bankname = binder_->value(QStringLiteral("Bankname")).toString();
+    if (!saveMandate(app_, mandate_)) return;
+    if (!savePerson(app_, mandate_.PNr,
+                    {{QStringLiteral("Zahlungsartschluessel"),
+                      binder_->value(QStringLiteral("Zahlungsartschluessel")).toString()}}))
+        return;
+    accept();
+}
+
+}  // namespace plvx::masterdata

@@ -1,0 +1,804 @@
+#include "masterdata/ui/member_dialog.h"
+
+#include "app/ui/kit/kit.h"
+#include "bank/account_checks.h"
+#include "common/clock.h"
+#include "common/interaction.h"
+#include "masterdata/mandate.h"
+#include "masterdata/membership.h"
+#include "masterdata/persons.h"
+#include "masterdata/relations.h"
+#include "masterdata/tenancy.h"
+#include "masterdata/ui/child_dialogs.h"
+#include "masterdata/ui/function_dialog.h"
+#include "masterdata/ui/list_choice.h"
+#include "masterdata/ui/mandate_dialog.h"
+#include "masterdata/ui/partner_dialog.h"
+#include "storage/program_status.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace plvx::masterdata {
+
+namespace {
+
+QLineEdit* lineEdit(QWidget* parent, const QString& field) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(field);
+    return edit;
+}
+
+ui::DateEdit* dateEdit(QWidget* parent, const QString& field) {
+    auto* edit = new ui::DateEdit(parent);
+    edit->setObjectName(field);
+    return edit;
+}
+
+QPushButton* button(QWidget* parent, const QString& caption, const QString& name) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+// Fields of the binder that are PERSON fields, and those of the mandate of the billing year.
+const QStringList kPersonFields{"Name",    "Vorname", "AdrZusatz", "Strasse", "PLZ",    "Ort",
+                                "Mitgliedsnummer", "TelNrP", "TelNrG", "TelHandy1", "EMail1", "TelFax1",
+                                "GebDat",  "Beruf",   "Geschlecht", "Beitragsschluessel", "BDatum", "Bemerkung",
+                                "Text",    "Zahlungsartschluessel"};
+const QStringList kMandateFields{"MandatID", "MandatDatum", "IBAN", "BIC", "Bankname"};
+
+// Key presses in the garden list that choose the garden (the old list took any key).
+class GardenKeys : public QObject {
+public:
+    GardenKeys(QObject* parent, std::function<void()> choose) : QObject(parent), choose_(std::move(choose)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) return false;
+        choose_();
+        return true;
+    }
+
+private:
+    std::function<void()> choose_;
+};
+
+}  // namespace
+
+TFStammMitgliedPflegen::TFStammMitgliedPflegen(AppContext& app, QWidget* parent)
+    : QDialog(parent), app_(app), tx_(app.db) {
+    setObjectName(QStringLiteral("TFStammMitgliedPflegen"));
+    setWindowTitle(QStringLiteral("Stammdaten Mitglieder "));
+
+    prepareMemberDialog(app.db);
+    const auto status = storage::readProgramStatus(app.db);
+    year_ = status ? status->Jahresrechnung : app.clock.year();
+    displayMode_ = memberDialogDisplayMode(app.db);
+
+    // The person list with its selection, count and name search.
+    selection_ = new QComboBox(this);
+    selection_->setObjectName(QStringLiteral("ComboBoxAuswahl"));
+    for (Selection s : allSelections()) selection_->addItem(selectionLabel(s));
+    count_ = new QLabel(this);
+    count_->setObjectName(QStringLiteral("LabelAnzahl"));
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("EditSuche"));
+    model_ = new ui::QueryModel(app.db, personListQuery(Selection::AllePersonen), {},
+                                {{QStringLiteral("Name"), QStringLiteral("Name")},
+                                 {QStringLiteral("Vorname"), QStringLiteral("Vorname")}},
+                                this);
+    view_ = choiceGrid(this, model_, QStringLiteral("DBGridPerson"));
+
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("PageControl"));
+    pages_->addTab(buildAddressPage(), QStringLiteral("Adresse"));
+    pages_->addTab(buildStatusPage(), QStringLiteral("Status"));
+    pages_->addTab(buildBankPage(), QStringLiteral("Bank"));
+    pages_->addTab(buildRelationsPage(), QStringLiteral("Partner / Kinder"));
+
+    bindFields();
+    state_ = new ui::EditState(this);
+    state_->follow(*binder_);
+    state_->lockWhileEditing(view_);
+    state_->lockWhileEditing(selection_);
+    state_->lockWhileEditing(search_);
+    stammblatt_ = button(this, QStringLiteral("Stammblatt"), QStringLiteral("BitBtnStammblatt"));
+    stammblatt_->setEnabled(false);  // prints once the report engine has landed
+    state_->buttonLayout()->addWidget(stammblatt_);
+
+    // The first change of an edit opens the dialog's transaction.
+    connect(state_, &ui::EditState::modeChanged, this, [this](ui::EditState::Mode mode) {
+        if (mode == ui::EditState::Mode::Edit) tx_.begin();
+    });
+    connect(state_, &ui::EditState::saveRequested, this, [this] { confirmEdit(); });
+    connect(state_, &ui::EditState::cancelRequested, this, &TFStammMitgliedPflegen::cancelEdit);
+    connect(state_, &ui::EditState::createRequested, this, &TFStammMitgliedPflegen::createPerson);
+    connect(state_, &ui::EditState::deleteRequested, this, &TFStammMitgliedPflegen::deletePerson);
+    connect(selection_, &QComboBox::activated, this, &TFStammMitgliedPflegen::applySelection);
+    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
+        if (state_->editing() || !i.isValid()) return;
+        showPerson(model_->rowAt(i.row()).toInt(QStringLiteral("PNr")));
+    });
+    connect(search_, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        const int row = rowAtOrAfter(*model_, QStringLiteral("Name"), typed);
+        if (row >= 0) view_->setCurrentIndex(model_->index(row, 0));
+    });
+    // While editing, the pages stay where they are.
+    connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
+        if (revertingPage_) return;
+        if (state_->editing()) {
+            revertingPage_ = true;
+            pages_->setCurrentIndex(currentPage_);
+            revertingPage_ = false;
+            app_.ui.information(QStringLiteral("Bitte zuerst Eingaben bestätigen!"));
+            state_->ok()->setFocus();
+            return;
+        }
+        currentPage_ = index;
+    });
+
+    auto* notice = new QLabel(QStringLiteral("Keine Änderungen \nmöglich!\nKein Mitglied oder \nJahresrechnung \nbereits \nerstellt."),
+                              this);
+    notice->setObjectName(QStringLiteral("LabelAnzeigemodus"));
+    notice->setVisible(displayMode_);
+    if (displayMode_) {
+        app.ui.information(storage::displayModeText());
+        state_->anlegen()->setEnabled(false);
+        status_->setEnabled(false);
+        // Captions of the address fields in red.
+        pages_->widget(0)->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
+    }
+
+    auto* listHead = new QHBoxLayout;
+    listHead->addWidget(selection_);
+    listHead->addWidget(count_);
+    auto* left = new QVBoxLayout;
+    left->addLayout(listHead);
+    left->addWidget(search_);
+    left->addWidget(view_, 1);
+    left->addWidget(notice);
+    auto* top = new QHBoxLayout;
+    top->addLayout(left, 1);
+    top->addWidget(pages_, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addLayout(state_->buttonLayout());
+
+    // All persons, while the box shows its third entry.
+    selection_->setCurrentIndex(2);
+    count_->setText(QStringLiteral("Anzahl: ") + QString::number(countPersons(app.db, Selection::AllePersonen)));
+    showPerson(model_->rowCount() > 0 ? model_->rowAt(0).toInt(QStringLiteral("PNr")) : 0);
+}
+
+QWidget* TFStammMitgliedPflegen::buildAddressPage() {
+    auto* page = new QWidget(this);
+    auto* form = new QFormLayout(page);
+    form->addRow(QStringLiteral("Nr."), lineEdit(page, QStringLiteral("Mitgliedsnummer")));
+    auto* nr = page->findChild<QLineEdit*>(QStringLiteral("Mitgliedsnummer"));
+    nr->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(nr, &QWidget::customContextMenuRequested, nr, [nr](const QPoint& at) {
+        QToolTip::showText(nr->mapToGlobal(at), QStringLiteral("- Nummerisches Feld\r- Vereins-Nr oder 0\r- Nr der Wege\r- ...\r"));
+    });
+    auto* anrede = new QComboBox(page);
+    anrede->setObjectName(QStringLiteral("Geschlecht"));
+    anrede->addItem(QStringLiteral("Frau"), QStringLiteral("w"));
+    anrede->addItem(QStringLiteral("Herr"), QStringLiteral("m"));
+    anrede->addItem(QStringLiteral("An"), QStringLiteral("a"));
+    form->addRow(QStringLiteral("Anrede"), anrede);
+    form->addRow(QStringLiteral("Name"), lineEdit(page, QStringLiteral("Name")));
+    form->addRow(QStringLiteral("Vorname"), lineEdit(page, QStringLiteral("Vorname")));
+    form->addRow(QStringLiteral("Adresszusatz"), lineEdit(page, QStringLiteral("AdrZusatz")));
+    form->addRow(QStringLiteral("Strasse"), lineEdit(page, QStringLiteral("Strasse")));
+    auto* plzOrt = new QHBoxLayout;
+    plzOrt->addWidget(lineEdit(page, QStringLiteral("PLZ")));
+    plzOrt->addWidget(lineEdit(page, QStringLiteral("Ort")), 1);
+    form->addRow(QStringLiteral("PLZ / Ort"), plzOrt);
+    form->addRow(QStringLiteral("Privat"), lineEdit(page, QStringLiteral("TelNrP")));
+    form->addRow(QStringLiteral("Geschäftlich"), lineEdit(page, QStringLiteral("TelNrG")));
+    form->addRow(QStringLiteral("Mobil"), lineEdit(page, QStringLiteral("TelHandy1")));
+    form->addRow(QStringLiteral("E-Mail"), lineEdit(page, QStringLiteral("EMail1")));
+    form->addRow(QStringLiteral("Fax"), lineEdit(page, QStringLiteral("TelFax1")));
+    form->addRow(QStringLiteral("Geburtsdatum"), dateEdit(page, QStringLiteral("GebDat")));
+    form->addRow(QStringLiteral("Beruf"), lineEdit(page, QStringLiteral("Beruf")));
+    return page;
+}
+
+QWidget* TFStammMitgliedPflegen::buildStatusPage() {
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    auto* form = new QFormLayout;
+    status_ = new QComboBox(page);
+    status_->setObjectName(QStringLiteral("Beitragsschluessel"));
+    form->addRow(QStringLiteral("Beitragsstatus"), status_);
+    form->addRow(QStringLiteral("Bew. Datum"), dateEdit(page, QStringLiteral("BDatum")));
+    form->addRow(QStringLiteral("Bemerkung"), lineEdit(page, QStringLiteral("Bemerkung")));
+    layout->addLayout(form);
+    auto* joinLeave = new QHBoxLayout;
+    eintreten_ = button(page, QStringLiteral("Eintreten"), QStringLiteral("BtnEintreten"));
+    verlassen_ = button(page, QStringLiteral("Verlassen"), QStringLiteral("BtnVerlassen"));
+    joinLeave->addWidget(eintreten_);
+    joinLeave->addWidget(verlassen_);
+    layout->addLayout(joinLeave);
+    connect(eintreten_, &QPushButton::clicked, this, &TFStammMitgliedPflegen::joinAssociation);
+    connect(verlassen_, &QPushButton::clicked, this, &TFStammMitgliedPflegen::leaveAssociation);
+
+    // What only members have: entry date, award, functions, remarks and the garden.
+    memberOnly_ = new QWidget(page);
+    auto* member = new QVBoxLayout(memberOnly_);
+    member->setContentsMargins(0, 0, 0, 0);
+    auto* memberForm = new QFormLayout;
+    memberForm->addRow(QStringLiteral("Eintritt am"), dateEdit(memberOnly_, QStringLiteral("Eintrittsdatum")));
+    award_ = new QComboBox(memberOnly_);
+    award_->setObjectName(QStringLiteral("ComboAuszeichnung"));
+    auto* awardDelete = button(memberOnly_, QStringLiteral("Löschen"), QStringLiteral("BtnAuszeichnungLoeschen"));
+    auto* awardRow = new QHBoxLayout;
+    awardRow->addWidget(award_, 1);
+    awardRow->addWidget(awardDelete);
+    memberForm->addRow(QStringLiteral("Auszeichnung"), awardRow);
+    member->addLayout(memberForm);
+    connect(award_, &QComboBox::activated, this, &TFStammMitgliedPflegen::chooseAward);
+    connect(awardDelete, &QPushButton::clicked, this, &TFStammMitgliedPflegen::removeAward);
+
+    auto* functionBox = new QGroupBox(QStringLiteral("Sonderfunktion"), memberOnly_);
+    auto* fl = new QVBoxLayout(functionBox);
+    functions_ = new ui::QueryModel(app_.db, functionsOfQuery(), {0},
+                                    {{QStringLiteral("Bezeichnung"), QStringLiteral("Sonderfunktion")}}, this);
+    functionView_ = choiceGrid(functionBox, functions_, QStringLiteral("DBGridFunktion"));
+    auto* fButtons = new QHBoxLayout;
+    auto* fAssign = button(functionBox, QStringLiteral("Zuordnen"), QStringLiteral("BtnFunktionZuordnen"));
+    functionRemove_ = button(functionBox, QStringLiteral("Aufheben"), QStringLiteral("BtnFunktionAufheben"));
+    fButtons->addWidget(fAssign);
+    fButtons->addWidget(functionRemove_);
+    fl->addWidget(functionView_);
+    fl->addLayout(fButtons);
+    member->addWidget(functionBox);
+    connect(fAssign, &QPushButton::clicked, this, &TFStammMitgliedPflegen::chooseFunction);
+    connect(functionRemove_, &QPushButton::clicked, this, &TFStammMitgliedPflegen::removeFunction);
+
+    auto* remarks = new QPlainTextEdit(memberOnly_);
+    remarks->setObjectName(QStringLiteral("Text"));
+    remarks->setTabChangesFocus(true);
+    member->addWidget(new QLabel(QStringLiteral("Bemerkungen"), memberOnly_));
+    member->addWidget(remarks);
+
+    auto* gardenBox = new QGroupBox(QStringLiteral("Garten"), memberOnly_);
+    gardenBox->setObjectName(QStringLiteral("GroupBoxGarten"));
+    auto* gl = new QGridLayout(gardenBox);
+    gardenTitle_ = new QLabel(gardenBox);
+    gardenTitle_->setObjectName(QStringLiteral("LabelGarten"));
+    gardenColony_ = new QLabel(gardenBox);
+    gardenColony_->setObjectName(QStringLiteral("LabelKolonie"));
+    gardenSteward_ = new QLabel(gardenBox);
+    gardenSteward_->setObjectName(QStringLiteral("LabelObmann"));
+    gardenChange_ = button(gardenBox, QStringLiteral("Ändern"), QStringLiteral("BtnGartenAendern"));
+    gardenDelete_ = button(gardenBox, QStringLiteral("Löschen"), QStringLiteral("BtnGartenLoeschen"));
+    freeGardens_ = new ui::QueryModel(app_.db, freeGardenQuery(), {},
+                                      {{QStringLiteral("GBez"), QStringLiteral("Garten Nr.")},
+                                       {QStringLiteral("Kolonie"), QStringLiteral("Kolonie"), ui::Column::Kind::Integer}},
+                                      this);
+    gardenView_ = choiceGrid(gardenBox, freeGardens_, QStringLiteral("DBGridGarten"));
+    gardenView_->setVisible(false);
+    gardenView_->installEventFilter(new GardenKeys(gardenView_, [this] { chooseGarden(); }));
+    connect(gardenView_, &QTableView::doubleClicked, this, [this] { chooseGarden(); });
+    gl->addWidget(gardenTitle_, 0, 0);
+    gl->addWidget(gardenColony_, 1, 0);
+    gl->addWidget(gardenSteward_, 2, 0);
+    gl->addWidget(gardenChange_, 0, 1);
+    gl->addWidget(gardenDelete_, 1, 1);
+    gl->addWidget(gardenView_, 3, 0, 1, 2);
+    member->addWidget(gardenBox);
+    connect(gardenChange_, &QPushButton::clicked, this, &TFStammMitgliedPflegen::toggleGardenChoice);
+    connect(gardenDelete_, &QPushButton::clicked, this, &TFStammMitgliedPflegen::removeGarden);
+
+    layout->addWidget(memberOnly_);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* TFStammMitgliedPflegen::buildBankPage() {
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    auto* payment = new QComboBox(page);
+    payment->setObjectName(QStringLiteral("Zahlungsartschluessel"));
+    payment->addItem(QString(), QString());
+    payment->addItem(QStringLiteral("Lastschrift"), QStringLiteral("l"));
+    payment->addItem(QStringLiteral("Überweisung"), QStringLiteral("u"));
+    payment->addItem(QStringLiteral("Bar"), QStringLiteral("b"));
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Zahlungsart"), payment);
+    layout->addLayout(form);
+    connect(payment, &QComboBox::currentIndexChanged, this, [this] { showPaymentFields(); });
+
+    accountFields_ = new QWidget(page);
+    auto* account = new QFormLayout(accountFields_);
+    account->setContentsMargins(0, 0, 0, 0);
+    account->addRow(QStringLiteral("IBAN"), lineEdit(accountFields_, QStringLiteral("IBAN")));
+    account->addRow(QStringLiteral("BIC"), lineEdit(accountFields_, QStringLiteral("BIC")));
+    account->addRow(QStringLiteral("Bankname"), lineEdit(accountFields_, QStringLiteral("Bankname")));
+    layout->addWidget(accountFields_);
+
+    mandateFields_ = new QGroupBox(QStringLiteral("Mandat"), page);
+    auto* mandate = new QFormLayout(mandateFields_);
+    mandate->addRow(QStringLiteral("Mandat-ID"), lineEdit(mandateFields_, QStringLiteral("MandatID")));
+    mandateYear_ = new QLabel(mandateFields_);
+    mandateYear_->setObjectName(QStringLiteral("LabelJahr"));
+    mandate->addRow(QStringLiteral("Jahr"), mandateYear_);
+    mandate->addRow(QStringLiteral("Unterschrieben"), dateEdit(mandateFields_, QStringLiteral("MandatDatum")));
+    auto* edit = button(mandateFields_, QStringLiteral("Neu / Edit"), QStringLiteral("BtnMandat"));
+    mandate->addRow(QString(), edit);
+    connect(edit, &QPushButton::clicked, this, &TFStammMitgliedPflegen::editMandate);
+    layout->addWidget(mandateFields_);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* TFStammMitgliedPflegen::buildRelationsPage() {
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    auto* partnerBox = new QGroupBox(QStringLiteral("Partner"), page);
+    auto* pl = new QVBoxLayout(partnerBox);
+    partnerName_ = new QLabel(partnerBox);
+    partnerName_->setObjectName(QStringLiteral("LabelPartner"));
+    pl->addWidget(partnerName_);
+    auto* pButtons = new QHBoxLayout;
+    partnerAssign_ = button(partnerBox, QStringLiteral("Zuordnen"), QStringLiteral("BtnPartnerZuordnen"));
+    partnerDissolve_ = button(partnerBox, QStringLiteral("Aufheben"), QStringLiteral("BtnPartnerAufheben"));
+    partnerData_ = button(partnerBox, QStringLiteral("Partnerdaten"), QStringLiteral("BtnPartnerdaten"));
+    pButtons->addWidget(partnerAssign_);
+    pButtons->addWidget(partnerDissolve_);
+    pButtons->addWidget(partnerData_);
+    pl->addLayout(pButtons);
+    layout->addWidget(partnerBox);
+    connect(partnerAssign_, &QPushButton::clicked, this, &TFStammMitgliedPflegen::choosePartner);
+    connect(partnerDissolve_, &QPushButton::clicked, this, &TFStammMitgliedPflegen::dissolvePartner);
+    connect(partnerData_, &QPushButton::clicked, this, &TFStammMitgliedPflegen::showPartner);
+
+    auto* childBox = new QGroupBox(QStringLiteral("Kinder"), page);
+    auto* cl = new QVBoxLayout(childBox);
+    children_ = new ui::QueryModel(app_.db, childrenOfQuery(), {0},
+                                   {{QStringLiteral("Name"), QStringLiteral("Name")},
+                                    {QStringLiteral("Vorname"), QStringLiteral("Vorname")},
+                                    {QStringLiteral("GebDat"), QStringLiteral("geboren am")},
+                                    {QStringLiteral("BBezeichnung"), QStringLiteral("Beziehung")}},
+                                   this);
+    childView_ = choiceGrid(childBox, children_, QStringLiteral("DBGridKinder"));
+    cl->addWidget(childView_);
+    auto* cButtons = new QHBoxLayout;
+    auto* cAssign = button(childBox, QStringLiteral("Zuordnen"), QStringLiteral("BtnKindZuordnen"));
+    auto* cRemove = button(childBox, QStringLiteral("Aufheben"), QStringLiteral("BtnKindAufheben"));
+    auto* cEdit = button(childBox, QStringLiteral("Bearbeiten"), QStringLiteral("BtnKindBearbeiten"));
+    cButtons->addWidget(cAssign);
+    cButtons->addWidget(cRemove);
+    cButtons->addWidget(cEdit);
+    cl->addLayout(cButtons);
+    layout->addWidget(childBox);
+    connect(cAssign, &QPushButton::clicked, this, &TFStammMitgliedPflegen::chooseChild);
+    connect(cRemove, &QPushButton::clicked, this, &TFStammMitgliedPflegen::removeChild);
+    connect(cEdit, &QPushButton::clicked, this, &TFStammMitgliedPflegen::editChild);
+    return page;
+}
+
+void TFStammMitgliedPflegen::bindFields() {
+    binder_ = new ui::FieldBinder(this, app_.ui);
+    binder_->bind(kPersonFields + QStringList{QStringLiteral("Eintrittsdatum")} + kMandateFields);
+    binder_->applyWidths(storage::tableDef(QStringLiteral("PERSON")));
+    Interaction& ui = app_.ui;
+    binder_->setCheck(QStringLiteral("Name"), [this](QVariant& v) {
+        if (!checkName(v.toString(), app_.ui)) return false;
+        noticeNameChange(app_.db, app_.ui, pnr_, nameOnArrival_, v.toString());
+        return true;
+    });
+    binder_->setCheck(QStringLiteral("Vorname"), [&ui](QVariant& v) { return checkVorname(v.toString(), ui); });
+    for (const char* field : {"GebDat", "BDatum"})
+        binder_->setCheck(QLatin1String(field), [this](QVariant& v) {
+            QString text = v.toString();
+            const bool ok = checkPastDate(text, app_.ui, app_.clock);
+            v = text;
+            return ok;
+        });
+    binder_->setCheck(QStringLiteral("Eintrittsdatum"), [this](QVariant& v) {
+        if (!memberOnly_->isVisibleTo(this)) return true;  // checked while shown
+        QString text = v.toString();
+        const bool ok = checkEintrittsdatum(text, app_.ui, app_.clock);
+        v = text;
+        return ok;
+    });
+    // Bank fields are checked while they are shown and filled in; the bank-data check before a
+    // direct-debit file reports what is missing.
+    binder_->setCheck(QStringLiteral("IBAN"), [this](QVariant& v) {
+        if (!accountFields_->isVisibleTo(this) || v.toString().trimmed().isEmpty()) return true;
+        const auto r = bank::checkIban(v.toString());
+        if (!r.valid) app_.ui.error(r.message);
+        else v = r.normalized;
+        return r.valid;
+    });
+    binder_->setCheck(QStringLiteral("BIC"), [this](QVariant& v) {
+        if (!accountFields_->isVisibleTo(this)) return true;
+        const auto r = bank::checkBic(v.toString());
+        if (!r.valid) app_.ui.error(r.message);
+        else v = r.normalized;
+        return r.valid;
+    });
+    binder_->setCheck(QStringLiteral("MandatID"), [this](QVariant& v) {
+        if (!mandateFields_->isVisibleTo(this) || v.toString().trimmed().isEmpty()) return true;
+        const auto id = checkMandateId(app_.db, app_.ui, v.toString(), pnr_);
+        if (id) v = *id;
+        return id.has_value();
+    });
+    binder_->setCheck(QStringLiteral("MandatDatum"), [this](QVariant& v) {
+        QString text = v.toString();
+        const bool ok = checkPastDate(text, app_.ui, app_.clock);
+        v = text;
+        return ok;
+    });
+}
+
+// --- list and current person -------------------------------------------------------------
+
+void TFStammMitgliedPflegen::showPage(int index) {
+    revertingPage_ = true;  // the dialog itself may turn the page while editing
+    pages_->setCurrentIndex(index);
+    currentPage_ = index;
+    revertingPage_ = false;
+}
+
+void TFStammMitgliedPflegen::applySelection(int index) {
+    appliedSelection_ = index;
+    const Selection s = allSelections().at(size_t(index));
+    auto* model = new ui::QueryModel(app_.db, personListQuery(s), {},
+                                     {{QStringLiteral("Name"), QStringLiteral("Name")},
+                                      {QStringLiteral("Vorname"), QStringLiteral("Vorname")}},
+                                     this);
+    view_->setModel(model);
+    model_->deleteLater();
+    model_ = model;
+    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
+        if (state_->editing() || !i.isValid()) return;
+        showPerson(model_->rowAt(i.row()).toInt(QStringLiteral("PNr")));
+    });
+    count_->setText(QStringLiteral("Anzahl: ") + QString::number(countPersons(app_.db, s)));
+    if (model_->rowCount() > 0) view_->setCurrentIndex(model_->index(0, 0));
+    else showPerson(0);
+}
+
+void TFStammMitgliedPflegen::refreshList() {
+    model_->refresh();
+    count_->setText(QStringLiteral("Anzahl: ") +
+                    QString::number(countPersons(app_.db, allSelections().at(size_t(appliedSelection_)))));
+    const int row = model_->find(QStringLiteral("PNr"), pnr_);
+    if (row >= 0) {
+        view_->setCurrentIndex(model_->index(row, 0));
+        showPerson(pnr_);
+    } else if (model_->rowCount() > 0) {
+        view_->setCurrentIndex(model_->index(0, 0));
+        showPerson(model_->rowAt(0).toInt(QStringLiteral("PNr")));
+    } else {
+        showPerson(0);
+    }
+}
+
+void TFStammMitgliedPflegen::selectPerson(int pnr) {
+    if (model_->find(QStringLiteral("PNr"), pnr) < 0) {
+        selection_->setCurrentIndex(0);
+        applySelection(0);
+    }
+    const int row = model_->find(QStringLiteral("PNr"), pnr);
+    if (row >= 0) view_->setCurrentIndex(model_->index(row, 0));
+    showPerson(pnr);
+}
+
+void TFStammMitgliedPflegen::showPerson(int pnr) {
+    pnr_ = pnr;
+    const auto record = pnr > 0 ? memberDialogRecord(app_.db, pnr, year_) : std::nullopt;
+    // The statuses offered for this person, the current one always among them.
+    status_->clear();
+    if (record) {
+        QStringList codes = statusChoices(app_.db, pnr);
+        if (!codes.contains(record->text("Beitragsschluessel"))) codes << record->text("Beitragsschluessel");
+        for (const QString& code : codes) {
+            const QString label =
+                app_.db.scalar(QStringLiteral("SELECT Bezeichnung FROM BEITRAGSSTATUS WHERE Kennzeichen = ?"), {code})
+                    .toString();
+            status_->addItem(label.isEmpty() ? code : label, code);
+        }
+    }
+    if (record) binder_->load(*record);
+    else binder_->clear();
+    nameOnArrival_ = record ? record->text("Name") : QString();
+    if (!search_->hasFocus()) search_->setText(nameOnArrival_);
+    mandateYear_->setText(QString::number(year_));
+    // A name used for direct debits is changed only by marriage.
+    if (auto* vorname = findChild<QLineEdit*>(QStringLiteral("Vorname")))
+        vorname->setReadOnly(record && hasUsedMandate(app_.db, pnr));
+    state_->loeschen()->setEnabled(record.has_value() && !displayMode_);
+    showMemberParts();
+    showPaymentFields();
+    showRelations();
+}
+
+void TFStammMitgliedPflegen::showMemberParts() {
+    const bool member = pnr_ > 0 && isMember(app_.db, pnr_);
+    eintreten_->setEnabled(pnr_ > 0 && !member);
+    verlassen_->setEnabled(member);
+    memberOnly_->setVisible(member);
+
+    const auto tenancy = member ? tenancyOf(app_.db, pnr_) : std::nullopt;
+    gardenTitle_->setText(tenancy ? tenancy->title : QStringLiteral("Garten : "));
+    gardenColony_->setText(tenancy ? tenancy->colony : QString());
+    gardenSteward_->setText(tenancy ? tenancy->steward : QString());
+    gardenView_->setVisible(false);
+    gardenChange_->setText(QStringLiteral("Ändern"));
+
+    functions_->setParams({pnr_});
+    functionRemove_->setEnabled(functions_->rowCount() > 0);
+    award_->clear();
+    award_->addItem(QString(), 0);
+    for (const auto& a : allAwards(app_.db)) award_->addItem(a.Bezeichnung, a.Nr);
+    if (const auto held = awardOf(app_.db, pnr_)) award_->setCurrentIndex(award_->findData(held->Nr));
+}
+
+void TFStammMitgliedPflegen::showPaymentFields() {
+    const QString method = binder_->value(QStringLiteral("Zahlungsartschluessel")).toString();
+    accountFields_->setVisible(method == u"l" || method == u"u");
+    mandateFields_->setVisible(method == u"l");
+}
+
+void TFStammMitgliedPflegen::showRelations() {
+    const auto partner = pnr_ > 0 ? partnerView(app_.db, pnr_) : std::nullopt;
+    QString text;
+    if (partner) {
+        text = partner->Name + QStringLiteral(", ") + partner->Vorname + QStringLiteral("  ") + partner->GebDat;
+        if (partner->Ehe) text += QStringLiteral("\nverheiratet seit ") + partner->Datum;
+    }
+    partnerName_->setText(text);
+    partnerAssign_->setEnabled(pnr_ > 0 && !partner);
+    partnerDissolve_->setEnabled(partner.has_value());
+    partnerData_->setEnabled(partner.has_value());
+    children_->setParams({pnr_});
+}
+
+// --- confirming and cancelling -------------------------------------------------------------
+
+bool TFStammMitgliedPflegen::confirmEdit() {
+    if (pnr_ <= 0) return false;
+    if (state_->editing()) {
+        if (!binder_->checkAll()) return false;
+        QVariantMap person;
+        for (const QString& f : kPersonFields) person.insert(f, binder_->value(f));
+        if (!savePerson(app_, pnr_, person)) return false;
+        if (isMember(app_.db, pnr_) &&
+            !saveEintrittsdatum(app_, pnr_, binder_->value(QStringLiteral("Eintrittsdatum")).toString()))
+            return false;
+        // The mandate of the billing year takes what the bank group shows.
+        bool anyMandateField = false;
+        for (const QString& f : kMandateFields)
+            anyMandateField = anyMandateField || !binder_->value(f).toString().trimmed().isEmpty();
+        if (anyMandateField || storedMandate(app_.db, pnr_, year_)) {
+            MandateData m = mandateFor(app_.db, app_.clock, pnr_, year_);
+            m.MandatID = binder_->value(QStringLiteral("MandatID")).toString();
+            if (!binder_->value(QStringLiteral("MandatDatum")).toString().isEmpty())
+                m.MandatDatum = binder_->value(QStringLiteral("MandatDatum")).toString();
+            m.IBAN = binder_->value(QStringLiteral("IBAN")).toString();
+            m.BIC = binder_->value(QStringLiteral("BIC")).toString();
+            m.Bankname = binder_->value(QStringLiteral("Bankname")).toString();
+            if (!saveMandate(app_, m)) return false;
+        }
+    }
+    tx_.confirm();
+    if (state_->editing()) state_->endEdit();
+    refreshList();
+    return true;
+}
+
+void TFStammMitgliedPflegen::cancelEdit() {
+    tx_.cancel();
+    gardenView_->setVisible(false);
+    refreshList();
+}
+
+void TFStammMitgliedPflegen::afterStep(bool ok, bool confirm) {
+    if (ok && confirm) {
+        confirmEdit();
+    } else if (ok) {
+        if (!state_->editing()) state_->beginEdit();
+        showMemberParts();
+        showRelations();
+    } else if (!state_->editing()) {
+        tx_.cancel();
+    }
+}
+
+void TFStammMitgliedPflegen::createPerson() {
+    // The state is Edit already, so the transaction is open.
+    tx_.begin();
+    const auto pnr = masterdata::createPerson(app_);
+    if (!pnr) {
+        tx_.cancel();
+        state_->endEdit();
+        refreshList();
+        return;
+    }
+    // The box shows "Alle Personen"; the filter stays.
+    selection_->setCurrentIndex(0);
+    showPerson(*pnr);
+    showPage(0);
+    binder_->widget(QStringLiteral("Mitgliedsnummer"))->setFocus();
+}
+
+void TFStammMitgliedPflegen::deletePerson() {
+    if (pnr_ <= 0) return;
+    tx_.begin();
+    if (masterdata::deletePerson(app_, pnr_)) tx_.confirm();
+    else tx_.cancel();
+    refreshList();
+}
+
+// --- membership and garden -------------------------------------------------------------
+
+void TFStammMitgliedPflegen::joinAssociation() {
+    if (pnr_ <= 0 || isMember(app_.db, pnr_)) return;
+    tx_.begin();
+    if (!join(app_, pnr_)) return afterStep(false, false);
+    if (!state_->editing()) state_->beginEdit();
+    binder_->setValue(QStringLiteral("Beitragsschluessel"), QStringLiteral("-"));
+    const QString chosen = QStringLiteral("-");
+    status_->clear();
+    for (const QString& code : statusChoices(app_.db, pnr_))
+        status_->addItem(app_.db.scalar(QStringLiteral("SELECT Bezeichnung FROM BEITRAGSSTATUS WHERE Kennzeichen = ?"),
+                                        {code}).toString(),
+                         code);
+    status_->setCurrentIndex(status_->findData(chosen));
+    showMemberParts();
+    showPage(1);
+    binder_->widget(QStringLiteral("Eintrittsdatum"))->setFocus();
+}
+
+void TFStammMitgliedPflegen::leaveAssociation() {
+    if (state_->editing() || pnr_ <= 0) return;
+    tx_.begin();
+    afterStep(leave(app_, pnr_), true);
+}
+
+void TFStammMitgliedPflegen::toggleGardenChoice() {
+    if (gardenView_->isVisible()) {
+        gardenView_->setVisible(false);
+        gardenChange_->setText(QStringLiteral("Ändern"));
+        return;
+    }
+    if (allGardens(app_.db).empty()) {
+        app_.ui.information(QStringLiteral("Es sind noch keine Gärten eingerichtet!"));
+        return;
+    }
+    if (freeGardens(app_.db).empty()) {
+        app_.ui.information(QStringLiteral("Es sind keine Gärten mehr frei!"));
+        return;
+    }
+    freeGardens_->refresh();
+    gardenView_->setCurrentIndex(freeGardens_->index(0, 0));
+    gardenView_->setVisible(true);
+    gardenChange_->setText(QStringLiteral("Ändern Aus"));
+    gardenView_->setFocus();
+}
+
+void TFStammMitgliedPflegen::chooseGarden() {
+    const int row = selectedRow(gardenView_);
+    if (row < 0 || pnr_ <= 0) return;
+    tx_.begin();
+    const bool ok = assignGarden(app_, pnr_, freeGardens_->rowAt(row).text(QStringLiteral("GNr")));
+    gardenView_->setVisible(false);
+    gardenChange_->setText(QStringLiteral("Ändern"));
+    afterStep(ok, true);
+}
+
+void TFStammMitgliedPflegen::removeGarden() {
+    if (pnr_ <= 0) return;
+    tx_.begin();
+    afterStep(masterdata::removeGarden(app_, pnr_), false);
+}
+
+// --- relations ---------------------------------------------------------------------------
+
+void TFStammMitgliedPflegen::choosePartner() {
+    if (pnr_ <= 0) return;
+    TFStammMitgliedPartner choice(app_, pnr_, this);
+    const int result = choice.exec();
+    if (result == QDialog::Accepted) {
+        tx_.begin();
+        afterStep(linkPartner(app_, pnr_, choice.chosen()), true);
+        return;
+    }
+    // Any other end of the choice cancels the member dialog's edit; "Neu anlegen" then starts a
+    // new person, so that the partner can be entered first.
+    if (state_->editing()) state_->abbrechen()->click();
+    else cancelEdit();
+    if (result == TFStammMitgliedPartner::NeuAnlegen && state_->anlegen()->isEnabled()) state_->anlegen()->click();
+}
+
+void TFStammMitgliedPflegen::dissolvePartner() {
+    if (pnr_ <= 0) return;
+    tx_.begin();
+    afterStep(dissolvePartnership(app_, pnr_), true);
+}
+
+void TFStammMitgliedPflegen::showPartner() {
+    if (state_->editing()) return;
+    if (const auto partner = partnerOf(app_.db, pnr_)) selectPerson(*partner);
+}
+
+void TFStammMitgliedPflegen::chooseChild() {
+    if (pnr_ <= 0) return;
+    tx_.begin();
+    TFStammMitgliedKind choice(app_, pnr_, this);
+    afterStep(choice.exec() == QDialog::Accepted, false);
+}
+
+void TFStammMitgliedPflegen::removeChild() {
+    const int row = selectedRow(childView_);
+    if (row < 0) return;
+    tx_.begin();
+    afterStep(unlinkChild(app_, pnr_, children_->rowAt(row).toInt(QStringLiteral("KindNr"))), false);
+}
+
+void TFStammMitgliedPflegen::editChild() {
+    const int row = selectedRow(childView_);
+    if (row < 0) return;
+    tx_.begin();
+    TFStammMitgliedKindPflegen dialog(app_, pnr_, children_->rowAt(row).toInt(QStringLiteral("KindNr")), this);
+    afterStep(dialog.exec() == QDialog::Accepted, false);
+}
+
+void TFStammMitgliedPflegen::chooseFunction() {
+    if (pnr_ <= 0) return;
+    tx_.begin();
+    TFStammMitgliedFunktion choice(app_, pnr_, this);
+    afterStep(choice.exec() == QDialog::Accepted, false);
+}
+
+void TFStammMitgliedPflegen::removeFunction() {
+    const int row = selectedRow(functionView_);
+    if (row < 0) return;
+    tx_.begin();
+    afterStep(masterdata::removeFunction(app_, pnr_, functions_->rowAt(row).toInt(QStringLiteral("ENr"))), false);
+}
+
+void TFStammMitgliedPflegen::chooseAward(int index) {
+    const int nr = award_->itemData(index).toInt();
+    if (nr <= 0) return;
+    tx_.begin();
+    afterStep(setAward(app_, pnr_, nr), false);
+}
+
+void TFStammMitgliedPflegen::removeAward() {
+    tx_.begin();
+    afterStep(masterdata::removeAward(app_, pnr_), false);
+}
+
+void TFStammMitgliedPflegen::editMandate() {
+    if (pnr_ <= 0) return;
+    tx_.begin();
+    TFStammMitgliedMandat dialog(app_, pnr_, year_, this);
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    if (ok) {
+        // Shows what the mandate dialog stored, keeping the other fields as typed.
+        if (const auto record = memberDialogRecord(app_.db, pnr_, year_)) {
+            for (const QString& f : kMandateFields) binder_->setValue(f, record->value(f));
+            binder_->setValue(QStringLiteral("Zahlungsartschluessel"), record->text("Zahlungsartschluessel"));
+        }
+    }
+    afterStep(ok, false);
+}
+
+}  // namespace plvx::masterdata

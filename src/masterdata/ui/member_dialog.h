@@ -1,0 +1,127 @@
+#pragma once
+// "Stammdaten Mitglieder ": every person of the association in one window — address, membership,
+// contribution status, garden, payment and mandate, partner, children, functions and awards.
+// Everything the dialog writes between two confirmations lies in one transaction it owns:
+// "OK" commits it, "Abbrechen" rolls all of it back.
+
+#include "masterdata/write_step.h"
+#include "storage/app_context.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+
+namespace plvx::ui {
+class EditState;
+class FieldBinder;
+class QueryModel;
+}  // namespace plvx::ui
+
+namespace plvx::masterdata {
+
+class TFStammMitgliedPflegen : public QDialog {
+    Q_OBJECT
+public:
+    TFStammMitgliedPflegen(AppContext& app, QWidget* parent = nullptr);
+
+    int currentPerson() const { return pnr_; }
+    bool displayMode() const { return displayMode_; }
+    // Moves the list to the person (switching to "Alle Personen" when the filter hides it).
+    void selectPerson(int pnr);
+
+private:
+    QWidget* buildAddressPage();
+    QWidget* buildStatusPage();
+    QWidget* buildBankPage();
+    QWidget* buildRelationsPage();
+    void bindFields();
+
+    void showPage(int index);
+    void applySelection(int index);
+    void refreshList();
+    void showPerson(int pnr);
+    void showMemberParts();
+    void showPaymentFields();
+    void showRelations();
+
+    bool confirmEdit();  // "OK"
+    void cancelEdit();   // "Abbrechen"
+    void createPerson();
+    void deletePerson();
+    // After a link was made: a confirming step commits everything, any other keeps editing; a
+    // refused step while browsing leaves nothing open.
+    void afterStep(bool ok, bool confirm);
+
+    void joinAssociation();
+    void leaveAssociation();
+    void toggleGardenChoice();
+    void chooseGarden();
+    void removeGarden();
+    void choosePartner();
+    void dissolvePartner();
+    void showPartner();
+    void chooseChild();
+    void removeChild();
+    void editChild();
+    void chooseFunction();
+    void removeFunction();
+    void chooseAward(int index);
+    void removeAward();
+    void editMandate();
+
+    AppContext& app_;
+    EditTransaction tx_;
+    int year_ = 0;  // billing year
+    bool displayMode_ = false;
+    int pnr_ = 0;
+    QString nameOnArrival_;
+    int currentPage_ = 0;
+    int appliedSelection_ = 0;  // the filter in force; the box may show another entry
+    bool revertingPage_ = false;
+
+    ui::FieldBinder* binder_ = nullptr;
+    ui::EditState* state_ = nullptr;
+    ui::QueryModel* model_ = nullptr;
+    QTableView* view_ = nullptr;
+    QComboBox* selection_ = nullptr;
+    QLabel* count_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    QPushButton* stammblatt_ = nullptr;
+
+    QComboBox* status_ = nullptr;
+    QPushButton* eintreten_ = nullptr;
+    QPushButton* verlassen_ = nullptr;
+    QWidget* memberOnly_ = nullptr;
+
+    QLabel* gardenTitle_ = nullptr;
+    QLabel* gardenColony_ = nullptr;
+    QLabel* gardenSteward_ = nullptr;
+    QPushButton* gardenChange_ = nullptr;
+    QPushButton* gardenDelete_ = nullptr;
+    ui::QueryModel* freeGardens_ = nullptr;
+    QTableView* gardenView_ = nullptr;
+
+    ui::QueryModel* functions_ = nullptr;
+    QTableView* functionView_ = nullptr;
+    QPushButton* functionRemove_ = nullptr;
+    QComboBox* award_ = nullptr;
+
+    QWidget* accountFields_ = nullptr;
+    QWidget* mandateFields_ = nullptr;
+    QLabel* mandateYear_ = nullptr;
+
+    QLabel* partnerName_ = nullptr;
+    QPushButton* partnerAssign_ = nullptr;
+    QPushButton* partnerDissolve_ = nullptr;
+    QPushButton* partnerData_ = nullptr;
+    ui::QueryModel* children_ = nullptr;
+    QTableView* childView_ = nullptr;
+};
+
+}  // namespace plvx::masterdata

@@ -1,0 +1,152 @@
+#include "masterdata/mandate.h"
+#include "masterdata/person_import.h"
+#include "masterdata/tenancy.h"
+#include "member_fixture.h"
+
+#include <QFile>
+#include <QProcess>
+
+using namespace plvx;
+using namespace plvx::masterdata;
+
+namespace {
+
+using test::MemberTest;
+
+const char* kHeader =
+    "Name;Vorname;Geschlecht;Strasse;PLZ;Ort;GebDat;Mitglied;Eintrittsdatum;Beitragsschluessel;"
+    "Zahlungsartschluessel;Garten;IBAN;BIC;MandatID;Bankname\n";
+
+QByteArray goodFile() {
+    return QByteArray(kHeader) +
+           "Müller;Hans;m;Lindenweg 3;04109;Leipzig;3.4.1961;ja;01.01.2010;a;l;12;DE89370400440532013000;"
+           "COBADEFFXXX;ab-c/12;Commerzbank\n"
+           // a remark with a semicolon and a line break, quoted as spreadsheets write it
+           "Schmidt;\"Erika;\nMarie\";w;;;;;nein;;;;;;;;\n"
+           "\n"
+           "Öztürk;Ayşe;w;;;;;ja;15.06.2018;f;u;12A;;;;\n";
+}
+
+TEST_F(MemberTest, GoodFileImportsFully) {
+    garden("12");
+    garden("12A");
+    const ImportResult result = importPersons(app, goodFile());
+    ASSERT_TRUE(result.ok()) << result.problems.front().line << " " << result.problems.front().message.toStdString();
+    EXPECT_EQ(result.imported, 3);
+    EXPECT_EQ(result.encoding, "UTF-8");
+
+    const auto all = listPersons(db, Selection::AllePersonen);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(countPersons(db, Selection::AktiveMitglieder), 1);
+    EXPECT_EQ(countPersons(db, Selection::Foerdermitglieder), 1);
+    EXPECT_EQ(countPersons(db, Selection::Bewerber), 1);
+    EXPECT_EQ(field("PERSON", "Vorname", "Name = 'Schmidt'", {}).toString(), "Erika;\nMarie");
+    EXPECT_EQ(field("PERSON", "GebDat", "Name = 'Müller'", {}).toString(), "03.04.1961");
+    const int mueller = field("PERSON", "PNr", "Name = 'Müller'", {}).toInt();
+    EXPECT_EQ(gardensOf(db, mueller), QStringList{gnr("12")});
+    EXPECT_TRUE(tenantFlag("12"));
+    EXPECT_TRUE(tenantFlag("12A"));
+    const auto mandate = storedMandate(db, mueller, 2026);
+    ASSERT_TRUE(mandate);
+    EXPECT_EQ(mandate->MandatID, "AB-C/12");
+    EXPECT_EQ(mandate->IBAN, "DE89370400440532013000");
+    EXPECT_EQ(mandate->MandatDatum, "01.03.2026");
+    EXPECT_EQ(mandate->Bankname, "Commerzbank");
+}
+
+TEST_F(MemberTest, AnyBadRowImportsNothingAndEveryBadRowIsNamed) {
+    garden("12");
+    garden("12A");
+    storage::insertRow(db, "MANDAT", {{"PNr", 99}, {"Jahr", "2026"}, {"Name", "Alt"}, {"Vorname", "Anton"},
+                                      {"MandatID", "ALT-0001"}});
+    QByteArray content = QByteArray(kHeader) +
+                         "Eins;Anna;w;;;;;ja;01.01.2000;a;;;;;;\n"                              // 2
+                         "Zwei;Bert;m;;;;;ja;01.01.2000;a;;12;;;;\n"                            // 3
+                         "Drei;Carl;m;;;;;ja;01.01.2000;a;;12;;;;\n"                            // 4 garden taken by line 3
+                         "Vier;Dora;w;;;;;nein;;a;;;;;;\n"                                      // 5 applicants cannot be 'a'
+                         "Fünf;Emil;m;;;;;ja;;-;;;;;;\n"                                        // 6 no entry date
+                         "Sechs;Fritz;m;;;;;ja;01.01.2000;a;l;;DE88370400440532013000;;SECHS-1;\n"  // 7 bad IBAN
+                         "Sieben;Gabi;w;;;;;ja;01.01.2000;a;l;;;;alt-0001;\n"                   // 8 reference taken
+                         "Acht;Hans;m;;;;31.02.1970;nein;;;;;;;;\n"                             // 9 no date
+                         "Neun;Ida;w;;;;;nein;;;;99;;;;\n";                                     // 10 no such garden
+    const ImportResult result = importPersons(app, content);
+    const std::vector<std::pair<int, QString>> expected{
+        {4, "Der Garten 12 ist bereits verpachtet."},
+        {5, "Der Beitragsstatus 'a' kann für diese Person nicht gewählt werden."},
+        {6, "Bitte zuerst Eintrittsdatum erfassen."},
+        {7, "Die Prüfziffer der IBAN stimmt nicht. Bitte die IBAN noch einmal vergleichen."},
+        {8, "Die Mandats-ID ist bereits für Alt,Anton vergeben."},
+        {9, "'31.02.1970'  ist kein gültiges Datum!"},
+        {10, "Den Garten 99 gibt es nicht."},
+    };
+    std::vector<std::pair<int, QString>> got;
+    for (const auto& p : result.problems) got.emplace_back(p.line, p.message);
+    EXPECT_EQ(result.imported, 0);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(count("PERSON") + count("MITGLIED") + count("PAECHTER"), 0);
+    EXPECT_EQ(count("MANDAT"), 1);
+    EXPECT_FALSE(tenantFlag("12"));
+}
+
+// The command as the reviewers run it: a good file, then one with a bad IBAN in line 7.
+TEST_F(MemberTest, ImportCommandAllOrNothing) {
+    garden("12");
+    garden("12A");
+    assoc.db().Trans_Com();
+    const QString cli = qEnvironmentVariable("PLVX_CLI");
+    ASSERT_FALSE(cli.isEmpty());
+    auto run = [&](const QByteArray& content, QString* err) {
+        const QString file = assoc.paths().startDir + "/mitglieder.csv";
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        QProcess p;
+        p.start(cli, {"--root", assoc.paths().startDir, "--verein", assoc.paths().name, "--today", "01.03.2026",
+                      "import", "persons", file});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    };
+    QString err;
+    QByteArray bad = QByteArray(kHeader);
+    for (int i = 2; i <= 9; ++i)
+        bad += QByteArray("Person") + QByteArray::number(i) + ";Vorname;w;;;;;ja;01.01.2000;a;l;;" +
+               (i == 7 ? "DE89370400440532013001" : "DE89370400440532013000") + ";;REF-000" + QByteArray::number(i) +
+               ";\n";
+    // The same file in the spreadsheet's code page: "Müller" as Windows-1252.
+    bad.replace("Person3", "M\xfcller");
+    EXPECT_EQ(run(bad, &err), 1);
+    EXPECT_EQ(err, "Die Datei wurde nicht eingelesen; nichts wurde geändert. Fehlerhafte Zeilen:\n"
+                   "Zeile 7: Die Prüfziffer der IBAN stimmt nicht. Bitte die IBAN noch einmal vergleichen.\n");
+    EXPECT_EQ(count("PERSON"), 0);
+
+    bad.replace("DE89370400440532013001", "DE89370400440532013000");
+    EXPECT_EQ(run(bad, &err), 0) << err.toStdString();
+    EXPECT_EQ(count("PERSON"), 8);
+    EXPECT_EQ(count("PERSON", "Name = ?", {QString::fromUtf8("Müller")}), 1);
+    EXPECT_EQ(count("MANDAT"), 8);
+
+    EXPECT_EQ(run(goodFile(), &err), 0) << err.toStdString();
+    EXPECT_EQ(count("PERSON"), 11);
+    EXPECT_EQ(count("PAECHTER"), 2);
+}
+
+TEST(PersonImportText, Windows1252IsDetected) {
+    QString encoding;
+    EXPECT_EQ(decodeSpreadsheetText("M\xfcller \x80 Stra\xdf" "e", &encoding), QString::fromUtf8("Müller € Straße"));
+    EXPECT_EQ(encoding, "Windows-1252");
+    EXPECT_EQ(decodeSpreadsheetText("\xef\xbb\xbfM\xc3\xbcller", &encoding), QString::fromUtf8("Müller"));
+    EXPECT_EQ(encoding, "UTF-8");
+}
+
+TEST_F(MemberTest, HeaderProblemsAreReportedBeforeAnyRow) {
+    const ImportResult result = importPersons(app, "Name;PNr;Geloescht\nA;1;0\n");
+    ASSERT_EQ(result.problems.size(), 3u);
+    EXPECT_TRUE(result.problems[0].message.startsWith("Die Spalte 'PNr' kann nicht eingelesen werden."));
+    EXPECT_TRUE(result.problems[1].message.startsWith("Die Spalte 'Geloescht' kann nicht eingelesen werden."));
+    EXPECT_EQ(result.problems[2].message, "Die Spalte 'Vorname' fehlt in der Kopfzeile.");
+    EXPECT_EQ(result.problems[2].line, 1);
+}
+
+}  // namespace
