@@ -82,33 +82,65 @@ static QString usageText() {
     return text;
 }
 
+// Takes the global options out of the arguments; the rest is the command with its arguments.
+// False when the help was asked for. Throws UsageError.
+static bool parseGlobalOptions(const QStringList& arguments, GlobalOptions& options, QStringList& rest) {
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        auto needValue = [&]() -> QString {
+            if (i + 1 >= arguments.size()) throw UsageError{QStringLiteral("Zur Option %1 fehlt der Wert.").arg(a)};
+            return arguments.at(++i);
+        };
+        if (a == QLatin1String("--root")) options.root = needValue();
+        else if (a == QLatin1String("--verein")) options.verein = needValue();
+        else if (a == QLatin1String("--today")) options.today = needValue();
+        else if (a == QLatin1String("--yes")) options.answer = ConsoleInteraction::Answer::Yes;
+        else if (a == QLatin1String("--no")) options.answer = ConsoleInteraction::Answer::No;
+        else if (a == QLatin1String("--json")) options.json = true;
+        else if (a == QLatin1String("--help") || a == QLatin1String("-h")) return false;
+        else rest << a;
+    }
+    return true;
+}
+
+// The longest run of leading words that names a command.
+static const Command* findCommand(const QStringList& rest) {
+    const Command* chosen = nullptr;
+    for (const Command& c : commands()) {
+        if (rest.size() < c.words.size() || rest.mid(0, c.words.size()) != c.words) continue;
+        if (!chosen || c.words.size() > chosen->words.size()) chosen = &c;
+    }
+    return chosen;
+}
+
+static QStringList& pageCommands() {
+    static QStringList words;
+    return words;
+}
+
+void markDrawsPages(const QStringList& words) { pageCommands() << words.join(u' '); }
+
+bool drawsPages(const QStringList& arguments) {
+    GlobalOptions options;
+    QStringList rest;
+    try {
+        if (!parseGlobalOptions(arguments, options, rest)) return false;
+    } catch (const UsageError&) {
+        return false;
+    }
+    const Command* c = findCommand(rest);
+    return c && pageCommands().contains(c->words.join(u' '));
+}
+
 int run(const QStringList& arguments) {
     GlobalOptions options;
     QStringList rest;
     try {
-        for (int i = 0; i < arguments.size(); ++i) {
-            const QString& a = arguments.at(i);
-            auto needValue = [&]() -> QString {
-                if (i + 1 >= arguments.size()) throw UsageError{QStringLiteral("Zur Option %1 fehlt der Wert.").arg(a)};
-                return arguments.at(++i);
-            };
-            if (a == QLatin1String("--root")) options.root = needValue();
-            else if (a == QLatin1String("--verein")) options.verein = needValue();
-            else if (a == QLatin1String("--today")) options.today = needValue();
-            else if (a == QLatin1String("--yes")) options.answer = ConsoleInteraction::Answer::Yes;
-            else if (a == QLatin1String("--no")) options.answer = ConsoleInteraction::Answer::No;
-            else if (a == QLatin1String("--json")) options.json = true;
-            else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-                writeLine(stdout, usageText());
-                return kOk;
-            } else rest << a;
+        if (!parseGlobalOptions(arguments, options, rest)) {
+            writeLine(stdout, usageText());
+            return kOk;
         }
-        // The longest run of leading words that names a command.
-        const Command* chosen = nullptr;
-        for (const Command& c : commands()) {
-            if (rest.size() < c.words.size() || rest.mid(0, c.words.size()) != c.words) continue;
-            if (!chosen || c.words.size() > chosen->words.size()) chosen = &c;
-        }
+        const Command* chosen = findCommand(rest);
         if (!chosen) {
             writeLine(stderr, (rest.isEmpty() ? QStringLiteral("Kein Befehl angegeben.\n")
                                               : QStringLiteral("Unbekannter Befehl: ") + rest.join(u' ') + u'\n') +

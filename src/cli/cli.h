@@ -93,4 +93,9 @@ private:
 
 int run(const QStringList& arguments);
 
+// Commands that draw pages (PDF files) need fonts and so a QGuiApplication, which main() makes
+// instead of a QCoreApplication when the arguments name such a command.
+void markDrawsPages(const QStringList& words);
+bool drawsPages(const QStringList& arguments);
+
 }  // namespace plvx::cli

@@ -1,0 +1,138 @@
+// Commands that print: any report whose connections are plain tables, and the standard lists
+// through exactly the steps of the standard-list dialog. Both write PDF files.
+#include "cli/cli.h"
+#include "common/money.h"
+#include "lists/standard_list.h"
+#include "reports/report_engine.h"
+#include "reports/report_files.h"
+#include "storage/program_status.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace plvx::cli {
+namespace {
+
+int writeReport(Context& ctx, reports::ReportEngine& engine, const reports::ReportRequest& request, const QString& pdf) {
+    int pages = 0;
+    if (!engine.writePdf(request, pdf, &pages)) return kFailed;
+    if (ctx.options().json)
+        ctx.out(QString::fromUtf8(QJsonDocument(QJsonObject{{"pdf", pdf}, {"pages", pages}}).toJson(QJsonDocument::Compact)));
+    else
+        ctx.out(QStringLiteral("%1 geschrieben (%2 %3).").arg(pdf).arg(pages).arg(pages == 1 ? QStringLiteral("Seite") : QStringLiteral("Seiten")));
+    return kOk;
+}
+
+int reportCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli report DATEI BERICHT --pdf AUSGABE [--param NAME=WERT …]");
+    // --param may come several times: taken out before the other options are read.
+    QStringList rest;
+    QList<QPair<QString, QString>> params;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) != QLatin1String("--param")) {
+            rest << args.at(i);
+            continue;
+        }
+        if (i + 1 >= args.size()) throw UsageError{QStringLiteral("Zur Option --param fehlt der Wert.")};
+        const QString p = args.at(++i);
+        const qsizetype eq = p.indexOf(u'=');
+        if (eq <= 0) throw UsageError{QStringLiteral("--param erwartet NAME=WERT: ") + p};
+        params.append({p.left(eq), p.mid(eq + 1)});
+    }
+    ArgParser parser(rest, {QStringLiteral("pdf")});
+    if (parser.positional().size() != 2 || parser.value(QStringLiteral("pdf")).isEmpty()) throw UsageError{usage};
+
+    reports::ensureReportFiles(ctx.paths().startDir);
+    reports::ReportEngine engine(ctx.paths().reportsDir(), ctx.ui(), ctx.clock());
+    reports::ReportRequest request;
+    request.file = parser.positional().at(0);
+    request.report = parser.positional().at(1);
+    request.imageDir = ctx.paths().associationDir();
+    const auto status = storage::readProgramStatus(ctx.db());
+    request.currency = currencyUnit(status ? status->Jahresrechnung : ctx.clock().year());
+    if (!engine.bindPlainTables(request, ctx.db())) return kFailed;
+    for (const auto& [name, value] : params) request.setParameter(name, value);
+    return writeReport(ctx, engine, request, parser.value(QStringLiteral("pdf")));
+}
+
+int listCommand(Context& ctx, const QStringList& args) {
+    using lists::ListOrder;
+    using lists::ListOutput;
+    using lists::ListSelection;
+    const QString usage = QStringLiteral(
+        "Aufruf: plvx-cli list AUSGABE [--selection gesamt|kolonie:N|foerder|bewerber] "
+        "[--order name|kolonie|plz|garten|mitgliedsnummer] --pdf AUSGABE.pdf\n"
+        "AUSGABE: adressen, telefon, email, beitraege, gesamtdaten, stammblaetter, hebeliste, "
+        "hebeliste-versicherungen, hebeliste-umlagen, hebeliste-individual");
+    ArgParser parser(args, {QStringLiteral("selection"), QStringLiteral("order"), QStringLiteral("pdf")});
+    if (parser.positional().size() != 1 || parser.value(QStringLiteral("pdf")).isEmpty()) throw UsageError{usage};
+
+    static const QMap<QString, ListOutput> outputs = {
+        {QStringLiteral("adressen"), ListOutput::Adressen},
+        {QStringLiteral("telefon"), ListOutput::Telefon},
+        {QStringLiteral("email"), ListOutput::EMail},
+        {QStringLiteral("beitraege"), ListOutput::Beitraege},
+        {QStringLiteral("gesamtdaten"), ListOutput::Gesamtdaten},
+        {QStringLiteral("stammblaetter"), ListOutput::Stammblaetter},
+        {QStringLiteral("hebeliste"), ListOutput::Hebeliste},
+        {QStringLiteral("hebeliste-versicherungen"), ListOutput::HebelisteVersicherungen},
+        {QStringLiteral("hebeliste-umlagen"), ListOutput::HebelisteUmlagen},
+        {QStringLiteral("hebeliste-individual"), ListOutput::HebelisteIndividual}};
+    static const QMap<QString, ListOrder> orders = {
+        {QStringLiteral("name"), ListOrder::NameVorname},
+        {QStringLiteral("kolonie"), ListOrder::KolonieGarten},
+        {QStringLiteral("plz"), ListOrder::Postleitzahl},
+        {QStringLiteral("garten"), ListOrder::Gartennummer},
+        {QStringLiteral("mitgliedsnummer"), ListOrder::Mitgliedsnummer}};
+
+    lists::StandardListChoice choice;
+    const QString output = parser.positional().front();
+    if (!outputs.contains(output)) throw UsageError{QStringLiteral("Unbekannte Ausgabe: ") + output + u'\n' + usage};
+    choice.output = outputs.value(output);
+    const QString order = parser.value(QStringLiteral("order"), QStringLiteral("name"));
+    if (!orders.contains(order)) throw UsageError{QStringLiteral("Unbekannte Sortierung: ") + order + u'\n' + usage};
+    choice.order = orders.value(order);
+
+    const QString selection = parser.value(QStringLiteral("selection"), QStringLiteral("gesamt"));
+    std::optional<int> colony;
+    if (selection == u"gesamt") {
+        choice.selection = ListSelection::Gesamt;
+    } else if (selection == u"foerder") {
+        choice.selection = ListSelection::Foerdermitglieder;
+    } else if (selection == u"bewerber") {
+        choice.selection = ListSelection::Bewerber;
+    } else if (selection.startsWith(QLatin1String("kolonie:"))) {
+        bool ok = false;
+        colony = selection.mid(8).toInt(&ok);
+        if (!ok) throw UsageError{QStringLiteral("--selection kolonie:N erwartet eine Koloniennummer: ") + selection};
+        choice.selection = ListSelection::Kolonie;
+    } else {
+        throw UsageError{QStringLiteral("Unbekannte Datenauswahl: ") + selection + u'\n' + usage};
+    }
+
+    reports::ensureReportFiles(ctx.paths().startDir);
+    AppContext app = ctx.app();
+    lists::openStandardLists(app.db);
+    const std::optional<reports::ReportRequest> request =
+        lists::runStandardList(app, choice, [&]() { return colony; });
+    if (!request) return kFailed;
+    reports::ReportEngine engine(ctx.paths().reportsDir(), ctx.ui(), ctx.clock());
+    return writeReport(ctx, engine, *request, parser.value(QStringLiteral("pdf")));
+}
+
+// Registers a command that draws pages.
+struct PageCommand {
+    explicit PageCommand(Command c) {
+        markDrawsPages(c.words);
+        commands().push_back(std::move(c));
+    }
+};
+
+const PageCommand report{{{"report"}, QStringLiteral("DATEI BERICHT --pdf AUSGABE [--param NAME=WERT …]"), reportCommand}};
+const PageCommand list{{{"list"},
+                        QStringLiteral("AUSGABE [--selection gesamt|kolonie:N|foerder|bewerber] "
+                                       "[--order name|kolonie|plz|garten|mitgliedsnummer] --pdf AUSGABE.pdf"),
+                        listCommand}};
+
+}  // namespace
+}  // namespace plvx::cli

@@ -1,0 +1,107 @@
+#include "lists/ui/list_standard_dialog.h"
+
+#include "common/storage_error_report.h"
+#include "lists/ui/list_standard_colony_dialog.h"
+#include "reports/ui/report_preview.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace plvx::lists::ui {
+namespace {
+
+QGroupBox* radioGroup(QWidget* parent, const QString& title, const QStringList& items, QButtonGroup* group) {
+    auto* box = new QGroupBox(title, parent);
+    auto* layout = new QVBoxLayout(box);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* b = new QRadioButton(items.at(i), box);
+        group->addButton(b, i);
+        layout->addWidget(b);
+    }
+    layout->addStretch(1);
+    return box;
+}
+
+}  // namespace
+
+TFListStandard::TFListStandard(AppContext& app, QWidget* parent) : QDialog(parent), app_(app) {
+    setWindowTitle(QStringLiteral("Standardlisten"));
+    ausgabe_ = new QButtonGroup(this);
+    datenauswahl_ = new QButtonGroup(this);
+    sortierung_ = new QButtonGroup(this);
+
+    auto* columns = new QHBoxLayout;
+    columns->addWidget(radioGroup(this, QStringLiteral("Ausgabe"), outputCaptions(), ausgabe_));
+    auto* right = new QVBoxLayout;
+    right->addWidget(radioGroup(this, QStringLiteral("Datenauswahl"), selectionCaptions(), datenauswahl_));
+    right->addWidget(radioGroup(this, QStringLiteral("Sortierung nach"), orderCaptions(), sortierung_));
+    columns->addLayout(right);
+
+    vorschau_ = new QPushButton(QStringLiteral("Vorschau"), this);
+    drucken_ = new QPushButton(QStringLiteral("Drucken"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(vorschau_);
+    buttons->addWidget(drucken_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addLayout(buttons);
+
+    // No output is preselected; "Gesamt" and "Name, Vorname" are.
+    datenauswahl_->button(int(ListSelection::Gesamt))->setChecked(true);
+    sortierung_->button(int(ListOrder::NameVorname))->setChecked(true);
+    // The mail-merge control files come with the address export.
+    ausgabe_->button(int(ListOutput::Serienbrief))->setEnabled(false);
+    ausgabe_->button(int(ListOutput::SerienbriefMandate))->setEnabled(false);
+
+    connect(ausgabe_, &QButtonGroup::idClicked, this, &TFListStandard::outputChosen);
+    connect(vorschau_, &QPushButton::clicked, this, [this]() { run(true); });
+    connect(drucken_, &QPushButton::clicked, this, [this]() { run(false); });
+
+    chooseColony = [this]() { return TFListStandardKolAus::choose(app_.db, this); };
+    showPreview = [this](const reports::ReportRequest& r) {
+        reports::ReportEngine engine(app_.paths.reportsDir(), app_.ui, app_.clock);
+        reports::ui::previewReport(this, engine, r);
+    };
+    sendToPrinter = [this](const reports::ReportRequest& r) {
+        reports::ReportEngine engine(app_.paths.reportsDir(), app_.ui, app_.clock);
+        reports::ui::printReport(this, engine, r);
+    };
+
+    openStandardLists(app_.db);
+}
+
+void TFListStandard::outputChosen(int index) {
+    const bool file = writesControlFile(ListOutput(index));
+    drucken_->setText(file ? QStringLiteral("Erstellen") : QStringLiteral("Drucken"));
+    vorschau_->setEnabled(!file);
+}
+
+void TFListStandard::run(bool preview) {
+    StandardListChoice choice;
+    if (ausgabe_->checkedId() >= 0) choice.output = ListOutput(ausgabe_->checkedId());
+    choice.selection = ListSelection(datenauswahl_->checkedId());
+    choice.order = ListOrder(sortierung_->checkedId());
+    if (preview) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<reports::ReportRequest> request;
+    try {
+        request = runStandardList(app_, choice, chooseColony);
+    } catch (const storage::StorageError& e) {
+        // The print order is written in one transaction, which is rolled back.
+        if (preview) QGuiApplication::restoreOverrideCursor();
+        reportStorageError(app_.ui, app_.log, QStringLiteral("PERSON"), e.messages());
+        return;
+    }
+    if (preview) QGuiApplication::restoreOverrideCursor();
+    if (!request) return;
+    if (preview) showPreview(*request);
+    else sendToPrinter(*request);
+}
+
+}  // namespace plvx::lists::ui

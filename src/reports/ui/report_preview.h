@@ -1,0 +1,20 @@
+#pragma once
+// Preview and print of a report, through the same drawing code as the PDF files. Both check and
+// read the report first, so a missing file, report, connection or parameter is reported before
+// any window opens.
+
+#include "reports/report_engine.h"
+
+class QWidget;
+
+namespace plvx::reports::ui {
+
+// The preview window, 800 × 800 at the request's zoom; it may print and save the report.
+// False when the report could not be prepared (after the message).
+bool previewReport(QWidget* parent, ReportEngine& engine, const ReportRequest& request);
+
+// The printer set-up dialog first; "Abbrechen" there prints nothing. False when nothing was
+// printed.
+bool printReport(QWidget* parent, ReportEngine& engine, const ReportRequest& request);
+
+}  // namespace plvx::reports::ui

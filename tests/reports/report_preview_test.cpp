@@ -1,0 +1,77 @@
+// The preview window draws the same pages as the PDF file, at the zoom the caller asks for, and
+// opens only for a report that passed its checks.
+#include "common/clock.h"
+#include "common/scripted_interaction.h"
+#include "pdf_support.h"
+#include "reports/report_engine.h"
+#include "reports/ui/report_preview.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
+
+using namespace plvx;
+using namespace plvx::reports;
+
+namespace {
+
+TEST(ReportPreview, ShowsThePagesAtTheRequestedZoom) {
+    test::ensureGuiApplication();
+    test::TempStartDir dir{QString()};
+    const QString reportsDir = dir.path(QStringLiteral("Bin/Reports"));
+    ASSERT_TRUE(QDir().mkpath(reportsDir));
+    test::writeTextFile(QDir(reportsDir).filePath(QStringLiteral("RvP_Test.rav")), QStringLiteral(R"(<reports>
+  <report name="RepZeilen">
+    <pagefooter height="8"><text>Seite {page()} von {pages()}</text></pagefooter>
+    <data connection="RvTC_Zeilen"><row height="30"><text>{Text}</text></row></data>
+  </report>
+</reports>)"));
+    auto db = storage::Database::open(QStringLiteral(":memory:"), storage::Database::Mode::CreateNew);
+    db->exec(QStringLiteral("CREATE TABLE Z (Text TEXT)"));
+    for (int i = 1; i <= 20; ++i) db->exec(QStringLiteral("INSERT INTO Z VALUES (?)"), {QStringLiteral("Zeile %1").arg(i)});
+    ScriptedInteraction ui;
+    FixedClock clock(QDate(2026, 3, 1));
+    ReportEngine engine(reportsDir, ui, clock);
+    ReportRequest r;
+    r.file = QStringLiteral("RvP_Test.rav");
+    r.report = QStringLiteral("RepZeilen");
+    r.previewZoom = 80;
+    r.bindQuery(QStringLiteral("RvTC_Zeilen"), *db, QStringLiteral("SELECT * FROM Z"));
+
+    // 20 rows of 30 mm on pages with 297 - 30 - 8 mm for rows: 8 per page, 3 pages.
+    int pages = -1;
+    double zoom = 0;
+    QSize size;
+    QTimer::singleShot(0, [&]() {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        auto* view = dialog->findChild<QPrintPreviewWidget*>();
+        pages = view ? view->pageCount() : -1;
+        zoom = view ? view->zoomFactor() : 0;
+        size = dialog->size();
+        dialog->reject();
+    });
+    EXPECT_TRUE(ui::previewReport(nullptr, engine, r));
+    EXPECT_EQ(pages, 3);
+    EXPECT_DOUBLE_EQ(zoom, 0.8);
+    EXPECT_EQ(size, QSize(800, 800));
+
+    // Nothing opens for a report that cannot run.
+    r.connections.clear();
+    bool opened = false;
+    QTimer::singleShot(0, [&]() {
+        if (auto* w = QApplication::activeModalWidget()) {
+            opened = true;
+            w->close();
+        }
+    });
+    EXPECT_FALSE(ui::previewReport(nullptr, engine, r));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(ui.texts(QStringLiteral("error")),
+              QStringList{"Die Datenverbindung \"RvTC_Zeilen\" des Berichts \"RepZeilen\" ist nicht belegt."});
+}
+
+}  // namespace
