@@ -1,0 +1,67 @@
+#pragma once
+// A fresh association with the shipped chart, its closing method confirmed, and short ways to
+// open accounts and read their balances.
+
+#include "bookkeeping/accounts.h"
+#include "bookkeeping/chart_of_accounts.h"
+#include "bookkeeping/closing_control.h"
+#include "storage/row_writer.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace plvx {
+// Amounts in failure messages as the user reads them.
+inline void PrintTo(const Money& m, std::ostream* os) { *os << m.toPlain().toStdString(); }
+}  // namespace plvx
+
+namespace plvx::test {
+
+// "119,00" → Money; fails the test for a text that is no amount.
+inline Money eur(const char* text) {
+    const auto m = Money::parse(QString::fromUtf8(text));
+    EXPECT_TRUE(m.has_value()) << text;
+    return m.value_or(Money());
+}
+
+class Books : public ::testing::Test {
+protected:
+    explicit Books(QDate today = QDate(2026, 3, 1)) : a(today), app(a.app()), year(today.year()) {}
+
+    // Confirms the closing method of the year, opening its tax accounts.
+    void confirm(const QString& method, int y = 0) {
+        bookkeeping::ClosingControl c(app);
+        ASSERT_TRUE(c.selectYear(y ? y : year));
+        ASSERT_TRUE(c.setMethod(method));
+        ASSERT_TRUE(c.confirm());
+    }
+
+    // Opens account `knr` of the year from the group holding it, named after the group.
+    int open(int knr, int y = 0) {
+        y = y ? y : year;
+        if (const auto existing = bookkeeping::accountByNumber(a.db(), y, knr)) return existing->IKNr;
+        const auto g = bookkeeping::groupContaining(a.db(), knr);
+        EXPECT_TRUE(g.has_value()) << knr;
+        if (!g) return 0;
+        bookkeeping::ChartOfAccounts chart(app);
+        const bool ok = g->Pflegbar ? chart.addNew(y, g->Kgr, QString::number(knr), g->Bezeichnung)
+                                    : chart.addFromGroup(y, g->Kgr);
+        EXPECT_TRUE(ok) << knr;
+        a.ui.clearRecord();
+        return acc(knr, y).IKNr;
+    }
+
+    bookkeeping::Account acc(int knr, int y = 0) {
+        const auto found = bookkeeping::accountByNumber(a.db(), y ? y : year, knr);
+        EXPECT_TRUE(found.has_value()) << "account " << knr;
+        return found.value_or(bookkeeping::Account{});
+    }
+
+    int count(const QString& sql, const QVariantList& params = {}) { return a.db().scalar(sql, params).toInt(); }
+
+    TestAssociation a;
+    AppContext app;
+    int year;
+};
+
+}  // namespace plvx::test
