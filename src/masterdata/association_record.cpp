@@ -1,0 +1,172 @@
+#include "masterdata/association_record.h"
+
+#include "bank/account_checks.h"
+#include "common/interaction.h"
+#include "common/storage_error_report.h"
+#include "masterdata/write_step.h"
+#include "storage/row_writer.h"
+
+#include <QRegularExpression>
+
+namespace plvx::masterdata {
+
+namespace {
+
+struct TextField {
+    const char* name;
+    const char* label;  // the caption in the dialog
+    int maxInput;       // what may be typed
+};
+
+// The plain text fields with the length the dialog lets the user type.
+constexpr TextField kTextFields[] = {
+    {"Name", "Name", 80},         {"Kurzname", "Vereinsname", 27}, {"Strasse", "Strasse", 40},
+    {"Ort", "Ort", 40},           {"Bankname", "Bankname", 27},     {"Absender", "Absender", 100},
+};
+
+const TextField* textField(const QString& name) {
+    for (const TextField& f : kTextFields)
+        if (name == QLatin1String(f.name)) return &f;
+    return nullptr;
+}
+
+// The record's text field by name, for the record and for a const record alike.
+template <typename Record>
+auto member(Record& r, const QString& field) -> decltype(&r.Name) {
+    if (field == QLatin1String("Name")) return &r.Name;
+    if (field == QLatin1String("Kurzname")) return &r.Kurzname;
+    if (field == QLatin1String("Strasse")) return &r.Strasse;
+    if (field == QLatin1String("PLZ")) return &r.PLZ;
+    if (field == QLatin1String("Ort")) return &r.Ort;
+    if (field == QLatin1String("Bankname")) return &r.Bankname;
+    if (field == QLatin1String("IBAN")) return &r.IBAN;
+    if (field == QLatin1String("BIC")) return &r.BIC;
+    if (field == QLatin1String("GlaeubigerID")) return &r.GlaeubigerID;
+    if (field == QLatin1String("Absender")) return &r.Absender;
+    return nullptr;
+}
+
+// The bank-data checks of the bank subsystem, in the form the association dialog uses them.
+std::optional<QString> checkBankField(const QString& field, const QString& value, Interaction& ui) {
+    if (field == QLatin1String("GlaeubigerID")) {
+        QString normalized;
+        if (!bank::checkGlaeubigerID(value, normalized, ui)) return std::nullopt;
+        return normalized;
+    }
+    const bank::BankDataCheck check =
+        field == QLatin1String("IBAN") ? bank::checkIban(value) : bank::checkBic(value);
+    if (!check.valid) {
+        ui.information(check.message);
+        return std::nullopt;
+    }
+    return check.normalized;
+}
+
+}  // namespace
+
+const QStringList& associationRecordFields() {
+    static const QStringList fields{"Name", "Strasse", "PLZ", "Ort", "Bankname", "IBAN", "BIC",
+                                    "Kurzname", "GlaeubigerID", "Absender", "Jahresrechnungskopf"};
+    return fields;
+}
+
+AssociationRecord loadAssociationRecord(storage::Database& db) {
+    AssociationRecord r;
+    const auto row = db.selectOne(QStringLiteral("SELECT * FROM VEREIN ORDER BY rowid LIMIT 1"));
+    if (!row) return r;
+    for (const QString& f : associationRecordFields()) {
+        if (QString* m = member(r, f)) *m = row->text(f);
+    }
+    r.Jahresrechnungskopf = row->boolean("Jahresrechnungskopf");
+    return r;
+}
+
+QString associationField(const AssociationRecord& record, const QString& field) {
+    if (field == QLatin1String("Jahresrechnungskopf"))
+        return record.Jahresrechnungskopf ? QStringLiteral("ja") : QStringLiteral("nein");
+    const QString* m = member(record, field);
+    if (!m) throw std::logic_error("no field of the association record: " + field.toStdString());
+    return *m;
+}
+
+bool setAssociationField(AssociationRecord& record, const QString& field, const QString& value) {
+    if (field == QLatin1String("Jahresrechnungskopf")) {
+        const QString v = value.trimmed().toLower();
+        if (v == QLatin1String("ja") || v == QLatin1String("1") || v == QLatin1String("true")) {
+            record.Jahresrechnungskopf = true;
+        } else if (v == QLatin1String("nein") || v == QLatin1String("0") || v == QLatin1String("false")) {
+            record.Jahresrechnungskopf = false;
+        } else {
+            return false;
+        }
+        return true;
+    }
+    QString* m = member(record, field);
+    if (!m) throw std::logic_error("no field of the association record: " + field.toStdString());
+    *m = value;
+    return true;
+}
+
+std::optional<QString> checkAssociationField(const QString& field, const QString& value, Interaction& ui) {
+    if (const TextField* f = textField(field)) {
+        if (value.size() <= f->maxInput) return value;
+        ui.information(QStringLiteral("Im Feld \"%1\" sind höchstens %2 Zeichen möglich.")
+                           .arg(QString::fromUtf8(f->label))
+                           .arg(f->maxInput));
+        return std::nullopt;
+    }
+    if (field == QLatin1String("PLZ")) {
+        // The field's edit mask takes five digits.
+        static const QRegularExpression fiveDigits(QStringLiteral("^[0-9]{5}$"));
+        const QString plz = value.trimmed();
+        if (plz.isEmpty() || fiveDigits.match(plz).hasMatch()) return plz;
+        ui.information(QStringLiteral("Die PLZ besteht aus fünf Ziffern."));
+        return std::nullopt;
+    }
+    if (field == QLatin1String("IBAN") || field == QLatin1String("BIC") || field == QLatin1String("GlaeubigerID")) {
+        if (value.trimmed().isEmpty()) return QString();
+        return checkBankField(field, value, ui);
+    }
+    throw std::logic_error("no text field of the association record: " + field.toStdString());
+}
+
+bool saveAssociationRecord(AppContext& app, AssociationRecord& record) {
+    AssociationRecord checked = record;
+    const AssociationRecord stored = loadAssociationRecord(app.db);
+    for (const QString& f : associationRecordFields()) {
+        if (f == QLatin1String("Jahresrechnungskopf")) continue;
+        // Only what changed: older data that the checks would refuse does not block other fields.
+        if (associationField(checked, f) == associationField(stored, f)) continue;
+        const auto value = checkAssociationField(f, associationField(checked, f), app.ui);
+        if (!value) return false;
+        setAssociationField(checked, f, *value);
+    }
+    storage::Values values;
+    for (const QString& f : associationRecordFields()) {
+        if (f == QLatin1String("Jahresrechnungskopf")) values.push_back({f, checked.Jahresrechnungskopf});
+        else values.push_back({f, associationField(checked, f)});
+    }
+    try {
+        WriteStep step(app.db);
+        // Exactly one row; a database without it (never initialised) gets it here.
+        if (app.db.scalar(QStringLiteral("SELECT COUNT(*) FROM VEREIN")).toInt() == 0)
+            storage::insertRow(app.db, QStringLiteral("VEREIN"), values);
+        else
+            storage::updateRows(app.db, QStringLiteral("VEREIN"), values,
+                                QStringLiteral("rowid = (SELECT MIN(rowid) FROM VEREIN)"), {});
+        step.done();
+    } catch (const storage::StorageError& e) {
+        reportStorageError(app.ui, app.log, QStringLiteral("VEREIN"), e.messages());
+        return false;
+    }
+    record = checked;
+    return true;
+}
+
+bool closeAssociationRecord(AppContext& app, AssociationRecord& edited) {
+    if (edited == loadAssociationRecord(app.db)) return true;
+    if (!app.ui.confirmYesNo(QStringLiteral("Wollen Sie die Änderungen speichern?"))) return true;
+    return saveAssociationRecord(app, edited);
+}
+
+}  // namespace plvx::masterdata

@@ -1,0 +1,149 @@
+#include "masterdata/colonies.h"
+
+#include "common/clock.h"
+#include "common/dates.h"
+#include "common/interaction.h"
+#include "common/storage_error_report.h"
+#include "common/texts.h"
+#include "masterdata/write_step.h"
+#include "storage/row_writer.h"
+
+namespace plvx::masterdata {
+
+using storage::Row;
+
+namespace {
+
+const QString kColonySelect = QStringLiteral(
+    "SELECT k.KolonieNr, k.Text, k.MNr, k.QMSoll, k.QMSumme, k.Differenz, k.BerDatum, k.Gaerten, "
+    "p.Name AS OName, p.Vorname AS OVorname FROM KOLONIE k LEFT JOIN PERSON p ON p.PNr = k.MNr ");
+
+ColonyData colonyFromRow(const Row& r) {
+    ColonyData c;
+    c.KolonieNr = r.toInt("KolonieNr");
+    c.Text = r.text("Text");
+    c.MNr = r.toInt("MNr");
+    c.QMSoll = r.real("QMSoll");
+    c.QMSumme = r.real("QMSumme");
+    c.Differenz = r.real("Differenz");
+    c.BerDatum = r.text("BerDatum");
+    c.Gaerten = r.toInt("Gaerten");
+    if (!r.isNull("OName")) c.Obmann = r.text("OName") + QStringLiteral(", ") + r.text("OVorname");
+    return c;
+}
+
+// Sums of REAL areas keep the areas' own few decimals, not the binary noise of the addition.
+double areaSum(double v) { return roundToDecimals(v, 4); }
+
+}  // namespace
+
+std::vector<int> createMissingColonies(AppContext& app) {
+    std::vector<int> created;
+    try {
+        WriteStep step(app.db);
+        for (const Row& r : app.db.select(QStringLiteral(
+             "SELECT DISTINCT g.Kolonie FROM GARTEN g WHERE g.Kolonie IS NOT NULL "
+             "AND NOT EXISTS (SELECT 1 FROM KOLONIE k WHERE k.KolonieNr = g.Kolonie) ORDER BY g.Kolonie"))) {
+            const int nr = r.toInt("Kolonie");
+            storage::insertRow(app.db, QStringLiteral("KOLONIE"), {{"KolonieNr", nr}});
+            created.push_back(nr);
+        }
+        step.done();
+    } catch (const storage::StorageError& e) {
+        reportStorageError(app.ui, app.log, QStringLiteral("KOLONIE"), e.messages());
+        created.clear();
+    }
+    return created;
+}
+
+std::vector<ColonyData> coloniesInUse(storage::Database& db) {
+    std::vector<ColonyData> list;
+    for (const Row& g : db.select(
+             QStringLiteral("SELECT MIN(GNr) AS FirstGNr, Kolonie FROM GARTEN GROUP BY Kolonie ORDER BY Kolonie"))) {
+        const int nr = g.toInt("Kolonie");
+        auto colony = loadColony(db, nr);
+        if (!colony) {
+            colony = ColonyData{};
+            colony->KolonieNr = nr;
+        }
+        list.push_back(*colony);
+    }
+    return list;
+}
+
+std::vector<ColonyData> allColonies(storage::Database& db) {
+    std::vector<ColonyData> list;
+    for (const Row& r : db.select(kColonySelect + QStringLiteral("ORDER BY k.KolonieNr"))) list.push_back(colonyFromRow(r));
+    return list;
+}
+
+std::optional<ColonyData> loadColony(storage::Database& db, int kolonieNr) {
+    const auto row = db.selectOne(kColonySelect + QStringLiteral("WHERE k.KolonieNr = ?"), {kolonieNr});
+    if (!row) return std::nullopt;
+    return colonyFromRow(*row);
+}
+
+bool saveColony(AppContext& app, int kolonieNr, const QString& text, double qmSoll) {
+    if (text.size() > kColonyNameInput) {
+        app.ui.information(QStringLiteral("Der Koloniename darf höchstens 20 Zeichen lang sein."));
+        return false;
+    }
+    if (qmSoll < 0) {
+        app.ui.information(QStringLiteral("Die Soll-Fläche darf nicht negativ sein."));
+        return false;
+    }
+    try {
+        WriteStep step(app.db);
+        if (storage::updateRows(app.db, QStringLiteral("KOLONIE"), {{"Text", text}, {"QMSoll", qmSoll}},
+                                QStringLiteral("KolonieNr = ?"), {kolonieNr}) != 1) {
+            app.ui.information(QStringLiteral("Die Kolonie ") + QString::number(kolonieNr) +
+                               QStringLiteral(" ist nicht vorhanden."));
+            return false;
+        }
+        step.done();
+    } catch (const storage::StorageError&) {
+        app.ui.error(QStringLiteral("Fehler beim Schreiben der Koloniedaten."));
+        return false;
+    }
+    return true;
+}
+
+bool recalculateColonies(AppContext& app) {
+    app.db.Trans_Com();
+    const QString today = formatDate(app.clock.today());
+    bool allWritten = true;
+    for (const Row& k : app.db.select(QStringLiteral("SELECT KolonieNr, QMSoll FROM KOLONIE ORDER BY KolonieNr"))) {
+        const int nr = k.toInt("KolonieNr");
+        const auto sums = app.db.selectOne(
+            QStringLiteral("SELECT COUNT(*) AS Anzahl, TOTAL(Flaeche) AS Summe FROM GARTEN WHERE Kolonie = ?"), {nr});
+        const int count = sums->toInt("Anzahl");
+        if (count == 0) {
+            try {
+                storage::Transaction tx(app.db);
+                storage::deleteRows(app.db, QStringLiteral("KOLONIE"), QStringLiteral("KolonieNr = ?"), {nr});
+                tx.commit();
+            } catch (const storage::StorageError&) {  // the guard has rolled back
+                app.ui.error(QStringLiteral("Fehler beim Löschen der leeren Kolonie."));
+                allWritten = false;
+            }
+            continue;
+        }
+        const double sum = areaSum(sums->real("Summe"));
+        try {
+            storage::Transaction tx(app.db);
+            storage::updateRows(app.db, QStringLiteral("KOLONIE"),
+                                {{"QMSumme", sum},
+                                 {"Gaerten", count},
+                                 {"Differenz", areaSum(k.real("QMSoll") - sum)},
+                                 {"BerDatum", today}},
+                                QStringLiteral("KolonieNr = ?"), {nr});
+            tx.commit();
+        } catch (const storage::StorageError&) {  // the guard has rolled back
+            app.ui.error(QStringLiteral("Fehler beim Schreiben der Koloniedaten."));
+            allWritten = false;
+        }
+    }
+    return allWritten;
+}
+
+}  // namespace plvx::masterdata

@@ -1,0 +1,478 @@
+#include "masterdata/demo.h"
+
+#include "bank/account_checks.h"
+#include "common/clock.h"
+#include "common/dates.h"
+#include "common/interaction.h"
+#include "common/scripted_interaction.h"
+#include "masterdata/association_record.h"
+#include "masterdata/colonies.h"
+#include "masterdata/gardens.h"
+#include "masterdata/mandate.h"
+#include "masterdata/membership.h"
+#include "masterdata/persons.h"
+#include "masterdata/relations.h"
+#include "masterdata/tenancy.h"
+#include "masterdata/write_step.h"
+#include "storage/number_allocation.h"
+#include "storage/program_status.h"
+#include "storage/row_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace plvx::masterdata {
+
+namespace {
+
+// mt19937_64 gives the same numbers everywhere; the mapping to ranges is our own, so the same seed
+// gives the same association on every machine.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : engine_(seed) {}
+    int below(int n) { return n <= 1 ? 0 : int(engine_() % std::uint64_t(n)); }
+    int between(int lo, int hi) { return lo + below(hi - lo + 1); }
+    bool chance(int percent) { return below(100) < percent; }
+    template <typename T, size_t N>
+    const T& pick(const T (&list)[N]) { return list[below(int(N))]; }
+    QString digits(int n) {
+        QString s;
+        for (int i = 0; i < n; ++i) s += QChar(u'0' + below(10));
+        return s;
+    }
+    QDate date(const QDate& from, const QDate& to) {
+        return from >= to ? from : from.addDays(below(int(from.daysTo(to)) + 1));
+    }
+    template <typename T>
+    void shuffle(std::vector<T>& v) {
+        for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[size_t(below(int(i)))]);
+    }
+
+private:
+    std::mt19937_64 engine_;
+};
+
+const char* const kMaleNames[] = {"Peter", "Klaus", "Wolfgang", "Jürgen", "Uwe", "Michael", "Thomas", "Frank",
+                                  "Andreas", "Stefan", "Ralf", "Bernd", "Dieter", "Hans-Jürgen", "Günter", "Jörg",
+                                  "Matthias", "Torsten", "Lutz", "Sven", "Jan", "Tobias", "Lukas", "Felix",
+                                  "Maximilian", "Ömer", "Mehmet", "Dariusz", "Sergej", "Heinz"};
+const char* const kFemaleNames[] = {"Ursula", "Monika", "Petra", "Sabine", "Renate", "Karin", "Brigitte", "Gabriele",
+                                    "Birgit", "Heike", "Andrea", "Kerstin", "Claudia", "Susanne", "Anja", "Katrin",
+                                    "Jana", "Sandra", "Nicole", "Julia", "Anna", "Lena", "Marie", "Sophie",
+                                    "Jördis", "Hannelore", "Bärbel", "Ayşe", "Agnieszka", "Swetlana"};
+const char* const kSurnames[] = {
+    "Müller",  "Schmidt",   "Schneider", "Fischer", "Weber",   "Meyer",     "Wagner",  "Becker",  "Schulz",
+    "Hoffmann", "Schäfer",  "Koch",      "Bauer",   "Richter", "Klein",     "Wolf",    "Schröder", "Neumann",
+    "Schwarz",  "Zimmermann", "Braun",   "Krüger",  "Hofmann", "Hartmann",  "Lange",   "Schmitt", "Werner",
+    "Schmitz",  "Krause",   "Meier",     "Lehmann", "Schmid",  "Schulze",   "Maier",   "Köhler",  "Herrmann",
+    "König",    "Walter",   "Mayer",     "Huber",   "Kaiser",  "Fuchs",     "Peters",  "Lang",    "Scholz",
+    "Möller",   "Weiß",     "Jung",      "Hahn",    "Schubert", "Vogel",    "Friedrich", "Keller", "Günther",
+    "Frank",    "Berger",   "Winkler",   "Roth",    "Beck",    "Lorenz",    "Baumann", "Franke",  "Albrecht",
+    "Schuster", "Simon",    "Ludwig",    "Böhm",    "Winter",  "Kraus",     "Martin",  "Schumacher", "Krämer",
+    "Vogt",     "Stein",    "Jäger",     "Otto",    "Sommer",  "Groß",      "Seidel",  "Heinrich", "Brandt",
+    "Haas",     "Schreiber", "Graf",     "Dietrich", "Ziegler", "Kuhn",     "Kühn",    "Pohl",    "Engel",
+    "Horn",     "Busch",    "Bergmann",  "Thomas",  "Voigt",   "Sauer",     "Arnold",  "Wolff",   "Pfeiffer",
+    "Yılmaz",   "Kowalski", "Nowak",     "Öztürk",  "Popescu", "Ivanov"};
+const char* const kStreets[] = {"Hauptstraße", "Schulstraße", "Gartenstraße", "Bahnhofstraße", "Dorfstraße",
+                                "Bergstraße", "Birkenweg", "Lindenstraße", "Kirchstraße", "Waldstraße",
+                                "Ringstraße", "Schillerstraße", "Goethestraße", "Am Anger", "Mühlweg",
+                                "Friedhofsweg", "Rosenweg", "Feldstraße", "Ahornweg", "Lessingstraße",
+                                "Karl-Liebknecht-Straße", "Thälmannstraße", "Uferstraße", "Wiesenweg"};
+
+struct City {
+    int plz;          // the lowest postcode used for addresses
+    const char* ort;
+    const char* area;  // telephone area code
+};
+const City kCities[] = {{4103, "Leipzig", "0341"},    {1067, "Dresden", "0351"},   {39104, "Magdeburg", "0391"},
+                        {99084, "Erfurt", "0361"},    {14467, "Potsdam", "0331"},   {6108, "Halle (Saale)", "0345"},
+                        {18055, "Rostock", "0381"},   {9111, "Chemnitz", "0371"},   {30159, "Hannover", "0511"},
+                        {90402, "Nürnberg", "0911"}, {28195, "Bremen", "0421"},    {44135, "Dortmund", "0231"}};
+
+struct Bank {
+    const char* name;
+    const char* code;
+    const char* bic;
+};
+const Bank kBanks[] = {{"Sparkasse Leipzig", "86055592", "WELADE8LXXX"},
+                       {"Commerzbank", "37040044", "COBADEFFXXX"},
+                       {"Deutsche Bank", "10070000", "DEUTDEBBXXX"},
+                       {"Postbank", "10010010", "PBNKDEFFXXX"},
+                       {"Berliner Sparkasse", "10050000", "BELADEBEXXX"},
+                       {"Ostsächsische Sparkasse Dresden", "85050300", "OSDDDE81XXX"},
+                       {"Volksbank Mittweida", "87096214", "GENODEF1MIW"},
+                       {"GLS Gemeinschaftsbank", "43060967", "GENODEM1GLS"}};
+
+const char* const kAssociationNames[] = {"Sonnenschein", "Am Stadtpark", "Gartenfreunde Nord", "Erholung",
+                                         "Morgenrot",    "Waldfrieden",  "Am Wasserturm",      "Frohe Zukunft",
+                                         "Einigkeit",    "Heideland"};
+const char* const kColonyNames[] = {"Am Anger",    "Sonnenhang",   "Birkenweg",   "Am Wasserturm", "Feldblick",
+                                    "Rosengrund",  "Lindenhof",    "Talaue",      "Am Mühlgraben", "Kirschallee",
+                                    "Wiesengrund", "Eichenhain",   "Am Bahndamm", "Fliederweg",    "Gänseblümchen",
+                                    "Sonnenblume", "Apfelgarten",  "Am Teich",    "Heckenrose",    "Waldesruh"};
+const char* const kFunctions[] = {"Vorsitzender",  "Stellv. Vorsitzender", "Kassierer", "Schriftführer",
+                                  "Fachberater",   "Wasserwart",           "Stromwart", "Revisor",
+                                  "Kolonieobmann"};
+const char* const kMobilePrefixes[] = {"51", "52", "60", "70", "76"};
+const char* const kAwards[] = {"Ehrennadel in Bronze", "Ehrennadel in Silber", "Ehrennadel in Gold", "Ehrenmitglied"};
+
+QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QString mailName(const QString& s) {
+    QString t = s.toLower();
+    t.replace(u'ä', QStringLiteral("ae")).replace(u'ö', QStringLiteral("oe")).replace(u'ü', QStringLiteral("ue"));
+    t.replace(u'ß', QStringLiteral("ss")).replace(u' ', u'-');
+    QString ascii;
+    for (const QChar c : t)
+        if ((c >= u'a' && c <= u'z') || c == u'-' || (c >= u'0' && c <= u'9')) ascii += c;
+    return ascii;
+}
+
+// A generated value that a rule refused: the generation stops and nothing is kept.
+struct Refused {
+    QStringList messages;
+};
+
+class Generator {
+public:
+    Generator(AppContext& app, const DemoOptions& options)
+        : app_{app.db, recorder_, app.log, app.clock, app.paths}, rnd_(options.seed),
+          options_(options), today_(app.clock.today()) {}
+
+    DemoSummary run();
+
+private:
+    // Every call of a rule goes through here: a refusal ends the generation.
+    void require(bool ok) {
+        if (ok) {
+            recorder_.clearRecord();
+            return;
+        }
+        QStringList messages;
+        for (const auto& s : recorder_.shown()) messages << s.text.simplified();
+        throw Refused{messages};
+    }
+    template <typename T>
+    T require(std::optional<T> value) {
+        require(value.has_value());
+        return *value;
+    }
+
+    void association();
+    void catalogues();
+    void gardens(int withTenant, int free);
+    int person(const QString& geschlecht, const QString& name, const QString& street, bool applicant);
+    void member(int index, const QString& status, std::optional<QString> garden);
+    void partnerOf(int pnr, const QString& geschlecht, const QString& name, const QString& street);
+    void children(int pnr, const QString& name);
+    void mandate(int pnr, const QString& name, const QString& vorname, const QDate& since);
+    void board();
+    void colonies();
+
+    QString vorname(const QString& geschlecht) {
+        return text(geschlecht == u"w" ? rnd_.pick(kFemaleNames) : rnd_.pick(kMaleNames));
+    }
+    QString street() { return text(rnd_.pick(kStreets)) + u' ' + QString::number(rnd_.between(1, 120)); }
+    QString plz() { return QStringLiteral("%1").arg(city_->plz + rnd_.below(60), 5, 10, QChar(u'0')); }
+    QString date(const QDate& d) { return formatDate(d); }
+
+    ScriptedInteraction recorder_;
+    AppContext app_;
+    Random rnd_;
+    DemoOptions options_;
+    QDate today_;
+    int year_ = 0;
+    const City* city_ = nullptr;
+    AssociationRecord record_;
+    std::vector<int> functionNr_;
+    std::vector<int> awardNr_;
+    std::vector<QString> gardenNumbers_;  // GNr, the gardens to lease in the order they go out
+    std::vector<int> colonyOfGarden_;
+    std::vector<int> tenants_;            // PNr of the members holding a garden
+    std::vector<int> colonyTenant_;       // one tenant per colony, the colony's steward
+    int colonies_ = 0;
+    DemoSummary summary_;
+};
+
+void Generator::association() {
+    city_ = &rnd_.pick(kCities);
+    const QString name = text(rnd_.pick(kAssociationNames));
+    const Bank& bank = rnd_.pick(kBanks);
+    record_ = loadAssociationRecord(app_.db);
+    record_.Name = QStringLiteral("Kleingärtnerverein \"") + name + QStringLiteral("\" e.V.");
+    record_.Kurzname = QString(QStringLiteral("KGV ") + name).left(27);
+    record_.Strasse = street();
+    record_.PLZ = plz();
+    record_.Ort = text(city_->ort);
+    record_.Bankname = text(bank.name).left(27);
+    record_.IBAN = demoIban(text(bank.code), rnd_.digits(10));
+    record_.BIC = text(bank.bic);
+    // DE, check digits, business code ZZZ, eleven digits; the check digits skip the business code.
+    const QString national = QStringLiteral("0") + rnd_.digits(10);
+    for (int check = 2; check <= 98; ++check) {
+        const QString cd = QStringLiteral("%1").arg(check, 2, 10, QChar(u'0'));
+        if (bank::mod97Is1(national + QStringLiteral("DE") + cd)) {
+            record_.GlaeubigerID = QStringLiteral("DE") + cd + QStringLiteral("ZZZ") + national;
+            break;
+        }
+    }
+    record_.Absender = record_.Kurzname + QStringLiteral(" · ") + record_.Strasse + QStringLiteral(" · ") +
+                       record_.PLZ + u' ' + record_.Ort;
+    record_.Jahresrechnungskopf = true;
+    require(saveAssociationRecord(app_, record_));
+}
+
+void Generator::catalogues() {
+    // The catalogues of functions and awards are kept in the functions frame; the demo fills them.
+    for (const char* f : kFunctions) {
+        const int nr = storage::number_get_next(app_.db, QStringLiteral("Sonderfunktion"));
+        storage::insertRow(app_.db, QStringLiteral("SONDERFUNKTION"), {{"Nr", nr}, {"Bezeichnung", text(f)}});
+        functionNr_.push_back(nr);
+    }
+    for (const char* a : kAwards) {
+        const int nr = storage::number_get_next(app_.db, QStringLiteral("Auszeichnung"));
+        storage::insertRow(app_.db, QStringLiteral("AUSZEICHNUNG"), {{"Nr", nr}, {"Bezeichnung", text(a)}});
+        awardNr_.push_back(nr);
+    }
+}
+
+void Generator::gardens(int withTenant, int free) {
+    const int count = withTenant + free;
+    colonies_ = std::clamp(count / 60 + 1, 1, int(std::size(kColonyNames)));
+    for (int i = 0; i < count; ++i) {
+        GardenData g;
+        g.Kolonie = 1 + int(qint64(i) * colonies_ / count);
+        g.Flaeche = rnd_.between(18, 45) * 10;
+        g.Pachtpreis = rnd_.chance(80) ? 1 : rnd_.between(2, 4);
+        if (rnd_.chance(6)) {
+            g.WGBerechnung = kLumpSum;
+            g.Wohnpauschal = Money::fromCents(rnd_.between(3, 12) * 1000);
+        } else if (rnd_.chance(3)) {
+            g.WGBerechnung = kPerArea;
+            g.Wohnflaeche = rnd_.between(12, 24);
+        }
+        const int charges = rnd_.below(10);
+        if (charges < 7) {
+            g.GBerechnung = kPerArea;
+            g.Grundflaeche = g.Flaeche;
+        } else if (charges < 9) {
+            g.GBerechnung = kLumpSum;
+            g.GrundPauschal = Money::fromCents(rnd_.between(8, 25) * 100);
+        }
+        // Now and then a plot was split, and its halves carry a letter.
+        const QString number = QString::number(i + 1) + (rnd_.chance(4) ? QStringLiteral("a") : QString());
+        gardenNumbers_.push_back(require(createGarden(app_, number, g)));
+        colonyOfGarden_.push_back(g.Kolonie);
+    }
+    summary_.gardens = count;
+    // The free gardens lie scattered, not all at the end.
+    std::vector<size_t> order(static_cast<size_t>(count));
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    rnd_.shuffle(order);
+    std::vector<QString> numbers;
+    std::vector<int> colonies;
+    for (size_t i : order) {
+        numbers.push_back(gardenNumbers_[i]);
+        colonies.push_back(colonyOfGarden_[i]);
+    }
+    gardenNumbers_ = std::move(numbers);
+    colonyOfGarden_ = std::move(colonies);
+    colonyTenant_.assign(size_t(colonies_) + 1, 0);
+}
+
+int Generator::person(const QString& geschlecht, const QString& name, const QString& address, bool applicant) {
+    const int pnr = require(createPerson(app_));
+    const QString first = vorname(geschlecht);
+    QVariantMap fields{{"Name", name},
+                       {"Vorname", first},
+                       {"Geschlecht", geschlecht},
+                       {"Strasse", address},
+                       {"PLZ", plz()},
+                       {"Ort", text(city_->ort)},
+                       {"GebDat", date(rnd_.date(QDate(1938, 1, 1), today_.addYears(-20)))},
+                       {"TelNrP", QString(text(city_->area) + u' ' + rnd_.digits(rnd_.between(6, 7)))}};
+    if (rnd_.chance(60))
+        fields.insert("EMail1", QString(mailName(first) + u'.' + mailName(name) + QStringLiteral("@example.org")));
+    if (rnd_.chance(40))
+        fields.insert("TelHandy1", QString(QStringLiteral("01") + text(rnd_.pick(kMobilePrefixes)) + u' ' + rnd_.digits(8)));
+    if (applicant) fields.insert("BDatum", date(rnd_.date(today_.addYears(-2), today_)));
+    require(savePerson(app_, pnr, fields));
+    ++summary_.persons;
+    return pnr;
+}
+
+void Generator::mandate(int pnr, const QString& name, const QString& first, const QDate& since) {
+    const Bank& bank = rnd_.pick(kBanks);
+    MandateData m = mandateFor(app_.db, app_.clock, pnr, year_);
+    m.Name = name;
+    m.Vorname = first;
+    m.MandatID = QStringLiteral("KGV-%1").arg(pnr, 6, 10, QChar(u'0'));
+    m.MandatDatum = date(rnd_.date(std::max(since, QDate(2014, 2, 1)), today_));
+    m.IBAN = demoIban(text(bank.code), rnd_.digits(10));
+    m.BIC = text(bank.bic);
+    m.Bankname = text(bank.name);
+    m.CreditorID = record_.GlaeubigerID;
+    m.CreditorName = record_.Kurzname;
+    require(saveMandate(app_, m));
+    ++summary_.mandates;
+}
+
+void Generator::partnerOf(int pnr, const QString& geschlecht, const QString& name, const QString& address) {
+    const QString other = geschlecht == u"w" ? QStringLiteral("m") : QStringLiteral("w");
+    const QString partnerName = rnd_.chance(65) ? name : text(rnd_.pick(kSurnames));
+    const int partner = person(other, partnerName, address, false);
+    require(linkPartner(app_, pnr, partner));
+    // The partner joins and pays the partner contribution.
+    require(join(app_, partner, date(rnd_.date(QDate(1990, 1, 1), today_.addDays(-30)))));
+    require(savePerson(app_, partner, {{"Beitragsschluessel", QStringLiteral("e")}}));
+    ++summary_.members;
+    if (rnd_.chance(70)) {
+        const auto view = partnerView(app_.db, pnr);
+        require(view.has_value());
+        require(savePartnership(app_, view->ENr, true, date(rnd_.date(QDate(1965, 1, 1), today_.addYears(-1)))));
+    }
+}
+
+void Generator::children(int pnr, const QString& name) {
+    const int count = rnd_.between(1, 3);
+    for (int i = 0; i < count; ++i) {
+        ChildData child;
+        child.Geschlecht = rnd_.chance(50) ? QStringLiteral("w") : QStringLiteral("m");
+        child.Name = name;
+        child.Vorname = vorname(child.Geschlecht);
+        child.GebDat = date(rnd_.date(today_.addYears(-17), today_.addYears(-1)));
+        require(createChild(app_, pnr, child,
+                            child.Geschlecht == u"w" ? QStringLiteral("Tochter") : QStringLiteral("Sohn")));
+    }
+}
+
+void Generator::member(int index, const QString& status, std::optional<QString> garden) {
+    const QString geschlecht = rnd_.chance(55) ? QStringLiteral("m") : QStringLiteral("w");
+    const QString name = text(rnd_.pick(kSurnames));
+    const QString address = street();
+    const int pnr = person(geschlecht, name, address, false);
+    const QDate joined = rnd_.date(QDate(1975, 1, 1), today_.addDays(-30));
+    require(join(app_, pnr, date(joined)));
+    ++summary_.members;
+    const int payment = rnd_.below(100);
+    const QString method = payment < 78 ? QStringLiteral("l") : payment < 95 ? QStringLiteral("u") : QStringLiteral("b");
+    QVariantMap fields{{"Mitgliedsnummer", index}, {"Zahlungsartschluessel", method}};
+    if (status != u"-") fields.insert("Beitragsschluessel", status);
+    require(savePerson(app_, pnr, fields));
+    if (garden) {
+        require(assignGarden(app_, pnr, *garden));
+        tenants_.push_back(pnr);
+    }
+    if (method == u"l") mandate(pnr, name, loadPerson(app_.db, pnr)->text("Vorname"), joined);
+    if (rnd_.chance(30)) partnerOf(pnr, geschlecht, name, address);
+    if (rnd_.chance(18)) children(pnr, name);
+    if (joined.year() < 2000 && rnd_.chance(8)) require(setAward(app_, pnr, awardNr_[size_t(rnd_.below(int(awardNr_.size())))]));
+}
+
+void Generator::board() {
+    // The board and the special officers come from the members holding a garden; one steward per
+    // colony from its tenants.
+    const int officers = std::min<int>(int(functionNr_.size()) - 1, int(tenants_.size()));
+    for (int i = 0; i < officers; ++i) {
+        const int pnr = tenants_[size_t(i)];
+        require(assignFunction(app_, pnr, functionNr_[size_t(i)]));
+        if (i < 4)
+            storage::insertRow(app_.db, QStringLiteral("VORSTAND"),
+                               {{"RangNr", i + 1}, {"Aufgabe", text(kFunctions[i])}, {"MNr", pnr}});
+    }
+}
+
+void Generator::colonies() {
+    require(!createMissingColonies(app_).empty() || summary_.gardens == 0);
+    for (const ColonyData& c : allColonies(app_.db)) {
+        double area = 0;
+        for (const GardenData& g : gardensOfColony(app_.db, c.KolonieNr)) area += g.Flaeche;
+        // Targets from the lease contracts: the sum rounded up to hundreds, now and then a plot more.
+        const double target = std::ceil(area / 100) * 100 + (rnd_.chance(30) ? rnd_.between(1, 4) * 100 : 0);
+        require(saveColony(app_, c.KolonieNr, text(kColonyNames[(c.KolonieNr - 1) % int(std::size(kColonyNames))]),
+                           target));
+        const auto tenant = app_.db.scalar(
+            QStringLiteral("SELECT MIN(t.MNr) FROM PAECHTER t JOIN GARTEN g ON g.GNr = t.GNr WHERE g.Kolonie = ?"),
+            {c.KolonieNr});
+        if (tenant.isNull()) continue;
+        storage::updateRows(app_.db, QStringLiteral("KOLONIE"), {{"MNr", tenant.toInt()}}, QStringLiteral("KolonieNr = ?"),
+                            {c.KolonieNr});
+        const int steward = functionNr_.back();
+        bool holds = false;
+        for (const auto& f : functionsOf(app_.db, tenant.toInt())) holds = holds || f.Nr == steward;
+        if (!holds) require(assignFunction(app_, tenant.toInt(), steward));
+    }
+    summary_.colonies = int(allColonies(app_.db).size());
+}
+
+DemoSummary Generator::run() {
+    const auto status = storage::readProgramStatus(app_.db);
+    year_ = status ? status->Jahresrechnung : today_.year();
+    association();
+    catalogues();
+
+    // Who is what is drawn first, so that the gardens can be laid out for the tenants.
+    std::vector<QString> statuses;
+    for (int i = 0; i < options_.members; ++i) {
+        const int r = rnd_.below(100);
+        statuses.push_back(r < 84 ? QStringLiteral("a") : r < 93 ? QStringLiteral("f") : QStringLiteral("-"));
+    }
+    const int withTenant = int(std::count(statuses.begin(), statuses.end(), QStringLiteral("a")));
+    gardens(withTenant, std::max(1, options_.members / 30));
+
+    size_t nextGarden = 0;
+    for (int i = 0; i < options_.members; ++i) {
+        std::optional<QString> garden;
+        if (statuses[size_t(i)] == u"a") garden = gardenNumbers_[nextGarden++];
+        member(i + 1, statuses[size_t(i)], garden);
+    }
+    // Applicants waiting for a garden.
+    for (int i = 0; i < std::max(1, options_.members / 20); ++i) {
+        const QString geschlecht = rnd_.chance(50) ? QStringLiteral("m") : QStringLiteral("w");
+        person(geschlecht, text(rnd_.pick(kSurnames)), street(), true);
+    }
+    board();
+    colonies();
+    return summary_;
+}
+
+}  // namespace
+
+QString demoIban(const QString& bankCode, const QString& account) {
+    const QString bban = bankCode + account;
+    for (int check = 2; check <= 98; ++check) {
+        const QString cd = QStringLiteral("%1").arg(check, 2, 10, QChar(u'0'));
+        if (bank::mod97Is1(bban + QStringLiteral("DE") + cd)) return QStringLiteral("DE") + cd + bban;
+    }
+    return QString();  // unreachable: one of 2..98 always fits
+}
+
+std::optional<DemoSummary> fillDemoAssociation(AppContext& app, const DemoOptions& options, QStringList* problems) {
+    if (app.db.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM PERSON) + (SELECT COUNT(*) FROM GARTEN)")).toInt() > 0) {
+        app.ui.error(QStringLiteral("Der Verein enthält bereits Personen oder Gärten; Demodaten gibt es nur für einen "
+                                    "neuen Verein."));
+        return std::nullopt;
+    }
+    if (options.members < 1) {
+        app.ui.error(QStringLiteral("Ein Demoverein braucht mindestens ein Mitglied."));
+        return std::nullopt;
+    }
+    DemoSummary summary;
+    try {
+        WriteStep all(app.db);
+        Generator generator(app, options);
+        summary = generator.run();
+        all.done();
+    } catch (const Refused& r) {
+        if (problems) *problems = r.messages;
+        app.ui.error(QStringLiteral("Die Demodaten konnten nicht angelegt werden: ") + r.messages.join(u' '));
+        return std::nullopt;
+    }
+    // Sums and counts of the colonies, each colony in its own transaction.
+    recalculateColonies(app);
+    return summary;
+}
+
+}  // namespace plvx::masterdata

@@ -1,0 +1,42 @@
+#pragma once
+// "Stammdaten Verein": the association's address, bank connection, SEPA creditor identifier and
+// invoice-print settings. "OK" saves, "Abbrechen" (and Esc) discards; closing the window otherwise
+// asks whether to save the changes.
+
+#include "masterdata/association_record.h"
+#include "storage/app_context.h"
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace plvx::ui {
+class FieldBinder;
+}
+
+namespace plvx::masterdata {
+
+class TFStammVereinPflegen : public QDialog {
+    Q_OBJECT
+public:
+    TFStammVereinPflegen(AppContext& app, QWidget* parent = nullptr);
+
+    ui::FieldBinder& binder() const { return *binder_; }
+    QPushButton* okButton() const { return ok_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    // The record as the fields show it.
+    AssociationRecord edited() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void confirm();
+
+    AppContext& app_;
+    ui::FieldBinder* binder_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};
+
+}  // namespace plvx::masterdata

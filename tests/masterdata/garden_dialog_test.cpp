@@ -1,0 +1,263 @@
+// The garden, colony and association dialogs driven as a user drives them: focus moves, typing,
+// clicks. The rules themselves are tested in garden_test, colony_test and verein_test.
+#include "app/gui_app.h"
+#include "app/ui/kit/kit.h"
+#include "garden_fixture.h"
+#include "masterdata/association_record.h"
+#include "masterdata/colonies.h"
+#include "masterdata/ui/colony_dialog.h"
+#include "masterdata/ui/garden_dialog.h"
+#include "masterdata/ui/verein_dialog.h"
+#include "storage/program_status.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace plvx;
+using namespace plvx::masterdata;
+
+namespace {
+
+using Shown = ScriptedInteraction::Shown;
+
+class GardenDialogTest : public test::GardenTest {
+protected:
+    GardenDialogTest() { test::guiApp(); }
+
+    template <typename D>
+    std::unique_ptr<D> open() {
+        auto d = std::make_unique<D>(app, nullptr);
+        d->show();
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d.get()));
+        return d;
+    }
+    template <typename W = QWidget>
+    static W* child(QWidget* d, const char* name) {
+        auto* w = d->findChild<W*>(QString::fromLatin1(name));
+        EXPECT_TRUE(w) << name;
+        return w;
+    }
+    static void focus(QWidget* w) {
+        w->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+    }
+    static void type(QWidget* d, const char* field, const QString& text) {
+        auto* edit = child<QLineEdit>(d, field);
+        focus(edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    // Tab out of the focused field and let the deferred checks and their follow-ups run.
+    static void tab() {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+    static QString focusName() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
+};
+
+TEST_F(GardenDialogTest, CreateAGardenWithTheKeyboardAndOpenTheNextOne) {
+    auto d = open<TFStammGartenPflegen>();
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Stammdaten Gärten"));
+    EXPECT_FALSE(d->dataPanel()->isEnabled());  // no garden yet
+    d->state().anlegen()->click();
+    EXPECT_TRUE(d->numberEdit()->isVisible());
+    EXPECT_EQ(focusName(), QStringLiteral("GartenNr"));
+
+    // An empty number keeps the focus.
+    tab();
+    EXPECT_EQ(ui.texts("information"), QStringList{"Bitte die Gartennummer eingeben!"});
+    EXPECT_EQ(focusName(), QStringLiteral("GartenNr"));
+    QTest::keyClicks(d->numberEdit(), QStringLiteral("12ab"));
+    tab();
+    EXPECT_FALSE(d->numberEdit()->isVisible());
+    EXPECT_EQ(d->designation()->text(), QStringLiteral("12a"));
+    EXPECT_EQ(focusName(), QStringLiteral("Kolonie"));
+
+    // Tab in "Fläche" before the colony: back to "Kolonie Nr.".
+    ui.clearRecord();
+    type(d.get(), "Flaeche", "412,5");
+    tab();
+    EXPECT_EQ(ui.texts("information"), QStringList{"Kolonienummer eingeben!"});
+    EXPECT_EQ(focusName(), QStringLiteral("Kolonie"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+    tab();
+    EXPECT_EQ(focusName(), QStringLiteral("Flaeche"));
+    tab();
+    EXPECT_EQ(focusName(), QStringLiteral("Pachtpreis"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);  // "Pachtpreis 2"
+
+    auto* publicCharges = child<QComboBox>(d.get(), "GBerechnung");
+    focus(publicCharges);
+    QTest::keyClick(publicCharges, Qt::Key_Down);  // "pauschal"
+    EXPECT_TRUE(child(d.get(), "GrundPauschal")->isVisible());
+    EXPECT_FALSE(child(d.get(), "Grundflaeche")->isVisible());
+
+    // Leaving the last charge field posts the garden and asks for the next one: Yes opens it.
+    ui.clearRecord();
+    ui.answerYesNo(true);
+    type(d.get(), "GrundPauschal", "25");
+    tab();
+    EXPECT_EQ(ui.shown(), (std::vector<Shown>{{"confirmYesNo", "Möchten Sie noch \n\reinen Datensatz eingeben"}}));
+    EXPECT_TRUE(d->state().isNew());
+    EXPECT_EQ(focusName(), QStringLiteral("GartenNr"));
+    d->state().abbrechen()->click();
+    EXPECT_FALSE(d->state().editing());
+    EXPECT_FALSE(db.inTransaction());
+    const auto g = loadGarden(db, QStringLiteral("000000012a"));
+    ASSERT_TRUE(g.has_value());
+    EXPECT_EQ(g->Kolonie, 3);
+    EXPECT_EQ(g->Flaeche, 412.5);
+    EXPECT_EQ(g->Pachtpreis, 2);
+    EXPECT_EQ(g->GBerechnung, QStringLiteral("p"));
+    EXPECT_EQ(g->GrundPauschal, Money::fromCents(2500));
+    EXPECT_EQ(d->currentGarden(), QStringLiteral("000000012a"));
+}
+
+TEST_F(GardenDialogTest, ChangeCancelAndDeleteWithItsRefusal) {
+    const QString seven = garden("7", 1, 300);
+    garden("8", 1, 300);
+    tenancy(1, seven);
+    auto d = open<TFStammGartenPflegen>();
+    EXPECT_EQ(d->currentGarden(), seven);
+
+    type(d.get(), "Flaeche", "333");
+    EXPECT_TRUE(d->state().editing());
+    EXPECT_FALSE(d->gardenView()->isEnabled());
+    // A click in the tenant list while changing is refused.
+    person(1, QStringLiteral("Huber"), QStringLiteral("Eva"));
+    d->tenantView()->clicked(QModelIndex());
+    QTest::keyClicks(d->nameSearch(), QStringLiteral("H"));
+    EXPECT_EQ(ui.texts("information"), QStringList{"Bitte erst die Änderung beenden!"});
+    d->state().abbrechen()->click();
+    EXPECT_EQ(child<QLineEdit>(d.get(), "Flaeche")->text(), QStringLiteral("300"));
+    EXPECT_EQ(loadGarden(db, seven)->Flaeche, 300);
+
+    type(d.get(), "Flaeche", "333");
+    d->state().ok()->click();
+    EXPECT_EQ(loadGarden(db, seven)->Flaeche, 333);
+
+    ui.clearRecord();
+    d->state().loeschen()->click();
+    EXPECT_EQ(ui.texts("information"), QStringList{"Garten ist Pächter zugeordnet, löschen nicht möglich!"});
+    d->selectGarden(QStringLiteral("000000008 "));
+    ui.answerOkCancel(true);
+    d->state().loeschen()->click();
+    EXPECT_FALSE(loadGarden(db, QStringLiteral("000000008 ")).has_value());
+    EXPECT_EQ(d->currentGarden(), seven);
+}
+
+TEST_F(GardenDialogTest, TheNameFieldFindsTheTenantsGarden) {
+    const QString twelve = garden("12");
+    garden("13");
+    person(1, QStringLiteral("Bauer"), QStringLiteral("Eva"), QStringLiteral("e"));
+    person(2, QStringLiteral("Müller"), QStringLiteral("Jan"));
+    tenancy(2, twelve);
+    auto d = open<TFStammGartenPflegen>();
+    d->selectGarden(QStringLiteral("000000013 "));
+    focus(d->nameSearch());
+    QTest::keyClicks(d->nameSearch(), QStringLiteral("Mu"));
+    EXPECT_EQ(d->currentGarden(), twelve);
+    EXPECT_EQ(child<QLabel>(d.get(), "Paechtername")->text(), QStringLiteral("Müller, Jan"));
+    d->nameSearch()->clear();
+    QTest::keyClicks(d->nameSearch(), QStringLiteral("B"));
+    EXPECT_EQ(ui.texts("information"), QStringList{"keine Garten Nr. , weil Partner vom Pächter"});
+    EXPECT_EQ(d->currentGarden(), twelve);
+}
+
+TEST_F(GardenDialogTest, DisplayModeShowsOnly) {
+    garden("7");
+    enterDisplayMode();
+    auto d = open<TFStammGartenPflegen>();
+    EXPECT_EQ(ui.texts("information"), QStringList{storage::displayModeText()});
+    EXPECT_FALSE(d->dataPanel()->isEnabled());
+    EXPECT_FALSE(d->state().anlegen()->isEnabled());
+    EXPECT_FALSE(d->state().loeschen()->isEnabled());
+}
+
+TEST_F(GardenDialogTest, ColonyTargetsRunThroughTheColoniesAndRecalculate) {
+    garden("1", 2, 1200);
+    garden("2", 2, 1300);
+    garden("3", 2, 2400);
+    garden("4", 5, 100);
+    auto d = open<TFStammKolonie>();
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Stammdaten Kolonie"));
+    EXPECT_EQ(count("KOLONIE"), 2);  // created on opening
+    EXPECT_EQ(d->currentColony(), 2);
+
+    d->editButton()->click();
+    EXPECT_EQ(focusName(), QStringLiteral("Text"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Am Anger"));
+    type(d.get(), "QMSoll", "5000");
+    tab();
+    EXPECT_EQ(d->currentColony(), 5);
+    EXPECT_EQ(focusName(), QStringLiteral("Text"));
+    type(d.get(), "QMSoll", "100");
+    tab();
+    // After the last colony: back to the first, the information, the recalculation.
+    EXPECT_EQ(ui.texts("information"), QStringList{"Fertig alle Kolonien bearbeitet"});
+    EXPECT_EQ(d->currentColony(), 2);
+    EXPECT_EQ(d->shown("QMSumme")->text(), QStringLiteral("4900"));
+    EXPECT_EQ(d->shown("Differenz")->text(), QStringLiteral("100"));
+    EXPECT_EQ(d->shown("Gaerten")->text(), QStringLiteral("3"));
+    EXPECT_EQ(d->shown("BerDatum")->text(), QStringLiteral("01.03.2026"));
+    EXPECT_FALSE(db.inTransaction());
+
+    // A later change is undone by "Abbrechen".
+    type(d.get(), "Text", "Anger");
+    d->cancelButton()->click();
+    EXPECT_EQ(loadColony(db, 2)->Text, QStringLiteral("Am Anger"));
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(GardenDialogTest, ColonyOkCommitsTheEdit) {
+    garden("1", 1, 300);
+    auto d = open<TFStammKolonie>();
+    type(d.get(), "Text", "Nord");
+    EXPECT_TRUE(db.inTransaction());
+    d->okButton()->click();
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(loadColony(db, 1)->Text, QStringLiteral("Nord"));
+}
+
+TEST_F(GardenDialogTest, VereinChecksBankDataWhereItIsLeftAndAsksOnClosing) {
+    auto d = open<TFStammVereinPflegen>();
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Stammdaten Verein"));
+    type(d.get(), "IBAN", "DE89 3704 0044 0532 0130 00");
+    tab();
+    EXPECT_EQ(ui.texts("information"), QStringList{"Die IBAN darf ab der dritten Stelle nur Zahlen enthalten."});
+    EXPECT_EQ(focusName(), QStringLiteral("IBAN"));
+    type(d.get(), "IBAN", "de89370400440532013000");
+    tab();
+    EXPECT_EQ(child<QLineEdit>(d.get(), "IBAN")->text(), QStringLiteral("DE89370400440532013000"));
+    type(d.get(), "GlaeubigerID", "de98zzz09999999999");
+    tab();
+    EXPECT_EQ(child<QLineEdit>(d.get(), "GlaeubigerID")->text(), QStringLiteral("DE98ZZZ09999999999"));
+    type(d.get(), "Ort", "Leipzig");
+
+    // Closing the window with these changes: the question, and Yes saves them.
+    ui.clearRecord();
+    ui.answerYesNo(true);
+    d->close();
+    EXPECT_EQ(ui.shown(), (std::vector<Shown>{{"confirmYesNo", "Wollen Sie die Änderungen speichern?"}}));
+    const AssociationRecord stored = loadAssociationRecord(db);
+    EXPECT_EQ(stored.IBAN, QStringLiteral("DE89370400440532013000"));
+    EXPECT_EQ(stored.GlaeubigerID, QStringLiteral("DE98ZZZ09999999999"));
+    EXPECT_EQ(stored.Ort, QStringLiteral("Leipzig"));
+
+    // "Abbrechen" discards without a question.
+    ui.clearRecord();
+    auto again = open<TFStammVereinPflegen>();
+    type(again.get(), "Ort", "Halle");
+    again->cancelButton()->click();
+    EXPECT_TRUE(ui.shown().empty());
+    EXPECT_EQ(loadAssociationRecord(db).Ort, QStringLiteral("Leipzig"));
+}
+
+}  // namespace
