@@ -1,0 +1,104 @@
+#include "billing/contributions.h"
+
+#include "billing/billing_year.h"
+#include "billing/verein_fields.h"
+#include "common/interaction.h"
+#include "common/storage_error_report.h"
+#include "masterdata/write_step.h"
+#include "storage/row_writer.h"
+
+namespace plvx::billing {
+
+namespace {
+
+Contribution fromRow(const storage::Row& r) {
+    return {r.text("Kennzeichen"),      r.toInt("Nummer"),       r.text("Bezeichnung"),
+            r.money("BeitragLand"),     r.money("BeitragVerein"), r.money("Beitrag1"),
+            r.money("Beitrag2")};
+}
+
+const QString kSelect = QStringLiteral(
+    "SELECT Kennzeichen, Nummer, Bezeichnung, BeitragLand, BeitragVerein, Beitrag1, Beitrag2 FROM BEITRAGSSTATUS ");
+
+}  // namespace
+
+std::vector<Contribution> listContributions(storage::Database& db) {
+    std::vector<Contribution> list;
+    for (const auto& r : db.select(kSelect + QStringLiteral("WHERE Kennzeichen <> '-' ORDER BY Nummer")))
+        list.push_back(fromRow(r));
+    return list;
+}
+
+std::optional<Contribution> contributionOf(storage::Database& db, const QString& key) {
+    const auto r = db.selectOne(kSelect + QStringLiteral("WHERE Kennzeichen = ? AND Kennzeichen <> '-'"), {key});
+    if (!r) return std::nullopt;
+    return fromRow(*r);
+}
+
+bool saveContribution(AppContext& app, const Contribution& c) {
+    if (refusedInDisplayMode(app)) return false;
+    if (!contributionOf(app.db, c.Kennzeichen)) {
+        app.ui.information(QStringLiteral("Unbekannter Beitragsschlüssel: ") + c.Kennzeichen);
+        return false;
+    }
+    try {
+        masterdata::WriteStep step(app.db);
+        storage::updateRows(app.db, QStringLiteral("BEITRAGSSTATUS"),
+                            {{"BeitragLand", storage::mv(c.BeitragLand)},
+                             {"BeitragVerein", storage::mv(c.BeitragVerein)},
+                             {"Beitrag1", storage::mv(c.Beitrag1)},
+                             {"Beitrag2", storage::mv(c.Beitrag2)}},
+                            QStringLiteral("Kennzeichen = ?"), {c.Kennzeichen});
+        step.done();
+        return true;
+    } catch (const storage::StorageError& e) {
+        reportStorageError(app.ui, app.log, QStringLiteral("Beitragsstatus"), e.messages());
+        return false;
+    }
+}
+
+ContributionNames loadContributionNames(storage::Database& db) {
+    ContributionNames n;
+    const auto r = db.selectOne(
+        QStringLiteral("SELECT TextBeitrag1, KurztextBeitrag1, TextBeitrag2, KurztextBeitrag2 FROM VEREIN LIMIT 1"));
+    if (!r) return n;
+    n.TextBeitrag1 = r->text("TextBeitrag1");
+    n.KurztextBeitrag1 = r->text("KurztextBeitrag1");
+    n.TextBeitrag2 = r->text("TextBeitrag2");
+    n.KurztextBeitrag2 = r->text("KurztextBeitrag2");
+    return n;
+}
+
+ContributionNames ensureContributionNames(AppContext& app) {
+    ContributionNames n = loadContributionNames(app.db);
+    storage::Values v;
+    if (n.TextBeitrag1.trimmed().isEmpty()) {
+        n.TextBeitrag1 = QStringLiteral("Beitrag 1");
+        n.KurztextBeitrag1 = QStringLiteral("Beitr.1");
+        v = {{"TextBeitrag1", n.TextBeitrag1}, {"KurztextBeitrag1", n.KurztextBeitrag1}};
+    }
+    if (n.TextBeitrag2.trimmed().isEmpty()) {
+        n.TextBeitrag2 = QStringLiteral("Beitrag 2");
+        n.KurztextBeitrag2 = QStringLiteral("Beitr.2");
+        v.emplace_back(QStringLiteral("TextBeitrag2"), n.TextBeitrag2);
+        v.emplace_back(QStringLiteral("KurztextBeitrag2"), n.KurztextBeitrag2);
+    }
+    if (!v.empty()) writeVereinFields(app, v);
+    return n;
+}
+
+bool saveContributionNames(AppContext& app, ContributionNames n) {
+    auto fill = [](QString& text, const char* fallback) {
+        if (text.trimmed().isEmpty()) text = QString::fromUtf8(fallback);
+    };
+    fill(n.TextBeitrag1, "Beitrag 1");
+    fill(n.TextBeitrag2, "Beitrag 2");
+    fill(n.KurztextBeitrag1, "Beitr. 1");
+    fill(n.KurztextBeitrag2, "Beitr. 2");
+    return writeVereinFields(app, {{"TextBeitrag1", n.TextBeitrag1},
+                             {"KurztextBeitrag1", n.KurztextBeitrag1},
+                             {"TextBeitrag2", n.TextBeitrag2},
+                             {"KurztextBeitrag2", n.KurztextBeitrag2}});
+}
+
+}  // namespace plvx::billing

@@ -1,0 +1,50 @@
+#include "billing/individual_amounts.h"
+
+#include "billing/billing_year.h"
+#include "common/interaction.h"
+#include "common/storage_error_report.h"
+#include "masterdata/write_step.h"
+#include "storage/row_writer.h"
+
+namespace plvx::billing {
+
+QString individualMemberQuery() {
+    return QStringLiteral("SELECT PNr, Name, Vorname FROM PERSON WHERE coalesce(Geloescht, 0) = 0 AND Mitglied = 1 "
+                          "ORDER BY Name COLLATE DE, Vorname COLLATE DE, PNr");
+}
+
+std::optional<IndividualAmounts> loadIndividualAmounts(storage::Database& db, int pnr) {
+    const auto r = db.selectOne(QStringLiteral("SELECT * FROM MITGLIED WHERE MNr = ?"), {pnr});
+    if (!r) return std::nullopt;
+    IndividualAmounts a;
+    for (int i = 0; i < kIndividualLines; ++i) {
+        a.TextInd[size_t(i)] = r->text(QStringLiteral("TextInd%1").arg(i + 1));
+        a.BetragInd[size_t(i)] = r->money(QStringLiteral("BetragInd%1").arg(i + 1));
+    }
+    return a;
+}
+
+bool saveIndividualAmounts(AppContext& app, int pnr, const IndividualAmounts& amounts) {
+    if (refusedInDisplayMode(app)) return false;
+    const QString failed = QStringLiteral("Die Daten konnten nicht gesichert werden.");
+    storage::Values v;
+    for (int i = 0; i < kIndividualLines; ++i) {
+        v.emplace_back(QStringLiteral("TextInd%1").arg(i + 1), amounts.TextInd[size_t(i)]);
+        v.emplace_back(QStringLiteral("BetragInd%1").arg(i + 1), storage::mv(amounts.BetragInd[size_t(i)]));
+    }
+    try {
+        masterdata::WriteStep step(app.db);
+        if (storage::updateRows(app.db, QStringLiteral("MITGLIED"), v, QStringLiteral("MNr = ?"), {pnr}) != 1) {
+            app.ui.error(failed);
+            return false;
+        }
+        step.done();
+        return true;
+    } catch (const storage::StorageError& e) {
+        reportStorageError(app.ui, app.log, QStringLiteral("Mitglied"), e.messages());
+        app.ui.error(failed);
+        return false;
+    }
+}
+
+}  // namespace plvx::billing

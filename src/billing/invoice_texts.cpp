@@ -1,0 +1,93 @@
+#include "billing/invoice_texts.h"
+
+#include "billing/billing_year.h"
+#include "billing/verein_fields.h"
+#include "common/interaction.h"
+#include "common/storage_error_report.h"
+#include "common/texts.h"
+#include "masterdata/write_step.h"
+#include "storage/row_writer.h"
+
+namespace plvx::billing {
+
+namespace {
+
+const std::pair<const char*, const char*> kBlocks[] = {
+    {"a", "Anlagen"}, {"u", "Überweisung"}, {"l", "Lastschrift"}, {"z", "Unterzeichner"}};
+
+}  // namespace
+
+std::vector<TextBlock> textBlocks(storage::Database& db, int year) {
+    std::vector<TextBlock> blocks;
+    for (const auto& [code, name] : kBlocks) {
+        const auto r = db.selectOne(QStringLiteral("SELECT * FROM RECHNUNGSTEXT WHERE Jahr = ? AND Kennzeichen = ?"),
+                                    {year, QString::fromUtf8(code)});
+        if (!r) continue;
+        TextBlock b{r->text("Kennzeichen"), r->text("Bezeichnung"), {}};
+        for (int i = 1; i <= kTextBlockLines; ++i) b.lines << r->text(QStringLiteral("Zeile%1").arg(i));
+        blocks.push_back(std::move(b));
+    }
+    return blocks;
+}
+
+std::vector<TextBlock> ensureTextBlocks(AppContext& app) {
+    const int year = billingYear(app.db);
+    if (app.db.scalar(QStringLiteral("SELECT count(*) FROM RECHNUNGSTEXT WHERE Jahr = ?"), {year}).toInt() == 0) {
+        try {
+            masterdata::WriteStep step(app.db);
+            for (const auto& [code, name] : kBlocks)
+                storage::insertRow(app.db, QStringLiteral("RECHNUNGSTEXT"),
+                                   {{"Kennzeichen", QString::fromUtf8(code)},
+                                    {"Bezeichnung", QString::fromUtf8(name)},
+                                    {"Jahr", year}});
+            step.done();
+        } catch (const storage::StorageError& e) {
+            reportStorageError(app.ui, app.log, QStringLiteral("Rechnungstext"), e.messages());
+        }
+    }
+    return textBlocks(app.db, year);
+}
+
+bool saveTextBlock(AppContext& app, const QString& kennzeichen, const QStringList& lines) {
+    if (refusedInDisplayMode(app)) return false;
+    storage::Values v;
+    for (int i = 0; i < kTextBlockLines; ++i)
+        v.emplace_back(QStringLiteral("Zeile%1").arg(i + 1), blankToEmpty(lines.value(i)));
+    try {
+        masterdata::WriteStep step(app.db);
+        storage::updateRows(app.db, QStringLiteral("RECHNUNGSTEXT"), v, QStringLiteral("Jahr = ? AND Kennzeichen = ?"),
+                            {billingYear(app.db), kennzeichen});
+        step.done();
+        return true;
+    } catch (const storage::StorageError& e) {
+        reportStorageError(app.ui, app.log, QStringLiteral("Rechnungstext"), e.messages());
+        return false;
+    }
+}
+
+WorkTexts loadWorkTexts(storage::Database& db) {
+    const auto r = db.selectOne(QStringLiteral("SELECT TextGemArbeit, KurztextGemArbeit FROM VEREIN LIMIT 1"));
+    if (!r) return {};
+    return {r->text("TextGemArbeit"), r->text("KurztextGemArbeit")};
+}
+
+bool checkWorkText(const QString& text, Interaction& ui) {
+    if (!text.trimmed().isEmpty()) return true;
+    ui.information(QStringLiteral("Bitte geben Sie einen Rechnungstext für Gemeinschaftsarbeit ein!"));
+    return false;
+}
+
+bool checkWorkShortText(const QString& text, Interaction& ui) {
+    if (!text.trimmed().isEmpty()) return true;
+    ui.information(QStringLiteral("Bitte geben Sie ein Überschrift für Gemeinschaftsarbeit ein!"));
+    return false;
+}
+
+bool saveWorkTexts(AppContext& app, const WorkTexts& texts) {
+    if (refusedInDisplayMode(app)) return false;
+    if (!checkWorkText(texts.TextGemArbeit, app.ui) || !checkWorkShortText(texts.KurztextGemArbeit, app.ui))
+        return false;
+    return writeVereinFields(app, {{"TextGemArbeit", texts.TextGemArbeit}, {"KurztextGemArbeit", texts.KurztextGemArbeit}});
+}
+
+}  // namespace plvx::billing

@@ -1,0 +1,84 @@
+#include "billing/participant_lists.h"
+
+#include "billing/insurance_rates.h"
+#include "common/interaction.h"
+#include "common/storage_error_report.h"
+#include "masterdata/write_step.h"
+#include "storage/row_writer.h"
+
+namespace plvx::billing {
+
+namespace {
+
+// Numbers the persons of `pnrs` 1, 2, … in that order; the others keep RNr 0 when `clear`.
+void numberPersons(storage::Database& db, const std::vector<storage::Row>& pnrs, bool clear) {
+    if (clear) storage::updateRows(db, QStringLiteral("PERSON"), {{"RNr", 0}}, QStringLiteral("RNr <> 0"), {});
+    int n = 0;
+    for (const auto& r : pnrs)
+        storage::updateRows(db, QStringLiteral("PERSON"), {{"RNr", ++n}}, QStringLiteral("PNr = ?"), {r.integer("PNr")});
+}
+
+}  // namespace
+
+AssignmentFilter participantFilter(ItemKind kind, int nr, int stepEnr) {
+    if (kind == ItemKind::Insurance && stepEnr) return {QStringLiteral("StaffelNr = ? AND VNr = ?"), {stepEnr, nr}};
+    return {itemKey(kind) + QStringLiteral(" = ?"), {nr}};
+}
+
+int markParticipants(AppContext& app, ItemKind kind, int nr, int stepEnr) {
+    const AssignmentFilter f = participantFilter(kind, nr, stepEnr);
+    const auto persons = app.db.select(
+        QStringLiteral("SELECT PNr FROM PERSON WHERE PNr IN (SELECT MNr FROM ") + assignmentTable(kind) +
+            QStringLiteral(" WHERE ") + f.where + QStringLiteral(") ORDER BY Name COLLATE DE, Vorname COLLATE DE, PNr"),
+        f.params);
+    try {
+        masterdata::WriteStep step(app.db);
+        numberPersons(app.db, persons, true);
+        step.done();
+    } catch (const storage::StorageError& e) {
+        reportStorageError(app.ui, app.log, QStringLiteral("Person"), e.messages());
+        return 0;
+    }
+    if (persons.empty()) app.ui.information(QStringLiteral("Es sind keine Teilnehmer vorhanden."));
+    return int(persons.size());
+}
+
+QString participantHeading(storage::Database& db, ItemKind kind, int nr, int stepEnr) {
+    const auto item = itemByNr(db, kind, nr);
+    if (!item) return QString();
+    if (kind == ItemKind::Levy) return item->Bezeichnung;
+    if (item->Beitragsart == kFeeUniform) return item->Bezeichnung + QStringLiteral(" - einheitlicher Beitrag");
+    if (item->Beitragsart == kFeeGraduated) {
+        const auto st = stepByEnr(db, stepEnr);
+        return item->Bezeichnung + QStringLiteral(" - Staffelbeitrag: ") + (st ? st->Bezeichnung : QString());
+    }
+    return item->Bezeichnung + QStringLiteral(" - Individuelle Beiträge");
+}
+
+int numberPersonsForOverview(AppContext& app, ItemKind kind) {
+    const auto persons =
+        kind == ItemKind::Levy
+            ? app.db.select(QStringLiteral("SELECT PNr FROM PERSON ORDER BY PNr"))
+            : app.db.select(QStringLiteral("SELECT PNr FROM PERSON WHERE coalesce(Geloescht, 0) = 0 AND Mitglied = 1 "
+                                           "ORDER BY Name COLLATE DE, Vorname COLLATE DE, PNr"));
+    try {
+        masterdata::WriteStep step(app.db);
+        // The insurance list numbers members only: the others must not keep an old number.
+        numberPersons(app.db, persons, kind == ItemKind::Insurance);
+        step.done();
+    } catch (const storage::StorageError& e) {
+        reportStorageError(app.ui, app.log, QStringLiteral("Person"), e.messages());
+        return 0;
+    }
+    return int(persons.size());
+}
+
+QString overviewHeading(ItemKind kind, int year) {
+    return (kind == ItemKind::Levy ? QStringLiteral("Umlagenteilnehmer Jahresrechnung ")
+                                   : QStringLiteral("Versicherungsnehmer Jahresrechnung ")) +
+           QString::number(year);
+}
+
+AssignmentFilter overviewFilter(int year) { return {QStringLiteral("Jahr = ?"), {year}}; }
+
+}  // namespace plvx::billing

@@ -1,0 +1,42 @@
+#pragma once
+// "Stammdaten Rechnungstexte": the community-work texts and the four text blocks of the invoice
+// of the billing year.
+
+#include "billing/ui/changes_dialog.h"
+#include "storage/app_context.h"
+
+class QLineEdit;
+class QTabWidget;
+class QWidget;
+
+namespace plvx::ui {
+class FieldBinder;
+}
+
+namespace plvx::billing {
+
+class TFAbStammRechnungstext : public ChangesDialog {
+    Q_OBJECT
+public:
+    TFAbStammRechnungstext(AppContext& app, QWidget* parent = nullptr);
+
+    QWidget* dataPanel() const { return panel_; }
+    QTabWidget* blockTabs() const { return tabs_; }
+    // Line 1..10 of the block with the code a, u, l or z.
+    QLineEdit* line(const QString& kennzeichen, int number) const;
+    QLineEdit* workText() const;
+    QLineEdit* workShortText() const;
+
+protected:
+    bool saveChanges() override;
+    void reload() override;
+
+private:
+    AppContext& app_;
+    QStringList codes_;
+    QWidget* panel_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    ui::FieldBinder* binder_ = nullptr;
+};
+
+}  // namespace plvx::billing

@@ -1,0 +1,196 @@
+#include "billing/ui/invoice_window.h"
+
+#include "app/ui/kit/kit.h"
+#include "billing/billing_year.h"
+#include "billing/ui/assignment_window.h"
+#include "billing/ui/contribution_dialogs.h"
+#include "billing/ui/individual_dialog.h"
+#include "billing/ui/invoice_text_dialog.h"
+#include "billing/ui/item_dialogs.h"
+#include "billing/ui/lease_dialog.h"
+#include "billing/ui/work_dialogs.h"
+#include "common/money.h"
+#include "masterdata/ui/member_dialog.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace plvx::billing {
+
+namespace {
+
+const QString kLater = QStringLiteral("Kommt mit der Erstellung, dem Druck und dem Zahlungsverkehr der Jahresrechnungen.");
+
+QString buttonName(const QString& group, const QString& caption) {
+    QString name = QStringLiteral("but_") + group + u'_' + caption;
+    name.remove(u' ');
+    return name;
+}
+
+}  // namespace
+
+TFAbJahresErstellung::TFAbJahresErstellung(AppContext& app, QWidget* parent) : QDialog(parent), app_(app) {
+    setObjectName(QStringLiteral("TFAbJahresErstellung"));
+    setWindowTitle(QStringLiteral("Jahresrechnung Erstellung"));
+
+    model_ = new ui::QueryModel(app.db,
+                                QStringLiteral("SELECT PNr, Name, Vorname FROM PERSON WHERE coalesce(Geloescht, 0) = 0 "
+                                               "AND (Mitglied = 1 OR Beitragsschluessel = 'b') "
+                                               "ORDER BY Name COLLATE DE, Vorname COLLATE DE, PNr"),
+                                {},
+                                {{QStringLiteral("Name"), QStringLiteral("Name")},
+                                 {QStringLiteral("Vorname"), QStringLiteral("Vorname")}},
+                                this);
+    view_ = makeGrid(this, QStringLiteral("DBGridPerson"), model_);
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("EditName"));
+    ui::connectIncrementalSearch(search_, view_, model_, QStringLiteral("Name"));
+    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFAbJahresErstellung::showInvoice);
+
+    year_ = new QLabel(QString::number(billingYear(app.db)), this);
+    year_->setObjectName(QStringLiteral("LabelJahr"));
+    auto* invoice = new QGroupBox(QStringLiteral("Jahresrechnung"), this);
+    invoice->setObjectName(QStringLiteral("PanelRechnung"));
+    auto* form = new QFormLayout(invoice);
+    auto field = [&](const QString& name, const QString& caption) {
+        auto* l = new QLabel(invoice);
+        l->setObjectName(name);
+        form->addRow(caption, l);
+    };
+    field(QStringLiteral("Bezeichnung"), QString());
+    field(QStringLiteral("Rechnungsdatum"), QStringLiteral("vom"));
+    field(QStringLiteral("Rechnungsbetrag"), QStringLiteral("Rechnungsbetrag"));
+    field(QStringLiteral("Status"), QString());
+
+    auto* groups = new QGridLayout;
+    groups->addWidget(addGroup(QStringLiteral("Rechnungsdaten"),
+                               {"Mitglieder", "Beiträge", "Pacht", "Versicherung", "Umlagen", "Rechnungstext",
+                                "Individual", "Vers. zuordnen", "Uml. Zuordnen", "Gem. Arbeit"}),
+                      0, 0, 3, 1);
+    groups->addWidget(addGroup(QStringLiteral("Rechnungsposten"), {"Anzeigen"}), 0, 1);
+    groups->addWidget(addGroup(QStringLiteral("Zahlungsverkehr"), {"Zahlungdaten", "Lastschrift", "Gutschrift",
+                                                                   "Bankverbindung", "LS- Mandate", "Überweisung"}),
+                      1, 1);
+    groups->addWidget(addGroup(QStringLiteral("Jahresrechnung"),
+                               {"Erstellen Buchen", "Zurücknehmen", "Rg Abschliessen", "Drucken", "Exit"}),
+                      2, 1);
+    QGroupBox* payData = addGroup(QStringLiteral("Zhl-Daten"), {"Lastschift", "Gutschrift", "Üw-Träger", "Barzahlung"});
+    QGroupBox* debit = addGroup(QStringLiteral("Lastschrift"), {"Erstellen", "Kopieren", "Zurück", "Sätze Anz", "Info"});
+    QGroupBox* credit = addGroup(QStringLiteral("Gutschrift"), {"Erstellen", "Kopieren", "Zurück", "Sätze Anz", "Info"});
+    groups->addWidget(payData, 0, 2);
+    groups->addWidget(debit, 1, 2);
+    groups->addWidget(credit, 2, 2);
+    for (QGroupBox* g : {payData, debit, credit}) g->hide();
+
+    // What this window opens today; the runs of the later work stay visible and disabled.
+    const QString data = QStringLiteral("Rechnungsdaten");
+    auto wire = [&](const QString& caption, auto slot) {
+        QPushButton* b = button(data, caption);
+        b->setEnabled(true);
+        b->setToolTip(QString());
+        connect(b, &QPushButton::clicked, this, slot);
+    };
+    wire(QStringLiteral("Mitglieder"), [this] { open<masterdata::TFStammMitgliedPflegen>(); });
+    wire(QStringLiteral("Beiträge"), [this] { open<TFAbStammBeitrag>(); });
+    wire(QStringLiteral("Pacht"), [this] { open<TFAbStammPacht>(); });
+    wire(QStringLiteral("Versicherung"), [this] { open<TFAbStammVersicherung>(); });
+    wire(QStringLiteral("Umlagen"), [this] { open<TFAbStammUmlage>(); });
+    wire(QStringLiteral("Rechnungstext"), [this] { open<TFAbStammRechnungstext>(); });
+    wire(QStringLiteral("Individual"), [this] { open<TFAbStammIndividual>(); });
+    wire(QStringLiteral("Vers. zuordnen"), [this] { open<TFAbJahresVersicherung>(); });
+    wire(QStringLiteral("Uml. Zuordnen"), [this] { open<TFAbJahresUmlage>(); });
+    wire(QStringLiteral("Gem. Arbeit"), [this] { open<TFAbJahresArbeit>(); });
+    const QString pay = QStringLiteral("Zahlungsverkehr");
+    const std::pair<const char*, QGroupBox*> toggles[] = {{"Zahlungdaten", payData}, {"Lastschrift", debit}, {"Gutschrift", credit}};
+    for (const auto& [caption, box] : toggles) {
+        QPushButton* b = button(pay, QString::fromUtf8(caption));
+        b->setEnabled(true);
+        b->setToolTip(QString());
+        connect(b, &QPushButton::clicked, this, [box = box] { box->setVisible(!box->isVisible()); });
+    }
+    QPushButton* exit = button(QStringLiteral("Jahresrechnung"), QStringLiteral("Exit"));
+    exit->setEnabled(true);
+    exit->setToolTip(QString());
+    connect(exit, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(search_);
+    left->addWidget(view_, 1);
+    auto* middle = new QVBoxLayout;
+    middle->addWidget(year_);
+    middle->addWidget(invoice);
+    middle->addStretch(1);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left, 2);
+    layout->addLayout(middle, 2);
+    layout->addLayout(groups, 3);
+
+    selectRow(view_, 0);
+    showInvoice();
+}
+
+QGroupBox* TFAbJahresErstellung::addGroup(const QString& caption, const QStringList& buttons) {
+    auto* g = new QGroupBox(caption, this);
+    g->setObjectName(QStringLiteral("Group") + caption);
+    auto* l = new QVBoxLayout(g);
+    for (const QString& b : buttons) {
+        QPushButton* p = laterButton(g, b, kLater);
+        p->setObjectName(buttonName(caption, b));
+        l->addWidget(p);
+    }
+    return g;
+}
+
+QGroupBox* TFAbJahresErstellung::group(const QString& caption) const {
+    return findChild<QGroupBox*>(QStringLiteral("Group") + caption);
+}
+
+QPushButton* TFAbJahresErstellung::button(const QString& group, const QString& caption) const {
+    return findChild<QPushButton*>(buttonName(group, caption));
+}
+
+QLabel* TFAbJahresErstellung::invoiceField(const QString& name) const { return findChild<QLabel*>(name); }
+
+int TFAbJahresErstellung::currentPerson() const {
+    const int row = currentRow(view_);
+    return row >= 0 ? model_->rowAt(row).toInt(QStringLiteral("PNr")) : 0;
+}
+
+void TFAbJahresErstellung::selectPerson(int pnr) { selectRow(view_, model_->find(QStringLiteral("PNr"), pnr)); }
+
+void TFAbJahresErstellung::showInvoice() {
+    const int year = billingYear(app_.db);
+    const auto r = app_.db.selectOne(QStringLiteral("SELECT Bezeichnung, Rechnungsdatum, Rechnungsbetrag, Sollstellung, "
+                                                    "Gedruckt FROM JAHRESRECHNUNG WHERE PNr = ? AND Rechnungsjahr = ?"),
+                                     {currentPerson(), QString::number(year)});
+    invoiceField(QStringLiteral("Bezeichnung"))->setText(r ? r->text("Bezeichnung") : QString());
+    invoiceField(QStringLiteral("Rechnungsdatum"))->setText(r ? r->text("Rechnungsdatum") : QString());
+    invoiceField(QStringLiteral("Rechnungsbetrag"))
+        ->setText(r ? r->money("Rechnungsbetrag").toGerman(currencyUnit(year)) : QString());
+    QString status;
+    if (r && r->boolean("Gedruckt")) status = QStringLiteral("Gedruckt");
+    else if (r && r->boolean("Sollstellung")) status = QStringLiteral("sollgestellt");
+    invoiceField(QStringLiteral("Status"))->setText(status);
+}
+
+template <typename Dialog>
+void TFAbJahresErstellung::open() {
+    {
+        Dialog dialog(app_, this);
+        runDialog(run_, dialog);
+    }
+    // The persons or the year's data may have changed.
+    const int pnr = currentPerson();
+    model_->refresh();
+    selectPerson(pnr);
+    showInvoice();
+}
+
+}  // namespace plvx::billing

@@ -1,0 +1,54 @@
+#pragma once
+// "Jahresrechnung Erstellung" (`TFAbJahresErstellung`): the hub of the billing year. The persons
+// with their invoice of the year, and the buttons to the master data, the assignments, community
+// work and (as they come) the invoice run, payments and printing.
+
+#include "billing/ui/widgets.h"
+#include "storage/app_context.h"
+
+#include <QDialog>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace plvx::ui {
+class QueryModel;
+}
+
+namespace plvx::billing {
+
+class TFAbJahresErstellung : public QDialog {
+    Q_OBJECT
+public:
+    TFAbJahresErstellung(AppContext& app, QWidget* parent = nullptr);
+
+    QTableView* personView() const { return view_; }
+    QLineEdit* searchEdit() const { return search_; }
+    QLabel* yearLabel() const { return year_; }
+    // The invoice shown: "Bezeichnung", "Rechnungsdatum", "Rechnungsbetrag", "Status".
+    QLabel* invoiceField(const QString& name) const;
+    QGroupBox* group(const QString& caption) const;
+    QPushButton* button(const QString& group, const QString& caption) const;
+    int currentPerson() const;
+    void selectPerson(int pnr);
+    // The dialogs the buttons open are shown through this.
+    void setDialogRunner(DialogRunner run) { run_ = std::move(run); }
+
+private:
+    template <typename Dialog>
+    void open();
+    void showInvoice();
+    QGroupBox* addGroup(const QString& caption, const QStringList& buttons);
+
+    AppContext& app_;
+    ui::QueryModel* model_ = nullptr;
+    QTableView* view_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QLabel* year_ = nullptr;
+    DialogRunner run_;
+};
+
+}  // namespace plvx::billing

@@ -1,0 +1,91 @@
+#include "billing/ui/lease_dialog.h"
+
+#include "billing/billing_year.h"
+#include "billing/prices.h"
+#include "billing/ui/widgets.h"
+#include "common/interaction.h"
+#include "storage/program_status.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace plvx::billing {
+
+namespace {
+
+const QStringList kFields = {"Pachtpreis1", "Pachtpreis2", "Pachtpreis3", "Pachtpreis4", "Wohnpreis", "Grundsteuerpreis"};
+
+}  // namespace
+
+TFAbStammPacht::TFAbStammPacht(AppContext& app, QWidget* parent) : ChangesDialog(app.ui, parent), app_(app) {
+    setObjectName(QStringLiteral("TFAbStammPacht"));
+    setWindowTitle(QStringLiteral("Stammdaten Gartenpacht"));
+
+    panel_ = new QGroupBox(QStringLiteral("Grundpreis pro qm:"), this);
+    panel_->setObjectName(QStringLiteral("Panel"));
+    auto* form = new QFormLayout(panel_);
+    const QStringList labels = {"Pacht 1", "Pacht 2", "Pacht 3", "Pacht 4", "Wohnnutzungsentgelt",
+                                "öffentlich rechtliche Lasten"};
+    for (int i = 0; i < kFields.size(); ++i) {
+        auto* edit = new QLineEdit(panel_);
+        edit->setObjectName(kFields[i]);
+        edit->setAlignment(Qt::AlignRight);
+        connect(edit, &QLineEdit::textEdited, this, [this] { setChanged(); });
+        form->addRow(labels[i], edit);
+    }
+    auto* unit = new QLabel(billingCurrency(app.db) + QStringLiteral(" / qm"), this);
+
+    auto* ok = makeButton(this, QStringLiteral("OK"), QStringLiteral("BitBtnOK"));
+    auto* cancel = makeButton(this, QStringLiteral("Abbrechen"), QStringLiteral("BitBtnAbbrechen"));
+    connect(ok, &QPushButton::clicked, this, &ChangesDialog::confirm);
+    connect(cancel, &QPushButton::clicked, this, &ChangesDialog::abandon);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(panel_);
+    layout->addWidget(unit);
+    layout->addLayout(buttons);
+
+    reload();
+    if (billingDisplayMode(app.db)) {
+        app.ui.information(storage::displayModeText());
+        panel_->setEnabled(false);
+    }
+}
+
+QLineEdit* TFAbStammPacht::priceEdit(const QString& field) const { return findChild<QLineEdit*>(field); }
+
+void TFAbStammPacht::reload() {
+    const LeasePrices p = loadPrices(app_.db);
+    const double values[] = {p.Pachtpreis[0], p.Pachtpreis[1], p.Pachtpreis[2], p.Pachtpreis[3], p.Wohnpreis,
+                             p.Grundsteuerpreis};
+    for (int i = 0; i < kFields.size(); ++i) priceEdit(kFields[i])->setText(priceText(values[i]));
+}
+
+bool TFAbStammPacht::saveChanges() {
+    LeasePrices p;
+    double* targets[] = {&p.Pachtpreis[0], &p.Pachtpreis[1], &p.Pachtpreis[2], &p.Pachtpreis[3], &p.Wohnpreis,
+                         &p.Grundsteuerpreis};
+    for (int i = 0; i < kFields.size(); ++i) {
+        QLineEdit* edit = priceEdit(kFields[i]);
+        const auto v = parsePrice(edit->text());
+        if (!v) {
+            app_.ui.information(QStringLiteral("'%1' ist kein gültiger Preis.").arg(edit->text()));
+            edit->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+        *targets[i] = *v;
+    }
+    if (!savePrices(app_, p)) return false;
+    reload();  // shows the rounded prices
+    return true;
+}
+
+}  // namespace plvx::billing

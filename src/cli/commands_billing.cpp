@@ -1,0 +1,443 @@
+// Commands of the billing master data: prices, fees, levies, insurances with their rates,
+// assignments, community work and individual amounts. Each refuses with the German message the
+// dialog would show.
+#include "billing/assignments.h"
+#include "billing/billing_year.h"
+#include "billing/community_work.h"
+#include "billing/contributions.h"
+#include "billing/individual_amounts.h"
+#include "billing/insurance_rates.h"
+#include "billing/mass_assignment.h"
+#include "billing/prices.h"
+#include "billing/yearly_items.h"
+#include "cli/cli.h"
+#include "masterdata/persons.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace plvx::cli {
+namespace {
+
+using namespace plvx::billing;
+
+void printJson(Context& ctx, const QJsonValue& value) {
+    const QJsonDocument doc = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
+    ctx.out(QString::fromUtf8(doc.toJson(QJsonDocument::Indented)).trimmed());
+}
+
+// An amount as typed; a text that is none is refused as the amount fields refuse it.
+std::optional<Money> amountOption(Context& ctx, const ArgParser& p, const QString& name) {
+    if (!p.has(name)) return std::nullopt;
+    const QString text = p.value(name);
+    const auto m = text.trimmed().isEmpty() ? std::optional<Money>(Money()) : Money::parse(text);
+    if (!m) ctx.ui().error(u'\'' + text + QStringLiteral("' ist kein gültiger Betrag!"));
+    return m;
+}
+
+int intArg(const QString& text, const QString& usage) {
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n <= 0) throw UsageError{usage};
+    return n;
+}
+
+// "--step NAME=AMOUNT" may be given several times; ArgParser keeps one value per option.
+QStringList takeRepeated(QStringList& args, const QString& option) {
+    QStringList values;
+    for (int i = 0; i < args.size();) {
+        if (args.at(i) == option) {
+            if (i + 1 >= args.size()) throw UsageError{QStringLiteral("Zur Option %1 fehlt der Wert.").arg(option)};
+            values << args.at(i + 1);
+            args.remove(i, 2);
+        } else {
+            ++i;
+        }
+    }
+    return values;
+}
+
+ItemKind kindWord(const QString& word, const QString& usage) {
+    if (word == u"levy") return ItemKind::Levy;
+    if (word == u"insurance") return ItemKind::Insurance;
+    throw UsageError{usage};
+}
+
+QString kindName(ItemKind kind) { return kind == ItemKind::Levy ? QStringLiteral("Umlage") : QStringLiteral("Versicherung"); }
+
+// The item of the billing year with the running number, or nothing after the message.
+std::optional<YearlyItem> itemArg(Context& ctx, ItemKind kind, const QString& text, const QString& usage) {
+    const int running = intArg(text, usage);
+    const auto item = itemByRunning(ctx.db(), kind, billingYear(ctx.db()), running);
+    if (!item) ctx.err(QStringLiteral("Es gibt keine %1 mit der laufenden Nummer %2.").arg(kindName(kind)).arg(running));
+    return item;
+}
+
+// --- prices set ------------------------------------------------------------------------
+
+int pricesSet(Context& ctx, const QStringList& args) {
+    const QStringList names{"pacht1", "pacht2", "pacht3", "pacht4", "wohn", "grundsteuer"};
+    ArgParser p(args, names);
+    if (!p.positional().isEmpty())
+        throw UsageError{QStringLiteral("Aufruf: plvx-cli prices set [--pacht1 P] … [--pacht4 P] [--wohn P] [--grundsteuer P]")};
+    AppContext app = ctx.app();
+    LeasePrices prices = loadPrices(app.db);
+    std::array<double*, 6> fields{&prices.Pachtpreis[0], &prices.Pachtpreis[1], &prices.Pachtpreis[2],
+                                  &prices.Pachtpreis[3], &prices.Wohnpreis,      &prices.Grundsteuerpreis};
+    for (int i = 0; i < names.size(); ++i) {
+        if (!p.has(names[i])) continue;
+        const auto v = parsePrice(p.value(names[i]));
+        if (!v) {
+            ctx.err(QStringLiteral("'%1' ist kein gültiger Preis.").arg(p.value(names[i])));
+            return kFailed;
+        }
+        *fields[size_t(i)] = *v;
+    }
+    if (!savePrices(app, prices)) return kFailed;
+    prices = loadPrices(app.db);
+    const QStringList labels{"Pacht 1", "Pacht 2", "Pacht 3", "Pacht 4", "Wohnnutzungsentgelt",
+                             "öffentlich rechtliche Lasten"};
+    for (int i = 0; i < labels.size(); ++i) ctx.out(labels[i] + QStringLiteral(": ") + priceText(*fields[size_t(i)]));
+    return kOk;
+}
+
+// --- fees set --------------------------------------------------------------------------
+
+int feesSet(Context& ctx, const QStringList& args) {
+    // "--verein" names the association for every command, so the association's fee is "--vereinsbeitrag".
+    ArgParser p(args, {"land", "vereinsbeitrag", "beitrag1", "beitrag2"});
+    const QString usage =
+        QStringLiteral("Aufruf: plvx-cli fees set KENNZEICHEN --land BETRAG --vereinsbeitrag BETRAG [--beitrag1 BETRAG] [--beitrag2 BETRAG]");
+    if (p.positional().size() != 1 || !p.has("land") || !p.has("vereinsbeitrag")) throw UsageError{usage};
+    AppContext app = ctx.app();
+    Contribution unknown;
+    unknown.Kennzeichen = p.positional().front();
+    Contribution c = contributionOf(app.db, unknown.Kennzeichen).value_or(unknown);
+    Money* targets[] = {&c.BeitragLand, &c.BeitragVerein, &c.Beitrag1, &c.Beitrag2};
+    const char* options[] = {"land", "vereinsbeitrag", "beitrag1", "beitrag2"};
+    for (int i = 0; i < 4; ++i) {
+        if (!p.has(options[i])) continue;
+        const auto m = amountOption(ctx, p, options[i]);
+        if (!m) return kFailed;
+        *targets[i] = *m;
+    }
+    return saveContribution(app, c) ? kOk : kFailed;
+}
+
+// --- levy|insurance add/edit/delete/list ----------------------------------------------
+
+QJsonObject itemJson(storage::Database& db, ItemKind kind, const YearlyItem& i) {
+    QJsonObject o{{"running", i.running},           {"nummer", i.Nummer},     {"bezeichnung", i.Bezeichnung},
+                  {"kurz", i.Kurzbezeichnung},       {"betrag", i.Betrag.toPlain()}};
+    const auto posten = db.selectOne(QStringLiteral("SELECT p.PostenNr, e.KNr AS Einnahmen, a.KNr AS Ausgaben "
+                                                    "FROM RECHNUNGSPOSTEN p LEFT JOIN KONTO e ON e.IKNr = p.Einnahmenkontonr "
+                                                    "LEFT JOIN KONTO a ON a.IKNr = p.Ausgabenkontonr WHERE p.IPNr = ?"),
+                                     {i.Rechnungsposten});
+    if (posten) {
+        o.insert("postennr", posten->toInt("PostenNr"));
+        o.insert("einnahmenkonto", posten->toInt("Einnahmen"));
+        o.insert("ausgabenkonto", posten->toInt("Ausgaben"));
+    }
+    if (kind == ItemKind::Insurance) {
+        o.insert("kind", i.Beitragsart);
+        QJsonArray steps;
+        for (const FeeStep& s : stepsOf(db, i.nr))
+            steps.append(QJsonObject{{"bezeichnung", s.Bezeichnung}, {"betrag", s.Betrag.toPlain()}});
+        if (!steps.isEmpty()) o.insert("steps", steps);
+    }
+    return o;
+}
+
+int itemList(Context& ctx, ItemKind kind, const QStringList& args) {
+    ArgParser p(args, {});
+    storage::Database& db = ctx.db();
+    const auto items = itemsOfYear(db, kind, billingYear(db));
+    if (ctx.options().json) {
+        QJsonArray list;
+        for (const auto& i : items) list.append(itemJson(db, kind, i));
+        printJson(ctx, list);
+        return kOk;
+    }
+    ctx.out(kind == ItemKind::Levy ? QStringLiteral("Lfd.;Nr.;Bezeichnung;Kurz;Betrag")
+                                   : QStringLiteral("Lfd.;Nr.;Bezeichnung;Kurz;Beitragsart;Beitrag"));
+    for (const auto& i : items) {
+        QStringList cells{QString::number(i.running), QString::number(i.Nummer), i.Bezeichnung, i.Kurzbezeichnung};
+        if (kind == ItemKind::Insurance) cells << i.Beitragsart;
+        cells << i.Betrag.toGerman();
+        ctx.out(cells.join(u';'));
+        if (kind == ItemKind::Insurance)
+            for (const FeeStep& s : stepsOf(db, i.nr))
+                ctx.out(QStringLiteral("  Staffel %1;%2;%3").arg(s.SNr).arg(s.Bezeichnung, s.Betrag.toGerman()));
+    }
+    return kOk;
+}
+
+// --beitrag belongs to kind 1, --step to kind 2: checked before anything is written.
+void checkRateOptions(const ArgParser& p, const QStringList& steps, const QString& kind) {
+    if (p.has("beitrag") && kind != kFeeUniform)
+        throw UsageError{QStringLiteral("--beitrag gilt nur für die Beitragsart 1 (einheitlich).")};
+    if (!steps.isEmpty() && kind != kFeeGraduated)
+        throw UsageError{QStringLiteral("--step gilt nur für die Beitragsart 2 (gestaffelt).")};
+}
+
+// Applies --beitrag and --step of an insurance whose kind is set, then the check of the rate
+// dialog's closing. False when something was refused.
+bool applyRates(Context& ctx, AppContext& app, int vnr, const ArgParser& p, const QStringList& steps) {
+    bool ok = true;
+    if (p.has("beitrag")) {
+        const auto fee = amountOption(ctx, p, "beitrag");
+        ok = fee && setUniformRate(app, vnr, *fee);
+    }
+    for (const QString& s : steps) {
+        const qsizetype eq = s.lastIndexOf(u'=');
+        if (eq < 0) throw UsageError{QStringLiteral("--step erwartet NAME=BETRAG: ") + s};
+        const QString name = s.left(eq).trimmed();
+        const auto fee = Money::parse(s.mid(eq + 1));
+        if (!fee) {
+            app.ui.error(u'\'' + s.mid(eq + 1) + QStringLiteral("' ist kein gültiger Betrag!"));
+            ok = false;
+            continue;
+        }
+        if (const auto existing = stepByName(app.db, vnr, name))
+            ok = editStep(app, existing->ENr, name, *fee) && ok;
+        else
+            ok = addStep(app, vnr, name, *fee).has_value() && ok;
+    }
+    const QString before = itemByNr(app.db, ItemKind::Insurance, vnr)->Beitragsart;
+    return finishRates(app, vnr) == before && ok;
+}
+
+int itemAdd(Context& ctx, ItemKind kind, QStringList args) {
+    const QStringList steps = kind == ItemKind::Insurance ? takeRepeated(args, QStringLiteral("--step")) : QStringList();
+    const QString usage = kind == ItemKind::Levy
+                              ? QStringLiteral("Aufruf: plvx-cli levy add --name TEXT [--kurz TEXT] --betrag BETRAG")
+                              : QStringLiteral("Aufruf: plvx-cli insurance add --name TEXT [--kurz TEXT] --kind 1|2|3 "
+                                               "[--beitrag BETRAG] [--step NAME=BETRAG …]");
+    ArgParser p(args, kind == ItemKind::Levy ? QStringList{"name", "kurz", "betrag"}
+                                             : QStringList{"name", "kurz", "kind", "beitrag"});
+    if (!p.positional().isEmpty() || !p.has("name")) throw UsageError{usage};
+    ItemInput in;
+    in.Bezeichnung = p.value("name");
+    in.Kurzbezeichnung = p.value("kurz");
+    if (kind == ItemKind::Levy) {
+        if (!p.has("betrag")) throw UsageError{usage};
+        const auto m = amountOption(ctx, p, "betrag");
+        if (!m) return kFailed;
+        in.Betrag = *m;
+    } else {
+        in.Beitragsart = p.value("kind", kFeeIndividual);
+        if (in.Beitragsart != kFeeUniform && in.Beitragsart != kFeeGraduated && in.Beitragsart != kFeeIndividual)
+            throw UsageError{usage};
+        checkRateOptions(p, steps, in.Beitragsart);
+    }
+    AppContext app = ctx.app();
+    const auto nr = createItem(app, kind, in);
+    if (!nr) return kFailed;
+    const bool ratesOk = kind == ItemKind::Levy || in.Beitragsart == kFeeIndividual || applyRates(ctx, app, *nr, p, steps);
+    ctx.out(QStringLiteral("%1 %2 angelegt.").arg(kindName(kind)).arg(itemByNr(app.db, kind, *nr)->running));
+    return ratesOk ? kOk : kFailed;
+}
+
+int itemEdit(Context& ctx, ItemKind kind, QStringList args) {
+    const QStringList steps = kind == ItemKind::Insurance ? takeRepeated(args, QStringLiteral("--step")) : QStringList();
+    const QString usage = kind == ItemKind::Levy
+                              ? QStringLiteral("Aufruf: plvx-cli levy edit URNR [--name TEXT] [--kurz TEXT] [--betrag BETRAG]")
+                              : QStringLiteral("Aufruf: plvx-cli insurance edit VRNR [--name TEXT] [--kurz TEXT] [--kind 1|2|3] "
+                                               "[--beitrag BETRAG] [--step NAME=BETRAG …]");
+    ArgParser p(args, kind == ItemKind::Levy ? QStringList{"name", "kurz", "betrag"}
+                                             : QStringList{"name", "kurz", "kind", "beitrag"});
+    if (p.positional().size() != 1) throw UsageError{usage};
+    const auto item = itemArg(ctx, kind, p.positional().front(), usage);
+    if (!item) return kFailed;
+    ItemInput in{p.value("name", item->Bezeichnung), p.value("kurz", item->Kurzbezeichnung), item->Betrag,
+                 p.value("kind", item->Beitragsart)};
+    if (kind == ItemKind::Levy && p.has("betrag")) {
+        const auto m = amountOption(ctx, p, "betrag");
+        if (!m) return kFailed;
+        in.Betrag = *m;
+    }
+    if (kind == ItemKind::Insurance && in.Beitragsart != kFeeUniform && in.Beitragsart != kFeeGraduated &&
+        in.Beitragsart != kFeeIndividual)
+        throw UsageError{usage};
+    if (kind == ItemKind::Insurance) checkRateOptions(p, steps, in.Beitragsart);
+    AppContext app = ctx.app();
+    if (!updateItem(app, kind, item->nr, in)) return kFailed;
+    // As the dialog does: a kind changed to 1 or 2 goes on to its rates.
+    if (kind == ItemKind::Insurance && (p.has("beitrag") || !steps.isEmpty() || in.Beitragsart != item->Beitragsart))
+        return applyRates(ctx, app, item->nr, p, steps) ? kOk : kFailed;
+    return kOk;
+}
+
+int itemDelete(Context& ctx, ItemKind kind, const QStringList& args) {
+    ArgParser p(args, {});
+    const QString usage = QStringLiteral("Aufruf: plvx-cli %1 delete NUMMER").arg(kind == ItemKind::Levy ? "levy" : "insurance");
+    if (p.positional().size() != 1) throw UsageError{usage};
+    const auto item = itemArg(ctx, kind, p.positional().front(), usage);
+    if (!item) return kFailed;
+    AppContext app = ctx.app();
+    return deleteItem(app, kind, item->nr) ? kOk : kFailed;
+}
+
+// --- assign / unassign -----------------------------------------------------------------
+
+std::optional<int> personArg(Context& ctx, const ArgParser& p, const QString& usage) {
+    const int pnr = intArg(p.value("pnr"), usage);
+    if (!masterdata::loadPerson(ctx.db(), pnr)) {
+        ctx.err(QStringLiteral("Die Person %1 ist nicht vorhanden.").arg(pnr));
+        return std::nullopt;
+    }
+    return pnr;
+}
+
+int assignCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral(
+        "Aufruf: plvx-cli assign levy|insurance NUMMER (--pnr N | --bulk [--status a,f,-,e]) [--step NAME] [--betrag BETRAG]");
+    ArgParser p(args, {"pnr", "status", "step", "betrag"}, {"bulk"});
+    if (p.positional().size() != 2 || p.has("pnr") == p.has("bulk")) throw UsageError{usage};
+    const ItemKind kind = kindWord(p.positional().at(0), usage);
+    const auto item = itemArg(ctx, kind, p.positional().at(1), usage);
+    if (!item) return kFailed;
+    AppContext app = ctx.app();
+
+    int stepEnr = 0;
+    if (kind == ItemKind::Insurance && item->Beitragsart == kFeeGraduated) {
+        const auto step = stepByName(app.db, item->nr, p.value("step"));
+        if (!step) {
+            ctx.err(QStringLiteral("Bitte mit --step eine Staffel der Versicherung wählen."));
+            return kUsage;
+        }
+        stepEnr = step->ENr;
+    }
+    std::optional<Money> amount;
+    if (p.has("betrag")) {
+        amount = amountOption(ctx, p, "betrag");
+        if (!amount) return kFailed;
+    }
+
+    if (p.has("pnr")) {
+        const auto pnr = personArg(ctx, p, usage);
+        if (!pnr) return kFailed;
+        return assignItem(app, kind, item->nr, *pnr, {stepEnr, amount}) ? kOk : kFailed;
+    }
+    QStringList keys;
+    if (p.has("status"))
+        for (const QString& k : p.value("status").split(u',', Qt::SkipEmptyParts)) {
+            if (!bulkKeys().contains(k)) throw UsageError{usage};
+            keys << k;
+        }
+    BulkFee fee;
+    fee.stepEnr = stepEnr;
+    // Nobody answers at the console: kind 3 takes the one amount given for everybody.
+    if (amount) fee.askAmount = [&](int, const QString&) { return amount; };
+    return assignToMembers(app, kind, item->nr, keys, fee) ? kOk : kFailed;
+}
+
+int unassignCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli unassign levy|insurance NUMMER (--pnr N | --all)");
+    ArgParser p(args, {"pnr"}, {"all"});
+    if (p.positional().size() != 2 || p.has("pnr") == p.has("all")) throw UsageError{usage};
+    const ItemKind kind = kindWord(p.positional().at(0), usage);
+    const auto item = itemArg(ctx, kind, p.positional().at(1), usage);
+    if (!item) return kFailed;
+    AppContext app = ctx.app();
+    if (p.has("all")) return cancelAssignments(app, kind, item->nr).has_value() ? kOk : kFailed;
+    const auto pnr = personArg(ctx, p, usage);
+    if (!pnr) return kFailed;
+    return removeAssignment(app, kind, item->nr, *pnr) ? kOk : kFailed;
+}
+
+// --- work set / work bulk --------------------------------------------------------------
+
+int workSet(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli work set PNR --anteil BETRAG [--geleistet BETRAG]");
+    ArgParser p(args, {"anteil", "geleistet"});
+    if (p.positional().size() != 1 || !p.has("anteil")) throw UsageError{usage};
+    const int pnr = intArg(p.positional().front(), usage);
+    AppContext app = ctx.app();
+    WorkAmounts w = workOf(app.db, pnr, billingYear(app.db)).value_or(WorkAmounts{});
+    const auto anteil = amountOption(ctx, p, "anteil");
+    if (!anteil) return kFailed;
+    w.Anteil = *anteil;
+    if (p.has("geleistet")) {
+        const auto g = amountOption(ctx, p, "geleistet");
+        if (!g) return kFailed;
+        w.Geleistet = *g;
+    }
+    const bool ok = saveWork(app, pnr, w);
+    removeEmptyWorkRows(app);  // as the window does when it closes
+    return ok ? kOk : kFailed;
+}
+
+int workBulk(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli work bulk [--status a|f|e|-] --anteil BETRAG");
+    ArgParser p(args, {"status", "anteil"});
+    const QString key = p.value("status");
+    if (!p.positional().isEmpty() || !p.has("anteil") ||
+        !(key.isEmpty() || key == u"a" || key == u"f" || key == u"e" || key == u"-"))
+        throw UsageError{usage};
+    const auto anteil = amountOption(ctx, p, "anteil");
+    if (!anteil) return kFailed;
+    AppContext app = ctx.app();
+    const auto done = assignWorkShare(app, *anteil, key);
+    removeEmptyWorkRows(app);
+    if (!done) return kFailed;
+    ctx.out(QStringLiteral("%1 Personen").arg(*done));
+    return kOk;
+}
+
+// --- individual set --------------------------------------------------------------------
+
+int individualSet(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli individual set PNR 1..5 --text TEXT --betrag BETRAG");
+    ArgParser p(args, {"text", "betrag"});
+    if (p.positional().size() != 2 || !p.has("betrag")) throw UsageError{usage};
+    const int pnr = intArg(p.positional().at(0), usage);
+    const int line = intArg(p.positional().at(1), usage);
+    if (line > kIndividualLines) throw UsageError{usage};
+    const auto amount = amountOption(ctx, p, "betrag");
+    if (!amount) return kFailed;
+    AppContext app = ctx.app();
+    IndividualAmounts a = loadIndividualAmounts(app.db, pnr).value_or(IndividualAmounts{});
+    a.TextInd[size_t(line - 1)] = p.value("text");
+    a.BetragInd[size_t(line - 1)] = *amount;
+    return saveIndividualAmounts(app, pnr, a) ? kOk : kFailed;
+}
+
+const CommandRegistration pricesCmd{{{"prices", "set"},
+                                     QStringLiteral("[--pacht1 P] [--pacht2 P] [--pacht3 P] [--pacht4 P] [--wohn P] "
+                                                    "[--grundsteuer P]"),
+                                     pricesSet}};
+const CommandRegistration feesCmd{
+    {{"fees", "set"}, QStringLiteral("KENNZEICHEN --land BETRAG --vereinsbeitrag BETRAG [--beitrag1 BETRAG] [--beitrag2 BETRAG]"), feesSet}};
+const CommandRegistration levyAdd{{{"levy", "add"}, QStringLiteral("--name TEXT [--kurz TEXT] --betrag BETRAG"),
+                                   [](Context& c, const QStringList& a) { return itemAdd(c, ItemKind::Levy, a); }}};
+const CommandRegistration levyEdit{{{"levy", "edit"}, QStringLiteral("URNR [--name TEXT] [--kurz TEXT] [--betrag BETRAG]"),
+                                    [](Context& c, const QStringList& a) { return itemEdit(c, ItemKind::Levy, a); }}};
+const CommandRegistration levyDelete{{{"levy", "delete"}, QStringLiteral("URNR"),
+                                      [](Context& c, const QStringList& a) { return itemDelete(c, ItemKind::Levy, a); }}};
+const CommandRegistration levyList{{{"levy", "list"}, QStringLiteral("[--json]"),
+                                    [](Context& c, const QStringList& a) { return itemList(c, ItemKind::Levy, a); }}};
+const CommandRegistration insAdd{
+    {{"insurance", "add"}, QStringLiteral("--name TEXT [--kurz TEXT] --kind 1|2|3 [--beitrag BETRAG] [--step NAME=BETRAG …]"),
+     [](Context& c, const QStringList& a) { return itemAdd(c, ItemKind::Insurance, a); }}};
+const CommandRegistration insEdit{
+    {{"insurance", "edit"},
+     QStringLiteral("VRNR [--name TEXT] [--kurz TEXT] [--kind 1|2|3] [--beitrag BETRAG] [--step NAME=BETRAG …]"),
+     [](Context& c, const QStringList& a) { return itemEdit(c, ItemKind::Insurance, a); }}};
+const CommandRegistration insDelete{{{"insurance", "delete"}, QStringLiteral("VRNR"),
+                                     [](Context& c, const QStringList& a) { return itemDelete(c, ItemKind::Insurance, a); }}};
+const CommandRegistration insList{{{"insurance", "list"}, QStringLiteral("[--json]"),
+                                   [](Context& c, const QStringList& a) { return itemList(c, ItemKind::Insurance, a); }}};
+const CommandRegistration assignCmd{
+    {{"assign"}, QStringLiteral("levy|insurance NUMMER (--pnr N | --bulk [--status a,f,-,e]) [--step NAME] [--betrag BETRAG]"),
+     assignCommand}};
+const CommandRegistration unassignCmd{
+    {{"unassign"}, QStringLiteral("levy|insurance NUMMER (--pnr N | --all)"), unassignCommand}};
+const CommandRegistration workSetCmd{{{"work", "set"}, QStringLiteral("PNR --anteil BETRAG [--geleistet BETRAG]"), workSet}};
+const CommandRegistration workBulkCmd{{{"work", "bulk"}, QStringLiteral("[--status a|f|e|-] --anteil BETRAG"), workBulk}};
+const CommandRegistration individualCmd{
+    {{"individual", "set"}, QStringLiteral("PNR 1..5 --text TEXT --betrag BETRAG"), individualSet}};
+
+}  // namespace
+}  // namespace plvx::cli
