@@ -1,5 +1,6 @@
 #include "app/command_checks.h"
 
+#include "bookkeeping/closing_control.h"
 #include "common/interaction.h"
 #include "storage/database.h"
 #include "storage/program_status.h"
@@ -10,12 +11,10 @@ namespace {
 
 bool hasRows(storage::Database& db, const QString& sql) { return db.scalar(sql).isValid(); }
 
+// The form of the open bookkeeping year.
 bool formConfirmed(storage::Database& db) {
     const auto status = storage::readProgramStatus(db);
-    if (!status) return false;
-    const auto row = db.selectOne(QStringLiteral("SELECT Bestaetigt FROM ABSCHLUSSSTEUERUNG WHERE Jahr = ?"),
-                                  {status->Jahresabschluss});
-    return row && row->boolean("Bestaetigt");
+    return status && bookkeeping::isClosingConfirmed(db, status->Jahresabschluss);
 }
 
 }  // namespace
@@ -40,7 +39,7 @@ bool previewDataExist(storage::Database& db, Interaction& ui) {
 
 bool closingFormConfirmed(storage::Database& db, Interaction& ui, const std::function<void()>& openClosingControl) {
     if (formConfirmed(db)) return true;
-    ui.information(QStringLiteral("Bitte erst Buchhaltungsform festlegen!"));
+    ui.information(bookkeeping::closingNotConfirmedText());
     if (openClosingControl) openClosingControl();
     return formConfirmed(db);
 }

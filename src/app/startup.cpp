@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/memo_files.h"
+#include "bookkeeping/closing_control.h"
 #include "common/clock.h"
 #include "common/dates.h"
 #include "common/interaction.h"
@@ -238,6 +239,12 @@ StartupResult runStartup(TdmMain& dm, StartupFrontEnd& frontEnd) {
     if (!dm.hasPaths() && !dm.Initialize_Paths()) return StartupResult::Stopped;
     const AssociationPaths& paths = dm.paths();
     Interaction& ui = dm.ui();
+    // Without the layouts only printing fails, and it says so then: the start goes on.
+    try {
+        frontEnd.ensureReportFiles(dm.startDir());
+    } catch (const FileError& e) {
+        ui.error(e.message());
+    }
     try {
         storage::undoInterruptedLoad(paths, dm.log());
 
@@ -325,15 +332,9 @@ YearDisplay yearDisplay(Database& db) {
         d.billingYear = status->Jahresrechnung;
         d.bookkeepingYear = status->Jahresabschluss;
     }
-    const auto row =
-        db.selectOne(QStringLiteral("SELECT Abschlusstyp FROM ABSCHLUSSSTEUERUNG WHERE Jahr = ?"), {d.bookkeepingYear});
-    d.closingType = row ? row->text("Abschlusstyp") : QStringLiteral("b");
-    if (d.closingType == QLatin1String("e"))
-        d.closingCaptions = {QStringLiteral("Kassenbericht - EÜR"), QStringLiteral("Vermögensübersicht"),
-                             QStringLiteral("Kassenbericht - EÜR"), QStringLiteral("Vermögensübersicht")};
-    else
-        d.closingCaptions = {QStringLiteral("GuV erstellen"), QStringLiteral("Bilanz erstellen"), QStringLiteral("GuV"),
-                             QStringLiteral("Bilanz")};
+    const auto control = bookkeeping::closingControlOf(db, d.bookkeepingYear);
+    d.closingType = control ? control->Abschlusstyp : QStringLiteral("b");
+    d.closingCaptions = bookkeeping::closingCommandCaptions(d.closingType);
     return d;
 }
 

@@ -12,7 +12,7 @@
 
 #include <QDateTime>
 #include <QString>
-#include <array>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -36,6 +36,10 @@ public:
     // Login when the settings ask for it, then the info window when the settings ask for it.
     // False when the user gave up the login: the program closes.
     virtual bool loginAndInfo() = 0;
+    // Step 3's report folder: puts the report layouts the front end carries into
+    // <startDir>/Bin/Reports where they are missing (the layouts live with the report engine,
+    // which this library does not link). Throws FileError when that cannot be written.
+    virtual void ensureReportFiles(const QString& startDir) = 0;
 };
 
 enum class StartupResult {
@@ -110,7 +114,7 @@ struct YearDisplay {
     int bookkeepingYear = 0;  // Jahresabschluss
     QString closingType;      // Abschlusstyp of the open bookkeeping year ("b" when there is no row)
     // Create profit-and-loss, create balance, profit-and-loss structure, balance structure.
-    std::array<QString, 4> closingCaptions;
+    QStringList closingCaptions;
 };
 YearDisplay yearDisplay(storage::Database& db);
 

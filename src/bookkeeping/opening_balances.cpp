@@ -12,7 +12,34 @@ namespace plvx::bookkeeping {
 
 namespace {
 const QString kEBWert = QStringLiteral("EB-Wert");
+
+// The booking against the opening-balance account together with the account's new opening
+// balance, in one transaction of their own. False after `refused` (the booking was not made) or
+// `failed` (the database refused); nothing is written then.
+bool bookOpeningBalance(AppContext& app, const BookingInput& b, Money ebWert, const QString& ebWertKz,
+                        const QString& refused, const QString& failed) {
+    storage::Database& db = app.db;
+    db.Trans_Com();
+    try {
+        storage::Transaction tx(db);
+        storage::TFTabFunc creators(db, app.ui, app.log);
+        if (!createBooking(db, creators, b)) {
+            tx.rollback();
+            app.ui.error(refused);
+            return false;
+        }
+        storage::updateRows(db, QStringLiteral("KONTO"), {{"EBWert", storage::mv(ebWert)}, {"EBWertKz", ebWertKz}},
+                            QStringLiteral("IKNr = ?"), {b.Konto});
+        tx.commit();
+        return true;
+    } catch (const std::exception&) {
+        db.rollback();
+        app.ui.error(failed);
+        return false;
+    }
 }
+
+}  // namespace
 
 OpeningBalances::OpeningBalances(AppContext& app) : app_(app) {}
 
@@ -107,34 +134,18 @@ bool OpeningBalances::set(int iknr, QString date, const QString& amountText, con
         return false;
     }
 
-    storage::Database& db = app_.db;
-    db.Trans_Com();
-    try {
-        storage::Transaction tx(db);
-        storage::TFTabFunc creators(db, ui, app_.log);
-        BookingInput b;
-        b.Jahr = yearOfDate(date);
-        b.Datum = date;
-        b.Konto = iknr;
-        b.Gegenkonto = *counter;
-        b.Betrag = *amount;
-        b.Buchungstyp = s;
-        b.Belegnr = kEBWert;
-        b.Text = kEBWert;
-        if (!createBooking(db, creators, b)) {
-            tx.rollback();
-            ui.error(QStringLiteral("Fehler beim Setzen des EB-Wertes! (Buchung)"));
-            return false;
-        }
-        storage::updateRows(db, QStringLiteral("KONTO"), {{"EBWert", storage::mv(*amount)}, {"EBWertKz", s.toUpper()}},
-                            QStringLiteral("IKNr = ?"), {iknr});
-        tx.commit();
-        return true;
-    } catch (const std::exception&) {
-        db.rollback();
-        ui.error(QStringLiteral("Fehler beim Setzen des EB-Wertes!"));
-        return false;
-    }
+    BookingInput b;
+    b.Jahr = yearOfDate(date);
+    b.Datum = date;
+    b.Konto = iknr;
+    b.Gegenkonto = *counter;
+    b.Betrag = *amount;
+    b.Buchungstyp = s;
+    b.Belegnr = kEBWert;
+    b.Text = kEBWert;
+    return bookOpeningBalance(app_, b, *amount, s.toUpper(),
+                              QStringLiteral("Fehler beim Setzen des EB-Wertes! (Buchung)"),
+                              QStringLiteral("Fehler beim Setzen des EB-Wertes!"));
 }
 
 bool OpeningBalances::beginReset(const Account& account) {
@@ -174,35 +185,17 @@ bool OpeningBalances::reset(int iknr, QString date) {
         return false;
     }
 
-    storage::Database& db = app_.db;
-    db.Trans_Com();
-    try {
-        storage::Transaction tx(db);
-        storage::TFTabFunc creators(db, ui, app_.log);
-        BookingInput b;
-        b.Jahr = y;
-        b.Datum = formatDate(*d);
-        b.Konto = iknr;
-        b.Gegenkonto = *counter;
-        b.Betrag = account->EBWert;
-        b.Buchungstyp = account->EBWertKz == QLatin1String("S") ? kHaben : kSoll;
-        b.Belegnr = kEBWert;
-        b.Text = QStringLiteral("EB-Wert zurücksetzen");
-        if (!createBooking(db, creators, b)) {
-            tx.rollback();
-            ui.error(QStringLiteral("Fehler beim Zurücksetzen des EB-Wertes!"));
-            return false;
-        }
-        storage::updateRows(db, QStringLiteral("KONTO"),
-                            {{"EBWert", storage::mv(Money())}, {"EBWertKz", initialEBWertKz(account->kontenstatus())}},
-                            QStringLiteral("IKNr = ?"), {iknr});
-        tx.commit();
-        return true;
-    } catch (const std::exception&) {
-        db.rollback();
-        ui.error(QStringLiteral("Fehler beim Zurücksetzen des EB-Wertes!"));
-        return false;
-    }
+    BookingInput b;
+    b.Jahr = y;
+    b.Datum = formatDate(*d);
+    b.Konto = iknr;
+    b.Gegenkonto = *counter;
+    b.Betrag = account->EBWert;
+    b.Buchungstyp = account->EBWertKz == QLatin1String("S") ? kHaben : kSoll;
+    b.Belegnr = kEBWert;
+    b.Text = QStringLiteral("EB-Wert zurücksetzen");
+    const QString failed = QStringLiteral("Fehler beim Zurücksetzen des EB-Wertes!");
+    return bookOpeningBalance(app_, b, Money(), initialEBWertKz(account->kontenstatus()), failed, failed);
 }
 
 }  // namespace plvx::bookkeeping

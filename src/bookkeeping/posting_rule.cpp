@@ -39,7 +39,7 @@ PlannedPosting planPosting(storage::Database& db, int year, int iknr, const QStr
     if (!kind || account->steuerart() != *kind) return plan;
 
     const auto control = closingControlOf(db, year);
-    if (!control) throw PostingRefused(QStringLiteral("Bitte erst Buchhaltungsform festlegen!"));
+    if (!control) throw PostingRefused(closingNotConfirmedText());
     const auto key = db.selectOne(
         QStringLiteral("SELECT Prozentsatz, Prozent FROM STEUERSCHLUESSEL WHERE Kennzeichen = ?"), {taxKey});
     if (!key) throw PostingRefused(QStringLiteral("Steuerschlüssel %1 nicht vorhanden!").arg(taxKey));

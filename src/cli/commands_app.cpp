@@ -2,6 +2,7 @@
 // backup of the data directory, and loading a backup back.
 #include "app/startup.h"
 #include "cli/cli.h"
+#include "reports/report_files.h"
 #include "storage/backup.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@ public:
         return false;
     }
     bool loginAndInfo() override { return true; }
+    void ensureReportFiles(const QString& startDir) override { reports::ensureReportFiles(startDir); }
 
 private:
     Context& ctx_;

@@ -1,6 +1,7 @@
 // Commands of the gardens, colonies and the association record: adding, listing, importing and
 // deleting gardens, the colonies' recalculation, and showing and setting the association record.
 #include "cli/cli.h"
+#include "cli/import_command.h"
 #include "common/texts.h"
 #include "masterdata/association_record.h"
 #include "masterdata/colonies.h"
@@ -159,27 +160,7 @@ int gardenDeleteCommand(Context& ctx, const QStringList& args) {
 // --- import gardens FILE ---------------------------------------------------------------
 
 int importGardensCommand(Context& ctx, const QStringList& args) {
-    ArgParser parser(args, {});
-    if (parser.positional().size() != 1) throw UsageError{QStringLiteral("Aufruf: plvx-cli import gardens DATEI.csv")};
-    const QString path = parser.positional().front();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ctx.err(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, file.errorString()));
-        return kFailed;
-    }
-    AppContext app = ctx.app();
-    const ImportResult result = importGardens(app, file.readAll());
-    if (ctx.options().json) {
-        QJsonArray problems;
-        for (const auto& p : result.problems) problems.append(QJsonObject{{"line", p.line}, {"message", p.message}});
-        printJson(ctx, QJsonObject{{"imported", result.imported}, {"encoding", result.encoding}, {"problems", problems}});
-    } else if (result.ok()) {
-        ctx.out(QStringLiteral("%1 Gärten eingelesen (%2).").arg(result.imported).arg(result.encoding));
-    } else {
-        ctx.err(QStringLiteral("Die Datei wurde nicht eingelesen; nichts wurde geändert. Fehlerhafte Zeilen:"));
-        for (const auto& p : result.problems) ctx.err(QStringLiteral("Zeile %1: %2").arg(p.line).arg(p.message));
-    }
-    return result.ok() ? kOk : kFailed;
+    return runImportCommand(ctx, args, QStringLiteral("gardens"), QStringLiteral("Gärten"), importGardens);
 }
 
 // --- colony list / set / recalc --------------------------------------------------------

@@ -2,6 +2,7 @@
 // showing persons.
 #include "bank/account_checks.h"
 #include "cli/cli.h"
+#include "cli/import_command.h"
 #include "masterdata/mandate.h"
 #include "masterdata/membership.h"
 #include "masterdata/person_import.h"
@@ -10,7 +11,6 @@
 #include "masterdata/tenancy.h"
 #include "storage/program_status.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -48,27 +48,7 @@ int checkBankData(Context& ctx, const QStringList& args, const QString& what) {
 // --- import persons FILE ---------------------------------------------------------------
 
 int importPersonsCommand(Context& ctx, const QStringList& args) {
-    ArgParser parser(args, {});
-    if (parser.positional().size() != 1) throw UsageError{QStringLiteral("Aufruf: plvx-cli import persons DATEI.csv")};
-    const QString path = parser.positional().front();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ctx.err(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, file.errorString()));
-        return kFailed;
-    }
-    AppContext app = ctx.app();
-    const ImportResult result = importPersons(app, file.readAll());
-    if (ctx.options().json) {
-        QJsonArray problems;
-        for (const auto& p : result.problems) problems.append(QJsonObject{{"line", p.line}, {"message", p.message}});
-        printJson(ctx, {{"imported", result.imported}, {"encoding", result.encoding}, {"problems", problems}});
-    } else if (result.ok()) {
-        ctx.out(QStringLiteral("%1 Personen eingelesen (%2).").arg(result.imported).arg(result.encoding));
-    } else {
-        ctx.err(QStringLiteral("Die Datei wurde nicht eingelesen; nichts wurde geändert. Fehlerhafte Zeilen:"));
-        for (const auto& p : result.problems) ctx.err(QStringLiteral("Zeile %1: %2").arg(p.line).arg(p.message));
-    }
-    return result.ok() ? kOk : kFailed;
+    return runImportCommand(ctx, args, QStringLiteral("persons"), QStringLiteral("Personen"), importPersons);
 }
 
 // --- person list / person show ---------------------------------------------------------

@@ -365,7 +365,7 @@ void Generator::member(int index, const QString& status, std::optional<QString> 
         require(assignGarden(app_, pnr, *garden));
         tenants_.push_back(pnr);
     }
-    if (method == u"l") mandate(pnr, name, loadPerson(app_.db, pnr)->text("Vorname"), joined);
+    if (method == u"l") mandate(pnr, name, loadPerson(app_.db, pnr, {"Vorname"})->text("Vorname"), joined);
     if (rnd_.chance(30)) partnerOf(pnr, geschlecht, name, address);
     if (rnd_.chance(18)) children(pnr, name);
     if (joined.year() < 2000 && rnd_.chance(8)) require(setAward(app_, pnr, awardNr_[size_t(rnd_.below(int(awardNr_.size())))]));

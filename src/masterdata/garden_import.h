@@ -5,7 +5,7 @@
 // Grundflaeche, GBerechnung, GrundPauschal, Text. Every row goes through the rules of the
 // garden dialog. The file is imported whole or not at all.
 
-#include "masterdata/person_import.h"
+#include "masterdata/spreadsheet_import.h"
 #include "storage/app_context.h"
 
 #include <QByteArray>

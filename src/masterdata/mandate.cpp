@@ -35,8 +35,10 @@ std::optional<QString> checkMandateId(Database& db, Interaction& ui, const QStri
         return std::nullopt;
     }
     id = id.toUpper();
+    // Every stored reference went through this check and is upper case already: a plain
+    // comparison finds it without converting each row.
     if (const auto other = db.selectOne(
-            QStringLiteral("SELECT Name, Vorname FROM MANDAT WHERE upper(MandatID) = ? AND PNr <> ? LIMIT 1"),
+            QStringLiteral("SELECT Name, Vorname FROM MANDAT WHERE MandatID = ? AND PNr <> ? LIMIT 1"),
             {id, pnr})) {
         ui.error(QStringLiteral("Die Mandats-ID ist bereits für\n\r") + other->text("Name") + u',' +
                  other->text("Vorname") + QStringLiteral("\n\r") + QStringLiteral("vergeben."));
@@ -80,7 +82,7 @@ MandateData mandateFor(Database& db, const Clock& clock, int pnr, int year) {
     MandateData m;
     m.PNr = pnr;
     m.Jahr = QString::number(year);
-    if (const auto person = loadPerson(db, pnr)) {
+    if (const auto person = loadPerson(db, pnr, {"Name", "Vorname"})) {
         m.Name = person->text("Name");
         m.Vorname = person->text("Vorname");
     }

@@ -1,109 +1,20 @@
 #include "masterdata/person_import.h"
 
 #include "common/clock.h"
-#include "common/scripted_interaction.h"
+#include "common/interaction.h"
 #include "masterdata/mandate.h"
 #include "masterdata/membership.h"
 #include "masterdata/persons.h"
 #include "masterdata/tenancy.h"
-#include "masterdata/write_step.h"
 #include "storage/program_status.h"
 
-#include <QStringDecoder>
 
 namespace plvx::masterdata {
-
-QString decodeSpreadsheetText(const QByteArray& bytes, QString* encoding) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (!utf8.hasError()) {
-        if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-        if (encoding) *encoding = QStringLiteral("UTF-8");
-        return text;
-    }
-    // Windows-1252: Latin-1 except for the printable characters at 0x80–0x9F.
-    static const char16_t high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-                                      0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-    text.clear();
-    text.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        text.append(b >= 0x80 && b < 0xA0 ? QChar(high[b - 0x80]) : QChar(b));
-    }
-    if (encoding) *encoding = QStringLiteral("Windows-1252");
-    return text;
-}
-
-std::vector<CsvRecord> parseSemicolonText(const QString& text) {
-    std::vector<CsvRecord> records;
-    CsvRecord current;
-    QString field;
-    bool quoted = false;
-    bool fieldStarted = false;
-    int line = 1;
-    current.line = 1;
-    auto endRecord = [&] {
-        current.fields << field;
-        field.clear();
-        fieldStarted = false;
-        bool empty = true;
-        for (const QString& f : current.fields) empty = empty && f.trimmed().isEmpty();
-        if (!empty) records.push_back(current);
-        current = CsvRecord{};
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < text.size() && text.at(i + 1) == u'"') {
-                    field += u'"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                if (c == u'\n') ++line;
-                field += c;
-            }
-            continue;
-        }
-        if (c == u'"' && !fieldStarted) {
-            quoted = true;
-            fieldStarted = true;
-        } else if (c == u';') {
-            current.fields << field;
-            field.clear();
-            fieldStarted = false;
-        } else if (c == u'\r') {
-            // part of a line end
-        } else if (c == u'\n') {
-            endRecord();
-            ++line;
-            current.line = line;
-        } else {
-            field += c;
-            fieldStarted = true;
-        }
-    }
-    if (fieldStarted || !field.isEmpty() || !current.fields.isEmpty()) endRecord();
-    return records;
-}
 
 namespace {
 
 // Columns besides the PERSON fields.
 const QStringList kExtraColumns{"Mitglied", "Eintrittsdatum", "Garten", "IBAN", "BIC", "MandatID", "MandatDatum"};
-
-// One line per message, as the command line prints it.
-QString oneLine(QString text) {
-    text.replace(QStringLiteral("\n\r"), QStringLiteral(" "));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    text.replace(u'\n', u' ');
-    text.replace(u'\r', u' ');
-    return text.trimmed();
-}
 
 std::optional<bool> yesNo(const QString& text) {
     const QString t = text.trimmed().toLower();
@@ -168,74 +79,10 @@ bool importRow(AppContext& app, const QMap<QString, QString>& cells) {
 }  // namespace
 
 ImportResult importPersons(AppContext& app, const QByteArray& content) {
-    ImportResult result;
-    const std::vector<CsvRecord> records = parseSemicolonText(decodeSpreadsheetText(content, &result.encoding));
-    if (records.empty()) {
-        result.problems.push_back({1, QStringLiteral("Die Datei enthält keine Kopfzeile.")});
-        return result;
-    }
-
-    // Header: PERSON fields and the extra columns, named as in the tables (case does not matter).
-    const CsvRecord& header = records.front();
-    QStringList columns;
-    QStringList known = editablePersonFields() + kExtraColumns;
-    for (const QString& raw : header.fields) {
-        const QString name = raw.trimmed();
-        QString canonical;
-        for (const QString& k : known)
-            if (k.compare(name, Qt::CaseInsensitive) == 0) canonical = k;
-        if (canonical.isEmpty()) {
-            result.problems.push_back(
-                {header.line, QStringLiteral("Die Spalte '%1' kann nicht eingelesen werden. Möglich sind: %2.")
-                                  .arg(name, known.join(QStringLiteral(", ")))});
-        } else if (columns.contains(canonical)) {
-            result.problems.push_back({header.line, QStringLiteral("Die Spalte '%1' steht zweimal in der Kopfzeile.")
-                                                        .arg(canonical)});
-        }
-        columns << canonical;
-    }
-    for (const char* required : {"Name", "Vorname"})
-        if (!columns.contains(QLatin1String(required)))
-            result.problems.push_back(
-                {header.line, QStringLiteral("Die Spalte '%1' fehlt in der Kopfzeile.").arg(QLatin1String(required))});
-    if (!result.problems.empty()) return result;
-    if (memberDialogDisplayMode(app.db)) {
-        result.problems.push_back({header.line, storage::displayModeText().trimmed()});
-        return result;
-    }
-
-    WriteStep all(app.db);
-    int imported = 0;
-    for (size_t i = 1; i < records.size(); ++i) {
-        const CsvRecord& record = records[i];
-        if (record.fields.size() > columns.size()) {
-            result.problems.push_back(
-                {record.line, QStringLiteral("Die Zeile hat %1 Spalten, die Kopfzeile nur %2.")
-                                  .arg(record.fields.size())
-                                  .arg(columns.size())});
-            continue;
-        }
-        QMap<QString, QString> cells;
-        for (qsizetype c = 0; c < record.fields.size(); ++c) cells.insert(columns.at(c), record.fields.at(c));
-
-        // The rules speak through the interaction; here their texts become the row's messages.
-        ScriptedInteraction recorder;
-        AppContext rowApp{app.db, recorder, app.log, app.clock, app.paths};
-        WriteStep row(app.db);
-        if (importRow(rowApp, cells)) {
-            row.done();
-            ++imported;
-            continue;
-        }
-        QStringList messages;
-        for (const auto& shown : recorder.shown()) messages << oneLine(shown.text);
-        if (messages.isEmpty()) messages << QStringLiteral("Die Zeile konnte nicht eingelesen werden.");
-        result.problems.push_back({record.line, messages.join(QStringLiteral(" "))});
-    }
-    if (!result.problems.empty()) return result;  // `all` rolls back
-    all.done();
-    result.imported = imported;
-    return result;
+    // PERSON fields and the extra columns, named as in the tables.
+    const ImportColumns columns{editablePersonFields() + kExtraColumns,
+                                {QStringLiteral("Name"), QStringLiteral("Vorname")}};
+    return importRecords(app, content, columns, [&app] { return memberDialogDisplayMode(app.db); }, importRow);
 }
 
 }  // namespace plvx::masterdata

@@ -13,11 +13,6 @@ using namespace plvx::storage;
 
 namespace {
 
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Every file below `dir` with its bytes, by relative path.
 std::map<QString, QByteArray> tree(const QString& dir) {
     std::map<QString, QByteArray> out;
@@ -27,7 +22,7 @@ std::map<QString, QByteArray> tree(const QString& dir) {
         if (e.isDir()) {
             for (const auto& [name, bytes] : tree(e.filePath())) out[e.fileName() + u'/' + name] = bytes;
         } else {
-            out[e.fileName()] = fileBytes(e.filePath());
+            out[e.fileName()] = test::fileBytes(e.filePath());
         }
     }
     return out;
@@ -74,7 +69,7 @@ TEST_F(BackupTest, BackupHoldsWhatIsCommittedAndNoJournal) {
     a.db().rollback();
     const QString target = folder(" - vor WaRg");
     EXPECT_EQ(vereinName(QDir(target).filePath(QStringLiteral("plvx.db"))), QStringLiteral("Gartenfreunde"));
-    EXPECT_EQ(fileBytes(QDir(target).filePath(QStringLiteral("Anhang.txt"))), QByteArray("Notiz"));
+    EXPECT_EQ(test::fileBytes(QDir(target).filePath(QStringLiteral("Anhang.txt"))), QByteArray("Notiz"));
     EXPECT_FALSE(QFileInfo::exists(QDir(target).filePath(QStringLiteral("plvx.db-journal"))));
     EXPECT_EQ(QDir(target).entryList(QDir::Files), (QStringList{QStringLiteral("Anhang.txt"), QStringLiteral("plvx.db")}));
     EXPECT_TRUE(protocol().contains(QStringLiteral("\tBackup\t") + target + u'\n'));

@@ -1,7 +1,7 @@
 // The dialog kit driven like a user would: focus moves, key presses, clicks.
 #include "app/ui/kit/kit.h"
 #include "common/scripted_interaction.h"
-#include "gui_app.h"
+#include "support/gui_app.h"
 #include "storage/schema.h"
 #include "support/test_support.h"
 

@@ -5,7 +5,7 @@
 #include "app/ui/login_dialog.h"
 #include "app/ui/user_maintenance.h"
 #include "common/scripted_interaction.h"
-#include "gui_app.h"
+#include "support/gui_app.h"
 #include "support/test_support.h"
 
 #include <QCheckBox>

@@ -8,9 +8,9 @@
 #include "app/ui/progress_window.h"
 #include "app/ui/year_dialog.h"
 #include "app/ui/year_list_dialog.h"
-#include "gui_app.h"
 #include "storage/backup.h"
 #include "storage/row_writer.h"
+#include "support/gui_app.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -31,26 +31,6 @@ using namespace plvx;
 using namespace plvx::app;
 
 namespace {
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Runs `act` on the next modal dialog of type T once it is shown.
-template <typename T>
-void whenShown(std::function<void(T*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(w);
-        }
-    });
-    timer->start();
-}
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -133,7 +113,7 @@ TEST_F(MainWindowTest, LoginAtStartAppliesTheUsersRights) {
         kassierer.rights.cbxWasser = true;
         users.add(kassierer, QStringLiteral("Geheim-1"));
     }
-    whenShown<TfmAnmelden>([](TfmAnmelden* d) {
+    test::whenShown<TfmAnmelden>([](TfmAnmelden* d) {
         d->findChild<QLineEdit*>("edUser")->setText("kasse");
         d->findChild<QLineEdit*>("edPasswort")->setText("Geheim-1");
         QTest::mouseClick(d->findChild<QPushButton*>("BitBtnOK"), Qt::LeftButton);
@@ -152,7 +132,7 @@ TEST_F(MainWindowTest, RefusedChecksOpenNothingAndWriteNothing) {
     int opened = 0, closingControl = 0;
     for (const char* c : {"Mitglieder", "Belege", "Vorschau"}) m.setOpener(c, [&] { ++opened; });
     m.setClosingControlOpener([&] { ++closingControl; });  // the user cancels it
-    const QByteArray before = fileBytes(a.paths().databaseFile());
+    const QByteArray before = test::fileBytes(a.paths().databaseFile());
 
     EXPECT_FALSE(m.runCommand("Mitglieder"));
     EXPECT_FALSE(m.runCommand("Belege"));
@@ -162,7 +142,7 @@ TEST_F(MainWindowTest, RefusedChecksOpenNothingAndWriteNothing) {
                            "Es liegen noch keine Daten vor!"}));
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(closingControl, 1);
-    EXPECT_EQ(fileBytes(a.paths().databaseFile()), before);
+    EXPECT_EQ(test::fileBytes(a.paths().databaseFile()), before);
 
     // With gardens, persons and a confirmed form each command opens.
     storage::insertRow(a.db(), "GARTEN", {{"GNr", "0001"}, {"GBez", "1"}});
@@ -242,7 +222,7 @@ TEST_F(MainWindowTest, NewAssociationRefusesBadNamesAndStartsFromTheLoadWindow) 
     a.ui.clearRecord();
     a.ui.answerText(QStringLiteral("Neuer Verein"));
     int loadWindows = 0;
-    whenShown<TfwinDatei>([&](TfwinDatei* d) {
+    test::whenShown<TfwinDatei>([&](TfwinDatei* d) {
         ++loadWindows;
         EXPECT_EQ(d->mode(), TfwinDatei::Mode::Load);
         d->reject();
@@ -265,7 +245,7 @@ TEST_F(MainWindowTest, LoadBacksUpTwiceThenReplacesTheDataAndRestarts) {
     a.db().exec("UPDATE VEREIN SET Name = 'aktuell'");
 
     TFMain& m = window();
-    whenShown<TfwinDatei>([&](TfwinDatei* d) {
+    test::whenShown<TfwinDatei>([&](TfwinDatei* d) {
         d->chooseFolder(chosen);
         EXPECT_TRUE(d->okButton()->isEnabled());
         QTest::mouseClick(d->okButton(), Qt::LeftButton);

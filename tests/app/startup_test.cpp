@@ -32,12 +32,13 @@ struct RecordingFrontEnd : StartupFrontEnd {
         ++loginCalls;
         return loginResult;
     }
+    QStringList reportFolders;             // the start directories the report files were asked for
+    std::optional<QString> reportFailure;  // thrown as a FileError when set
+    void ensureReportFiles(const QString& startDir) override {
+        reportFolders << startDir;
+        if (reportFailure) throw FileError(*reportFailure, startDir);
+    }
 };
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 const QString kDamaged = QStringLiteral(
     "Die Datenbank hat Fehler\r\r Es wird korrigiert\r\r- DB wird gesichert\r\r- Sie können ein neue DB einspielen");
@@ -69,6 +70,7 @@ protected:
 TEST_F(StartupTest, WholeDatabaseStartsAndLogsTheStart) {
     EXPECT_EQ(start(), StartupResult::Ready);
     EXPECT_EQ(ui.shown(), std::vector<ScriptedInteraction::Shown>{});
+    EXPECT_EQ(frontEnd.reportFolders, QStringList{a.paths().startDir});
     EXPECT_EQ(frontEnd.loginCalls, 1);
     EXPECT_EQ(frontEnd.loadRequests, 0);
     EXPECT_TRUE(protocol().contains(
@@ -111,6 +113,9 @@ TEST(StartupCli, StartAnswersFromTheCommandLine) {
     r = test::runCli(dir.startDir(), {"--today", "02.10.2022", "--yes", "start"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("Jahresrechnung: 2022\n"))) << r.out.toStdString();
+    // The report layouts are in place for the first print.
+    for (const char* f : {"RvP_Standard.rav", "RvP_Protokoll.rav"})
+        EXPECT_TRUE(QFileInfo::exists(dir.path(QStringLiteral("Bin/Reports/") + QLatin1String(f)))) << f;
 
     // Two years later: one step to 2024, the bookkeeping year raised to 2023.
     r = test::runCli(dir.startDir(), {"--today", "15.01.2024", "--yes", "--json", "start"});
@@ -124,6 +129,12 @@ TEST(StartupCli, StartAnswersFromTheCommandLine) {
     r = test::runCli(dir.startDir(), {"--today", "15.01.2025", "start"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.out.contains(QStringLiteral("Bitte führen sie eine Datensicherung durch")));
+}
+
+TEST_F(StartupTest, UnwritableReportFolderIsReportedAndTheStartGoesOn) {
+    frontEnd.reportFailure = QStringLiteral("Der Ordner Bin/Reports kann nicht angelegt werden.");
+    EXPECT_EQ(start(), StartupResult::Ready);
+    EXPECT_EQ(ui.texts(QStringLiteral("error")), QStringList{*frontEnd.reportFailure});
 }
 
 TEST_F(StartupTest, MissingDatabaseOffersTheAssociationsBackupsFirst) {
@@ -158,7 +169,7 @@ TEST_F(StartupTest, DamagedDatabaseIsBackedUpThenRemoved) {
         QDir(backup).removeRecursively();
         a.reopen();
         c.damage(a);
-        const QByteArray damaged = fileBytes(a.paths().databaseFile());
+        const QByteArray damaged = test::fileBytes(a.paths().databaseFile());
         ui.clearRecord();
         frontEnd.loadRequests = 0;
 
@@ -174,7 +185,7 @@ TEST_F(StartupTest, DamagedDatabaseIsBackedUpThenRemoved) {
             EXPECT_FALSE(db->tableExists(QStringLiteral("FEIER")));
             EXPECT_TRUE(db->tableExists(QStringLiteral("KONTO")));
         } else {
-            EXPECT_EQ(fileBytes(copy), damaged);
+            EXPECT_EQ(test::fileBytes(copy), damaged);
         }
         EXPECT_TRUE(protocol().contains(QStringLiteral("\tSave\t") + backup + u'\n'));
     }
@@ -263,7 +274,7 @@ TEST_F(StartupTest, LoginGivenUpClosesTheProgram) {
 TEST_F(StartupTest, FirstStartAnsweredNoWritesNothing) {
     a.db().exec(QStringLiteral("DELETE FROM PROGRAMMSTATUS"));
     a.db().exec(QStringLiteral("DELETE FROM ABSCHLUSSSTEUERUNG"));
-    const QByteArray before = fileBytes(a.paths().databaseFile());
+    const QByteArray before = test::fileBytes(a.paths().databaseFile());
 
     ui.answerYesNo(false);
     EXPECT_EQ(start(), StartupResult::Stopped);
@@ -275,7 +286,7 @@ TEST_F(StartupTest, FirstStartAnsweredNoWritesNothing) {
                    QStringLiteral("Bitte stellen Sie das Rechnerdatum korrekt ein  und starten anschließend den Rechner "
                                   "und das Programm neu!")}}));
     dm.reset();
-    EXPECT_EQ(fileBytes(a.paths().databaseFile()), before);
+    EXPECT_EQ(test::fileBytes(a.paths().databaseFile()), before);
 
     ui.answerYesNo(true);
     EXPECT_EQ(start(), StartupResult::Ready);

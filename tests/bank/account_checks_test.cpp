@@ -179,8 +179,6 @@ TEST(CheckCommand, PrintsNormalisedTextAndMessage) {
         QString out;
         QString err;
     };
-    const QString cli = qEnvironmentVariable("PLVX_CLI");
-    ASSERT_FALSE(cli.isEmpty());
     test::TempStartDir dir;
     for (const CliCase& c : {
              CliCase{{"check", "iban", "de89370400440532013000"}, 0, "DE89370400440532013000\n", ""},
@@ -190,13 +188,10 @@ TEST(CheckCommand, PrintsNormalisedTextAndMessage) {
              CliCase{{"check", "creditor", "DE98ZZZ0999999999"}, 1, "DE98ZZZ0999999999\n",
                      "Gläubiger-ID muss 18-stellig sein.\n"},
          }) {
-        QProcess p;
-        p.setWorkingDirectory(dir.startDir());
-        p.start(cli, QStringList{"--root", dir.startDir()} + c.args);
-        ASSERT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(p.exitCode(), c.exit) << c.args.join(' ').toStdString();
-        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), c.out);
-        EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()), c.err);
+        const test::CliResult r = test::runCli(dir.startDir(), c.args);
+        EXPECT_EQ(r.exitCode, c.exit) << c.args.join(' ').toStdString();
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
     }
 }
 

@@ -1,5 +1,5 @@
 // The bookkeeping dialogs driven as a user drives them: typing, Tab, clicks.
-#include "app/gui_app.h"
+#include "support/gui_app.h"
 #include "bookkeeping/posting_rule.h"
 #include "bookkeeping/ui/chart_window.h"
 #include "bookkeeping/ui/closing_control_dialog.h"

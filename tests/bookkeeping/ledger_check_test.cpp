@@ -35,9 +35,8 @@ Output run(const QString& program, const QStringList& args) {
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-Output cli(const AssociationPaths& paths, const QStringList& args) {
-    return run(qEnvironmentVariable("PLVX_CLI"),
-               QStringList{"--root", paths.startDir, "--verein", paths.name, "--today", "01.03.2026"} + args);
+test::CliResult cli(const AssociationPaths& paths, const QStringList& args) {
+    return test::runCli(paths.startDir, QStringList{"--verein", paths.name, "--today", "01.03.2026"} + args);
 }
 
 // "-1234.5" as ledger prints it → cents.
@@ -176,7 +175,7 @@ TEST_F(LedgerCheck, HundredsOfGeneratedVouchersAgreeWithLedgerToTheCent) {
     ASSERT_EQ(vouchers, 375);
 
     const QString journal = a.paths().startDir + QStringLiteral("/journal.ledger");
-    const Output exported = cli(a.paths(), {"journal", "export", "--year", "2026", "--ledger", journal});
+    const test::CliResult exported = cli(a.paths(), {"journal", "export", "--year", "2026", "--ledger", journal});
     ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
     const QMap<int, qint64> ledger = ledgerBalances(journal);
 
@@ -200,7 +199,7 @@ TEST(BookkeepingCommands, ATreasurersSessionFromChartToJournal) {
     const AssociationPaths paths{dir.startDir(), QStringLiteral("Verein")};
     ASSERT_EQ(cli(paths, {"--yes", "init"}).exitCode, 0);
 
-    Output r = cli(paths, {"voucher", "add", "--year", "2026", "--date", "15.02.2026", "--konto", "1200", "--gegenkonto",
+    test::CliResult r = cli(paths, {"voucher", "add", "--year", "2026", "--date", "15.02.2026", "--konto", "1200", "--gegenkonto",
                         "4000", "--betrag", "119", "--seite", "s"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.out.contains("Bitte erst Buchhaltungsform festlegen!")) << r.out.toStdString();

@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -11,24 +10,12 @@ using namespace plvx;
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Result cli(const QString& root, const QStringList& args) {
-    QProcess p;
-    p.setProgram(qEnvironmentVariable("PLVX_CLI"));
-    p.setArguments(QStringList{"--root", root} + args);
-    p.start();
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
+using Result = test::CliResult;
+using test::runCli;
 
 TEST(CliInit, CreatesTheAssociationAndItsFiles) {
     test::TempStartDir dir{QString()};
-    const Result r = cli(dir.startDir(), {"--today", "15.01.2026", "--yes", "--verein", "Gartenfreunde", "init"});
+    const Result r = runCli(dir.startDir(), {"--today", "15.01.2026", "--yes", "--verein", "Gartenfreunde", "init"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     for (const char* sub : {"Daten", "DaSi", "Daten-Sepa"})
         EXPECT_TRUE(QDir(dir.path(QStringLiteral("Gartenfreunde/") + QString::fromLatin1(sub))).exists()) << sub;
@@ -36,9 +23,9 @@ TEST(CliInit, CreatesTheAssociationAndItsFiles) {
     EXPECT_EQ(test::readTextLines(dir.path("Vereine.csv")), QStringList{"Gartenfreunde"});
 
     // The new database is whole, initialised for the clock's year, and no second init overwrites it.
-    EXPECT_EQ(cli(dir.startDir(), {"check"}).exitCode, 0);
-    EXPECT_EQ(cli(dir.startDir(), {"next-number", "Kind"}).out.trimmed(), QStringLiteral("1"));
-    const Result again = cli(dir.startDir(), {"--yes", "init"});
+    EXPECT_EQ(runCli(dir.startDir(), {"check"}).exitCode, 0);
+    EXPECT_EQ(runCli(dir.startDir(), {"next-number", "Kind"}).out.trimmed(), QStringLiteral("1"));
+    const Result again = runCli(dir.startDir(), {"--yes", "init"});
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_TRUE(again.err.contains(QStringLiteral("bereits vorhanden"))) << again.err.toStdString();
     EXPECT_EQ(test::readTextLines(dir.path("Vereine.csv")), QStringList{"Gartenfreunde"});
@@ -46,7 +33,7 @@ TEST(CliInit, CreatesTheAssociationAndItsFiles) {
 
 TEST(CliInit, AnsweringNoWritesNothing) {
     test::TempStartDir dir{QString()};
-    const Result r = cli(dir.startDir(), {"--today", "15.01.2026", "--no", "init"});
+    const Result r = runCli(dir.startDir(), {"--today", "15.01.2026", "--no", "init"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("Jahr 2026 korrekt?"))) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("Bitte stellen Sie das Rechnerdatum korrekt ein")));
@@ -57,7 +44,7 @@ TEST(CliInit, AnsweringNoWritesNothing) {
 TEST(CliInit, RefusesNamesThatWouldLeaveTheStartDirectory) {
     test::TempStartDir dir{QString()};
     for (const char* name : {"", "../fremd", "a/b", "a\\b", ".."}) {
-        const Result r = cli(dir.startDir(), {"--yes", "--verein", QString::fromLatin1(name), "init"});
+        const Result r = runCli(dir.startDir(), {"--yes", "--verein", QString::fromLatin1(name), "init"});
         EXPECT_NE(r.exitCode, 0) << name;
         EXPECT_FALSE(r.err.isEmpty()) << name;
     }
@@ -66,39 +53,39 @@ TEST(CliInit, RefusesNamesThatWouldLeaveTheStartDirectory) {
 
 TEST(CliCheck, ADamagedDatabaseFailsAndIsNeverRebuilt) {
     test::TempStartDir dir{QString()};
-    ASSERT_EQ(cli(dir.startDir(), {"--yes", "init"}).exitCode, 0);
+    ASSERT_EQ(runCli(dir.startDir(), {"--yes", "init"}).exitCode, 0);
     const QString db = dir.path("Verein/Daten/plvx.db");
 
     sqlite3* h = nullptr;
     ASSERT_EQ(sqlite3_open(db.toUtf8().constData(), &h), SQLITE_OK);
     sqlite3_exec(h, "DROP TABLE KIND", nullptr, nullptr, nullptr);
     sqlite3_close(h);
-    Result r = cli(dir.startDir(), {"check"});
+    Result r = runCli(dir.startDir(), {"check"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("Tabelle KIND fehlt."))) << r.err.toStdString();
-    r = cli(dir.startDir(), {"check"});
+    r = runCli(dir.startDir(), {"check"});
     EXPECT_TRUE(r.err.contains(QStringLiteral("Tabelle KIND fehlt.")));  // still missing: nothing rebuilt it
 
     QFile f(db);
     ASSERT_TRUE(f.resize(f.size() / 3));
-    r = cli(dir.startDir(), {"check"});
+    r = runCli(dir.startDir(), {"check"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("beschädigt"))) << r.err.toStdString();
 
     ASSERT_TRUE(QFile::remove(db));
-    r = cli(dir.startDir(), {"check"});
+    r = runCli(dir.startDir(), {"check"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_FALSE(QFile::exists(db));
 }
 
 TEST(CliNextNumber, PrintsMinusOneForUnknownNames) {
     test::TempStartDir dir{QString()};
-    ASSERT_EQ(cli(dir.startDir(), {"--yes", "init"}).exitCode, 0);
-    const Result r = cli(dir.startDir(), {"next-number", "konto"});
+    ASSERT_EQ(runCli(dir.startDir(), {"--yes", "init"}).exitCode, 0);
+    const Result r = runCli(dir.startDir(), {"next-number", "konto"});
     EXPECT_EQ(r.out.trimmed(), QStringLiteral("-1"));
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(cli(dir.startDir(), {"next-number"}).exitCode, 2);
-    EXPECT_EQ(cli(dir.startDir(), {"frobnicate"}).exitCode, 2);
+    EXPECT_EQ(runCli(dir.startDir(), {"next-number"}).exitCode, 2);
+    EXPECT_EQ(runCli(dir.startDir(), {"frobnicate"}).exitCode, 2);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The standard-list dialog and plvx-cli's `list`: both run the same steps; the dialog hands the
 // same request to preview and printer.
 #include "lists/ui/list_standard_dialog.h"
-#include "reports/pdf_support.h"
+#include "support/pdf_support.h"
 #include "reports/report_files.h"
 #include "storage/row_writer.h"
 #include "support/test_support.h"
@@ -19,7 +19,7 @@ namespace {
 class ListStandardDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::ensureGuiApplication();
+        test::guiApp();
         reports::ensureReportFiles(a.paths().startDir);
         insertRow(a.db(), QStringLiteral("KOLONIE"), {{"KolonieNr", 3}, {"Text", "Am Wasser"}});
         insertRow(a.db(), QStringLiteral("PERSON"),

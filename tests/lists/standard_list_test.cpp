@@ -3,7 +3,7 @@
 #include "common/money.h"
 #include "lists/standard_list.h"
 #include "lists/standard_list_print.h"
-#include "reports/pdf_support.h"
+#include "support/pdf_support.h"
 #include "reports/report_engine.h"
 #include "reports/report_files.h"
 #include "storage/row_writer.h"
@@ -18,7 +18,7 @@ namespace {
 class StandardListTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::ensureGuiApplication();
+        test::guiApp();
         reports::ensureReportFiles(a.paths().startDir);
     }
 

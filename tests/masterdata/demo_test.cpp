@@ -12,19 +12,10 @@ using namespace plvx::masterdata;
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Result = test::CliResult;
 
 Result cli(const QString& root, const QStringList& args) {
-    QProcess p;
-    p.setProgram(qEnvironmentVariable("PLVX_CLI"));
-    p.setArguments(QStringList{"--root", root, "--today", "01.03.2026"} + args);
-    p.start();
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return test::runCli(root, QStringList{"--today", "01.03.2026"} + args);
 }
 
 // Every row of every table of the catalogue, in rowid order, as text.

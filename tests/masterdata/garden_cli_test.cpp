@@ -4,18 +4,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace plvx;
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Result = test::CliResult;
 
 class GardenCli : public ::testing::Test {
 protected:
@@ -24,12 +19,7 @@ protected:
     void SetUp() override { ASSERT_EQ(cli({"--yes", "init"}).exitCode, 0); }
 
     Result cli(const QStringList& args) {
-        QProcess p;
-        p.setProgram(qEnvironmentVariable("PLVX_CLI"));
-        p.setArguments(QStringList{"--root", dir.startDir(), "--today", "01.03.2026"} + args);
-        p.start();
-        p.waitForFinished(60000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return test::runCli(dir.startDir(), QStringList{"--today", "01.03.2026"} + args);
     }
     QJsonArray jsonArray(const QStringList& args) {
         const Result r = cli(QStringList{"--json"} + args);

@@ -1,6 +1,5 @@
 // The garden, colony and association dialogs driven as a user drives them: focus moves, typing,
 // clicks. The rules themselves are tested in garden_test, colony_test and verein_test.
-#include "app/gui_app.h"
 #include "app/ui/kit/kit.h"
 #include "garden_fixture.h"
 #include "masterdata/association_record.h"
@@ -8,13 +7,19 @@
 #include "masterdata/ui/colony_dialog.h"
 #include "masterdata/ui/garden_dialog.h"
 #include "masterdata/ui/verein_dialog.h"
+#include "reports/report_engine.h"
+#include "reports/report_files.h"
 #include "storage/program_status.h"
+#include "support/gui_app.h"
+#include "support/pdf_support.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -258,6 +263,79 @@ TEST_F(GardenDialogTest, VereinChecksBankDataWhereItIsLeftAndAsksOnClosing) {
     again->cancelButton()->click();
     EXPECT_TRUE(ui.shown().empty());
     EXPECT_EQ(loadAssociationRecord(db).Ort, QStringLiteral("Leipzig"));
+}
+
+// The lists behind the garden dialog's "Übersicht" and the colony dialog's "Gärten" and
+// "Übersicht", drawn as PDF and read back.
+TEST_F(GardenDialogTest, GardenAndColonyListsPrint) {
+    reports::ensureReportFiles(assoc.paths().startDir);
+    db.exec("UPDATE VEREIN SET Name = 'KGV Sonnenschein'");
+    person(1, "Huber", "Eva");
+    person(2, "Özdemir", "Ayşe");
+    const QString g7 = garden("7", 1, 300);
+    garden("12a", 1, 412.5);
+    const QString g3 = garden("3", 2, 250);
+    tenancy(1, g7);
+    tenancy(2, g3);
+    createMissingColonies(app);
+    ASSERT_TRUE(saveColony(app, 1, "Am Anger", 1000));
+    ASSERT_TRUE(saveColony(app, 2, "Seeblick", 0));
+    db.exec("UPDATE KOLONIE SET MNr = 2 WHERE KolonieNr = 1");
+    ASSERT_TRUE(recalculateColonies(app));
+
+    std::vector<QStringList> printed;  // the lines of each list
+    const auto capture = [&](const reports::ReportRequest& r) {
+        const QString pdf = QDir(assoc.paths().startDir).filePath(QStringLiteral("liste%1.pdf").arg(printed.size()));
+        reports::ReportEngine engine(assoc.paths().reportsDir(), ui, assoc.clock);
+        ASSERT_TRUE(engine.writePdf(r, pdf)) << ui.texts("error").join(u'\n').toStdString();
+        printed.push_back(test::squeezedLines(test::pdfText(pdf)));
+    };
+    {
+        auto d = open<TFStammGartenPflegen>();
+        d->showPreview = capture;
+        ASSERT_TRUE(d->overviewButton()->isEnabled());
+        const QList<QAction*> lists = d->overviewButton()->menu()->actions();
+        ASSERT_EQ(lists.size(), 2);
+        lists[0]->trigger();  // "alle Gärten"
+        lists[1]->trigger();  // "freie Gärten"
+    }
+    {
+        auto d = open<TFStammKolonie>();
+        d->showPreview = capture;
+        d->selectColony(1);
+        d->gardensButton()->click();
+        d->overviewButton()->click();
+    }
+    ASSERT_EQ(printed.size(), 4u);
+    const auto has = [](const QStringList& lines, const QString& line) { return lines.contains(line); };
+
+    const QStringList& all = printed[0];
+    EXPECT_TRUE(has(all, "KGV Sonnenschein")) << all.join(u'\n').toStdString();
+    EXPECT_TRUE(has(all, "Gärten"));
+    EXPECT_TRUE(has(all, "Garten Kolonie Fläche m² Pachtpr. Pächter"));
+    EXPECT_TRUE(has(all, "7 1 Am Anger 300 1 Huber, Eva"));
+    EXPECT_TRUE(has(all, "12a 1 Am Anger 412,5 1"));
+    EXPECT_TRUE(has(all, "3 2 Seeblick 250 1 Özdemir, Ayşe"));
+    EXPECT_TRUE(has(all, "Anzahl Gärten: 3 962,5"));
+
+    const QStringList& free = printed[1];
+    EXPECT_TRUE(has(free, "Freie Gärten")) << free.join(u'\n').toStdString();
+    EXPECT_TRUE(has(free, "12a 1 Am Anger 412,5 1"));
+    EXPECT_TRUE(has(free, "Anzahl Gärten: 1 412,5"));
+    EXPECT_FALSE(free.join(u'\n').contains("Huber"));
+
+    const QStringList& colony = printed[2];
+    EXPECT_TRUE(has(colony, "Gärten der Kolonie 1(Am Anger)")) << colony.join(u'\n').toStdString();
+    EXPECT_TRUE(has(colony, "7 1 Am Anger 300 1 Huber, Eva"));
+    EXPECT_TRUE(has(colony, "Anzahl Gärten: 2 712,5"));
+    EXPECT_FALSE(colony.join(u'\n').contains("Seeblick"));
+
+    const QStringList& overview = printed[3];
+    EXPECT_TRUE(has(overview, "Übersicht Kolonien")) << overview.join(u'\n').toStdString();
+    EXPECT_TRUE(has(overview, "1 Am Anger Özdemir, Ayşe 2 1.000 712,5 287,5 01.03.2026"));
+    EXPECT_TRUE(has(overview, "2 Seeblick 1 0 250 -250 01.03.2026"));
+    EXPECT_TRUE(has(overview, "Anzahl Kolonien: 2 3 1.000 962,5 37,5"));
+    EXPECT_TRUE(ui.shown().empty());
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "member_fixture.h"
 
 #include <QFile>
-#include <QProcess>
 
 using namespace plvx;
 using namespace plvx::masterdata;
@@ -93,20 +92,16 @@ TEST_F(MemberTest, ImportCommandAllOrNothing) {
     garden("12");
     garden("12A");
     assoc.db().Trans_Com();
-    const QString cli = qEnvironmentVariable("PLVX_CLI");
-    ASSERT_FALSE(cli.isEmpty());
     auto run = [&](const QByteArray& content, QString* err) {
         const QString file = assoc.paths().startDir + "/mitglieder.csv";
         QFile f(file);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content);
         f.close();
-        QProcess p;
-        p.start(cli, {"--root", assoc.paths().startDir, "--verein", assoc.paths().name, "--today", "01.03.2026",
-                      "import", "persons", file});
-        EXPECT_TRUE(p.waitForFinished(30000));
-        *err = QString::fromUtf8(p.readAllStandardError());
-        return p.exitCode();
+        const test::CliResult r = test::runCli(
+            assoc.paths().startDir, {"--verein", assoc.paths().name, "--today", "01.03.2026", "import", "persons", file});
+        *err = r.err;
+        return r.exitCode;
     };
     QString err;
     QByteArray bad = QByteArray(kHeader);

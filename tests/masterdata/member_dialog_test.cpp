@@ -1,12 +1,16 @@
-#include "app/gui_app.h"
 #include "masterdata/relations.h"
 #include "masterdata/tenancy.h"
 #include "masterdata/ui/member_dialog.h"
 #include "masterdata/ui/partner_dialog.h"
+#include "reports/report_engine.h"
+#include "reports/report_files.h"
 #include "member_fixture.h"
 #include "storage/program_status.h"
+#include "support/gui_app.h"
+#include "support/pdf_support.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,20 +26,7 @@ namespace {
 
 using Shown = ScriptedInteraction::Shown;
 
-// Runs `act` on the next modal dialog of type T once it is shown.
-template <typename T>
-void whenShown(std::function<void(T*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(w);
-        }
-    });
-    timer->start();
-}
+const QString kNextPerson = QStringLiteral("Möchten Sie noch \n\reinen Datensatz eingeben");
 
 class MemberDialogTest : public test::MemberTest {
 protected:
@@ -61,6 +52,20 @@ protected:
         QTest::keyClicks(edit, text);
     }
     void click(QWidget* d, const char* name) { child<QPushButton>(d, name)->click(); }
+    // Tab out of a field, and the check and flow that follow it.
+    void tabOut(QWidget* d, const char* field) {
+        QTest::keyClick(child(d, field), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    }
+    // The remarks of a member ("Bemerkungen") typed on the status page, then Tab.
+    void remarksThenTab(TFStammMitgliedPflegen* d, int pnr, const QString& text) {
+        d->selectPerson(pnr);
+        child<QTabWidget>(d, "PageControl")->setCurrentIndex(1);
+        auto* remarks = child(d, "Text");
+        remarks->setFocus();
+        QTest::keyClicks(remarks, text);
+        tabOut(d, "Text");
+    }
 };
 
 // Create a person, make them a member, give them a garden: each step confirmed and committed.
@@ -91,13 +96,14 @@ TEST_F(MemberDialogTest, CreateJoinAndAssignAGarden) {
     auto* gardens = child<QTableView>(d.get(), "DBGridGarten");
     ASSERT_TRUE(gardens->isVisible());
     QTest::keyClick(gardens, Qt::Key_Down);
+    ui.answerYesNo(false);  // chosen by key, the entry goes on: no further person
     QTest::keyClick(gardens, Qt::Key_Return);
     EXPECT_FALSE(gardens->isVisible());
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(gardensOf(db, pnr), QStringList{gnr("13")});
     EXPECT_TRUE(tenantFlag("13"));
     EXPECT_EQ(child<QLabel>(d.get(), "LabelGarten")->text(), "Garten : 13   ");
-    EXPECT_TRUE(ui.shown().empty());
+    EXPECT_EQ(ui.shown(), (std::vector<Shown>{{"confirmYesNo", kNextPerson}}));
 }
 
 // "Abbrechen" takes back everything since the last confirmation: field changes, the new
@@ -168,7 +174,7 @@ TEST_F(MemberDialogTest, FieldChecksKeepTheFocusAndPagesWaitForConfirmation) {
     EXPECT_EQ(child<QTabWidget>(d.get(), "PageControl")->currentIndex(), 0);
     EXPECT_EQ(ui.shown(), (std::vector<Shown>{{"error", "Bitte kein Datum in der Zukunft eingeben."},
                                               {"information", "Bitte zuerst Eingaben bestätigen!"}}));
-    EXPECT_FALSE(child<QPushButton>(d.get(), "BitBtnStammblatt")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(d.get(), "BitBtnStammblatt")->isVisible());  // a thing of browsing
 }
 
 TEST_F(MemberDialogTest, DisplayModeAfterTheInvoiceRun) {
@@ -180,6 +186,7 @@ TEST_F(MemberDialogTest, DisplayModeAfterTheInvoiceRun) {
     EXPECT_FALSE(child<QPushButton>(d.get(), "butAnlegen")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(d.get(), "butLoeschen")->isEnabled());
     EXPECT_FALSE(child(d.get(), "Beitragsschluessel")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(d.get(), "BitBtnStammblatt")->isEnabled());
     EXPECT_TRUE(child(d.get(), "LabelAnzeigemodus")->isVisible());
 }
 
@@ -192,12 +199,12 @@ TEST_F(MemberDialogTest, PartnerChoiceLinksBothAndCancellingItUndoesTheEdit) {
     d->selectPerson(eva);
     // A pending change is undone when the choice ends without a partner.
     type(d.get(), "Ort", "Halle");
-    whenShown<TFStammMitgliedPartner>([](TFStammMitgliedPartner* p) { p->reject(); });
+    test::whenShown<TFStammMitgliedPartner>([](TFStammMitgliedPartner* p) { p->reject(); });
     click(d.get(), "BtnPartnerZuordnen");
     EXPECT_EQ(field("PERSON", "Ort", "PNr = ?", {eva}).toString(), "");
 
     int offered = 0;
-    whenShown<TFStammMitgliedPartner>([&](TFStammMitgliedPartner* p) {
+    test::whenShown<TFStammMitgliedPartner>([&](TFStammMitgliedPartner* p) {
         offered = p->findChild<QTableView*>("DBGridPartner")->model()->rowCount();
         EXPECT_EQ(p->chosen(), max);
         p->findChild<QPushButton*>("BitBtnOK")->click();
@@ -208,6 +215,124 @@ TEST_F(MemberDialogTest, PartnerChoiceLinksBothAndCancellingItUndoesTheEdit) {
     EXPECT_EQ(count("PERSON", "Partner = 1"), 2);
     EXPECT_EQ(partnerOf(db, max), eva);
     EXPECT_TRUE(child<QLabel>(d.get(), "LabelPartner")->text().startsWith("Maier, Max"));
+}
+
+// "Stammblatt" prints the person shown, marked alone for the list print while the sheet is made.
+TEST_F(MemberDialogTest, StammblattPrintsTheCurrentPersonAlone) {
+    reports::ensureReportFiles(assoc.paths().startDir);
+    const int eva = person("Huber", "Eva", "w", "a");
+    person("Maier", "Max", "m", "a");
+    storage::updateRows(db, "PERSON", {{"Beruf", "Gärtnerin"}}, "PNr = ?", {eva});
+    auto d = open();
+    d->selectPerson(eva);
+    const QString pdf = QDir(assoc.paths().startDir).filePath("stammblatt.pdf");
+    QList<int> marked;
+    d->showPreview = [&](const reports::ReportRequest& r) {
+        for (const storage::Row& row : db.select("SELECT PNr FROM PERSON WHERE RNr <> 0")) marked << row.toInt("PNr");
+        reports::ReportEngine engine(assoc.paths().reportsDir(), ui, assoc.clock);
+        EXPECT_TRUE(engine.writePdf(r, pdf));
+    };
+    click(d.get(), "BitBtnStammblatt");
+    EXPECT_EQ(marked, QList<int>{eva});
+    EXPECT_EQ(count("PERSON", "RNr <> 0"), 0);
+    EXPECT_FALSE(db.inTransaction());
+    const QString text = test::pdfText(pdf);
+    EXPECT_TRUE(text.contains("Frau Eva Huber")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Gärtnerin"));
+    EXPECT_TRUE(text.contains("Blatt 1 von 1"));
+    EXPECT_FALSE(text.contains("Maier"));
+    EXPECT_TRUE(ui.shown().empty());
+}
+
+// Tab out of "Beruf" stores the person and goes on to the status; leaving it otherwise stores it
+// and leaves the page where it is.
+TEST_F(MemberDialogTest, LeavingBerufStoresThePerson) {
+    auto d = open();
+    click(d.get(), "butAnlegen");
+    type(d.get(), "Name", "Huber");
+    type(d.get(), "Vorname", "Eva");
+    type(d.get(), "Beruf", "Floristin");
+    tabOut(d.get(), "Beruf");
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(field("PERSON", "Beruf", "Name = 'Huber'", {}).toString(), "Floristin");
+    EXPECT_FALSE(child(d.get(), "butOK")->isVisible());
+    EXPECT_EQ(child<QTabWidget>(d.get(), "PageControl")->currentIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), child(d.get(), "Beitragsschluessel"));
+
+    child<QTabWidget>(d.get(), "PageControl")->setCurrentIndex(0);
+    type(d.get(), "Beruf", "Imkerin");
+    child(d.get(), "Ort")->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(field("PERSON", "Beruf", "Name = 'Huber'", {}).toString(), "Imkerin");
+    EXPECT_EQ(child<QTabWidget>(d.get(), "PageControl")->currentIndex(), 0);
+    EXPECT_TRUE(ui.shown().empty());
+}
+
+// After an applicant's "Bemerkung" the entry asks for the next person: No stores and ends the
+// entry, Yes stores and starts the next one.
+TEST_F(MemberDialogTest, ApplicantsRemarkAsksForTheNextPerson) {
+    const int eva = person("Huber", "Eva", "w");
+    auto d = open();
+    d->selectPerson(eva);
+    child<QTabWidget>(d.get(), "PageControl")->setCurrentIndex(1);
+    type(d.get(), "Bemerkung", "Warteliste");
+    ui.answerYesNo(false);
+    tabOut(d.get(), "Bemerkung");
+    EXPECT_EQ(ui.shown(), (std::vector<Shown>{{"confirmYesNo", kNextPerson}}));
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(field("PERSON", "Bemerkung", "PNr = ?", {eva}).toString(), "Warteliste");
+    EXPECT_FALSE(child(d.get(), "butOK")->isVisible());
+
+    type(d.get(), "Bemerkung", "Warteliste 2026");
+    ui.answerYesNo(true);
+    tabOut(d.get(), "Bemerkung");
+    EXPECT_EQ(field("PERSON", "Bemerkung", "PNr = ?", {eva}).toString(), "Warteliste 2026");
+    EXPECT_EQ(count("PERSON"), 2);
+    EXPECT_NE(d->currentPerson(), eva);
+    EXPECT_TRUE(child(d.get(), "butOK")->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), child(d.get(), "Mitgliedsnummer"));
+    EXPECT_TRUE(ui.allAnswersUsed());
+}
+
+// After a member's "Bemerkungen": a supporting member or one who has a garden is asked for the
+// next person; the others are offered the free gardens, or told there are none.
+TEST_F(MemberDialogTest, MembersRemarksOfferAFreeGardenThenTheNextPerson) {
+    garden("12");
+    garden("13");
+    const int frida = person("Frank", "Frida", "w", "f");
+    const int max = person("Maier", "Max", "m", "a");
+    const int eva = person("Huber", "Eva", "w", "a");
+    const int hugo = person("Ober", "Hugo", "m", "a");
+    storage::insertRow(db, "PAECHTER", {{"MNr", max}, {"GNr", gnr("13")}});
+    auto d = open();
+    auto* gardens = child<QTableView>(d.get(), "DBGridGarten");
+
+    for (int pnr : {frida, max}) {
+        ui.answerYesNo(false);
+        remarksThenTab(d.get(), pnr, "gut");
+        EXPECT_EQ(shownAndClear(), (std::vector<Shown>{{"confirmYesNo", kNextPerson}})) << pnr;
+        EXPECT_FALSE(gardens->isVisible());
+        EXPECT_EQ(field("PERSON", "Text", "PNr = ?", {pnr}).toString(), "gut");
+    }
+    EXPECT_EQ(gardensOf(db, max), QStringList{gnr("13")});
+
+    remarksThenTab(d.get(), eva, "neu");
+    EXPECT_TRUE(ui.shown().empty());
+    ASSERT_TRUE(gardens->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), gardens);
+    ui.answerYesNo(false);
+    QTest::keyClick(gardens, Qt::Key_Return);
+    EXPECT_EQ(gardensOf(db, eva), QStringList{gnr("12")});
+    EXPECT_EQ(field("PERSON", "Text", "PNr = ?", {eva}).toString(), "neu");
+    EXPECT_EQ(shownAndClear(), (std::vector<Shown>{{"confirmYesNo", kNextPerson}}));
+
+    ui.answerYesNo(false);
+    remarksThenTab(d.get(), hugo, "wartet");
+    EXPECT_EQ(ui.shown(), (std::vector<Shown>{{"information", "Es sind keine Gärten mehr frei!"},
+                                              {"confirmYesNo", kNextPerson}}));
+    EXPECT_EQ(field("PERSON", "Text", "PNr = ?", {hugo}).toString(), "wartet");
+    EXPECT_FALSE(db.inTransaction());
 }
 
 }  // namespace

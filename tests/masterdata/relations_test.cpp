@@ -131,6 +131,50 @@ TEST_F(MemberTest, PartnerChoiceAndDissolving) {
     EXPECT_EQ(count("PERSON", "Partner = 1 AND PNr IN (?, ?)", {eva, max}), 0);
 }
 
+TEST_F(MemberTest, LinkingAPartnerChecksBothPersons) {
+    const int eva = person("Huber", "Eva", "w", "a");
+    const int gone = person("Weg", "Willi", "m", "a");
+    storage::updateRows(db, "PERSON", {{"Geloescht", true}}, "PNr = ?", {gone});
+    const int taken = person("Vergeben", "Veit", "m", "a");
+    storage::updateRows(db, "PERSON", {{"Partner", true}}, "PNr = ?", {taken});
+    const int firm = person("Firma", "Gartenbau", "a", "a");
+    const int unknownForm = person("Ohne", "Anrede", "m", "a");
+    storage::updateRows(db, "PERSON", {{"Geschlecht", QVariant()}}, "PNr = ?", {unknownForm});
+    const int deletedSelf = person("Fort", "Fritz", "m", "a");
+    storage::updateRows(db, "PERSON", {{"Geloescht", true}}, "PNr = ?", {deletedSelf});
+    const int frieda = person("Frau", "Frieda", "w", "a");
+    const int max = person("Maier", "Max", "m", "a");
+    const QString refused = "Diese Partnerschaft kann nicht angelegt werden: eine der beiden Personen hat bereits "
+                            "einen Partner oder ist gelöscht.";
+    const struct {
+        const char* what;
+        int pnr;
+        int partner;
+        bool linked;
+    } cases[] = {
+        {"deleted partner", eva, gone, false},
+        {"partner linked already", eva, taken, false},
+        {"partner addressed as 'a'", eva, firm, false},
+        {"partner without address form", eva, unknownForm, false},
+        {"no such person", eva, 9999, false},
+        {"the person itself", eva, eva, false},
+        {"deleted person", deletedSelf, max, false},
+        {"same address form", eva, frieda, true},
+        {"person linked already", eva, max, false},
+        {"chosen one linked already", max, eva, false},
+    };
+    for (const auto& c : cases) {
+        const int before = count("PARTNERSCHAFT");
+        EXPECT_EQ(linkPartner(app, c.pnr, c.partner), c.linked) << c.what;
+        EXPECT_EQ(count("PARTNERSCHAFT"), before + (c.linked ? 1 : 0)) << c.what;
+        const std::vector<Shown> message =
+            c.linked ? std::vector<Shown>{} : std::vector<Shown>{{"error", refused}};
+        EXPECT_EQ(shownAndClear(), message) << c.what;
+    }
+    EXPECT_EQ(partnerOf(db, frieda), eva);
+    EXPECT_EQ(count("PERSON", "Partner = 1"), 3);  // eva, frieda and the one set up as taken
+}
+
 TEST_F(MemberTest, ChildrenWithTheirRelations) {
     const int eva = person("Huber", "Eva", "w", "a");
     const int max = person("Huber", "Max", "m", "a");

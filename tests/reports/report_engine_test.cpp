@@ -3,7 +3,7 @@
 // names its cause and writes no file.
 #include "common/clock.h"
 #include "common/scripted_interaction.h"
-#include "pdf_support.h"
+#include "support/pdf_support.h"
 #include "reports/report_engine.h"
 #include "support/test_support.h"
 
@@ -54,7 +54,7 @@ const char* kListLayout = R"(<?xml version="1.0" encoding="UTF-8"?>
 class ReportEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::ensureGuiApplication();
+        test::guiApp();
         ASSERT_TRUE(QDir().mkpath(reportsDir()));
         db = storage::Database::open(QStringLiteral(":memory:"), storage::Database::Mode::CreateNew);
         db->exec(QStringLiteral("CREATE TABLE T (Nr INTEGER, Name TEXT, Gruppe INTEGER, Betrag INTEGER, Flaeche REAL)"));

@@ -1,6 +1,6 @@
 // The shipped report files: installed when missing and never overwritten; the run protocol as
 // printed; and plvx-cli's `report` command over plain tables.
-#include "pdf_support.h"
+#include "support/pdf_support.h"
 #include "reports/protocol_print.h"
 #include "reports/report_engine.h"
 #include "reports/report_files.h"
@@ -30,7 +30,7 @@ TEST(ReportFiles, MissingFilesAreInstalledAndChangedOnesKept) {
 }
 
 TEST(ReportFiles, ShippedLayoutsAreWellFormed) {
-    test::ensureGuiApplication();
+    test::guiApp();
     for (const QString& name : shippedReportFiles()) {
         SCOPED_TRACE(name.toStdString());
         QFile f(QStringLiteral(":/reports/") + name);
@@ -45,7 +45,7 @@ TEST(ReportFiles, ShippedLayoutsAreWellFormed) {
 class ProtocolPrintTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::ensureGuiApplication();
+        test::guiApp();
         ensureReportFiles(a.paths().startDir);
         storage::updateRows(a.db(), QStringLiteral("VEREIN"), {{"Name", QStringLiteral("KGV Am Südhang e.V.")}},
                             QStringLiteral("1 = 1"), {});

@@ -2,7 +2,7 @@
 // opens only for a report that passed its checks.
 #include "common/clock.h"
 #include "common/scripted_interaction.h"
-#include "pdf_support.h"
+#include "support/pdf_support.h"
 #include "reports/report_engine.h"
 #include "reports/ui/report_preview.h"
 #include "support/test_support.h"
@@ -18,7 +18,7 @@ using namespace plvx::reports;
 namespace {
 
 TEST(ReportPreview, ShowsThePagesAtTheRequestedZoom) {
-    test::ensureGuiApplication();
+    test::guiApp();
     test::TempStartDir dir{QString()};
     const QString reportsDir = dir.path(QStringLiteral("Bin/Reports"));
     ASSERT_TRUE(QDir().mkpath(reportsDir));

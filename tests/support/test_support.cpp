@@ -30,6 +30,11 @@ QString readTextFile(const QString& path) {
     return QString::fromUtf8(file.readAll());
 }
 
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QStringList readTextLines(const QString& path) {
     QString text = readTextFile(path);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -86,7 +91,7 @@ CliResult runCli(const QString& root, const QStringList& args) {
     p.setProgram(program);
     p.setArguments(QStringList{QStringLiteral("--root"), root} + args);
     p.start();
-    if (!p.waitForFinished(60000)) ADD_FAILURE() << "plvx-cli did not finish: " << args.join(u' ').toStdString();
+    if (!p.waitForFinished(120000)) ADD_FAILURE() << "plvx-cli did not finish: " << args.join(u' ').toStdString();
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
 }

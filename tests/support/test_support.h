@@ -30,6 +30,8 @@ private:
 
 // The whole file as UTF-8 text; fails the test (and gives an empty text) when it cannot be read.
 QString readTextFile(const QString& path);
+// The file's bytes; empty when it cannot be read.
+QByteArray fileBytes(const QString& path);
 // The lines of a text file without their line ends; a final line end gives no empty last line.
 QStringList readTextLines(const QString& path);
 // Writes UTF-8 text, replacing the file; fails the test when it cannot.

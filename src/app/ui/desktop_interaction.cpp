@@ -25,6 +25,18 @@ private:
     bool busy_;
 };
 
+// A question with two answers; Esc and closing the box give the second.
+bool firstAnswer(QWidget* parent, const QString& text, const QString& first, QMessageBox::ButtonRole firstRole,
+                 const QString& second, QMessageBox::ButtonRole secondRole) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Bestätigung"), text, QMessageBox::NoButton, parent);
+    QPushButton* yes = box.addButton(first, firstRole);
+    QPushButton* no = box.addButton(second, secondRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
 }  // namespace
 
 DesktopInteraction::DesktopInteraction(QWidget* parent) : parent_(parent) {}
@@ -61,26 +73,14 @@ void DesktopInteraction::error(const QString& text) {
 
 bool DesktopInteraction::confirmYesNo(const QString& text) {
     ArrowWhileAsking arrow(busy_);
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Bestätigung"), displayText(text), QMessageBox::NoButton,
-                    parent_);
-    QPushButton* yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
-    box.setEscapeButton(no);
-    box.exec();
-    return box.clickedButton() == yes;
+    return firstAnswer(parent_, displayText(text), QStringLiteral("&Ja"), QMessageBox::YesRole, QStringLiteral("&Nein"),
+                       QMessageBox::NoRole);
 }
 
 bool DesktopInteraction::confirmOkCancel(const QString& text) {
     ArrowWhileAsking arrow(busy_);
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Bestätigung"), displayText(text), QMessageBox::NoButton,
-                    parent_);
-    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() != cancel;
+    return firstAnswer(parent_, displayText(text), QStringLiteral("OK"), QMessageBox::AcceptRole,
+                       QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
 }
 
 std::optional<QString> DesktopInteraction::askText(const QString& title, const QString& prompt, const QString& preset) {

@@ -1,6 +1,7 @@
 // The desktop program: one instance per start directory (the working directory), the main window,
 // and the restart after a load or an association switch.
 #include "app/instance.h"
+#include "app/ui/command_dialogs.h"
 #include "app/ui/desktop_interaction.h"
 #include "app/ui/main_window.h"
 #include "common/clock.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     plvx::SystemClock clock;
     plvx::app::TFMain window(startDir, clock, ui);
     ui.setParent(&window);
+    plvx::app::registerCommandDialogs(window);
     window.setRestartHandler([&](plvx::app::TdmMain& dm) {
         plvx::app::neuStart(dm.hasPaths() ? &dm.log() : nullptr, lock, QApplication::applicationFilePath(), startDir);
     });

@@ -11,6 +11,7 @@
 #include "common/clock.h"
 #include "common/interaction.h"
 #include "common/protocol_log.h"
+#include "reports/report_files.h"
 #include "storage/backup.h"
 
 #include <QCloseEvent>
@@ -354,6 +355,8 @@ bool TFMain::loadBackup(const AssociationPaths& paths) {
     return window.exec() == QDialog::Accepted;
 }
 
+void TFMain::ensureReportFiles(const QString& startDir) { reports::ensureReportFiles(startDir); }
+
 SettingsStore* TFMain::settings() {
     if (!settings_) {
         try {
@@ -388,7 +391,12 @@ void TFMain::showYears() {
     const YearDisplay years = yearDisplay(dm_.db());
     billingYear_->setText(QString::number(years.billingYear));
     bookkeepingYear_->setText(QString::number(years.bookkeepingYear));
-    for (int i = 0; i < 4; ++i) commands_.at(kClosingButtons.at(i)).button->setText(years.closingCaptions[i]);
+    setClosingCaptions(years.closingCaptions);
+}
+
+void TFMain::setClosingCaptions(const QStringList& captions) {
+    for (int i = 0; i < kClosingButtons.size() && i < captions.size(); ++i)
+        commands_.at(kClosingButtons.at(i)).button->setText(captions.at(i));
 }
 
 void TFMain::changeEvent(QEvent* event) {
@@ -402,16 +410,21 @@ void TFMain::activated() {
     dateTime_->setText(clock_.now().toString(QStringLiteral("dd.MM.yyyy       HH:mm")));
     // The session line measures from the last time the window became active.
     sessionStart_ = clock_.now();
+    showAssociationName();
+    commands_.at(QStringLiteral("&Neu")).button->setVisible(true);
+}
+
+void TFMain::showAssociationName() {
+    if (!dm_.hasPaths()) return;
     QString name;
     if (dm_.connected()) {
         try {
             name = dm_.db().scalar(QStringLiteral("SELECT Name FROM VEREIN ORDER BY rowid LIMIT 1")).toString();
         } catch (const storage::StorageError&) {
         }
+        setWindowTitle(QStringLiteral("PLVS 8.0 ") + name);
     }
-    if (dm_.connected()) setWindowTitle(QStringLiteral("PLVS 8.0 ") + name);
     title_->setText(name.isEmpty() ? dm_.paths().name : name);
-    commands_.at(QStringLiteral("&Neu")).button->setVisible(true);
 }
 
 // --- closing and restart ------------------------------------------------------------------

@@ -51,6 +51,12 @@ public:
     // The closing-control dialog ("Abschlußsteuerung") that the closing-form check opens.
     void setClosingControlOpener(std::function<void()> open) { closingControl_ = std::move(open); }
 
+    // The captions of the four closing commands (create profit-and-loss, create balance,
+    // profit-and-loss structure, balance structure), as the closing dialogs announce them.
+    void setClosingCaptions(const QStringList& captions);
+    // The association's name from VEREIN in the caption and the title, read anew.
+    void showAssociationName();
+
     // A command as its button runs it: the check, then the dialog. True when the dialog opened.
     bool runCommand(const QString& command);
     QPushButton* commandButton(const QString& command) const;
@@ -91,6 +97,7 @@ private:
     // StartupFrontEnd
     bool loadBackup(const AssociationPaths& paths) override;
     bool loginAndInfo() override;
+    void ensureReportFiles(const QString& startDir) override;
 
     void buildUi();
     QWidget* buildCommandTab(const std::vector<std::pair<QString, QStringList>>& groups, QLabel*& yearLabel);

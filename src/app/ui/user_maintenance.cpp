@@ -8,7 +8,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,14 +50,7 @@ UserMaintenance::UserMaintenance(SettingsStore& store, Interaction& ui, QWidget*
          {QStringLiteral("user"), QStringLiteral("User")},
          {QStringLiteral("cbxAdmin"), QStringLiteral("Admin"), Column::Kind::Boolean}},
         this);
-    view_ = new QTableView(this);
-    view_->setObjectName(QStringLiteral("DBGridUser"));
-    view_->setModel(model_);
-    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->verticalHeader()->hide();
-    view_->horizontalHeader()->setStretchLastSection(true);
+    view_ = ui::readOnlyGrid(this, model_, QStringLiteral("DBGridUser"));
 
     // The fields, in Tab order.
     auto* form = new QFormLayout;

@@ -44,13 +44,8 @@ TFKontenplan::TFKontenplan(AppContext& app, QWidget* parent) : QDialog(parent), 
                                  {QStringLiteral("Saldo"), QStringLiteral("Saldo"), ui::Column::Kind::Money},
                                  {QStringLiteral("SaldoText"), QString()}},
                                 this);
-    view_ = new QTableView(this);
-    view_->setObjectName(QStringLiteral("DBGridKonten"));
-    view_->setModel(model_);
-    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->verticalHeader()->hide();
+    view_ = ui::readOnlyGrid(this, model_, QStringLiteral("DBGridKonten"));
+    view_->horizontalHeader()->setStretchLastSection(false);
     view_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 
     details_ = new QLabel(this);

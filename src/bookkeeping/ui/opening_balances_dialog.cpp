@@ -1,6 +1,7 @@
 #include "bookkeeping/ui/opening_balances_dialog.h"
 
 #include "app/ui/kit/kit.h"
+#include "bookkeeping/ui/side_choice.h"
 #include "common/clock.h"
 #include "common/dates.h"
 #include "common/interaction.h"
@@ -9,7 +10,6 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,16 +29,9 @@ TFEBWertBuchen::TFEBWertBuchen(OpeningBalances& balances, const Account& account
     date_->setObjectName(QStringLiteral("Datum"));
     amount_ = new ui::MoneyEdit(this);
     amount_->setObjectName(QStringLiteral("Betrag"));
-    soll_ = new QRadioButton(QStringLiteral("Soll"), this);
-    haben_ = new QRadioButton(QStringLiteral("Haben"), this);
-    soll_->setChecked(true);
-    auto* sides = new QButtonGroup(this);
-    sides->addButton(soll_);
-    sides->addButton(haben_);
-    auto* sideRow = new QHBoxLayout;
-    sideRow->addWidget(soll_);
-    sideRow->addWidget(haben_);
-    sideRow->addStretch(1);
+    const SideChoice sides = makeSideChoice(this);
+    soll_ = sides.soll;
+    haben_ = sides.haben;
 
     const ui::ButtonRow buttons = ui::addButtonRow(this);
     ok_ = buttons.ok;
@@ -62,7 +55,7 @@ TFEBWertBuchen::TFEBWertBuchen(OpeningBalances& balances, const Account& account
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Datum"), date_);
     form->addRow(QStringLiteral("EB-Wert"), amount_);
-    form->addRow(QString(), sideRow);
+    form->addRow(QString(), sides.row);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(header);
     layout->addLayout(form);
@@ -127,14 +120,7 @@ TFEBWerte::TFEBWerte(AppContext& app, QWidget* parent) : QDialog(parent), app_(a
                                 {{QStringLiteral("KNr"), QStringLiteral("KNr"), ui::Column::Kind::Integer},
                                  {QStringLiteral("Bezeichnung"), QStringLiteral("Bezeichnung")}},
                                 this);
-    view_ = new QTableView(this);
-    view_->setObjectName(QStringLiteral("DBGridKonten"));
-    view_->setModel(model_);
-    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->verticalHeader()->hide();
-    view_->horizontalHeader()->setStretchLastSection(true);
+    view_ = ui::readOnlyGrid(this, model_, QStringLiteral("DBGridKonten"));
 
     details_ = new QLabel(this);
     details_->setObjectName(QStringLiteral("lblKonto"));

@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,14 +61,7 @@ TFZahlungskonten::TFZahlungskonten(AppContext& app, QWidget* parent) : QDialog(p
                                 {{QStringLiteral("KNr"), QStringLiteral("KNr"), ui::Column::Kind::Integer},
                                  {QStringLiteral("Bezeichnung"), QStringLiteral("Bezeichnung")}},
                                 this);
-    view_ = new QTableView(this);
-    view_->setObjectName(QStringLiteral("DBGridKonten"));
-    view_->setModel(model_);
-    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->verticalHeader()->hide();
-    view_->horizontalHeader()->setStretchLastSection(true);
+    view_ = ui::readOnlyGrid(this, model_, QStringLiteral("DBGridKonten"));
 
     const QStringList names{QStringLiteral("Bank1"), QStringLiteral("Bank2"), QStringLiteral("Kasse1"),
                             QStringLiteral("Kasse2")};

@@ -3,6 +3,7 @@
 #include "app/ui/kit/kit.h"
 #include "bookkeeping/accounts.h"
 #include "bookkeeping/booking_year.h"
+#include "bookkeeping/ui/side_choice.h"
 #include "common/clock.h"
 #include "common/interaction.h"
 #include "storage/program_status.h"
@@ -82,16 +83,9 @@ TFVortrag::TFVortrag(VoucherEntry& entry, AppContext& app, QWidget* parent) : QD
     amount_->setObjectName(QStringLiteral("Betrag"));
     date_ = new ui::DateEdit(this);
     date_->setObjectName(QStringLiteral("Datum"));
-    soll_ = new QRadioButton(QStringLiteral("Soll"), this);
-    haben_ = new QRadioButton(QStringLiteral("Haben"), this);
-    soll_->setChecked(true);
-    auto* sides = new QButtonGroup(this);
-    sides->addButton(soll_);
-    sides->addButton(haben_);
-    auto* sideRow = new QHBoxLayout;
-    sideRow->addWidget(soll_);
-    sideRow->addWidget(haben_);
-    sideRow->addStretch(1);
+    const SideChoice sides = makeSideChoice(this);
+    soll_ = sides.soll;
+    haben_ = sides.haben;
     account_ = new QComboBox(this);
     account_->setObjectName(QStringLiteral("Konto"));
     account_->addItem(QString(), QString());
@@ -104,7 +98,7 @@ TFVortrag::TFVortrag(VoucherEntry& entry, AppContext& app, QWidget* parent) : QD
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Betrag"), amount_);
     form->addRow(QStringLiteral("Datum"), date_);
-    form->addRow(QString(), sideRow);
+    form->addRow(QString(), sides.row);
     form->addRow(QStringLiteral("Konto"), account_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -147,13 +141,8 @@ TFBuchBuchVorlauf::TFBuchBuchVorlauf(AppContext& app, QWidget* parent, std::opti
          {QStringLiteral("Text"), QStringLiteral("Text")},
          {QStringLiteral("Gebucht"), QStringLiteral("gebucht"), ui::Column::Kind::Boolean}},
         this);
-    view_ = new QTableView(this);
-    view_->setObjectName(QStringLiteral("DBGridVorbuchung"));
-    view_->setModel(model_);
-    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->verticalHeader()->hide();
+    view_ = ui::readOnlyGrid(this, model_, QStringLiteral("DBGridVorbuchung"));
+    view_->horizontalHeader()->setStretchLastSection(false);
     view_->horizontalHeader()->setSectionResizeMode(8, QHeaderView::Stretch);
 
     // The entry fields, in Tab order; each carries the name of its VORBUCHUNG field.

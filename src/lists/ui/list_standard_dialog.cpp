@@ -65,10 +65,7 @@ TFListStandard::TFListStandard(AppContext& app, QWidget* parent) : QDialog(paren
     connect(drucken_, &QPushButton::clicked, this, [this]() { run(false); });
 
     chooseColony = [this]() { return TFListStandardKolAus::choose(app_.db, this); };
-    showPreview = [this](const reports::ReportRequest& r) {
-        reports::ReportEngine engine(app_.paths.reportsDir(), app_.ui, app_.clock);
-        reports::ui::previewReport(this, engine, r);
-    };
+    showPreview = [this](const reports::ReportRequest& r) { reports::ui::previewReport(this, app_, r); };
     sendToPrinter = [this](const reports::ReportRequest& r) {
         reports::ReportEngine engine(app_.paths.reportsDir(), app_.ui, app_.clock);
         reports::ui::printReport(this, engine, r);

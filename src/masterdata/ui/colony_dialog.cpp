@@ -4,11 +4,12 @@
 #include "common/interaction.h"
 #include "masterdata/colonies.h"
 #include "masterdata/gardens.h"
+#include "masterdata/master_data_prints.h"
+#include "reports/ui/report_preview.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,15 +39,8 @@ TFStammKolonie::TFStammKolonie(AppContext& app, QWidget* parent) : QDialog(paren
 
     model_ = new ui::QueryModel(app.db, colonyOverviewQuery(), {},
                                 {{QStringLiteral("Kolonie"), QStringLiteral("Kolonie"), ui::Column::Kind::Integer}}, this);
-    view_ = new QTableView(this);
-    view_->setObjectName(QStringLiteral("DBGridKolonie"));
-    view_->setModel(model_);
+    view_ = ui::readOnlyGrid(this, model_, QStringLiteral("DBGridKolonie"));
     view_->setToolTip(QStringLiteral("Nummer der Kolonie"));
-    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->verticalHeader()->hide();
-    view_->horizontalHeader()->setStretchLastSection(true);
     view_->setMaximumWidth(120);
 
     auto* form = new QFormLayout;
@@ -80,28 +74,28 @@ TFStammKolonie::TFStammKolonie(AppContext& app, QWidget* parent) : QDialog(paren
 
     edit_ = new QPushButton(QStringLiteral("Bearbeiten"), this);
     edit_->setObjectName(QStringLiteral("butBearbeiten"));
-    // The two lists print through the list module.
-    auto* gardens = new QPushButton(QStringLiteral("Gärten"), this);
-    auto* overview = new QPushButton(QStringLiteral("Übersicht"), this);
-    for (QPushButton* b : {gardens, overview}) {
-        b->setEnabled(false);
-        b->setToolTip(QStringLiteral("Die Listen werden mit dem Listendruck verfügbar."));
-    }
+    gardens_ = new QPushButton(QStringLiteral("Gärten"), this);
+    gardens_->setObjectName(QStringLiteral("butGaerten"));
+    overview_ = new QPushButton(QStringLiteral("Übersicht"), this);
+    overview_->setObjectName(QStringLiteral("butUebersicht"));
     ok_ = new QPushButton(QStringLiteral("OK"), this);
     cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
-    for (QPushButton* b : {edit_, gardens, overview, ok_, cancel_}) b->setAutoDefault(false);
+    for (QPushButton* b : {edit_, gardens_, overview_, ok_, cancel_}) b->setAutoDefault(false);
     binder_->setCancelButton(cancel_);
     connect(edit_, &QPushButton::clicked, this, [this] {
         tx_.begin();
         binder_->widget(QStringLiteral("Text"))->setFocus(Qt::OtherFocusReason);
     });
+    connect(gardens_, &QPushButton::clicked, this, &TFStammKolonie::printGardens);
+    connect(overview_, &QPushButton::clicked, this, &TFStammKolonie::printOverview);
+    showPreview = [this](const reports::ReportRequest& r) { reports::ui::previewReport(this, app_, r); };
     connect(ok_, &QPushButton::clicked, this, &TFStammKolonie::confirm);
     connect(cancel_, &QPushButton::clicked, this, &TFStammKolonie::reject);
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { showColony(current.row()); });
 
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {edit_, gardens, overview}) buttons->addWidget(b);
+    for (QPushButton* b : {edit_, gardens_, overview_}) buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(ok_);
     buttons->addWidget(cancel_);
@@ -173,6 +167,18 @@ void TFStammKolonie::nextColony() {
         selectColony(nr_);
     }
     binder_->widget(QStringLiteral("Text"))->setFocus(Qt::OtherFocusReason);
+}
+
+// The lists read what is stored: what was typed for the colony shown is posted first, as
+// moving on would post it.
+void TFStammKolonie::printGardens() {
+    if (!nr_ || !saveCurrent()) return;
+    showPreview(colonyGardensReport(app_, nr_));
+}
+
+void TFStammKolonie::printOverview() {
+    if (!saveCurrent()) return;
+    showPreview(colonyOverviewReport(app_));
 }
 
 void TFStammKolonie::confirm() {

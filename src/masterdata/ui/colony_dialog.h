@@ -4,9 +4,11 @@
 // "Abbrechen" rolls it back; the recalculation after the last target commits it, too.
 
 #include "masterdata/write_step.h"
+#include "reports/report_request.h"
 #include "storage/app_context.h"
 
 #include <QDialog>
+#include <functional>
 
 class QLineEdit;
 class QPushButton;
@@ -32,6 +34,11 @@ public:
     QPushButton* editButton() const { return edit_; }
     QPushButton* okButton() const { return ok_; }
     QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* gardensButton() const { return gardens_; }
+    QPushButton* overviewButton() const { return overview_; }
+
+    // Where "Gärten" and "Übersicht" send their list: the preview. Tests take the request instead.
+    std::function<void(const reports::ReportRequest&)> showPreview;
     // The calculated fields, by their KOLONIE names ("QMSumme", "Differenz", "BerDatum",
     // "Gaerten") and "Obmann".
     QLineEdit* shown(const QString& name) const;
@@ -44,6 +51,8 @@ private:
     bool saveCurrent();
     void nextColony();
     void confirm();
+    void printGardens();
+    void printOverview();
 
     AppContext& app_;
     EditTransaction tx_;
@@ -56,6 +65,8 @@ private:
     QPushButton* edit_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    QPushButton* gardens_ = nullptr;
+    QPushButton* overview_ = nullptr;
 };
 
 }  // namespace plvx::masterdata

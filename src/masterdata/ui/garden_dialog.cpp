@@ -2,6 +2,7 @@
 
 #include "app/ui/kit/kit.h"
 #include "common/interaction.h"
+#include "reports/ui/report_preview.h"
 #include "storage/program_status.h"
 
 #include <QComboBox>
@@ -9,7 +10,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,18 +26,6 @@ namespace plvx::masterdata {
 using ui::Column;
 
 namespace {
-
-QTableView* grid(QWidget* parent, const QString& name, QAbstractItemModel* model) {
-    auto* view = new QTableView(parent);
-    view->setObjectName(name);
-    view->setModel(model);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
-    return view;
-}
 
 template <typename W>
 W* field(W* w, const QString& name) {
@@ -83,7 +71,7 @@ TFStammGartenPflegen::TFStammGartenPflegen(AppContext& app, QWidget* parent) : Q
                                    {QStringLiteral("TName"), QStringLiteral("Pächter")},
                                    {QStringLiteral("TVorname"), QStringLiteral("Vorname")}},
                                   this);
-    gardenView_ = grid(this, QStringLiteral("DBGridGarten"), gardens_);
+    gardenView_ = ui::readOnlyGrid(this, gardens_, QStringLiteral("DBGridGarten"));
 
     panel_ = buildDataPanel();
     QTabWidget* overviews = buildOverviews();
@@ -104,15 +92,15 @@ TFStammGartenPflegen::TFStammGartenPflegen(AppContext& app, QWidget* parent) : Q
                 showGarden(loadGarden(app_.db, gardens_->rowAt(current.row()).text(QStringLiteral("GNr"))));
             });
 
-    // The garden lists print through the list module.
+    // The garden lists; they show what is stored, so not while a garden is being edited.
     overview_ = new QPushButton(QStringLiteral("Übersicht"), this);
     overview_->setObjectName(QStringLiteral("butUebersicht"));
     auto* menu = new QMenu(overview_);
-    menu->addAction(QStringLiteral("alle Gärten"));
-    menu->addAction(QStringLiteral("freie Gärten"));
+    menu->addAction(QStringLiteral("alle Gärten"), this, [this] { printList(GardenList::Alle); });
+    menu->addAction(QStringLiteral("freie Gärten"), this, [this] { printList(GardenList::Freie); });
     overview_->setMenu(menu);
-    overview_->setEnabled(false);
-    overview_->setToolTip(QStringLiteral("Die Gartenlisten werden mit dem Listendruck verfügbar."));
+    state_->lockWhileEditing(overview_);
+    showPreview = [this](const reports::ReportRequest& r) { reports::ui::previewReport(this, app_, r); };
 
     auto* right = new QVBoxLayout;
     right->addWidget(panel_);
@@ -210,7 +198,7 @@ QTabWidget* TFStammGartenPflegen::buildOverviews() {
                                        {QStringLiteral("Vorname"), QStringLiteral("Vorname")},
                                        {QStringLiteral("GBez"), QStringLiteral("Garten")}},
                                       this);
-    tenantView_ = grid(tenantsPage, QStringLiteral("DBGridPaechter"), tenantModel_);
+    tenantView_ = ui::readOnlyGrid(tenantsPage, tenantModel_, QStringLiteral("DBGridPaechter"));
     tenantsLayout->addWidget(nameSearch_);
     tenantsLayout->addWidget(tenantView_);
     tabs->addTab(tenantsPage, QStringLiteral("Pächter"));
@@ -233,8 +221,8 @@ QTabWidget* TFStammGartenPflegen::buildOverviews() {
                                    {{QStringLiteral("Kolonie"), QStringLiteral("Kolonie"), Column::Kind::Integer}}, this);
     colonyGardens_ = new ui::QueryModel(app_.db, gardensOfColonyQuery(), {0},
                                         {{QStringLiteral("GBez"), QStringLiteral("Garten Nr.")}}, this);
-    colonyView_ = grid(coloniesPage, QStringLiteral("DBGridKolonie"), colonies_);
-    colonyGardenView_ = grid(coloniesPage, QStringLiteral("DBGridKolonieGarten"), colonyGardens_);
+    colonyView_ = ui::readOnlyGrid(coloniesPage, colonies_, QStringLiteral("DBGridKolonie"));
+    colonyGardenView_ = ui::readOnlyGrid(coloniesPage, colonyGardens_, QStringLiteral("DBGridKolonieGarten"));
     coloniesLayout->addWidget(colonyView_, 1);
     coloniesLayout->addWidget(colonyGardenView_, 2);
     tabs->addTab(coloniesPage, QStringLiteral("Kolonien"));
@@ -249,7 +237,7 @@ QTabWidget* TFStammGartenPflegen::buildOverviews() {
     });
 
     // The designations of all gardens: the garden grid's first column.
-    numberView_ = grid(tabs, QStringLiteral("DBGridGartenNr"), gardens_);
+    numberView_ = ui::readOnlyGrid(tabs, gardens_, QStringLiteral("DBGridGartenNr"));
     for (int c = 1; c < gardens_->columnCount(); ++c) numberView_->hideColumn(c);
     tabs->addTab(numberView_, QStringLiteral("Garten Nr."));
     connect(numberView_, &QTableView::clicked, this, [this](const QModelIndex& index) {
@@ -428,6 +416,11 @@ bool TFStammGartenPflegen::save() {
 void TFStammGartenPflegen::postFromLastField() {
     if (!state_->editing() || !save()) return;
     if (app_.ui.confirmYesNo(QStringLiteral("Möchten Sie noch \n\reinen Datensatz eingeben"))) state_->anlegen()->click();
+}
+
+void TFStammGartenPflegen::printList(GardenList which) {
+    if (state_->editing()) return;
+    showPreview(gardenListReport(app_, which));
 }
 
 void TFStammGartenPflegen::cancel() { selectGarden(gnr_); }

@@ -4,9 +4,12 @@
 // are only shown here; the member dialog assigns them.
 
 #include "masterdata/gardens.h"
+#include "masterdata/master_data_prints.h"
+#include "reports/report_request.h"
 #include "storage/app_context.h"
 
 #include <QDialog>
+#include <functional>
 
 class QComboBox;
 class QGroupBox;
@@ -46,6 +49,10 @@ public:
     QTableView* colonyView() const { return colonyView_; }
     QTableView* colonyGardenView() const { return colonyGardenView_; }
     QTableView* numberView() const { return numberView_; }
+    QPushButton* overviewButton() const { return overview_; }
+
+    // Where "Übersicht" sends its garden list: the preview. Tests take the request instead.
+    std::function<void(const reports::ReportRequest&)> showPreview;
 
 protected:
     void reject() override;  // closing cancels a pending edit
@@ -65,6 +72,7 @@ private:
     void cancel();
     void remove();
     void postFromLastField();
+    void printList(GardenList which);
     // While editing, a move to another garden is refused with its message: true then.
     bool refusedWhileEditing();
     GardenData gardenFromFields() const;

@@ -2,7 +2,6 @@
 
 #include "app/ui/kit/query_model.h"
 
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTableView>
@@ -10,14 +9,7 @@
 namespace plvx::masterdata {
 
 QTableView* choiceGrid(QWidget* parent, ui::QueryModel* model, const QString& objectName) {
-    auto* view = new QTableView(parent);
-    view->setObjectName(objectName);
-    view->setModel(model);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
+    QTableView* view = ui::readOnlyGrid(parent, model, objectName);
     if (model->rowCount() > 0) view->setCurrentIndex(model->index(0, 0));
     return view;
 }

@@ -4,7 +4,9 @@
 #include "bank/account_checks.h"
 #include "common/clock.h"
 #include "common/interaction.h"
+#include "common/storage_error_report.h"
 #include "masterdata/mandate.h"
+#include "masterdata/master_data_prints.h"
 #include "masterdata/membership.h"
 #include "masterdata/persons.h"
 #include "masterdata/relations.h"
@@ -14,8 +16,10 @@
 #include "masterdata/ui/list_choice.h"
 #include "masterdata/ui/mandate_dialog.h"
 #include "masterdata/ui/partner_dialog.h"
+#include "reports/ui/report_preview.h"
 #include "storage/program_status.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -116,13 +120,16 @@ TFStammMitgliedPflegen::TFStammMitgliedPflegen(AppContext& app, QWidget* parent)
     state_->lockWhileEditing(selection_);
     state_->lockWhileEditing(search_);
     stammblatt_ = button(this, QStringLiteral("Stammblatt"), QStringLiteral("BitBtnStammblatt"));
-    stammblatt_->setEnabled(false);  // prints once the report engine has landed
     state_->buttonLayout()->addWidget(stammblatt_);
+    connect(stammblatt_, &QPushButton::clicked, this, &TFStammMitgliedPflegen::printMasterSheet);
+    showPreview = [this](const reports::ReportRequest& r) { reports::ui::previewReport(this, app_, r); };
 
-    // The first change of an edit opens the dialog's transaction.
+    // The first change of an edit opens the dialog's transaction. "Stammblatt" belongs to browsing.
     connect(state_, &ui::EditState::modeChanged, this, [this](ui::EditState::Mode mode) {
         if (mode == ui::EditState::Mode::Edit) tx_.begin();
+        stammblatt_->setVisible(mode == ui::EditState::Mode::Browse);
     });
+    connect(binder_, &ui::FieldBinder::left, this, &TFStammMitgliedPflegen::fieldLeft);
     connect(state_, &ui::EditState::saveRequested, this, [this] { confirmEdit(); });
     connect(state_, &ui::EditState::cancelRequested, this, &TFStammMitgliedPflegen::cancelEdit);
     connect(state_, &ui::EditState::createRequested, this, &TFStammMitgliedPflegen::createPerson);
@@ -291,7 +298,10 @@ QWidget* TFStammMitgliedPflegen::buildStatusPage() {
                                       this);
     gardenView_ = choiceGrid(gardenBox, freeGardens_, QStringLiteral("DBGridGarten"));
     gardenView_->setVisible(false);
-    gardenView_->installEventFilter(new GardenKeys(gardenView_, [this] { chooseGarden(); }));
+    // Chosen from the keyboard the entry goes on with the next person.
+    gardenView_->installEventFilter(new GardenKeys(gardenView_, [this] {
+        if (chooseGarden()) askForNextPerson();
+    }));
     connect(gardenView_, &QTableView::doubleClicked, this, [this] { chooseGarden(); });
     gl->addWidget(gardenTitle_, 0, 0);
     gl->addWidget(gardenColony_, 1, 0);
@@ -524,6 +534,7 @@ void TFStammMitgliedPflegen::showPerson(int pnr) {
     if (auto* vorname = findChild<QLineEdit*>(QStringLiteral("Vorname")))
         vorname->setReadOnly(record && hasUsedMandate(app_.db, pnr));
     state_->loeschen()->setEnabled(record.has_value() && !displayMode_);
+    stammblatt_->setEnabled(record.has_value() && !displayMode_);
     showMemberParts();
     showPaymentFields();
     showRelations();
@@ -646,6 +657,58 @@ void TFStammMitgliedPflegen::deletePerson() {
     refreshList();
 }
 
+// --- master sheet and the keyboard flow ---------------------------------------------------
+
+void TFStammMitgliedPflegen::printMasterSheet() {
+    if (state_->editing() || pnr_ <= 0 || displayMode_) return;
+    try {
+        showMasterSheet(app_, pnr_, showPreview);
+    } catch (const storage::StorageError& e) {
+        reportStorageError(app_.ui, app_.log, QStringLiteral("PERSON"), e.messages());
+    }
+}
+
+void TFStammMitgliedPflegen::fieldLeft(const QString& field, Qt::FocusReason reason) {
+    if (!state_->editing() || pnr_ <= 0) return;
+    // The flow follows Tab. A click elsewhere is the user's own way: only "Beruf" still stores
+    // the person then, and a click on "OK" does that itself.
+    const bool tab = reason == Qt::TabFocusReason;
+    if (field == u"Beruf") {
+        if (!tab && QApplication::focusWidget() == state_->ok()) return;
+        if (!confirmEdit() || !tab) return;
+        showPage(1);
+        QWidget* next = status_->isEnabled() ? static_cast<QWidget*>(status_)
+                                             : binder_->widget(QStringLiteral("BDatum"));
+        next->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    if (!tab) return;
+    if (field == u"Bemerkung" && !isMember(app_.db, pnr_)) askForNextPerson();
+    else if (field == u"Text" && isMember(app_.db, pnr_)) afterRemarks();
+}
+
+void TFStammMitgliedPflegen::afterRemarks() {
+    // A supporting member leases no garden; nor is one offered to a member who has one: a key
+    // press in the list would move the member to another garden.
+    if (binder_->value(QStringLiteral("Beitragsschluessel")).toString() == u"f" || tenancyOf(app_.db, pnr_)) {
+        askForNextPerson();
+        return;
+    }
+    if (!freeGardens(app_.db).empty()) {
+        if (!gardenView_->isVisible()) toggleGardenChoice();
+        return;
+    }
+    app_.ui.information(QStringLiteral("Es sind keine Gärten mehr frei!"));
+    if (confirmEdit()) askForNextPerson();
+}
+
+void TFStammMitgliedPflegen::askForNextPerson() {
+    const bool another = app_.ui.confirmYesNo(QStringLiteral("Möchten Sie noch \n\reinen Datensatz eingeben"));
+    // The entry shown is stored either way; refused, the focus stands at the field to correct.
+    if (!confirmEdit() || !another) return;
+    if (state_->anlegen()->isEnabled()) state_->anlegen()->click();
+}
+
 // --- membership and garden -------------------------------------------------------------
 
 void TFStammMitgliedPflegen::joinAssociation() {
@@ -693,14 +756,15 @@ void TFStammMitgliedPflegen::toggleGardenChoice() {
     gardenView_->setFocus();
 }
 
-void TFStammMitgliedPflegen::chooseGarden() {
+bool TFStammMitgliedPflegen::chooseGarden() {
     const int row = selectedRow(gardenView_);
-    if (row < 0 || pnr_ <= 0) return;
+    if (row < 0 || pnr_ <= 0) return false;
     tx_.begin();
     const bool ok = assignGarden(app_, pnr_, freeGardens_->rowAt(row).text(QStringLiteral("GNr")));
     gardenView_->setVisible(false);
     gardenChange_->setText(QStringLiteral("Ändern"));
     afterStep(ok, true);
+    return ok;
 }
 
 void TFStammMitgliedPflegen::removeGarden() {

@@ -5,9 +5,11 @@
 // "OK" commits it, "Abbrechen" rolls all of it back.
 
 #include "masterdata/write_step.h"
+#include "reports/report_request.h"
 #include "storage/app_context.h"
 
 #include <QDialog>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -34,6 +36,9 @@ public:
     // Moves the list to the person (switching to "Alle Personen" when the filter hides it).
     void selectPerson(int pnr);
 
+    // Where "Stammblatt" sends the master sheet: the preview. Tests take the request instead.
+    std::function<void(const reports::ReportRequest&)> showPreview;
+
 private:
     QWidget* buildAddressPage();
     QWidget* buildStatusPage();
@@ -57,10 +62,18 @@ private:
     // refused step while browsing leaves nothing open.
     void afterStep(bool ok, bool confirm);
 
+    void printMasterSheet();
+    // The keyboard flow of the entry: Tab out of "Beruf" stores the person and goes on to the
+    // status page; Tab out of the last remark asks for the next person (members without a garden
+    // are offered the free gardens first).
+    void fieldLeft(const QString& field, Qt::FocusReason reason);
+    void afterRemarks();
+    void askForNextPerson();
+
     void joinAssociation();
     void leaveAssociation();
     void toggleGardenChoice();
-    void chooseGarden();
+    bool chooseGarden();
     void removeGarden();
     void choosePartner();
     void dissolvePartner();

@@ -55,6 +55,11 @@ bool previewReport(QWidget* parent, ReportEngine& engine, const ReportRequest& r
     return true;
 }
 
+bool previewReport(QWidget* parent, const AppContext& app, const ReportRequest& request) {
+    ReportEngine engine(app.paths.reportsDir(), app.ui, app.clock);
+    return previewReport(parent, engine, request);
+}
+
 bool printReport(QWidget* parent, ReportEngine& engine, const ReportRequest& request) {
     const std::unique_ptr<PreparedReport> prepared = prepareWithWaitCursor(engine, request);
     if (!prepared) return false;

@@ -4,6 +4,7 @@
 // any window opens.
 
 #include "reports/report_engine.h"
+#include "storage/app_context.h"
 
 class QWidget;
 
@@ -12,6 +13,9 @@ namespace plvx::reports::ui {
 // The preview window, 800 × 800 at the request's zoom; it may print and save the report.
 // False when the report could not be prepared (after the message).
 bool previewReport(QWidget* parent, ReportEngine& engine, const ReportRequest& request);
+
+// The preview over the report files of the association's installation (Bin/Reports).
+bool previewReport(QWidget* parent, const AppContext& app, const ReportRequest& request);
 
 // The printer set-up dialog first; "Abbrechen" there prints nothing. False when nothing was
 // printed.

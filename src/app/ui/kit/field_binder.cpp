@@ -172,16 +172,21 @@ bool FieldBinder::eventFilter(QObject* watched, QEvent* event) {
     QWidget* next = QApplication::focusWidget();
     if (!next || next->window() != w->window() || next == cancel_) return QObject::eventFilter(watched, event);
     // The check may show a message box; that must not happen in the middle of the focus change.
-    QMetaObject::invokeMethod(this, [this, p = QPointer<QWidget>(w)] { checkAfterLeaving(p); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, p = QPointer<QWidget>(w), reason] { checkAfterLeaving(p, reason); }, Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
 }
 
-void FieldBinder::checkAfterLeaving(QPointer<QWidget> w) {
+void FieldBinder::checkAfterLeaving(QPointer<QWidget> w, Qt::FocusReason reason) {
     // The dialog may have closed meanwhile.
     if (!w || !w->isVisible() || !editable(w)) return;
     // The user may have gone on to the cancel button meanwhile.
     if (cancel_ && QApplication::focusWidget() == cancel_) return;
-    if (!runCheck(w)) returnFocus(w);
+    if (!runCheck(w)) {
+        returnFocus(w);
+        return;
+    }
+    Q_EMIT left(w->objectName(), reason);
 }
 
 }  // namespace plvx::ui

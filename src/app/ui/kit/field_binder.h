@@ -68,13 +68,17 @@ public:
 Q_SIGNALS:
     // The user changed a field (not load/setValue): the dialog starts editing.
     void edited(const QString& field);
+    // The user left `field` for another widget of the window (not the cancel button) and its
+    // checks passed; `reason` tells how (Qt::TabFocusReason for Tab). The dialog's own flow from
+    // field to field hangs on this.
+    void left(const QString& field, Qt::FocusReason reason);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool runCheck(QWidget* w);
-    void checkAfterLeaving(QPointer<QWidget> w);
+    void checkAfterLeaving(QPointer<QWidget> w, Qt::FocusReason reason);
     void returnFocus(QWidget* w);
 
     QWidget* form_;

@@ -2,6 +2,7 @@
 
 #include "common/dates.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
 
@@ -76,6 +77,18 @@ int QueryModel::searchPrefix(const QString& field, const QString& prefix) const 
     for (size_t i = 0; i < rows_.size(); ++i)
         if (storage::germanSortKey(rows_[i].text(field)).startsWith(key)) return int(i);
     return -1;
+}
+
+QTableView* readOnlyGrid(QWidget* parent, QAbstractItemModel* model, const QString& objectName) {
+    auto* view = new QTableView(parent);
+    view->setObjectName(objectName);
+    view->setModel(model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setStretchLastSection(true);
+    return view;
 }
 
 void connectIncrementalSearch(QLineEdit* edit, QTableView* view, QueryModel* model, const QString& field) {

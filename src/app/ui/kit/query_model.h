@@ -13,6 +13,7 @@
 
 class QLineEdit;
 class QTableView;
+class QWidget;
 
 namespace plvx::ui {
 
@@ -57,6 +58,10 @@ private:
     std::vector<Column> columns_;
     std::vector<storage::Row> rows_;
 };
+
+// The read-only grid of the lists: whole rows, one at a time, no row numbers, the last column
+// taking the rest of the width.
+QTableView* readOnlyGrid(QWidget* parent, QAbstractItemModel* model, const QString& objectName);
 
 // Moves `view` to the row that the text of `edit` begins, while the user types.
 void connectIncrementalSearch(QLineEdit* edit, QTableView* view, QueryModel* model, const QString& field);

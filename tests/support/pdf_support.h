@@ -1,8 +1,9 @@
 #pragma once
-// Helpers for tests that draw reports: one QApplication for the whole run (fonts need it), and
+// Helpers for tests that draw reports (they need the QApplication of gui_app.h for the fonts):
 // poppler's pdftotext / pdfinfo / pdffonts as independent readers of the files we write.
 
-#include <QApplication>
+#include "support/gui_app.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -10,15 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace plvx::test {
-
-inline void ensureGuiApplication() {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "plvx-test";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 inline QString runTool(const QString& program, const QStringList& args) {
     QProcess p;

@@ -1,0 +1,90 @@
+#include "app/ui/command_dialogs.h"
+
+#include "app/ui/main_window.h"
+#include "billing/ui/invoice_window.h"
+#include "bookkeeping/ui/chart_window.h"
+#include "bookkeeping/ui/closing_control_dialog.h"
+#include "bookkeeping/ui/opening_balances_dialog.h"
+#include "bookkeeping/ui/tax_rates_dialog.h"
+#include "bookkeeping/ui/voucher_entry_dialog.h"
+#include "common/interaction.h"
+#include "common/protocol_log.h"
+#include "common/storage_error_report.h"
+#include "lists/ui/list_standard_dialog.h"
+#include "masterdata/ui/colony_dialog.h"
+#include "masterdata/ui/garden_dialog.h"
+#include "masterdata/ui/member_dialog.h"
+#include "masterdata/ui/verein_dialog.h"
+#include "storage/database.h"
+
+#include <functional>
+
+namespace plvx::app {
+namespace {
+
+// Opens `Dialog` modally over the session's data; `prepare` connects it to the window first.
+// The dialog goes when this returns, also after an error: a failure that escaped the dialog is
+// reported here, since nothing may leave a button's click.
+template <typename Dialog>
+void openModal(TFMain& window, const QString& command, const std::function<void(Dialog&)>& prepare = {}) {
+    TdmMain& dm = window.session();
+    AppContext app = dm.app();
+    try {
+        Dialog dialog(app, &window);
+        if (prepare) prepare(dialog);
+        dialog.exec();
+    } catch (const storage::StorageError& e) {
+        reportStorageError(app.ui, app.log, command, e.messages());
+    } catch (const FileError& e) {
+        app.ui.error(e.message());
+    }
+}
+
+template <typename Dialog>
+void setModal(TFMain& window, const QString& command, const std::function<void(Dialog&)>& prepare = {}) {
+    window.setOpener(command, [&window, command, prepare] { openModal<Dialog>(window, command, prepare); });
+}
+
+// The closing dialogs announce the captions of the four closing commands while they are open.
+template <typename Dialog>
+std::function<void(Dialog&)> followClosingCaptions(TFMain& window) {
+    return [&window](Dialog& dialog) {
+        QObject::connect(&dialog, &Dialog::closingCaptionsChanged, &window, &TFMain::setClosingCaptions);
+    };
+}
+
+}  // namespace
+
+void registerCommandDialogs(TFMain& window) {
+    // Tab "Verwaltung", group " Abrechnungen".
+    // "JahresRg" opens the invoice window of the billing year; "Wasser", "Strom" and "Vorschau"
+    // wait for theirs.
+    setModal<billing::TFAbJahresErstellung>(window, QStringLiteral("JahresRg"));
+
+    // Group "Stammdaten". "Funktionen" waits for the functions frame.
+    setModal<masterdata::TFStammMitgliedPflegen>(window, QStringLiteral("Mitglieder"));
+    // The window shows the association's name: it is read again once the record may have changed.
+    window.setOpener(QStringLiteral("Verein"), [&window] {
+        openModal<masterdata::TFStammVereinPflegen>(window, QStringLiteral("Verein"));
+        window.showAssociationName();
+    });
+    setModal<masterdata::TFStammGartenPflegen>(window, QStringLiteral("Gärten"));
+    setModal<masterdata::TFStammKolonie>(window, QStringLiteral("Kolonien"));
+    // The list menu is not there yet: "Listen" opens the standard lists, its first entry.
+    setModal<lists::ui::TFListStandard>(window, QStringLiteral("Listen"));
+
+    // Tab "Buchhaltung", group "Einrichten".
+    setModal<bookkeeping::TFKontenplan>(window, QStringLiteral("Kontenplan"),
+                                        followClosingCaptions<bookkeeping::TFKontenplan>(window));
+    setModal<bookkeeping::TFSteuersaetze>(window, QStringLiteral("Steuersätze"));
+
+    // Group "Buchen"; their check opens the closing control when the form is not confirmed.
+    setModal<bookkeeping::TFBuchBuchVorlauf>(window, QStringLiteral("Belege"));
+    setModal<bookkeeping::TFEBWerte>(window, QStringLiteral("EB-Werte"));
+    window.setClosingControlOpener([&window] {
+        openModal<bookkeeping::TFAbschlussSteuerung>(window, QStringLiteral("Abschlußsteuerung"),
+                                                     followClosingCaptions<bookkeeping::TFAbschlussSteuerung>(window));
+    });
+}
+
+}  // namespace plvx::app

@@ -1,0 +1,54 @@
+#pragma once
+// What the imports of member and garden lists share: a semicolon-separated text file from a
+// spreadsheet, with a header line naming the columns, read whole or not at all.
+
+#include "storage/app_context.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace plvx::masterdata {
+
+// The file's text: UTF-8 (with or without byte-order mark) when the bytes are valid UTF-8, else
+// Windows-1252, the code page spreadsheets on the association's computers save in.
+QString decodeSpreadsheetText(const QByteArray& bytes, QString* encoding = nullptr);
+
+struct CsvRecord {
+    int line = 0;  // line of the file where the record starts (1 = header)
+    QStringList fields;
+};
+// Semicolon-separated records; fields in double quotes may hold semicolons, line breaks and
+// doubled quotes. Empty lines are skipped.
+std::vector<CsvRecord> parseSemicolonText(const QString& text);
+
+struct ImportProblem {
+    int line = 0;
+    QString message;
+};
+
+struct ImportResult {
+    int imported = 0;  // rows imported; 0 whenever there is a problem
+    QString encoding;  // "UTF-8" or "Windows-1252"
+    std::vector<ImportProblem> problems;
+    bool ok() const { return problems.empty(); }
+};
+
+// The columns a file may have (matched without regard to case) and those it must have.
+struct ImportColumns {
+    QStringList known;
+    QStringList required;
+};
+
+// Reads the header, then hands every further record to `importRow` as column → text, with an
+// AppContext whose messages become that row's problem. `refused` is asked once the header is
+// good: true stops the import with the display-mode text. With any problem nothing is changed
+// and every bad row is listed.
+using ImportRow = std::function<bool(AppContext& rowApp, const QMap<QString, QString>& cells)>;
+ImportResult importRecords(AppContext& app, const QByteArray& content, const ImportColumns& columns,
+                           const std::function<bool()>& refused, const ImportRow& importRow);
+
+}  // namespace plvx::masterdata
