@@ -1,6 +1,14 @@
 #include "masterdata/demo.h"
 
 #include "bank/account_checks.h"
+#include "billing/assignments.h"
+#include "billing/community_work.h"
+#include "billing/contributions.h"
+#include "billing/individual_amounts.h"
+#include "billing/insurance_rates.h"
+#include "billing/mass_assignment.h"
+#include "billing/prices.h"
+#include "billing/yearly_items.h"
 #include "common/clock.h"
 #include "common/dates.h"
 #include "common/interaction.h"
@@ -21,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace plvx::masterdata {
@@ -118,6 +127,21 @@ const char* const kFunctions[] = {"Vorsitzender",  "Stellv. Vorsitzender", "Kass
 const char* const kMobilePrefixes[] = {"51", "52", "60", "70", "76"};
 const char* const kAwards[] = {"Ehrennadel in Bronze", "Ehrennadel in Silber", "Ehrennadel in Gold", "Ehrenmitglied"};
 
+// Fees of the year in cents: Verband, Verein, Beitrag 1 (the reserve fund).
+struct DemoFee {
+    const char* key;
+    int land, verein, beitrag1;
+};
+const DemoFee kFees[] = {{"a", 1200, 4800, 1000}, {"f", 600, 2400, 500}, {"e", 600, 1200, 500}, {"b", 0, 1500, 0}};
+// What a member is charged now and then besides the invoice items, in cents.
+struct DemoExtra {
+    const char* text;
+    int cents;
+};
+const DemoExtra kExtras[] = {{"Heckenschnitt durch den Verein", 3500}, {"Ersatzschlüssel Tor", 800},
+                             {"Mahngebühr Vorjahr", 500},              {"Containernutzung Grünschnitt", 1500},
+                             {"Wasseruhr Eichung", 2750}};
+
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QString mailName(const QString& s) {
@@ -170,6 +194,7 @@ private:
     void mandate(int pnr, const QString& name, const QString& vorname, const QDate& since);
     void board();
     void colonies();
+    void billingData();
 
     QString vorname(const QString& geschlecht) {
         return text(geschlecht == u"w" ? rnd_.pick(kFemaleNames) : rnd_.pick(kMaleNames));
@@ -407,6 +432,80 @@ void Generator::colonies() {
     summary_.colonies = int(allColonies(app_.db).size());
 }
 
+// The billing year as the treasurer prepares it in the invoice window: prices and fees, levies and
+// insurances with their items and accounts, who pays which, community work and individual
+// amounts, each through the rule its dialog uses.
+void Generator::billingData() {
+    using namespace plvx::billing;
+    LeasePrices prices;
+    prices.Pachtpreis = {0.35, 0.30, 0.40, 0.25};
+    prices.Wohnpreis = 0.125;
+    prices.Grundsteuerpreis = 0.05;
+    require(savePrices(app_, prices));
+
+    ContributionNames names = ensureContributionNames(app_);
+    names.TextBeitrag1 = QStringLiteral("Rücklage");
+    names.KurztextBeitrag1 = QStringLiteral("Rückl.");
+    require(saveContributionNames(app_, names));
+    for (const DemoFee& f : kFees) {
+        Contribution c = require(contributionOf(app_.db, text(f.key)));
+        c.BeitragLand = Money::fromCents(f.land);
+        c.BeitragVerein = Money::fromCents(f.verein);
+        c.Beitrag1 = Money::fromCents(f.beitrag1);
+        require(saveContribution(app_, c));
+    }
+
+    // The levies fall on the active members, who hold the gardens.
+    for (const auto& [name, kurz, cents] : {std::tuple{"Wegebau", "Wegebau", 2500}, std::tuple{"Wasserleitung", "Wasserl.", 4000}}) {
+        const int nr = require(createItem(app_, ItemKind::Levy, {text(name), text(kurz), Money::fromCents(cents)}));
+        require(assignToMembers(app_, ItemKind::Levy, nr, {QStringLiteral("a")}, {}, true));
+        ++summary_.levies;
+    }
+
+    // One insurance of each kind of fee: the accident insurance of every member at one fee, the
+    // summer house by its size, household goods at the amount each member insured.
+    const int unfall = require(createItem(app_, ItemKind::Insurance,
+                                          {QStringLiteral("Unfallversicherung"), QStringLiteral("Unfall"), Money(), kFeeUniform}));
+    require(setUniformRate(app_, unfall, Money::fromCents(1250)));
+    require(assignToMembers(app_, ItemKind::Insurance, unfall, {}, {}, true));
+    const int laube = require(createItem(app_, ItemKind::Insurance,
+                                         {QStringLiteral("Laubenversicherung"), QStringLiteral("Laube"), Money(), kFeeGraduated}));
+    const int klein = require(addStep(app_, laube, QStringLiteral("klein"), Money::fromCents(1800)));
+    const int gross = require(addStep(app_, laube, QStringLiteral("groß"), Money::fromCents(3200)));
+    const int hausrat = require(createItem(
+        app_, ItemKind::Insurance, {QStringLiteral("Hausratversicherung"), QStringLiteral("Hausrat"), Money(), kFeeIndividual}));
+    summary_.insurances = 3;
+    for (int pnr : tenants_) {
+        if (rnd_.chance(35)) {
+            const double area = app_.db.scalar(QStringLiteral("SELECT MAX(g.Flaeche) FROM PAECHTER t JOIN GARTEN g ON g.GNr = "
+                                                              "t.GNr WHERE t.MNr = ?"),
+                                               {pnr})
+                                    .toDouble();
+            require(assignItem(app_, ItemKind::Insurance, laube, pnr, {area <= 300 ? klein : gross, std::nullopt}));
+        }
+        if (rnd_.chance(12))
+            require(assignItem(app_, ItemKind::Insurance, hausrat, pnr, {0, Money::fromCents(rnd_.between(6, 24) * 250)}));
+    }
+
+    // Community work: every active member owes a share; some have worked off part of it.
+    const Money share = Money::fromCents(3000);
+    if (countWorkAssignment(app_.db, QStringLiteral("a")) > 0) require(assignWorkShare(app_, share, QStringLiteral("a")));
+    for (int pnr : tenants_)
+        if (rnd_.chance(25)) require(saveWork(app_, pnr, {share, Money::fromCents(rnd_.between(1, 3) * 1000)}));
+
+    for (int pnr : tenants_) {
+        if (!rnd_.chance(6)) continue;
+        IndividualAmounts extra;
+        const int lines = rnd_.chance(30) ? 2 : 1;
+        for (int i = 0; i < lines; ++i) {
+            const DemoExtra& e = rnd_.pick(kExtras);
+            extra.TextInd[size_t(i)] = text(e.text);
+            extra.BetragInd[size_t(i)] = Money::fromCents(e.cents);
+        }
+        require(saveIndividualAmounts(app_, pnr, extra));
+    }
+}
+
 DemoSummary Generator::run() {
     const auto status = storage::readProgramStatus(app_.db);
     year_ = status ? status->Jahresrechnung : today_.year();
@@ -435,6 +534,7 @@ DemoSummary Generator::run() {
     }
     board();
     colonies();
+    billingData();
     return summary_;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A complete, plausible association made up from a seed: the association record, colonies,
 // gardens with their charges, persons with German names and addresses, members with statuses and
-// payment methods, partners, children, functions, awards, and SEPA mandates with valid IBANs.
+// payment methods, partners, children, functions, awards, SEPA mandates with valid IBANs, and the
+// billing year ready for its invoices: prices, fees, levies and insurances with their
+// assignments, community work and individual amounts.
 // Everything goes through the rules of the dialogs, so the data are what a treasurer could have
 // typed. The same seed and the same day give the same association.
 
@@ -25,6 +27,8 @@ struct DemoSummary {
     int gardens = 0;
     int colonies = 0;
     int mandates = 0;
+    int levies = 0;
+    int insurances = 0;
 };
 
 // Fills the freshly initialised database of `app` (one transaction: all or nothing). Refused with

@@ -109,7 +109,7 @@ bool deletePerson(AppContext& app, int pnr) {
         app.ui.information(storage::displayModeText());
         return false;
     }
-    const auto person = loadPerson(db, pnr);
+    const auto person = loadPerson(db, pnr, {"Geloescht", "Partner"});
     if (!person || person->boolean("Geloescht")) return false;
     const auto status = storage::readProgramStatus(db);
     auto openInvoice = [&](int year) {

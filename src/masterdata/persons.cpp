@@ -112,8 +112,10 @@ std::optional<storage::Row> memberDialogRecord(Database& db, int pnr, int year) 
                         {QString::number(year), pnr});
 }
 
-std::optional<storage::Row> loadPerson(Database& db, int pnr) {
-    return db.selectOne(QStringLiteral("SELECT * FROM PERSON WHERE PNr = ?"), {pnr});
+std::optional<storage::Row> loadPerson(Database& db, int pnr, const QStringList& fields) {
+    QString columns = QStringLiteral("*");
+    if (!fields.isEmpty()) columns = u'"' + fields.join(QStringLiteral("\", \"")) + u'"';
+    return db.selectOne(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM PERSON WHERE PNr = ?"), {pnr});
 }
 
 const QStringList& editablePersonFields() {
@@ -228,7 +230,7 @@ bool savePerson(AppContext& app, int pnr, const QVariantMap& fields) {
         if (!editablePersonFields().contains(it.key()))
             throw std::logic_error("PERSON." + it.key().toStdString() + " is not edited here");
 
-    const auto stored = loadPerson(app.db, pnr);
+    const auto stored = loadPerson(app.db, pnr, {"Name", "Vorname", "Beitragsschluessel"});
     if (!stored) {
         app.ui.error(QStringLiteral("Die Person %1 ist nicht vorhanden.").arg(pnr));
         return false;

@@ -58,8 +58,9 @@ int searchByName(const std::vector<PersonListEntry>& list, const QString& typed)
 // MandatID, MandatDatum, IBAN, BIC and Bankname of the mandate of `year` (Bankname is the
 // mandate's: the person's own is older data).
 std::optional<storage::Row> memberDialogRecord(storage::Database& db, int pnr, int year);
-// The PERSON row, or nothing.
-std::optional<storage::Row> loadPerson(storage::Database& db, int pnr);
+// The PERSON row, or nothing. Only the named fields when `fields` is given (program text): a
+// check that needs two flags does not read and convert all the others.
+std::optional<storage::Row> loadPerson(storage::Database& db, int pnr, const QStringList& fields = {});
 
 // The PERSON fields the member dialog and the import edit. The flags Mitglied, Partner, Kinder and
 // Geloescht follow the relations and are not among them; neither are PNr and the work fields.

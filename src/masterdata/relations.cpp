@@ -27,10 +27,28 @@ void setPersonFlag(Database& db, int pnr, const char* flag, bool value) {
 
 // --- partner ---------------------------------------------------------------------------
 
+namespace {
+
+// Who may become the partner of a person, with the parameters Geschlecht and PNr: the choice list
+// and the check of one chosen person ask the same.
+const QString kPartnerCandidate = QStringLiteral(
+    "coalesce(Geloescht, 0) = 0 AND Geschlecht = ? AND coalesce(Partner, 0) = 0 AND PNr <> ?");
+
+// One person looked up by key, not the whole choice list loaded and sorted.
+bool isPartnerCandidate(Database& db, int pnr, int partner) {
+    for (const QString& g : {QStringLiteral("m"), QStringLiteral("w")})
+        if (db.scalar(QStringLiteral("SELECT count(*) FROM PERSON WHERE PNr = ? AND ") + kPartnerCandidate,
+                      {partner, g, pnr})
+                .toInt() > 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 QString partnerCandidateQuery() {
-    return QStringLiteral("SELECT PNr, Name, Vorname, Name || ', ' || Vorname AS NameVorname FROM PERSON "
-                          "WHERE coalesce(Geloescht, 0) = 0 AND Geschlecht = ? AND coalesce(Partner, 0) = 0 "
-                          "AND PNr <> ? ORDER BY Name COLLATE DE, Vorname COLLATE DE, PNr");
+    return QStringLiteral("SELECT PNr, Name, Vorname, Name || ', ' || Vorname AS NameVorname FROM PERSON WHERE ") +
+           kPartnerCandidate + QStringLiteral(" ORDER BY Name COLLATE DE, Vorname COLLATE DE, PNr");
 }
 
 std::vector<PersonChoice> partnerCandidates(Database& db, int pnr, const QString& geschlecht) {
@@ -47,10 +65,8 @@ QString defaultPartnerGender(Database& db, int pnr) {
 }
 
 bool linkPartner(AppContext& app, int pnr, int partner) {
-    bool candidate = false;
-    for (const QString& g : {QStringLiteral("m"), QStringLiteral("w")})
-        for (const auto& c : partnerCandidates(app.db, pnr, g)) candidate = candidate || c.PNr == partner;
-    const auto person = loadPerson(app.db, pnr);
+    const bool candidate = isPartnerCandidate(app.db, pnr, partner);
+    const auto person = loadPerson(app.db, pnr, {"Partner", "Geloescht"});
     // Both flags must describe one partnership: a person already linked cannot take a second one.
     if (!candidate || !person || person->boolean("Partner") || person->boolean("Geloescht")) {
         app.ui.error(QStringLiteral("Diese Partnerschaft kann nicht angelegt werden: eine der beiden Personen hat "

@@ -20,7 +20,11 @@ std::vector<GardenEntry> gardens(Database& db, const QString& condition) {
     return list;
 }
 
-int gardenCount(Database& db) { return db.scalar(QStringLiteral("SELECT count(*) FROM GARTEN")).toInt(); }
+// Whether any garden is set up: the first row answers it, a count would visit every garden.
+bool anyGarden(Database& db) { return db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM GARTEN)")).toBool(); }
+
+// A garden without tenant; the list of free gardens and the test for one ask the same.
+const QString kFreeGarden = QStringLiteral("coalesce(Paechter, 0) = 0");
 
 const QString kNoGardens = QStringLiteral("Es sind noch keine Gärten eingerichtet!");
 
@@ -29,7 +33,8 @@ const QString kNoGardens = QStringLiteral("Es sind noch keine Gärten eingericht
 std::vector<GardenEntry> allGardens(Database& db) { return gardens(db, QString()); }
 
 QString freeGardenQuery() {
-    return QStringLiteral("SELECT GNr, GBez, Kolonie, Flaeche FROM GARTEN WHERE coalesce(Paechter, 0) = 0 ORDER BY GNr");
+    return QStringLiteral("SELECT GNr, GBez, Kolonie, Flaeche FROM GARTEN WHERE ") + kFreeGarden +
+           QStringLiteral(" ORDER BY GNr");
 }
 
 std::vector<GardenEntry> freeGardens(Database& db) {
@@ -37,6 +42,10 @@ std::vector<GardenEntry> freeGardens(Database& db) {
     for (const auto& r : db.select(freeGardenQuery()))
         list.push_back({r.text("GNr"), r.text("GBez"), r.toInt("Kolonie"), r.real("Flaeche")});
     return list;
+}
+
+bool hasFreeGarden(Database& db) {
+    return db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM GARTEN WHERE ") + kFreeGarden + u')').toBool();
 }
 
 void syncTenantFlag(Database& db, const QString& gnr) {
@@ -84,11 +93,11 @@ std::optional<QString> findGarden(Database& db, const QString& typed) {
 
 bool assignGarden(AppContext& app, int pnr, const QString& gnr) {
     Database& db = app.db;
-    if (gardenCount(db) == 0) {
+    if (!anyGarden(db)) {
         app.ui.information(kNoGardens);
         return false;
     }
-    if (freeGardens(db).empty()) {
+    if (!hasFreeGarden(db)) {
         app.ui.information(QStringLiteral("Es sind keine Gärten mehr frei!"));
         return false;
     }
@@ -121,7 +130,7 @@ bool assignGarden(AppContext& app, int pnr, const QString& gnr) {
 }
 
 bool removeGarden(AppContext& app, int pnr) {
-    if (gardenCount(app.db) == 0) {
+    if (!anyGarden(app.db)) {
         app.ui.information(kNoGardens);
         return false;
     }

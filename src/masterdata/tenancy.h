@@ -24,6 +24,8 @@ std::vector<GardenEntry> allGardens(storage::Database& db);
 QString freeGardenQuery();
 // The gardens without tenant (Paechter false), by GNr.
 std::vector<GardenEntry> freeGardens(storage::Database& db);
+// Whether a garden without tenant exists, without loading the list.
+bool hasFreeGarden(storage::Database& db);
 
 // Sets GARTEN.Paechter of one garden from its tenancy rows.
 void syncTenantFlag(storage::Database& db, const QString& gnr);

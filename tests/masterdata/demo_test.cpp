@@ -6,6 +6,7 @@
 #include "storage/catalogue.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 using namespace plvx;
 using namespace plvx::masterdata;
@@ -42,6 +43,10 @@ TEST(Demo, TheSameSeedGivesTheSameAssociationAndTheDatabaseIsWhole) {
     ASSERT_EQ(cli(c.startDir(), {"--yes", "demo", "--members", "60", "--seed", "6"}).exitCode, 0);
     const QStringList first = dump(a.path("Verein/Daten/plvx.db"));
     EXPECT_GT(first.size(), 300);
+    // The billing year is part of what must come out the same.
+    for (const char* table : {"UMLAGE:", "VERSICHERUNG:", "STAFFELBEITRAG:", "MITGLIED_UMLAGE:", "MITGLIED_VERSICHERUNG:",
+                              "ARBEIT:"})
+        EXPECT_FALSE(first.filter(QRegularExpression(QStringLiteral("^") + table)).isEmpty()) << table;
     EXPECT_EQ(first, dump(b.path("Verein/Daten/plvx.db")));
     EXPECT_NE(first, dump(c.path("Verein/Daten/plvx.db")));
 
@@ -111,6 +116,53 @@ TEST_F(DemoTest, FlagsTotalsAndCodesAreInStep) {
              "OR k.Differenz <> k.QMSoll - k.QMSumme OR k.MNr IS NULL",
          })
         EXPECT_EQ(scalar(mismatch), 0) << mismatch;
+}
+
+TEST_F(DemoTest, TheBillingYearIsReadyForItsInvoices) {
+    const int year = db.scalar("SELECT Jahresrechnung FROM PROGRAMMSTATUS").toInt();
+    EXPECT_EQ(db.scalar("SELECT group_concat(Bezeichnung || '=' || Betrag, ' ') FROM (SELECT * FROM UMLAGE ORDER BY Nummer)")
+                  .toString(),
+              QStringLiteral("Wegebau=250000 Wasserleitung=400000"));
+    EXPECT_EQ(db.scalar("SELECT group_concat(Beitragsart, '') FROM (SELECT * FROM VERSICHERUNG ORDER BY Beitragsart)").toString(),
+              QStringLiteral("123"));
+    EXPECT_EQ(db.scalar("SELECT Pachtpreis1 || ' ' || Wohnpreis || ' ' || Grundsteuerpreis FROM VEREIN").toString(),
+              QStringLiteral("0.35 0.125 0.05"));
+    const QString active = "SELECT PNr FROM PERSON WHERE Beitragsschluessel = 'a' AND Mitglied = 1 AND Geloescht = 0";
+    const QString members = "SELECT PNr FROM PERSON WHERE Mitglied = 1 AND Geloescht = 0";
+    EXPECT_GT(scalar("SELECT COUNT(*) FROM MITGLIED_VERSICHERUNG m JOIN VERSICHERUNG v ON v.VNr = m.VNr WHERE v.Beitragsart = '2'"), 0);
+    EXPECT_GT(scalar("SELECT COUNT(*) FROM MITGLIED_VERSICHERUNG m JOIN VERSICHERUNG v ON v.VNr = m.VNr WHERE v.Beitragsart = '3'"), 0);
+    EXPECT_GT(scalar("SELECT COUNT(*) FROM ARBEIT WHERE Geleistet > 0"), 0);
+    EXPECT_GT(scalar("SELECT COUNT(*) FROM MITGLIED WHERE BetragInd1 > 0"), 0);
+    const QStringList mismatches{
+        // every levy and insurance of the year has its invoice item and the item its two accounts,
+        // all named after it
+        "SELECT COUNT(*) FROM (SELECT Bezeichnung, Rechnungsposten, Jahr FROM UMLAGE UNION ALL "
+        "SELECT Bezeichnung, Rechnungsposten, Jahr FROM VERSICHERUNG) i WHERE i.Jahr <> :year OR NOT EXISTS ("
+        "SELECT 1 FROM RECHNUNGSPOSTEN p JOIN KONTO e ON e.IKNr = p.Einnahmenkontonr JOIN KONTO a ON a.IKNr = p.Ausgabenkontonr "
+        "WHERE p.IPNr = i.Rechnungsposten AND p.Jahr = i.Jahr AND e.Jahr = i.Jahr AND a.Jahr = i.Jahr AND e.IKNr <> a.IKNr "
+        "AND p.Bezeichnung = i.Bezeichnung AND e.Bezeichnung = i.Bezeichnung AND a.Bezeichnung = i.Bezeichnung)",
+        // every assignment names an item of the year, in its place
+        "SELECT COUNT(*) FROM MITGLIED_UMLAGE m LEFT JOIN UMLAGE u ON u.UNr = m.UNr "
+        "WHERE u.UNr IS NULL OR m.Jahr <> :year OR m.RNr <> u.Nummer",
+        "SELECT COUNT(*) FROM MITGLIED_VERSICHERUNG m LEFT JOIN VERSICHERUNG v ON v.VNr = m.VNr "
+        "WHERE v.VNr IS NULL OR m.Jahr <> :year OR m.RNr <> v.Nummer",
+        // the levies fall on exactly the active members
+        "SELECT COUNT(*) FROM UMLAGE u WHERE (SELECT COUNT(*) FROM MITGLIED_UMLAGE m WHERE m.UNr = u.UNr) <> "
+        "(SELECT COUNT(*) FROM (" + active + ")) OR EXISTS (SELECT 1 FROM MITGLIED_UMLAGE m WHERE m.UNr = u.UNr AND "
+        "m.MNr NOT IN (" + active + "))",
+        // the uniform insurance on every member at its fee, the steps at theirs, individual fees above 0
+        "SELECT COUNT(*) FROM VERSICHERUNG v WHERE v.Beitragsart = '1' AND (v.Beitrag <> 125000 OR "
+        "(SELECT COUNT(*) FROM MITGLIED_VERSICHERUNG m WHERE m.VNr = v.VNr AND m.Betrag = v.Beitrag AND m.StaffelNr = 0 "
+        "AND m.MNr IN (" + members + ")) <> (SELECT COUNT(*) FROM (" + members + ")))",
+        "SELECT COUNT(*) FROM MITGLIED_VERSICHERUNG m JOIN VERSICHERUNG v ON v.VNr = m.VNr WHERE v.Beitragsart = '2' AND "
+        "NOT EXISTS (SELECT 1 FROM STAFFELBEITRAG s WHERE s.ENr = m.StaffelNr AND s.VNr = v.VNr AND s.Betrag = m.Betrag)",
+        "SELECT COUNT(*) FROM MITGLIED_VERSICHERUNG m JOIN VERSICHERUNG v ON v.VNr = m.VNr WHERE v.Beitragsart = '3' AND "
+        "(m.Betrag <= 0 OR m.StaffelNr <> 0)",
+        // community work: the share of every active member, credits within it
+        "SELECT COUNT(*) FROM ARBEIT WHERE Jahr <> :year OR Anteil <> 300000 OR Geleistet > Anteil OR PNr NOT IN (" + active + ")",
+        "SELECT (SELECT COUNT(*) FROM (" + active + ")) - (SELECT COUNT(*) FROM ARBEIT)",
+    };
+    for (QString sql : mismatches) EXPECT_EQ(db.scalar(sql.replace(":year", QString::number(year))).toInt(), 0) << sql.toStdString();
 }
 
 TEST_F(DemoTest, ASecondFillIsRefusedAndChangesNothing) {

@@ -23,20 +23,14 @@ QString relationHeading(storage::Database& db, int pnr) {
     return QStringLiteral("Beziehung zu ") + (person ? person->text("Vorname") + u' ' + person->text("Name") : QString());
 }
 
-QLineEdit* lineEdit(QWidget* parent, const QString& field) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(field);
-    return edit;
-}
-
 }  // namespace
 
 ChildForm::ChildForm(AppContext& app, int pnr, QWidget* parent) : QWidget(parent) {
     auto* heading = new QLabel(relationHeading(app.db, pnr), this);
     heading->setObjectName(QStringLiteral("LabelBeziehung"));
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Name"), lineEdit(this, QStringLiteral("Name")));
-    form->addRow(QStringLiteral("Vorname"), lineEdit(this, QStringLiteral("Vorname")));
+    form->addRow(QStringLiteral("Name"), ui::fieldEdit(this, QStringLiteral("Name")));
+    form->addRow(QStringLiteral("Vorname"), ui::fieldEdit(this, QStringLiteral("Vorname")));
     auto* born = new ui::DateEdit(this);
     born->setObjectName(QStringLiteral("GebDat"));
     form->addRow(QStringLiteral("geboren am"), born);
@@ -45,8 +39,8 @@ ChildForm::ChildForm(AppContext& app, int pnr, QWidget* parent) : QWidget(parent
     gender->addItem(QStringLiteral("Mädchen"), QStringLiteral("w"));
     gender->addItem(QStringLiteral("Junge"), QStringLiteral("m"));
     form->addRow(QStringLiteral("Geschlecht"), gender);
-    form->addRow(QStringLiteral("Bemerkung"), lineEdit(this, QStringLiteral("Text")));
-    auto* relation = lineEdit(this, QStringLiteral("Bezeichnung"));
+    form->addRow(QStringLiteral("Bemerkung"), ui::fieldEdit(this, QStringLiteral("Text")));
+    auto* relation = ui::fieldEdit(this, QStringLiteral("Bezeichnung"));
     relation->setMaxLength(30);
     form->addRow(QStringLiteral("Beziehung"), relation);
     auto* layout = new QVBoxLayout(this);

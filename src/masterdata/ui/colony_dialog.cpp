@@ -21,10 +21,10 @@ namespace plvx::masterdata {
 
 namespace {
 
-QLineEdit* lineEdit(QWidget* parent, const QString& name, bool readOnly = false) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setReadOnly(readOnly);
+// The calculated fields are shown, never typed.
+QLineEdit* shownEdit(QWidget* parent, const QString& name) {
+    QLineEdit* edit = ui::fieldEdit(parent, name);
+    edit->setReadOnly(true);
     return edit;
 }
 
@@ -44,18 +44,18 @@ TFStammKolonie::TFStammKolonie(AppContext& app, QWidget* parent) : QDialog(paren
     view_->setMaximumWidth(120);
 
     auto* form = new QFormLayout;
-    auto* name = lineEdit(this, QStringLiteral("Text"));
+    auto* name = ui::fieldEdit(this, QStringLiteral("Text"));
     name->setMaxLength(kColonyNameInput);
     form->addRow(QStringLiteral("Koloniename"), name);
     auto* area = new QGroupBox(QStringLiteral("Fläche (qm)"), this);
     auto* areaForm = new QFormLayout(area);
-    areaForm->addRow(QStringLiteral("Soll"), lineEdit(area, QStringLiteral("QMSoll")));
-    areaForm->addRow(QStringLiteral("Ist"), lineEdit(area, QStringLiteral("QMSumme"), true));
-    areaForm->addRow(QStringLiteral("Differenz"), lineEdit(area, QStringLiteral("Differenz"), true));
-    areaForm->addRow(QStringLiteral("berechnet am"), lineEdit(area, QStringLiteral("BerDatum"), true));
+    areaForm->addRow(QStringLiteral("Soll"), ui::fieldEdit(area, QStringLiteral("QMSoll")));
+    areaForm->addRow(QStringLiteral("Ist"), shownEdit(area, QStringLiteral("QMSumme")));
+    areaForm->addRow(QStringLiteral("Differenz"), shownEdit(area, QStringLiteral("Differenz")));
+    areaForm->addRow(QStringLiteral("berechnet am"), shownEdit(area, QStringLiteral("BerDatum")));
     form->addRow(area);
-    form->addRow(QStringLiteral("Anzahl Gärten"), lineEdit(this, QStringLiteral("Gaerten"), true));
-    form->addRow(QStringLiteral("Obmann"), lineEdit(this, QStringLiteral("Obmann"), true));
+    form->addRow(QStringLiteral("Anzahl Gärten"), shownEdit(this, QStringLiteral("Gaerten")));
+    form->addRow(QStringLiteral("Obmann"), shownEdit(this, QStringLiteral("Obmann")));
 
     binder_ = new ui::FieldBinder(this, app.ui);
     binder_->bind({QStringLiteral("Text"), QStringLiteral("QMSoll")});

@@ -27,12 +27,6 @@ using ui::Column;
 
 namespace {
 
-template <typename W>
-W* field(W* w, const QString& name) {
-    w->setObjectName(name);
-    return w;
-}
-
 // A caption, the field and its unit in one row that shows or hides as a whole.
 QWidget* unitRow(QWidget* parent, const QString& caption, QWidget* edit, const QString& unit) {
     auto* row = new QWidget(parent);
@@ -49,7 +43,7 @@ QWidget* unitRow(QWidget* parent, const QString& caption, QWidget* edit, const Q
 }
 
 QComboBox* chargeMethod(QWidget* parent, const QString& name) {
-    auto* box = field(new QComboBox(parent), name);
+    auto* box = ui::named(new QComboBox(parent), name);
     box->addItem(QString(), QString());
     box->addItem(QStringLiteral("pauschal"), kLumpSum);
     box->addItem(QStringLiteral("qm-abhängig"), kPerArea);
@@ -130,27 +124,27 @@ QGroupBox* TFStammGartenPflegen::buildDataPanel() {
     panel->setObjectName(QStringLiteral("PanelDaten"));
     auto* form = new QFormLayout;
 
-    numberEdit_ = field(new QLineEdit(panel), QStringLiteral("GartenNr"));
+    numberEdit_ = ui::named(new QLineEdit(panel), QStringLiteral("GartenNr"));
     numberEdit_->setMaxLength(10);
     openNumberEntry(false);
-    designation_ = field(new QLabel(panel), QStringLiteral("GBez"));
+    designation_ = ui::named(new QLabel(panel), QStringLiteral("GBez"));
     auto* numberRow = new QHBoxLayout;
     numberRow->addWidget(designation_);
     numberRow->addWidget(numberEdit_);
     form->addRow(QStringLiteral("Garten Nr."), numberRow);
-    tenant_ = field(new QLabel(panel), QStringLiteral("Paechtername"));
+    tenant_ = ui::named(new QLabel(panel), QStringLiteral("Paechtername"));
     form->addRow(QStringLiteral("Pächter"), tenant_);
 
-    kolonie_ = field(new QLineEdit(panel), QStringLiteral("Kolonie"));
+    kolonie_ = ui::named(new QLineEdit(panel), QStringLiteral("Kolonie"));
     kolonie_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), kolonie_));
     form->addRow(QStringLiteral("Kolonie Nr."), kolonie_);
-    flaeche_ = field(new QLineEdit(panel), QStringLiteral("Flaeche"));
+    flaeche_ = ui::named(new QLineEdit(panel), QStringLiteral("Flaeche"));
     flaeche_->installEventFilter(this);
     auto* areaRow = new QHBoxLayout;
     areaRow->addWidget(flaeche_);
     areaRow->addWidget(new QLabel(QStringLiteral("qm"), panel));
     form->addRow(QStringLiteral("Fläche"), areaRow);
-    auto* level = field(new QComboBox(panel), QStringLiteral("Pachtpreis"));
+    auto* level = ui::named(new QComboBox(panel), QStringLiteral("Pachtpreis"));
     for (int i = 1; i <= 4; ++i) level->addItem(QStringLiteral("Pachtpreis %1").arg(i), i);
     form->addRow(QStringLiteral("Pachtpreis"), level);
 
@@ -159,9 +153,9 @@ QGroupBox* TFStammGartenPflegen::buildDataPanel() {
     wg_ = chargeMethod(housing, QStringLiteral("WGBerechnung"));
     housingLayout->addWidget(wg_);
     wohnpauschalRow_ = unitRow(housing, QStringLiteral("Pauschalbetrag"),
-                               field(new ui::MoneyEdit, QStringLiteral("Wohnpauschal")), unit_);
+                               ui::named(new ui::MoneyEdit, QStringLiteral("Wohnpauschal")), unit_);
     wohnflaecheRow_ =
-        unitRow(housing, QStringLiteral("Wohnfläche"), field(new QLineEdit, QStringLiteral("Wohnflaeche")), QStringLiteral("qm"));
+        unitRow(housing, QStringLiteral("Wohnfläche"), ui::named(new QLineEdit, QStringLiteral("Wohnflaeche")), QStringLiteral("qm"));
     housingLayout->addWidget(wohnpauschalRow_);
     housingLayout->addWidget(wohnflaecheRow_);
     form->addRow(housing);
@@ -171,9 +165,9 @@ QGroupBox* TFStammGartenPflegen::buildDataPanel() {
     g_ = chargeMethod(publicCharges, QStringLiteral("GBerechnung"));
     publicLayout->addWidget(g_);
     grundpauschalRow_ = unitRow(publicCharges, QStringLiteral("Pauschalbetrag"),
-                                field(new ui::MoneyEdit, QStringLiteral("GrundPauschal")), unit_);
+                                ui::named(new ui::MoneyEdit, QStringLiteral("GrundPauschal")), unit_);
     grundflaecheRow_ = unitRow(publicCharges, QStringLiteral("Fläche"),
-                               field(new QLineEdit, QStringLiteral("Grundflaeche")), QStringLiteral("qm"));
+                               ui::named(new QLineEdit, QStringLiteral("Grundflaeche")), QStringLiteral("qm"));
     publicLayout->addWidget(grundpauschalRow_);
     publicLayout->addWidget(grundflaecheRow_);
     form->addRow(publicCharges);

@@ -14,27 +14,17 @@
 
 namespace plvx::masterdata {
 
-namespace {
-
-QLineEdit* lineEdit(QWidget* parent, const QString& field) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(field);
-    return edit;
-}
-
-}  // namespace
-
 TFStammMitgliedMandat::TFStammMitgliedMandat(AppContext& app, int pnr, int year, QWidget* parent)
     : QDialog(parent), app_(app), mandate_(mandateFor(app.db, app.clock, pnr, year)) {
     setObjectName(QStringLiteral("TFStammMitgliedMandat"));
     setWindowTitle(QStringLiteral("Lastschriftmandat pflegen"));
 
     auto* form = new QFormLayout;
-    auto* jahr = lineEdit(this, QStringLiteral("Jahr"));
+    auto* jahr = ui::fieldEdit(this, QStringLiteral("Jahr"));
     jahr->setReadOnly(true);
     form->addRow(QStringLiteral("Rechnungsjahr"), jahr);
-    form->addRow(QStringLiteral("Name"), lineEdit(this, QStringLiteral("Name")));
-    form->addRow(QStringLiteral("Vorname"), lineEdit(this, QStringLiteral("Vorname")));
+    form->addRow(QStringLiteral("Name"), ui::fieldEdit(this, QStringLiteral("Name")));
+    form->addRow(QStringLiteral("Vorname"), ui::fieldEdit(this, QStringLiteral("Vorname")));
     auto* payment = new QComboBox(this);
     payment->setObjectName(QStringLiteral("Zahlungsartschluessel"));
     payment->addItem(QStringLiteral("Nichts"), QString());
@@ -46,13 +36,13 @@ TFStammMitgliedMandat::TFStammMitgliedMandat(AppContext& app, int pnr, int year,
     bankFields_ = new QWidget(this);
     auto* bank = new QFormLayout(bankFields_);
     bank->setContentsMargins(0, 0, 0, 0);
-    bank->addRow(QStringLiteral("Mandat-ID"), lineEdit(bankFields_, QStringLiteral("MandatID")));
+    bank->addRow(QStringLiteral("Mandat-ID"), ui::fieldEdit(bankFields_, QStringLiteral("MandatID")));
     auto* signedOn = new ui::DateEdit(bankFields_);
     signedOn->setObjectName(QStringLiteral("MandatDatum"));
     bank->addRow(QStringLiteral("Unterschrieben am "), signedOn);
-    bank->addRow(QStringLiteral("IBAN"), lineEdit(bankFields_, QStringLiteral("IBAN")));
-    bank->addRow(QStringLiteral("BIC"), lineEdit(bankFields_, QStringLiteral("BIC")));
-    bank->addRow(QStringLiteral("Name der Bank"), lineEdit(bankFields_, QStringLiteral("Bankname")));
+    bank->addRow(QStringLiteral("IBAN"), ui::fieldEdit(bankFields_, QStringLiteral("IBAN")));
+    bank->addRow(QStringLiteral("BIC"), ui::fieldEdit(bankFields_, QStringLiteral("BIC")));
+    bank->addRow(QStringLiteral("Name der Bank"), ui::fieldEdit(bankFields_, QStringLiteral("Bankname")));
 
     binder_ = new ui::FieldBinder(this, app.ui);
     binder_->bind({QStringLiteral("Jahr"), QStringLiteral("Name"), QStringLiteral("Vorname"),

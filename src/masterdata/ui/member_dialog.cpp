@@ -39,18 +39,6 @@ namespace plvx::masterdata {
 
 namespace {
 
-QLineEdit* lineEdit(QWidget* parent, const QString& field) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(field);
-    return edit;
-}
-
-ui::DateEdit* dateEdit(QWidget* parent, const QString& field) {
-    auto* edit = new ui::DateEdit(parent);
-    edit->setObjectName(field);
-    return edit;
-}
-
 QPushButton* button(QWidget* parent, const QString& caption, const QString& name) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
@@ -193,7 +181,7 @@ TFStammMitgliedPflegen::TFStammMitgliedPflegen(AppContext& app, QWidget* parent)
 QWidget* TFStammMitgliedPflegen::buildAddressPage() {
     auto* page = new QWidget(this);
     auto* form = new QFormLayout(page);
-    form->addRow(QStringLiteral("Nr."), lineEdit(page, QStringLiteral("Mitgliedsnummer")));
+    form->addRow(QStringLiteral("Nr."), ui::fieldEdit(page, QStringLiteral("Mitgliedsnummer")));
     auto* nr = page->findChild<QLineEdit*>(QStringLiteral("Mitgliedsnummer"));
     nr->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(nr, &QWidget::customContextMenuRequested, nr, [nr](const QPoint& at) {
@@ -205,21 +193,21 @@ QWidget* TFStammMitgliedPflegen::buildAddressPage() {
     anrede->addItem(QStringLiteral("Herr"), QStringLiteral("m"));
     anrede->addItem(QStringLiteral("An"), QStringLiteral("a"));
     form->addRow(QStringLiteral("Anrede"), anrede);
-    form->addRow(QStringLiteral("Name"), lineEdit(page, QStringLiteral("Name")));
-    form->addRow(QStringLiteral("Vorname"), lineEdit(page, QStringLiteral("Vorname")));
-    form->addRow(QStringLiteral("Adresszusatz"), lineEdit(page, QStringLiteral("AdrZusatz")));
-    form->addRow(QStringLiteral("Strasse"), lineEdit(page, QStringLiteral("Strasse")));
+    form->addRow(QStringLiteral("Name"), ui::fieldEdit(page, QStringLiteral("Name")));
+    form->addRow(QStringLiteral("Vorname"), ui::fieldEdit(page, QStringLiteral("Vorname")));
+    form->addRow(QStringLiteral("Adresszusatz"), ui::fieldEdit(page, QStringLiteral("AdrZusatz")));
+    form->addRow(QStringLiteral("Strasse"), ui::fieldEdit(page, QStringLiteral("Strasse")));
     auto* plzOrt = new QHBoxLayout;
-    plzOrt->addWidget(lineEdit(page, QStringLiteral("PLZ")));
-    plzOrt->addWidget(lineEdit(page, QStringLiteral("Ort")), 1);
+    plzOrt->addWidget(ui::fieldEdit(page, QStringLiteral("PLZ")));
+    plzOrt->addWidget(ui::fieldEdit(page, QStringLiteral("Ort")), 1);
     form->addRow(QStringLiteral("PLZ / Ort"), plzOrt);
-    form->addRow(QStringLiteral("Privat"), lineEdit(page, QStringLiteral("TelNrP")));
-    form->addRow(QStringLiteral("Geschäftlich"), lineEdit(page, QStringLiteral("TelNrG")));
-    form->addRow(QStringLiteral("Mobil"), lineEdit(page, QStringLiteral("TelHandy1")));
-    form->addRow(QStringLiteral("E-Mail"), lineEdit(page, QStringLiteral("EMail1")));
-    form->addRow(QStringLiteral("Fax"), lineEdit(page, QStringLiteral("TelFax1")));
-    form->addRow(QStringLiteral("Geburtsdatum"), dateEdit(page, QStringLiteral("GebDat")));
-    form->addRow(QStringLiteral("Beruf"), lineEdit(page, QStringLiteral("Beruf")));
+    form->addRow(QStringLiteral("Privat"), ui::fieldEdit(page, QStringLiteral("TelNrP")));
+    form->addRow(QStringLiteral("Geschäftlich"), ui::fieldEdit(page, QStringLiteral("TelNrG")));
+    form->addRow(QStringLiteral("Mobil"), ui::fieldEdit(page, QStringLiteral("TelHandy1")));
+    form->addRow(QStringLiteral("E-Mail"), ui::fieldEdit(page, QStringLiteral("EMail1")));
+    form->addRow(QStringLiteral("Fax"), ui::fieldEdit(page, QStringLiteral("TelFax1")));
+    form->addRow(QStringLiteral("Geburtsdatum"), ui::named(new ui::DateEdit(page), QStringLiteral("GebDat")));
+    form->addRow(QStringLiteral("Beruf"), ui::fieldEdit(page, QStringLiteral("Beruf")));
     return page;
 }
 
@@ -230,8 +218,8 @@ QWidget* TFStammMitgliedPflegen::buildStatusPage() {
     status_ = new QComboBox(page);
     status_->setObjectName(QStringLiteral("Beitragsschluessel"));
     form->addRow(QStringLiteral("Beitragsstatus"), status_);
-    form->addRow(QStringLiteral("Bew. Datum"), dateEdit(page, QStringLiteral("BDatum")));
-    form->addRow(QStringLiteral("Bemerkung"), lineEdit(page, QStringLiteral("Bemerkung")));
+    form->addRow(QStringLiteral("Bew. Datum"), ui::named(new ui::DateEdit(page), QStringLiteral("BDatum")));
+    form->addRow(QStringLiteral("Bemerkung"), ui::fieldEdit(page, QStringLiteral("Bemerkung")));
     layout->addLayout(form);
     auto* joinLeave = new QHBoxLayout;
     eintreten_ = button(page, QStringLiteral("Eintreten"), QStringLiteral("BtnEintreten"));
@@ -247,7 +235,7 @@ QWidget* TFStammMitgliedPflegen::buildStatusPage() {
     auto* member = new QVBoxLayout(memberOnly_);
     member->setContentsMargins(0, 0, 0, 0);
     auto* memberForm = new QFormLayout;
-    memberForm->addRow(QStringLiteral("Eintritt am"), dateEdit(memberOnly_, QStringLiteral("Eintrittsdatum")));
+    memberForm->addRow(QStringLiteral("Eintritt am"), ui::named(new ui::DateEdit(memberOnly_), QStringLiteral("Eintrittsdatum")));
     award_ = new QComboBox(memberOnly_);
     award_->setObjectName(QStringLiteral("ComboAuszeichnung"));
     auto* awardDelete = button(memberOnly_, QStringLiteral("Löschen"), QStringLiteral("BtnAuszeichnungLoeschen"));
@@ -335,18 +323,18 @@ QWidget* TFStammMitgliedPflegen::buildBankPage() {
     accountFields_ = new QWidget(page);
     auto* account = new QFormLayout(accountFields_);
     account->setContentsMargins(0, 0, 0, 0);
-    account->addRow(QStringLiteral("IBAN"), lineEdit(accountFields_, QStringLiteral("IBAN")));
-    account->addRow(QStringLiteral("BIC"), lineEdit(accountFields_, QStringLiteral("BIC")));
-    account->addRow(QStringLiteral("Bankname"), lineEdit(accountFields_, QStringLiteral("Bankname")));
+    account->addRow(QStringLiteral("IBAN"), ui::fieldEdit(accountFields_, QStringLiteral("IBAN")));
+    account->addRow(QStringLiteral("BIC"), ui::fieldEdit(accountFields_, QStringLiteral("BIC")));
+    account->addRow(QStringLiteral("Bankname"), ui::fieldEdit(accountFields_, QStringLiteral("Bankname")));
     layout->addWidget(accountFields_);
 
     mandateFields_ = new QGroupBox(QStringLiteral("Mandat"), page);
     auto* mandate = new QFormLayout(mandateFields_);
-    mandate->addRow(QStringLiteral("Mandat-ID"), lineEdit(mandateFields_, QStringLiteral("MandatID")));
+    mandate->addRow(QStringLiteral("Mandat-ID"), ui::fieldEdit(mandateFields_, QStringLiteral("MandatID")));
     mandateYear_ = new QLabel(mandateFields_);
     mandateYear_->setObjectName(QStringLiteral("LabelJahr"));
     mandate->addRow(QStringLiteral("Jahr"), mandateYear_);
-    mandate->addRow(QStringLiteral("Unterschrieben"), dateEdit(mandateFields_, QStringLiteral("MandatDatum")));
+    mandate->addRow(QStringLiteral("Unterschrieben"), ui::named(new ui::DateEdit(mandateFields_), QStringLiteral("MandatDatum")));
     auto* edit = button(mandateFields_, QStringLiteral("Neu / Edit"), QStringLiteral("BtnMandat"));
     mandate->addRow(QString(), edit);
     connect(edit, &QPushButton::clicked, this, &TFStammMitgliedPflegen::editMandate);

@@ -17,8 +17,7 @@ namespace plvx::masterdata {
 namespace {
 
 QLineEdit* lineEdit(QWidget* parent, const QString& name, const QString& hint = QString()) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
+    QLineEdit* edit = ui::fieldEdit(parent, name);
     edit->setToolTip(hint);
     return edit;
 }
