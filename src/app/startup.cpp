@@ -49,7 +49,10 @@ bool TdmMain::Initialize_Paths(const QString& name) {
 }
 
 void TdmMain::OpenPLVX() {
-    if (!db_) db_ = Database::open(paths_.databaseFile());
+    if (db_) return;
+    auto db = Database::open(paths_.databaseFile());
+    storage::migrateSchema(*db);
+    db_ = std::move(db);
 }
 
 void TdmMain::ClosePLVX() { db_.reset(); }

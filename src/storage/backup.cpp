@@ -239,6 +239,7 @@ bool loadBackup(const AssociationPaths& paths, const QString& folder, const Cloc
     QStringList problems;
     try {
         auto db = Database::open(QDir(staging).filePath(kDatabaseFileName));
+        migrateSchema(*db);  // an older backup is brought up to this generation before it is checked
         problems = checkCompleteness(*db);
     } catch (const StorageError& e) {
         problems << QString::fromStdString(e.what());

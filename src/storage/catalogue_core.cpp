@@ -41,7 +41,8 @@ std::vector<TableDef> coreTables() {
                real("Wohnflaeche"), text("WGBerechnung", 1), money("Wohnpauschal"), real("Grundflaeche"),
                text("GBerechnung", 1), money("GrundPauschal"), boolean("Paechter"), boolean("Wasserzaehler"),
                boolean("Stromzaehler"), memo("Text")},
-              {"GNr"}, {index("iKolonie", {"Kolonie"}), index("iKolonieGNr", {"Kolonie", "GNr"})}),
+              {"GNr"},
+              {index("iKolonie", {"Kolonie"}), index("iKolonieGNr", {"Kolonie", "GNr"}), index("iGBez", {"GBez"})}),
 
         table("KOLONIE",
               {smallint("KolonieNr"), text("Text", 50), integer("MNr"), real("QMSoll"), real("QMSumme"),
@@ -51,7 +52,7 @@ std::vector<TableDef> coreTables() {
         table("PARTNERSCHAFT",
               {autonumber("ENr"), integer("PNr1"), integer("PNr2"), text("Datum", 10), boolean("Ehe"),
                integer("PNrRechnung")},
-              {"ENr"}, {index("PNr1", {"PNr1"})}),
+              {"ENr"}, {index("PNr1", {"PNr1"}), index("PNr2", {"PNr2"})}),
 
         table("KIND",
               {integer("KindNr"), text("Name", 40), text("Vorname", 40), text("GebDat", 10), text("Geschlecht", 1),
@@ -78,7 +79,9 @@ std::vector<TableDef> coreTables() {
               {integer("PNr"), text("Jahr", 4), text("Name", 70), text("Vorname", 70), text("MandatID", 35),
                date("MandatDatum"), text("CreditorID", 40), text("CreditorName", 70), text("IBAN", 34),
                text("BIC", 11), text("Bankname", 40), boolean("Verwendet")},
-              {"PNr", "Jahr"}),
+              {"PNr", "Jahr"},
+              // references are stored in upper case, so equality finds a reference held twice
+              {index("iMandatID", {"MandatID"})}),
 
         table("PROGRAMMSTATUS",
               {autonumber("Nr"), integer("Jahresrechnung"), integer("JErstellung"), integer("Jahresabschluss"),

@@ -160,6 +160,7 @@ QStringList Statement::columnNames() const {
 void Statement::reset() {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
+    names_.reset();  // the columns of "SELECT *" change with the schema
 }
 
 // --- Database -----------------------------------------------------------------------------
@@ -205,7 +206,12 @@ std::unique_ptr<Database> Database::open(const QString& file, Mode mode) {
 
 Statement& Database::cached(const QString& sql) {
     auto it = cache_.find(sql);
-    if (it == cache_.end()) it = cache_.emplace(sql, std::make_unique<Statement>(*this, sql)).first;
+    if (it == cache_.end()) {
+        // Program texts are few; a flood of generated ones must not grow the cache without end.
+        // Every user of a cached statement finishes with it before the next call, so clearing is safe.
+        if (cache_.size() >= 512) cache_.clear();
+        it = cache_.emplace(sql, std::make_unique<Statement>(*this, sql)).first;
+    }
     it->second->reset();
     return *it->second;
 }
@@ -228,26 +234,32 @@ void Database::exec(const QString& sql, const QVariantList& params) {
     st.run();
 }
 
+// Queries run from the statement cache: preparing costs more than most of these queries.
+// Each one is reset after use, so no statement stays open between calls.
 QVariant Database::scalar(const QString& sql, const QVariantList& params) {
-    Statement st(*this, sql);
+    Statement& st = cached(sql);
     st.bindAll(params);
-    if (!st.next()) return QVariant();
-    return st.column(0);
+    QVariant v = st.next() ? st.column(0) : QVariant();
+    st.reset();
+    return v;
 }
 
 std::vector<Row> Database::select(const QString& sql, const QVariantList& params) {
-    Statement st(*this, sql);
+    Statement& st = cached(sql);
     st.bindAll(params);
     std::vector<Row> rows;
     while (st.next()) rows.push_back(st.row());
+    st.reset();
     return rows;
 }
 
 std::optional<Row> Database::selectOne(const QString& sql, const QVariantList& params) {
-    Statement st(*this, sql);
+    Statement& st = cached(sql);
     st.bindAll(params);
-    if (!st.next()) return std::nullopt;
-    return st.row();
+    std::optional<Row> row;
+    if (st.next()) row = st.row();
+    st.reset();
+    return row;
 }
 
 bool Database::tableExists(const QString& table) {

@@ -22,6 +22,14 @@ bool singleAutoKey(const TableDef& t) {
     return f && f->type == FieldType::AutoNumber;
 }
 
+QString indexStatement(const TableDef& t, const IndexDef& ix, bool ifNotExists) {
+    QStringList fields;
+    for (const QString& f : ix.fields) fields << quoted(f);
+    return QStringLiteral("CREATE ") + (ix.unique ? QStringLiteral("UNIQUE ") : QString()) + QStringLiteral("INDEX ") +
+           (ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString()) + quoted(t.sqlIndexName(ix)) +
+           QStringLiteral(" ON ") + quoted(t.name) + QStringLiteral(" (") + fields.join(QStringLiteral(", ")) + u')';
+}
+
 }  // namespace
 
 QStringList createStatements(const TableDef& t) {
@@ -47,13 +55,7 @@ QStringList createStatements(const TableDef& t) {
     QStringList out;
     out << QStringLiteral("CREATE TABLE ") + quoted(t.name) + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
                u')';
-    for (const IndexDef& ix : t.indexes) {
-        QStringList fields;
-        for (const QString& f : ix.fields) fields << quoted(f);
-        out << QStringLiteral("CREATE ") + (ix.unique ? QStringLiteral("UNIQUE ") : QString()) +
-                   QStringLiteral("INDEX ") + quoted(t.sqlIndexName(ix)) + QStringLiteral(" ON ") + quoted(t.name) +
-                   QStringLiteral(" (") + fields.join(QStringLiteral(", ")) + u')';
-    }
+    for (const IndexDef& ix : t.indexes) out << indexStatement(t, ix, false);
     return out;
 }
 
@@ -61,6 +63,19 @@ void createSchema(Database& db) {
     Transaction tx(db);
     for (const TableDef& t : catalogue())
         for (const QString& sql : createStatements(t)) db.exec(sql);
+    db.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+    tx.commit();
+}
+
+void migrateSchema(Database& db) {
+    const int version = db.scalar(QStringLiteral("PRAGMA user_version")).toInt();
+    // 0 is no database of ours (or an empty file): the completeness check says what is wrong.
+    if (version <= 0 || version >= kSchemaVersion) return;
+    Transaction tx(db);
+    for (const TableDef& t : catalogue()) {
+        if (!db.tableExists(t.name)) continue;
+        for (const IndexDef& ix : t.indexes) db.exec(indexStatement(t, ix, true));
+    }
     db.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
     tx.commit();
 }

@@ -9,13 +9,20 @@
 namespace plvx::storage {
 
 // Our own schema generation, kept in PRAGMA user_version; migrations step it up.
-constexpr int kSchemaVersion = 1;
+// 1: the first catalogue. 2: indexes for look-ups by mandate reference, partner and garden
+// designation.
+constexpr int kSchemaVersion = 2;
 
 // The SQL that creates one table (and its indexes, one statement each).
 QStringList createStatements(const TableDef& table);
 
 // Creates every table and index of the catalogue in one transaction.
 void createSchema(Database& db);
+
+// Brings a database of an older schema generation up to this one (indexes the newer catalogue
+// adds). Runs before the completeness check wherever an association's database is opened.
+// Never creates a missing table: that is damage, and the completeness check must see it.
+void migrateSchema(Database& db);
 
 // Completeness test: every table, column and named index of the catalogue present and
 // PRAGMA quick_check clean. Returns the problems in German, empty when whole.

@@ -186,3 +186,26 @@ TEST(RunProtocolTest, ClearedAtTheStartOfARunAndReadInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SchemaMigration, AnOlderGenerationGetsTheNewIndexesAndDamageStaysVisible) {
+    auto db = Database::open(QStringLiteral(":memory:"), Database::Mode::CreateNew);
+    createSchema(*db);
+    // A database of the first generation: without the indexes added since.
+    db->exec(QStringLiteral("DROP INDEX MANDAT_iMandatID"));
+    db->exec(QStringLiteral("DROP INDEX PARTNERSCHAFT_PNr2"));
+    db->exec(QStringLiteral("DROP INDEX GARTEN_iGBez"));
+    db->exec(QStringLiteral("PRAGMA user_version = 1"));
+    db->exec(QStringLiteral("DROP TABLE KIND"));
+    migrateSchema(*db);
+    EXPECT_EQ(db->scalar(QStringLiteral("PRAGMA user_version")).toInt(), kSchemaVersion);
+    EXPECT_EQ(checkCompleteness(*db), QStringList{"Tabelle KIND fehlt."});
+
+    // In a current database a missing index is damage, not something to mend quietly.
+    db->exec(QStringLiteral("DROP INDEX GARTEN_iGBez"));
+    migrateSchema(*db);
+    EXPECT_EQ(checkCompleteness(*db), (QStringList{"Index iGBez der Tabelle GARTEN fehlt.", "Tabelle KIND fehlt."}));
+}
+
+}  // namespace
