@@ -83,10 +83,11 @@ std::optional<int> assignWorkShare(AppContext& app, Money amount, const QString&
     int done = 0;
     for (const auto& p : persons) {
         try {
-            storage::Transaction tx(app.db);
+            // A step: its own transaction, or a part of the caller's (the demo association).
+            masterdata::WriteStep step(app.db);
             writeWork(app.db, p.toInt("PNr"), year, {{"Anteil", storage::mv(amount)}},
                       {{"Geleistet", storage::mv(Money())}});
-            tx.commit();
+            step.done();
             ++done;
         } catch (const storage::StorageError& e) {
             reportStorageError(app.ui, app.log, QStringLiteral("Arbeit"), e.messages());

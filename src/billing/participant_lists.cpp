@@ -1,5 +1,6 @@
 #include "billing/participant_lists.h"
 
+#include "billing/billing_year.h"
 #include "billing/insurance_rates.h"
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
@@ -80,5 +81,30 @@ QString overviewHeading(ItemKind kind, int year) {
 }
 
 AssignmentFilter overviewFilter(int year) { return {QStringLiteral("Jahr = ?"), {year}}; }
+
+std::optional<reports::ReportRequest> participantReport(AppContext& app, ItemKind kind, int nr, int stepEnr) {
+    if (markParticipants(app, kind, nr, stepEnr) == 0) return std::nullopt;
+    const QString heading = participantHeading(app.db, kind, nr, stepEnr);
+    const AssignmentFilter filter = participantFilter(kind, nr, stepEnr);
+    lists::ListStandardDruck print(app);
+    return kind == ItemKind::Levy ? print.umlagenteilnehmer(heading, filter)
+                                  : print.versicherungsteilnehmer(heading, filter);
+}
+
+reports::ReportRequest overviewReport(AppContext& app, ItemKind kind) {
+    numberPersonsForOverview(app, kind);
+    const int year = billingYear(app.db);
+    lists::ListStandardDruck print(app);
+    return kind == ItemKind::Levy ? print.umlagenteilnehmerUebersicht(overviewHeading(kind, year), overviewFilter(year))
+                                  : print.versicherungsnehmer(overviewHeading(kind, year), overviewFilter(year));
+}
+
+reports::ReportRequest definitionsReport(AppContext& app, ItemKind kind) {
+    const int year = billingYear(app.db);
+    const lists::Filter ofYear{QStringLiteral("Jahr = ?"), {year}};
+    lists::ListStandardDruck print(app);
+    return kind == ItemKind::Levy ? print.umlagen(overviewTitle(kind, year), ofYear)
+                                  : print.versicherungen(overviewTitle(kind, year), ofYear);
+}
 
 }  // namespace plvx::billing

@@ -3,6 +3,9 @@
 #include "storage/schema.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cstdio>
 
 namespace plvx::cli {
@@ -39,7 +42,11 @@ ProtocolLog& Context::log() {
 }
 
 storage::Database& Context::db() {
-    if (!db_) db_ = storage::Database::open(paths_.databaseFile());
+    if (!db_) {
+        auto db = storage::Database::open(paths_.databaseFile());
+        storage::migrateSchema(*db);
+        db_ = std::move(db);
+    }
     return *db_;
 }
 
@@ -51,6 +58,11 @@ static void writeLine(std::FILE* f, const QString& line) {
 
 void Context::out(const QString& line) { writeLine(stdout, line); }
 void Context::err(const QString& line) { writeLine(stderr, line); }
+
+void Context::printJson(const QJsonValue& value) {
+    const QJsonDocument doc = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
+    out(QString::fromUtf8(doc.toJson(QJsonDocument::Indented)).trimmed());
+}
 
 ArgParser::ArgParser(const QStringList& args, const QStringList& valueOptions, const QStringList& flags) {
     for (int i = 0; i < args.size(); ++i) {

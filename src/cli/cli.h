@@ -10,6 +10,7 @@
 #include "storage/app_context.h"
 #include "storage/database.h"
 
+#include <QJsonValue>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -54,6 +55,8 @@ public:
 
     void out(const QString& line);  // stdout
     void err(const QString& line);  // stderr
+    // The answer of --json: an object or an array, indented, on stdout.
+    void printJson(const QJsonValue& value);
 
 private:
     GlobalOptions options_;

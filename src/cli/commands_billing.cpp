@@ -14,18 +14,12 @@
 #include "masterdata/persons.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace plvx::cli {
 namespace {
 
 using namespace plvx::billing;
-
-void printJson(Context& ctx, const QJsonValue& value) {
-    const QJsonDocument doc = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
-    ctx.out(QString::fromUtf8(doc.toJson(QJsonDocument::Indented)).trimmed());
-}
 
 // An amount as typed; a text that is none is refused as the amount fields refuse it.
 std::optional<Money> amountOption(Context& ctx, const ArgParser& p, const QString& name) {
@@ -156,7 +150,7 @@ int itemList(Context& ctx, ItemKind kind, const QStringList& args) {
     if (ctx.options().json) {
         QJsonArray list;
         for (const auto& i : items) list.append(itemJson(db, kind, i));
-        printJson(ctx, list);
+        ctx.printJson(list);
         return kOk;
     }
     ctx.out(kind == ItemKind::Levy ? QStringLiteral("Lfd.;Nr.;Bezeichnung;Kurz;Betrag")

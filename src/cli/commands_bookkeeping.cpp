@@ -11,7 +11,6 @@
 #include "storage/program_status.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
 
@@ -67,7 +66,7 @@ int accountListCommand(Context& ctx, const QStringList& args) {
                                     {"SaldoText", a.SaldoText},
                                     {"EBWert", jsonMoney(a.EBWert)},
                                     {"EBWertKz", a.EBWertKz}});
-        ctx.out(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented)).trimmed());
+        ctx.printJson(list);
         return kOk;
     }
     const QString unit = currencyUnit(year);

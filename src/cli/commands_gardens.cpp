@@ -12,18 +12,12 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace plvx::cli {
 namespace {
 
 using namespace plvx::masterdata;
-
-void printJson(Context& ctx, const QJsonValue& value) {
-    const QJsonDocument doc = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
-    ctx.out(QString::fromUtf8(doc.toJson(QJsonDocument::Indented)).trimmed());
-}
 
 // The logic tells its refusals as information; the command line wants them on stderr when the
 // operation failed. This holds the information texts back until the outcome is known and passes
@@ -119,7 +113,7 @@ int gardenListCommand(Context& ctx, const QStringList& args) {
     if (ctx.options().json) {
         QJsonArray list;
         for (const auto& e : gardens) list.append(gardenJson(e));
-        printJson(ctx, list);
+        ctx.printJson(list);
         return kOk;
     }
     const QString unit = gardenCurrency(ctx.db());
@@ -173,7 +167,7 @@ void printColonies(Context& ctx) {
             list.append(QJsonObject{{"KolonieNr", c.KolonieNr}, {"Text", c.Text},       {"Obmann", c.Obmann},
                                     {"QMSoll", c.QMSoll},       {"QMSumme", c.QMSumme}, {"Differenz", c.Differenz},
                                     {"Gaerten", c.Gaerten},     {"BerDatum", c.BerDatum}});
-        printJson(ctx, list);
+        ctx.printJson(list);
         return;
     }
     ctx.out(QStringLiteral("Kolonie;Koloniename;Obmann;Soll;Ist;Differenz;Anzahl Gärten;berechnet am"));
@@ -238,7 +232,7 @@ int vereinShowCommand(Context& ctx, const QStringList& args) {
         for (const QString& f : associationRecordFields())
             o.insert(f, f == QLatin1String("Jahresrechnungskopf") ? QJsonValue(record.Jahresrechnungskopf)
                                                                   : QJsonValue(associationField(record, f)));
-        printJson(ctx, o);
+        ctx.printJson(o);
         return kOk;
     }
     for (const QString& f : associationRecordFields()) ctx.out(f + QStringLiteral(": ") + associationField(record, f));
@@ -285,13 +279,15 @@ int demoCommand(Context& ctx, const QStringList& args) {
     const auto summary = masterdata::fillDemoAssociation(app, options);
     if (!summary) return kFailed;
     ctx.out(QStringLiteral("Demoverein \"%1\" angelegt: %2 Personen, %3 Mitglieder, %4 Gärten in %5 Kolonien, %6 "
-                           "Lastschriftmandate.")
+                           "Lastschriftmandate, %7 Umlagen und %8 Versicherungen.")
                 .arg(ctx.paths().name)
                 .arg(summary->persons)
                 .arg(summary->members)
                 .arg(summary->gardens)
                 .arg(summary->colonies)
-                .arg(summary->mandates));
+                .arg(summary->mandates)
+                .arg(summary->levies)
+                .arg(summary->insurances));
     return kOk;
 }
 

@@ -20,10 +20,6 @@ namespace {
 
 using namespace plvx::masterdata;
 
-void printJson(Context& ctx, const QJsonObject& object) {
-    ctx.out(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)).trimmed());
-}
-
 // --- check iban|bic|creditor TEXT ----------------------------------------------------------
 
 int checkBankData(Context& ctx, const QStringList& args, const QString& what) {
@@ -37,7 +33,7 @@ int checkBankData(Context& ctx, const QStringList& args, const QString& what) {
     else if (what == u"bic") result = bank::checkBic(typed);
     else result = bank::checkCreditorIdText(typed);
     if (ctx.options().json) {
-        printJson(ctx, {{"valid", result.valid}, {"normalized", result.normalized}, {"message", result.message}});
+        ctx.printJson(QJsonObject{{"valid", result.valid}, {"normalized", result.normalized}, {"message", result.message}});
     } else {
         ctx.out(result.normalized);
         if (!result.valid) ctx.err(result.message);
@@ -76,7 +72,7 @@ int personListCommand(Context& ctx, const QStringList& args) {
         for (const auto& p : list)
             persons.append(QJsonObject{{"PNr", p.PNr}, {"Name", p.Name}, {"Vorname", p.Vorname},
                                        {"Beitragsschluessel", p.Beitragsschluessel}, {"Mitglied", p.Mitglied}});
-        printJson(ctx, {{"selection", selectionLabel(selection)}, {"count", count}, {"persons", persons}});
+        ctx.printJson(QJsonObject{{"selection", selectionLabel(selection)}, {"count", count}, {"persons", persons}});
         return kOk;
     }
     ctx.out(QStringLiteral("PNr;Name;Vorname;Beitragsschluessel;Mitglied"));
@@ -143,7 +139,7 @@ int personShowCommand(Context& ctx, const QStringList& args) {
                                           {"Bankname", m->Bankname},
                                           {"Verwendet", m->Verwendet}});
     if (ctx.options().json) {
-        printJson(ctx, data);
+        ctx.printJson(data);
         return kOk;
     }
     // Text: the person's fields in table order, then one line per further table.

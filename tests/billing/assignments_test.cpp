@@ -1,5 +1,6 @@
 // Levy and insurance assignments: one person at a time, whole groups of members, cancelling,
 // and the sort update.
+#include "billing/community_work.h"
 #include "billing/insurance_rates.h"
 #include "billing/mass_assignment.h"
 #include "billing/participant_lists.h"
@@ -189,6 +190,28 @@ TEST_F(AssignmentsTest, AnErrorKeepsTheBlocksAlreadyCommitted) {
     // n = 30: blocks of 3; P25 fails in the block P25..P27, so P01..P24 stay.
     EXPECT_EQ(assignments(ItemKind::Levy, wege), 24);
     EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(AssignmentsTest, MassRunsInsideACallersTransactionCommitNothingOfIt) {
+    // The demo association writes everything in one transaction: a mass run inside it must not
+    // commit the caller's rows with its blocks, and a failure undoes the run only.
+    const int wege = levy("Wege");
+    const int zaun = levy("Zaun");
+    for (int p = 1; p <= 30; ++p) person(p, QStringLiteral("P%1").arg(p, 2, 10, QLatin1Char('0')), "X");
+    ui.clearRecord();
+    db.Tarns_Start();
+    storage::updateRows(db, "VEREIN", {{"Name", "vom Aufrufer"}}, "1 = 1", {});
+    EXPECT_EQ(assignToMembers(app, ItemKind::Levy, wege, {"a"}, {}, true), 30);
+    EXPECT_EQ(assignWorkShare(app, eur("30,00"), "a"), 30);
+    failInsertFor("MITGLIED_UMLAGE", 25);
+    EXPECT_FALSE(assignToMembers(app, ItemKind::Levy, zaun, {"a"}, {}, true).has_value());
+    ASSERT_TRUE(db.inTransaction());
+    EXPECT_EQ(assignments(ItemKind::Levy, zaun), 0);  // the failed run is undone as a whole
+    EXPECT_EQ(assignments(ItemKind::Levy, wege), 30);
+    db.rollback();
+    EXPECT_EQ(count("MITGLIED_UMLAGE"), 0);
+    EXPECT_EQ(count("ARBEIT"), 0);
+    EXPECT_NE(field("VEREIN", "Name", "1 = 1", {}).toString(), QStringLiteral("vom Aufrufer"));
 }
 
 TEST_F(AssignmentsTest, CancellingAllAssignmentsOfAnItem) {

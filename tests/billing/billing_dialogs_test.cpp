@@ -19,6 +19,7 @@
 #include "billing/ui/item_dialogs.h"
 #include "billing/ui/lease_dialog.h"
 #include "billing/ui/mass_assignment_dialog.h"
+#include "billing/ui/participant_list_dialogs.h"
 #include "billing/ui/rate_dialogs.h"
 #include "billing/ui/work_dialogs.h"
 #include "billing_fixture.h"
@@ -421,6 +422,62 @@ TEST_F(BillingDialogTest, DisplayModeInEveryDialog) {
         EXPECT_TRUE(v->state().anlegen()->isEnabled());
     }
     EXPECT_EQ(ui.texts("information"), QStringList(2, shown.front()));
+}
+
+TEST_F(BillingDialogTest, TheListButtonsHandOnTheirReports) {
+    const int wege = levy("Wege");
+    const int laube = insurance("Laube", kFeeGraduated);
+    ASSERT_TRUE(addStep(app, laube, "klein", eur("18,00")));
+    const int gross = *addStep(app, laube, "groß", eur("32,00"));
+    person(1, "Adler", "Anna");
+    ASSERT_TRUE(assignItem(app, ItemKind::Levy, wege, 1));
+    ASSERT_TRUE(assignItem(app, ItemKind::Insurance, laube, 1, {gross, std::nullopt}));
+    ui.clearRecord();
+    QStringList shown;  // report: heading
+    auto capture = [&](const reports::ReportRequest& r) { shown << r.report + ": " + r.parameter("P_Ueberschrift"); };
+    QStringList windows;
+    // The participant list window previews its current item; a graduated insurance asks for the
+    // step first, and the second one is taken.
+    auto runner = [&](QDialog& inner) {
+        windows << inner.windowTitle();
+        if (auto* steps = dynamic_cast<TFListSonderVersicherungStaffelAus*>(&inner)) {
+            selectRow(steps->stepView(), 1);
+            return int(QDialog::Accepted);
+        }
+        auto& list = dynamic_cast<ParticipantListDialog&>(inner);
+        EXPECT_TRUE(list.previewButton()->isEnabled());
+        if (auto* controlFile = list.findChild<QPushButton*>("BitBtnSteuerdatei")) {
+            EXPECT_FALSE(controlFile->isEnabled());
+        }
+        list.previewButton()->click();
+        return int(QDialog::Accepted);
+    };
+    {
+        auto d = open<TFAbJahresUmlage>();
+        d->showPreview = capture;
+        d->setDialogRunner(runner);
+        d->button("Teinehmer pro Umlage")->click();
+        d->button("Umlagen pro Mitglied")->click();
+    }
+    {
+        auto d = open<TFAbJahresVersicherung>();
+        d->showPreview = capture;
+        d->setDialogRunner(runner);
+        d->button("Versicherungsnehmer")->click();
+        d->button("Versicherungen pro Mitglied")->click();
+    }
+    for (auto d : std::initializer_list<std::shared_ptr<ItemDialog>>{open<TFAbStammUmlage>(), open<TFAbStammVersicherung>()}) {
+        d->showPreview = capture;
+        child<QPushButton>(d.get(), "butUebersicht")->click();
+    }
+    EXPECT_EQ(windows, (QStringList{"Liste der Umlagenteilnehmer", "Liste der Versicherungsteilnehmner",
+                                    "Liste: Staffelbeitrag auswählen"}));
+    EXPECT_EQ(shown, (QStringList{"RepUmlage: Wege", "RepUmlagenteilnehmer: Umlagenteilnehmer Jahresrechnung 2026",
+                                  "RepVersicherung: Laube - Staffelbeitrag: groß",
+                                  "RepVersicherungsnehmer: Versicherungsnehmer Jahresrechnung 2026",
+                                  "RepUmlagenDef: Umlagen Jahresrechnung 2026",
+                                  "RepVersicherungenDef: Versicherungen Jahresrechnung 2026"}));
+    EXPECT_TRUE(ui.shown().empty());
 }
 
 TEST_F(BillingDialogTest, AnAssignmentWindowWithoutItemsHidesItsButtons) {

@@ -26,12 +26,6 @@ QCheckBox* checkBox(QWidget* parent, const QString& field, const QString& captio
     return box;
 }
 
-QLineEdit* lineEdit(QWidget* parent, const QString& field) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(field);
-    return edit;
-}
-
 }  // namespace
 
 UserMaintenance::UserMaintenance(SettingsStore& store, Interaction& ui, QWidget* parent)
@@ -54,16 +48,16 @@ UserMaintenance::UserMaintenance(SettingsStore& store, Interaction& ui, QWidget*
 
     // The fields, in Tab order.
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Name"), lineEdit(this, QStringLiteral("Name")));
-    form->addRow(QStringLiteral("Benutzer"), lineEdit(this, QStringLiteral("Benutzer")));
-    form->addRow(QStringLiteral("User"), lineEdit(this, QStringLiteral("user")));
+    form->addRow(QStringLiteral("Name"), ui::fieldEdit(this, QStringLiteral("Name")));
+    form->addRow(QStringLiteral("Benutzer"), ui::fieldEdit(this, QStringLiteral("Benutzer")));
+    form->addRow(QStringLiteral("User"), ui::fieldEdit(this, QStringLiteral("user")));
     password_ = new QLineEdit(this);
     password_->setObjectName(QStringLiteral("Passwort"));
     password_->setEchoMode(QLineEdit::Password);
     password_->setPlaceholderText(QStringLiteral("unverändert"));
     form->addRow(QStringLiteral("Passwort"), password_);
-    form->addRow(QStringLiteral("eMail"), lineEdit(this, QStringLiteral("E-Mail")));
-    form->addRow(QStringLiteral("Handy"), lineEdit(this, QStringLiteral("Handy")));
+    form->addRow(QStringLiteral("eMail"), ui::fieldEdit(this, QStringLiteral("E-Mail")));
+    form->addRow(QStringLiteral("Handy"), ui::fieldEdit(this, QStringLiteral("Handy")));
 
     auto* rechte = new QGroupBox(QStringLiteral("Rechte"), this);
     auto* grid = new QGridLayout(rechte);

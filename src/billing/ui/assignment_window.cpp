@@ -4,9 +4,12 @@
 #include "billing/assignments.h"
 #include "billing/billing_year.h"
 #include "billing/mass_assignment.h"
+#include "billing/participant_lists.h"
 #include "billing/ui/item_choice_dialog.h"
 #include "billing/ui/mass_assignment_dialog.h"
+#include "billing/ui/participant_list_dialogs.h"
 #include "common/interaction.h"
+#include "reports/ui/report_preview.h"
 #include "storage/program_status.h"
 
 #include <QComboBox>
@@ -48,29 +51,30 @@ AssignmentWindow::AssignmentWindow(AppContext& app, ItemKind kind, QWidget* pare
                                       {{QStringLiteral("NameVorname"), QStringLiteral("Name")},
                                        {QStringLiteral("Garten"), QStringLiteral("Garten")}},
                                       this);
-    persons_ = makeGrid(this, QStringLiteral("DBGridPerson"), personModel_);
+    persons_ = ui::readOnlyGrid(this, personModel_, QStringLiteral("DBGridPerson"));
     ui::connectIncrementalSearch(search_, persons_, personModel_, QStringLiteral("Name"));
 
     std::vector<Column> columns{{QStringLiteral("Bezeichnung"), levy ? QStringLiteral("Umlage") : QStringLiteral("Versicherung")}};
     if (!levy) columns.push_back({QStringLiteral("Staffel"), QStringLiteral("Staffel")});
     columns.push_back({QStringLiteral("Betrag"), QStringLiteral("Betrag (") + unit + u')', Column::Kind::Money});
     assignmentModel_ = new ui::QueryModel(app.db, assignmentListQuery(kind), {0, 0}, columns, this);
-    assignments_ = makeGrid(this, QStringLiteral("DBGridZuordnung"), assignmentModel_);
+    assignments_ = ui::readOnlyGrid(this, assignmentModel_, QStringLiteral("DBGridZuordnung"));
 
     const QString single = levy ? QStringLiteral("Umlage") : QStringLiteral("Versicherung");
     auto* add = makeButton(this, levy ? QStringLiteral("Umlage hinzufügen") : QStringLiteral("Versicherung hinzufuegen"));
     auto* remove = makeButton(this, single + QStringLiteral(" entfernen"));
     auto* mass = makeButton(this, QStringLiteral("Mitglieder zuordnen"));
     auto* sort = makeButton(this, QStringLiteral("Aktualisieren"));
-    const QString why = QStringLiteral("Die Teilnehmerlisten werden mit ihren Berichten im Listendruck verfügbar.");
-    auto* perItem = laterButton(this, levy ? QStringLiteral("Teinehmer pro Umlage") : QStringLiteral("Versicherungsnehmer"), why);
-    auto* perPerson = laterButton(this, levy ? QStringLiteral("Umlagen pro Mitglied") : QStringLiteral("Versicherungen pro Mitglied"),
-                                  why);
+    auto* perItem = makeButton(this, levy ? QStringLiteral("Teinehmer pro Umlage") : QStringLiteral("Versicherungsnehmer"));
+    auto* perPerson = makeButton(this, levy ? QStringLiteral("Umlagen pro Mitglied") : QStringLiteral("Versicherungen pro Mitglied"));
     auto* exit = makeButton(this, QStringLiteral("Exit"), QStringLiteral("BitBtnExit"));
     connect(add, &QPushButton::clicked, this, &AssignmentWindow::addItem);
     connect(remove, &QPushButton::clicked, this, &AssignmentWindow::removeItem);
     connect(mass, &QPushButton::clicked, this, &AssignmentWindow::massAssign);
     connect(sort, &QPushButton::clicked, this, &AssignmentWindow::updateSort);
+    connect(perItem, &QPushButton::clicked, this, &AssignmentWindow::participantsPerItem);
+    connect(perPerson, &QPushButton::clicked, this, [this] { showPreview(overviewReport(app_, kind_)); });
+    showPreview = [this](const reports::ReportRequest& r) { reports::ui::previewReport(this, app_, r); };
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
     auto* gMember = groupOf(this, QStringLiteral("Mitglied"), {add, remove});
     auto* gItem = groupOf(this, single, {mass});
@@ -176,6 +180,15 @@ void AssignmentWindow::massAssign() {
     mass->setDialogRunner(run_);
     runDialog(run_, *mass);
     personChanged();
+}
+
+void AssignmentWindow::participantsPerItem() {
+    std::unique_ptr<ParticipantListDialog> list;
+    if (kind_ == ItemKind::Levy) list = std::make_unique<TFListSonderUmlage>(app_, this);
+    else list = std::make_unique<TFListSonderVersicherung>(app_, this);
+    list->setDialogRunner(run_);
+    list->showPreview = showPreview;
+    runDialog(run_, *list);
 }
 
 void AssignmentWindow::updateSort() {

@@ -1,13 +1,15 @@
 #pragma once
 // "Jahresrechnung: Umlagen zuordnen" / "Jahresrechnung: Versicherungen zuordnen": the persons of
-// a choice, the current person's assignments, adding and removing one, the mass assignment and
-// the sort update.
+// a choice, the current person's assignments, adding and removing one, the mass assignment, the
+// sort update and the participant lists.
 
 #include "billing/ui/widgets.h"
 #include "billing/yearly_items.h"
+#include "reports/report_request.h"
 #include "storage/app_context.h"
 
 #include <QDialog>
+#include <functional>
 
 class QComboBox;
 class QGroupBox;
@@ -40,6 +42,12 @@ public:
     void removeItem();
     void massAssign();
     void updateSort();
+    // "Teinehmer pro Umlage" / "Versicherungsnehmer": the participant list window.
+    void participantsPerItem();
+
+    // Where the lists go: the preview. Tests take the request instead; the participant list
+    // window gets the same.
+    std::function<void(const reports::ReportRequest&)> showPreview;
 
 protected:
     AssignmentWindow(AppContext& app, ItemKind kind, QWidget* parent);

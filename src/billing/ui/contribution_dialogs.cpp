@@ -36,7 +36,7 @@ TFAbStammBeitrag::TFAbStammBeitrag(AppContext& app, QWidget* parent) : ChangesDi
                                 {{QStringLiteral("Kennzeichen"), QStringLiteral("Kz.")},
                                  {QStringLiteral("Bezeichnung"), QStringLiteral("Beitragsstatus")}},
                                 this);
-    view_ = makeGrid(this, QStringLiteral("DBGridBeitrag"), model_);
+    view_ = ui::readOnlyGrid(this, model_, QStringLiteral("DBGridBeitrag"));
 
     auto* panel = new QGroupBox(QStringLiteral("Beiträge (") + billingCurrency(app.db) + u')', this);
     auto* form = new QFormLayout(panel);

@@ -27,7 +27,7 @@ TFAbJahresVersicherungBeitragStaffel::TFAbJahresVersicherungBeitragStaffel(AppCo
                                  {QStringLiteral("Bezeichnung"), QStringLiteral("Bezeichnung")},
                                  {QStringLiteral("Betrag"), QStringLiteral("Beitrag"), Column::Kind::Money}},
                                 this);
-    view_ = makeGrid(this, QStringLiteral("DBGridStaffel"), model_);
+    view_ = ui::readOnlyGrid(this, model_, QStringLiteral("DBGridStaffel"));
     auto row = ui::addButtonRow(this);
     connect(row.ok, &QPushButton::clicked, this, [this] {
         if (chosenStep()) accept();

@@ -26,7 +26,7 @@ TFAbStammIndividual::TFAbStammIndividual(AppContext& app, QWidget* parent) : QDi
                                 {{QStringLiteral("Name"), QStringLiteral("Name")},
                                  {QStringLiteral("Vorname"), QStringLiteral("Vorname")}},
                                 this);
-    view_ = makeGrid(this, QStringLiteral("DBGridMitglied"), model_);
+    view_ = ui::readOnlyGrid(this, model_, QStringLiteral("DBGridMitglied"));
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("EditName"));
     ui::connectIncrementalSearch(search_, view_, model_, QStringLiteral("Name"));

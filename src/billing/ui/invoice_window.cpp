@@ -48,7 +48,7 @@ TFAbJahresErstellung::TFAbJahresErstellung(AppContext& app, QWidget* parent) : Q
                                 {{QStringLiteral("Name"), QStringLiteral("Name")},
                                  {QStringLiteral("Vorname"), QStringLiteral("Vorname")}},
                                 this);
-    view_ = makeGrid(this, QStringLiteral("DBGridPerson"), model_);
+    view_ = ui::readOnlyGrid(this, model_, QStringLiteral("DBGridPerson"));
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("EditName"));
     ui::connectIncrementalSearch(search_, view_, model_, QStringLiteral("Name"));

@@ -38,7 +38,7 @@ ItemChoiceDialog::ItemChoiceDialog(AppContext& app, ItemKind kind, int pnr, QWid
     if (kind == ItemKind::Levy) columns.push_back({QStringLiteral("Betrag"), QStringLiteral("Betrag"), Column::Kind::Money});
     else columns.push_back({QStringLiteral("Art"), QStringLiteral("Beitragsart")});
     model_ = new ui::QueryModel(app.db, offeredQuery(kind), {billingYear(app.db), pnr}, columns, this);
-    view_ = makeGrid(this, QStringLiteral("DBGridAuswahl"), model_);
+    view_ = ui::readOnlyGrid(this, model_, QStringLiteral("DBGridAuswahl"));
     assign_ = makeButton(this, QStringLiteral("Zuordnen"), QStringLiteral("butZuordnen"));
     connect(assign_, &QPushButton::clicked, this, &ItemChoiceDialog::assignCurrent);
     auto* exit = makeButton(this, QStringLiteral("Exit"), QStringLiteral("BitBtnExit"));

@@ -3,9 +3,11 @@
 #include "app/ui/kit/kit.h"
 #include "billing/billing_year.h"
 #include "billing/insurance_rates.h"
+#include "billing/participant_lists.h"
 #include "billing/ui/rate_dialogs.h"
 #include "billing/ui/widgets.h"
 #include "common/interaction.h"
+#include "reports/ui/report_preview.h"
 #include "storage/program_status.h"
 
 #include <QButtonGroup>
@@ -22,9 +24,7 @@ namespace plvx::billing {
 
 using ui::Column;
 
-namespace {
-
-QString itemQuery(ItemKind kind) {
+QString yearItemsQuery(ItemKind kind) {
     if (kind == ItemKind::Levy)
         return QStringLiteral("SELECT UNr AS nr, Nummer, Bezeichnung, Kurzbezeichnung, Betrag FROM UMLAGE "
                               "WHERE Jahr = ? ORDER BY Nummer, UNr");
@@ -33,7 +33,7 @@ QString itemQuery(ItemKind kind) {
                           "WHERE v.Jahr = ? ORDER BY v.Nummer, v.VNr");
 }
 
-std::vector<Column> itemColumns(ItemKind kind) {
+std::vector<Column> yearItemColumns(ItemKind kind) {
     std::vector<Column> c{{QStringLiteral("Nummer"), QStringLiteral("Nr."), Column::Kind::Integer},
                           {QStringLiteral("Bezeichnung"), QStringLiteral("Bezeichnung")},
                           {QStringLiteral("Kurzbezeichnung"), QStringLiteral("Kurzbez.")}};
@@ -42,13 +42,11 @@ std::vector<Column> itemColumns(ItemKind kind) {
     return c;
 }
 
-}  // namespace
-
 ItemDialog::ItemDialog(AppContext& app, ItemKind kind, QWidget* parent) : QDialog(parent), app_(app), kind_(kind) {
     prepareItems(app, kind);
     const int year = billingYear(app.db);
-    model_ = new ui::QueryModel(app.db, itemQuery(kind), {year}, itemColumns(kind), this);
-    view_ = makeGrid(this, QStringLiteral("DBGrid"), model_);
+    model_ = new ui::QueryModel(app.db, yearItemsQuery(kind), {year}, yearItemColumns(kind), this);
+    view_ = ui::readOnlyGrid(this, model_, QStringLiteral("DBGrid"));
 
     fields_ = new QWidget(this);
     fields_->setObjectName(QStringLiteral("Panel"));
@@ -86,12 +84,14 @@ ItemDialog::ItemDialog(AppContext& app, ItemKind kind, QWidget* parent) : QDialo
     state_->lockWhileEditing(view_);
     up_ = makeButton(this, QStringLiteral("▲"), QStringLiteral("butHoch"));
     down_ = makeButton(this, QStringLiteral("▼"), QStringLiteral("butRunter"));
-    auto* overview = laterButton(this, QStringLiteral("Übersicht"),
-                                 QStringLiteral("Die Übersicht wird mit dem Listendruck der Umlagen und Versicherungen verfügbar."));
+    auto* overview = makeButton(this, QStringLiteral("Übersicht"), QStringLiteral("butUebersicht"));
     auto* exit = makeButton(this, QStringLiteral("Exit"), QStringLiteral("BitBtnExit"));
     state_->lockWhileEditing(up_);
     state_->lockWhileEditing(down_);
     state_->lockWhileEditing(exit);
+    state_->lockWhileEditing(overview);
+    connect(overview, &QPushButton::clicked, this, [this] { showPreview(definitionsReport(app_, kind_)); });
+    showPreview = [this](const reports::ReportRequest& r) { reports::ui::previewReport(this, app_, r); };
     connect(up_, &QPushButton::clicked, this, [this] { move(-1); });
     connect(down_, &QPushButton::clicked, this, [this] { move(+1); });
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);

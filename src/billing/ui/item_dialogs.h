@@ -3,11 +3,14 @@
 // year with their position, name, short name and amount (levies) or kind of fee (insurances).
 // Both are one dialog with the texts of their kind.
 
+#include "app/ui/kit/query_model.h"
 #include "billing/ui/widgets.h"
 #include "billing/yearly_items.h"
+#include "reports/report_request.h"
 #include "storage/app_context.h"
 
 #include <QDialog>
+#include <functional>
 
 class QButtonGroup;
 class QLineEdit;
@@ -19,10 +22,15 @@ namespace plvx::ui {
 class EditState;
 class FieldBinder;
 class MoneyEdit;
-class QueryModel;
 }  // namespace plvx::ui
 
 namespace plvx::billing {
+
+// The items of the billing year in their order (parameter: the year): nr (UNr / VNr), Nummer,
+// Bezeichnung, Kurzbezeichnung and the levy's Betrag or the insurance's kind "Art" and Beitrag;
+// the grid columns "Nr.", "Bezeichnung", "Kurzbez." and "Betrag" or "Beitragsart".
+QString yearItemsQuery(ItemKind kind);
+std::vector<ui::Column> yearItemColumns(ItemKind kind);
 
 class ItemDialog : public QDialog {
     Q_OBJECT
@@ -34,6 +42,9 @@ public:
     QPushButton* downButton() const { return down_; }
     int currentItem() const { return nr_; }
     void selectItem(int nr);
+
+    // Where "Übersicht" sends the year's list: the preview. Tests take the request instead.
+    std::function<void(const reports::ReportRequest&)> showPreview;
 
 protected:
     ItemDialog(AppContext& app, ItemKind kind, QWidget* parent);

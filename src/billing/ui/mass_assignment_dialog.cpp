@@ -41,7 +41,7 @@ MassAssignmentDialog::MassAssignmentDialog(AppContext& app, ItemKind kind, QWidg
                                  {QStringLiteral("Betrag"), levy ? QStringLiteral("Betrag") : QStringLiteral("Beitrag"),
                                   Column::Kind::Money}},
                                 this);
-    view_ = makeGrid(this, QStringLiteral("DBGridPosten"), model_);
+    view_ = ui::readOnlyGrid(this, model_, QStringLiteral("DBGridPosten"));
 
     uniform_ = new QGroupBox(QStringLiteral("einheitlicher Beitrag"), this);
     uniformFee_ = new QLabel(uniform_);
@@ -54,7 +54,7 @@ MassAssignmentDialog::MassAssignmentDialog(AppContext& app, ItemKind kind, QWidg
                                     {{QStringLiteral("Bezeichnung"), QStringLiteral("Staffel")},
                                      {QStringLiteral("Betrag"), QStringLiteral("Beitrag"), Column::Kind::Money}},
                                     this);
-    stepView_ = makeGrid(steps_, QStringLiteral("DBGridStaffel"), stepModel_);
+    stepView_ = ui::readOnlyGrid(steps_, stepModel_, QStringLiteral("DBGridStaffel"));
     (new QVBoxLayout(steps_))->addWidget(stepView_);
     uniform_->hide();
     steps_->hide();

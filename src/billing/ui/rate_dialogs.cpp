@@ -47,7 +47,7 @@ TFAbStammVersicherungBeitrag::TFAbStammVersicherungBeitrag(AppContext& app, int 
                                  {QStringLiteral("Bezeichnung"), QStringLiteral("Bezeichnung")},
                                  {QStringLiteral("Betrag"), QStringLiteral("Beitrag"), Column::Kind::Money}},
                                 this);
-    view_ = makeGrid(steps_, QStringLiteral("DBGridStaffel"), model_);
+    view_ = ui::readOnlyGrid(steps_, model_, QStringLiteral("DBGridStaffel"));
     auto* add = makeButton(steps_, QStringLiteral("Anlegen"), QStringLiteral("butAnlegen"));
     auto* change = makeButton(steps_, QStringLiteral("Ändern"), QStringLiteral("butAendern"));
     auto* remove = makeButton(steps_, QStringLiteral("Löschen"), QStringLiteral("butLoeschen"));

@@ -2,25 +2,12 @@
 
 #include <QAbstractItemModel>
 #include <QDialog>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
 
 #include <algorithm>
 
 namespace plvx::billing {
-
-QTableView* makeGrid(QWidget* parent, const QString& objectName, QAbstractItemModel* model) {
-    auto* view = new QTableView(parent);
-    view->setObjectName(objectName);
-    view->setModel(model);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
-    return view;
-}
 
 QPushButton* makeButton(QWidget* parent, const QString& caption, const QString& objectName) {
     auto* b = new QPushButton(caption, parent);

@@ -1,21 +1,18 @@
 #pragma once
-// Small pieces the billing dialogs share: a read-only grid, a button with its object name,
-// and the display-mode check of an opening dialog.
+// Small pieces the billing dialogs share: a button with its object name, how a dialog shows the
+// dialogs it opens, and the current row of a grid. The grids themselves are the kit's
+// ui::readOnlyGrid.
 
 #include <QString>
 
 #include <functional>
 
-class QAbstractItemModel;
 class QDialog;
 class QPushButton;
 class QTableView;
 class QWidget;
 
 namespace plvx::billing {
-
-// A read-only grid of whole rows, one selectable at a time.
-QTableView* makeGrid(QWidget* parent, const QString& objectName, QAbstractItemModel* model);
 
 // A button that never becomes the default button by focus (Enter belongs to the fields).
 QPushButton* makeButton(QWidget* parent, const QString& caption, const QString& objectName = QString());

@@ -41,7 +41,7 @@ TFAbJahresArbeit::TFAbJahresArbeit(AppContext& app, QWidget* parent) : QDialog(p
                                 {{QStringLiteral("NameVorname"), QStringLiteral("Mitglied")},
                                  {QStringLiteral("Garten"), QStringLiteral("Garten")}},
                                 this);
-    view_ = makeGrid(this, QStringLiteral("DBGridMitglied"), model_);
+    view_ = ui::readOnlyGrid(this, model_, QStringLiteral("DBGridMitglied"));
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("EditName"));
     ui::connectIncrementalSearch(search_, view_, model_, QStringLiteral("Name"));

@@ -66,10 +66,7 @@ TFListStandard::TFListStandard(AppContext& app, QWidget* parent) : QDialog(paren
 
     chooseColony = [this]() { return TFListStandardKolAus::choose(app_.db, this); };
     showPreview = [this](const reports::ReportRequest& r) { reports::ui::previewReport(this, app_, r); };
-    sendToPrinter = [this](const reports::ReportRequest& r) {
-        reports::ReportEngine engine(app_.paths.reportsDir(), app_.ui, app_.clock);
-        reports::ui::printReport(this, engine, r);
-    };
+    sendToPrinter = [this](const reports::ReportRequest& r) { reports::ui::printReport(this, app_, r); };
 
     openStandardLists(app_.db);
 }

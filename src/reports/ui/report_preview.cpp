@@ -79,4 +79,9 @@ bool printReport(QWidget* parent, ReportEngine& engine, const ReportRequest& req
     return true;
 }
 
+bool printReport(QWidget* parent, const AppContext& app, const ReportRequest& request) {
+    ReportEngine engine(app.paths.reportsDir(), app.ui, app.clock);
+    return printReport(parent, engine, request);
+}
+
 }  // namespace plvx::reports::ui

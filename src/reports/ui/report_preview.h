@@ -20,5 +20,6 @@ bool previewReport(QWidget* parent, const AppContext& app, const ReportRequest& 
 // The printer set-up dialog first; "Abbrechen" there prints nothing. False when nothing was
 // printed.
 bool printReport(QWidget* parent, ReportEngine& engine, const ReportRequest& request);
+bool printReport(QWidget* parent, const AppContext& app, const ReportRequest& request);
 
 }  // namespace plvx::reports::ui

@@ -6,6 +6,8 @@
 
 namespace plvx::ui {
 
+QLineEdit* fieldEdit(QWidget* parent, const QString& field) { return named(new QLineEdit(parent), field); }
+
 MoneyEdit::MoneyEdit(QWidget* parent) : QLineEdit(parent) { setAlignment(Qt::AlignRight); }
 
 std::optional<Money> MoneyEdit::money() const {

@@ -1,7 +1,8 @@
 #pragma once
-// Line edits for the two kinds of field that need more than text: amounts with the German
-// decimal comma and dates as text dd.mm.yyyy. Each brings its own check, which the field
-// binder runs before the field's check.
+// Line edits for the fields of a table: a plain one named after its field, and the two kinds of
+// field that need more than text, amounts with the German decimal comma and dates as text
+// dd.mm.yyyy. These two bring their own check, which the field binder runs before the field's
+// check.
 
 #include <QLineEdit>
 #include <optional>
@@ -13,6 +14,16 @@ class Interaction;
 }
 
 namespace plvx::ui {
+
+// The binder finds a field's widget by its object name: the widget gets the field's name.
+template <typename W>
+W* named(W* widget, const QString& field) {
+    widget->setObjectName(field);
+    return widget;
+}
+
+// A plain line edit for `field`.
+QLineEdit* fieldEdit(QWidget* parent, const QString& field);
 
 class MoneyEdit : public QLineEdit {
     Q_OBJECT

@@ -2,7 +2,8 @@
 // The dialog kit: the pieces every dialog of the program is built from. Dialogs are laid out
 // in code (no .ui files), one QDialog subclass per dialog keeping its given name.
 //
-//   field_edits.h   MoneyEdit (decimal comma) and DateEdit (dd.mm.yyyy) with their own checks
+//   field_edits.h   fieldEdit/named (a widget named after its field), MoneyEdit (decimal comma)
+//                   and DateEdit (dd.mm.yyyy) with their own checks
 //   field_binder.h  record ⇄ widgets by objectName; a field's check runs when the focus leaves it
 //   edit_state.h    browse ("Anlegen"/"Löschen") and edit ("OK"/"Abbrechen", Esc) state
 //   query_model.h   read-only grid over a query, German formatting, incremental search
@@ -12,7 +13,7 @@
 // app/ui/user_maintenance.cpp, is the worked example):
 //
 //   1. Make one widget per field and give it the field's name:
-//        auto* name = new QLineEdit(this); name->setObjectName("Name");
+//        auto* name = fieldEdit(this, "Name");  auto* born = named(new DateEdit(this), "GebDat");
 //      Lay them out with Qt's layouts; the order of creation is the Tab order.
 //   2. Bind them, give each field its check (logic from plvx_core; it reports through the
 //      Interaction and returns false to keep the focus), and take the widths from the table:

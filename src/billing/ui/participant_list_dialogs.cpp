@@ -1,0 +1,82 @@
+#include "billing/ui/participant_list_dialogs.h"
+
+#include "app/ui/kit/kit.h"
+#include "billing/billing_year.h"
+#include "billing/participant_lists.h"
+#include "billing/ui/item_dialogs.h"
+#include "reports/ui/report_preview.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace plvx::billing {
+
+ParticipantListDialog::ParticipantListDialog(AppContext& app, ItemKind kind, QWidget* parent)
+    : QDialog(parent), app_(app), kind_(kind) {
+    model_ = new ui::QueryModel(app.db, yearItemsQuery(kind), {billingYear(app.db)}, yearItemColumns(kind), this);
+    view_ = ui::readOnlyGrid(this, model_, QStringLiteral("DBGrid"));
+    preview_ = makeButton(this, QStringLiteral("Vorschau"), QStringLiteral("BitBtnVorschau"));
+    print_ = makeButton(this, QStringLiteral("Drucken"), QStringLiteral("BitBtnDrucken"));
+    connect(preview_, &QPushButton::clicked, this, [this] { run(true); });
+    connect(print_, &QPushButton::clicked, this, [this] { run(false); });
+    showPreview = [this](const reports::ReportRequest& r) { reports::ui::previewReport(this, app_, r); };
+    sendToPrinter = [this](const reports::ReportRequest& r) { reports::ui::printReport(this, app_, r); };
+
+    buttons_ = new QHBoxLayout;
+    buttons_->addWidget(preview_);
+    buttons_->addWidget(print_);
+    buttons_->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(view_, 1);
+    layout->addLayout(buttons_);
+    selectRow(view_, 0);
+}
+
+int ParticipantListDialog::currentItem() const {
+    const int row = currentRow(view_);
+    return row >= 0 ? model_->rowAt(row).toInt(QStringLiteral("nr")) : 0;
+}
+
+void ParticipantListDialog::selectItem(int nr) { selectRow(view_, model_->find(QStringLiteral("nr"), nr)); }
+
+void ParticipantListDialog::run(bool preview) {
+    const auto item = itemByNr(app_.db, kind_, currentItem());
+    if (!item) return;
+    int step = 0;
+    if (kind_ == ItemKind::Insurance && item->Beitragsart == kFeeGraduated) {
+        TFListSonderVersicherungStaffelAus choice(app_, item->nr, this);
+        if (runDialog(run_, choice) != QDialog::Accepted || !choice.chosenStep()) return;
+        step = choice.chosenStep();
+    }
+    const auto request = participantReport(app_, kind_, item->nr, step);
+    if (!request) return;
+    if (preview) showPreview(*request);
+    else sendToPrinter(*request);
+}
+
+TFListSonderUmlage::TFListSonderUmlage(AppContext& app, QWidget* parent)
+    : ParticipantListDialog(app, ItemKind::Levy, parent) {
+    setObjectName(QStringLiteral("TFListSonderUmlage"));
+    setWindowTitle(QStringLiteral("Liste der Umlagenteilnehmer"));
+}
+
+TFListSonderVersicherung::TFListSonderVersicherung(AppContext& app, QWidget* parent)
+    : ParticipantListDialog(app, ItemKind::Insurance, parent) {
+    setObjectName(QStringLiteral("TFListSonderVersicherung"));
+    setWindowTitle(QStringLiteral("Liste der Versicherungsteilnehmner"));
+    // The control file goes to the address export, which another part of the program brings.
+    auto* controlFile = laterButton(this, QStringLiteral("Steuerdatei"),
+                                    QStringLiteral("Die Steuerdatei wird mit dem Adressexport verfügbar."));
+    controlFile->setObjectName(QStringLiteral("BitBtnSteuerdatei"));
+    buttons_->insertWidget(2, controlFile);
+}
+
+TFListSonderVersicherungStaffelAus::TFListSonderVersicherungStaffelAus(AppContext& app, int vnr, QWidget* parent)
+    : TFAbJahresVersicherungBeitragStaffel(app, vnr, parent) {
+    setObjectName(QStringLiteral("TFListSonderVersicherungStaffelAus"));
+    setWindowTitle(QStringLiteral("Liste: Staffelbeitrag auswählen"));
+}
+
+}  // namespace plvx::billing
