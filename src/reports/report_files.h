@@ -21,8 +21,11 @@ inline const QStringList& reportFileNames() {
 // The report files this build carries a layout for.
 QStringList shippedReportFiles();
 
-// Copies every shipped report file that is missing into <startDir>/Bin/Reports, creating the
-// folder. Throws FileError (common/protocol_log.h) when the folder or a file cannot be written.
+// Puts the shipped report files into <startDir>/Bin/Reports, creating the folder: a missing
+// file, and one that still is exactly what an earlier version installed, get this version's
+// layout; a file edited on this machine is left as it is. Fingerprints of what was installed
+// are kept in Bin/Reports/Berichte.sha256. Throws FileError (common/protocol_log.h) when the
+// folder or a file cannot be written.
 void ensureReportFiles(const QString& startDir);
 
 }  // namespace plvx::reports

@@ -8,7 +8,9 @@
 #include "storage/run_protocol.h"
 #include "support/test_support.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 
 using namespace plvx;
@@ -27,6 +29,34 @@ TEST(ReportFiles, MissingFilesAreInstalledAndChangedOnesKept) {
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("RvP_Protokoll.rav"))));
     EXPECT_TRUE(shippedReportFiles().contains(QStringLiteral("RvP_Standard.rav")));
     for (const QString& f : shippedReportFiles()) EXPECT_TRUE(reportFileNames().contains(f)) << f.toStdString();
+}
+
+TEST(ReportFiles, AnUneditedFileFollowsTheProgramsNewerLayoutAnEditedOneStays) {
+    test::TempStartDir dir{QString()};
+    ensureReportFiles(dir.startDir());
+    const QString folder = dir.path(QStringLiteral("Bin/Reports"));
+    const QString standard = QDir(folder).filePath(QStringLiteral("RvP_Standard.rav"));
+    const QString protokoll = QDir(folder).filePath(QStringLiteral("RvP_Protokoll.rav"));
+    const QString shipped = test::readTextFile(standard);
+
+    // As an earlier version would have left it: its own layout, fingerprinted as installed.
+    const QByteArray older = "<reports version=\"alt\"/>";
+    test::writeTextFile(standard, QString::fromUtf8(older));
+    const QString manifest = QDir(folder).filePath(QStringLiteral("Berichte.sha256"));
+    QString lines = test::readTextFile(manifest);
+    const QString oldHash = QString::fromLatin1(QCryptographicHash::hash(older, QCryptographicHash::Sha256).toHex());
+    lines.replace(QRegularExpression(QStringLiteral("^[0-9a-f]+  RvP_Standard\\.rav$"),
+                                     QRegularExpression::MultilineOption),
+                  oldHash + QStringLiteral("  RvP_Standard.rav"));
+    test::writeTextFile(manifest, lines);
+    // And the treasurer's own change to another file.
+    test::writeTextFile(protokoll, QStringLiteral("<reports/>"));
+
+    ensureReportFiles(dir.startDir());
+    EXPECT_EQ(test::readTextFile(standard), shipped);
+    EXPECT_EQ(test::readTextFile(protokoll), QStringLiteral("<reports/>"));
+    ensureReportFiles(dir.startDir());  // and stays so
+    EXPECT_EQ(test::readTextFile(protokoll), QStringLiteral("<reports/>"));
 }
 
 TEST(ReportFiles, ShippedLayoutsAreWellFormed) {
