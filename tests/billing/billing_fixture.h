@@ -10,20 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace plvx {
-inline void PrintTo(const ScriptedInteraction::Shown& s, std::ostream* os) {
-    *os << s.kind.toStdString() << ": \"" << s.text.toStdString() << '"';
-}
-inline void PrintTo(const Money& m, std::ostream* os) { *os << m.toPlain().toStdString(); }
-}  // namespace plvx
-
 namespace plvx::test {
-
-inline Money eur(const char* text) {
-    const auto m = Money::parse(QString::fromUtf8(text));
-    EXPECT_TRUE(m.has_value()) << text;
-    return m.value_or(Money());
-}
 
 class BillingTest : public ::testing::Test {
 protected:

@@ -10,19 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace plvx {
-// Amounts in failure messages as the user reads them.
-inline void PrintTo(const Money& m, std::ostream* os) { *os << m.toPlain().toStdString(); }
-}  // namespace plvx
-
 namespace plvx::test {
-
-// "119,00" → Money; fails the test for a text that is no amount.
-inline Money eur(const char* text) {
-    const auto m = Money::parse(QString::fromUtf8(text));
-    EXPECT_TRUE(m.has_value()) << text;
-    return m.value_or(Money());
-}
 
 class Books : public ::testing::Test {
 protected:

@@ -8,13 +8,6 @@
 
 #include <gtest/gtest.h>
 
-namespace plvx {
-// Readable failures for the shown texts.
-inline void PrintTo(const ScriptedInteraction::Shown& s, std::ostream* os) {
-    *os << s.kind.toStdString() << ": \"" << s.text.toStdString() << '"';
-}
-}  // namespace plvx
-
 namespace plvx::test {
 
 class MemberTest : public ::testing::Test {

@@ -40,14 +40,31 @@ void writeTextFile(const QString& path, const QString& content);
 }  // namespace plvx::test
 
 #include "common/clock.h"
+#include "common/money.h"
 #include "common/protocol_log.h"
 #include "common/scripted_interaction.h"
 #include "storage/app_context.h"
 #include "storage/database.h"
 
+#include <gtest/gtest.h>
 #include <memory>
 
+namespace plvx {
+// Readable failures: amounts as the user reads them, shown texts with their kind.
+inline void PrintTo(const Money& m, std::ostream* os) { *os << m.toPlain().toStdString(); }
+inline void PrintTo(const ScriptedInteraction::Shown& s, std::ostream* os) {
+    *os << s.kind.toStdString() << ": \"" << s.text.toStdString() << '"';
+}
+}  // namespace plvx
+
 namespace plvx::test {
+
+// "119,00" → Money; fails the test for a text that is no amount.
+inline Money eur(const char* text) {
+    const auto m = Money::parse(QString::fromUtf8(text));
+    EXPECT_TRUE(m.has_value()) << text;
+    return m.value_or(Money());
+}
 
 // A new association in a temporary start directory, created and initialised exactly as
 // `plvx-cli init` does it (shipped chart of accounts, first-start initialisation for the
