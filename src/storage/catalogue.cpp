@@ -5,6 +5,9 @@
 namespace plvx::storage {
 
 const FieldDef* TableDef::field(const QString& fieldName) const {
+    // Code names fields as the catalogue spells them; the exact comparison is the cheap common case.
+    for (const auto& f : fields)
+        if (f.name == fieldName) return &f;
     for (const auto& f : fields)
         if (f.name.compare(fieldName, Qt::CaseInsensitive) == 0) return &f;
     return nullptr;

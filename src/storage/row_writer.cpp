@@ -67,49 +67,6 @@ QVariant toStored(const FieldDef& f, const QVariant& v) {
 
 static QString quoted(const QString& name) { return u'"' + name + u'"'; }
 
-qint64 insertRow(Database& db, const QString& table, const Values& values) {
-    return insertRow(db, tableDef(table), values);
-}
-
-qint64 insertRow(Database& db, const TableDef& t, const Values& values) {
-    QString sql = QStringLiteral("INSERT INTO ") + quoted(t.name) + QStringLiteral(" (");
-    QString marks;
-    QVariantList params;
-    params.reserve(qsizetype(values.size()));
-    bool first = true;
-    for (const auto& [name, value] : values) {
-        const FieldDef& f = fieldDef(t, name);
-        if (!first) { sql += QStringLiteral(", "); marks += QStringLiteral(", "); }
-        first = false;
-        sql += quoted(f.name);
-        marks += u'?';
-        params << toStored(f, value);
-    }
-    sql += values.empty() ? QStringLiteral(") DEFAULT VALUES") : QStringLiteral(") VALUES (") + marks + u')';
-    if (values.empty()) sql = QStringLiteral("INSERT INTO ") + quoted(t.name) + QStringLiteral(" DEFAULT VALUES");
-    Statement& st = db.cached(sql);
-    st.bindAll(params);
-    st.run();
-    return db.lastInsertId();
-}
-
-static QString insertSql(const TableDef& t, const QStringList& fields) {
-    QStringList names, marks;
-    for (const QString& f : fields) {
-        names << quoted(fieldDef(t, f).name);
-        marks << QStringLiteral("?");
-    }
-    return QStringLiteral("INSERT INTO ") + quoted(t.name) + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
-           QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + u')';
-}
-
-RowInserter::RowInserter(Database& db, const QString& table, const QStringList& fields)
-    : db_(db), statement_(db, insertSql(tableDef(table), fields)) {
-    const TableDef& t = tableDef(table);
-    for (const QString& f : fields) fields_.push_back(&fieldDef(t, f));
-    textBuffers_.resize(fields_.size());
-}
-
 // UTF-8 of at most `width` characters of s (0: all) into a reused buffer.
 static void toUtf8(const QString& s, int width, std::string& out) {
     out.clear();
@@ -139,6 +96,101 @@ static void toUtf8(const QString& s, int width, std::string& out) {
     }
 }
 
+// Binds one value as its column stores it. The common types go straight to SQLite (texts
+// through a UTF-8 buffer the caller keeps until the statement ran); everything else through
+// the general conversion.
+static void bindField(Statement& st, int pos, const FieldDef& f, const QVariant& v, std::string& buffer) {
+    if (!v.isValid()) {
+        st.bindNull(pos);
+        return;
+    }
+    switch (f.type) {
+    case FieldType::Text:
+        if (v.metaType().id() == QMetaType::QString) {
+            toUtf8(*static_cast<const QString*>(v.constData()), f.width, buffer);
+            st.bindUtf8Static(pos, buffer);
+            return;
+        }
+        break;
+    case FieldType::Integer: case FieldType::SmallInt: case FieldType::AutoNumber:
+        if (v.metaType().id() == QMetaType::Int) {
+            st.bindInt64(pos, *static_cast<const int*>(v.constData()));
+            return;
+        }
+        break;
+    case FieldType::Money:
+        if (v.metaType() == QMetaType::fromType<Money>()) {
+            st.bindInt64(pos, static_cast<const Money*>(v.constData())->units());
+            return;
+        }
+        break;
+    case FieldType::Boolean:
+        if (v.metaType().id() == QMetaType::Bool) {
+            st.bindInt64(pos, *static_cast<const bool*>(v.constData()) ? 1 : 0);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    st.bind(pos, toStored(f, v));
+}
+
+
+qint64 insertRow(Database& db, const QString& table, const Values& values) {
+    return insertRow(db, tableDef(table), values);
+}
+
+qint64 insertRow(Database& db, const TableDef& t, const Values& values) {
+    if (values.empty()) {
+        Statement& st = db.cached(QStringLiteral("INSERT INTO ") + quoted(t.name) + QStringLiteral(" DEFAULT VALUES"));
+        st.run();
+        return db.lastInsertId();
+    }
+    // Dialogs and runs write through here row by row: build the text in one buffer and bind
+    // without a conversion in between.
+    std::vector<const FieldDef*> fields;
+    fields.reserve(values.size());
+    qsizetype length = 32 + t.name.size();
+    for (const auto& [name, value] : values) {
+        fields.push_back(&fieldDef(t, name));
+        length += fields.back()->name.size() + 7;
+    }
+    QString sql;
+    sql.reserve(length);
+    sql += QLatin1String("INSERT INTO \"") + t.name + QLatin1String("\" (");
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i) sql += QLatin1String(", ");
+        sql += u'"' + fields[i]->name + u'"';
+    }
+    sql += QLatin1String(") VALUES (");
+    for (size_t i = 0; i < fields.size(); ++i) sql += i ? QLatin1String(", ?") : QLatin1String("?");
+    sql += u')';
+    Statement& st = db.cached(sql);
+    thread_local std::vector<std::string> buffers;
+    if (buffers.size() < fields.size()) buffers.resize(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) bindField(st, int(i) + 1, *fields[i], values[i].second, buffers[i]);
+    st.run();
+    return db.lastInsertId();
+}
+
+static QString insertSql(const TableDef& t, const QStringList& fields) {
+    QStringList names, marks;
+    for (const QString& f : fields) {
+        names << quoted(fieldDef(t, f).name);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO ") + quoted(t.name) + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+           QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + u')';
+}
+
+RowInserter::RowInserter(Database& db, const QString& table, const QStringList& fields)
+    : db_(db), statement_(db, insertSql(tableDef(table), fields)) {
+    const TableDef& t = tableDef(table);
+    for (const QString& f : fields) fields_.push_back(&fieldDef(t, f));
+    textBuffers_.resize(fields_.size());
+}
+
 template <typename Range>
 qint64 RowInserter::insertRange(const Range& values, qsizetype count) {
     if (size_t(count) != fields_.size())
@@ -146,44 +198,9 @@ qint64 RowInserter::insertRange(const Range& values, qsizetype count) {
     statement_.reset();
     int i = 0;
     for (const QVariant& v : values) {
-        const FieldDef& f = *fields_[size_t(i)];
-        const int pos = ++i;
-        if (!v.isValid()) {
-            statement_.bindNull(pos);
-            continue;
-        }
-        // The common types bound directly; everything else through the general conversion.
-        switch (f.type) {
-        case FieldType::Text:
-            if (v.metaType().id() == QMetaType::QString) {
-                std::string& buffer = textBuffers_[size_t(pos - 1)];
-                toUtf8(*static_cast<const QString*>(v.constData()), f.width, buffer);
-                statement_.bindUtf8Static(pos, buffer);
-                continue;
-            }
-            break;
-        case FieldType::Integer: case FieldType::SmallInt: case FieldType::AutoNumber:
-            if (v.metaType().id() == QMetaType::Int) {
-                statement_.bindInt64(pos, *static_cast<const int*>(v.constData()));
-                continue;
-            }
-            break;
-        case FieldType::Money:
-            if (v.metaType() == QMetaType::fromType<Money>()) {
-                statement_.bindInt64(pos, static_cast<const Money*>(v.constData())->units());
-                continue;
-            }
-            break;
-        case FieldType::Boolean:
-            if (v.metaType().id() == QMetaType::Bool) {
-                statement_.bindInt64(pos, *static_cast<const bool*>(v.constData()) ? 1 : 0);
-                continue;
-            }
-            break;
-        default:
-            break;
-        }
-        statement_.bind(pos, toStored(f, v));
+        const int pos = i + 1;
+        bindField(statement_, pos, *fields_[size_t(i)], v, textBuffers_[size_t(i)]);
+        ++i;
     }
     statement_.run();
     return db_.lastInsertId();
