@@ -138,12 +138,12 @@ private:
     qsizetype pos_ = 0;
 };
 
-Format parseFormat(const QString& spec, const QString& source) {
+Format parseFormat(const QString& formatText, const QString& source) {
     Format f;
-    const qsizetype colon = spec.indexOf(u':');
-    const QString name = (colon < 0 ? spec : spec.left(colon)).trimmed().toLower();
-    const QString arg = colon < 0 ? QString() : spec.mid(colon + 1);
-    auto bad = [&]() { throw LayoutError(QStringLiteral("Format „%1“ in „%2“ ist unbekannt").arg(spec, source)); };
+    const qsizetype colon = formatText.indexOf(u':');
+    const QString name = (colon < 0 ? formatText : formatText.left(colon)).trimmed().toLower();
+    const QString arg = colon < 0 ? QString() : formatText.mid(colon + 1);
+    auto bad = [&]() { throw LayoutError(QStringLiteral("Format „%1“ in „%2“ ist unbekannt").arg(formatText, source)); };
     if (name == u"money" || name == u"amount") {
         f.kind = name == u"money" ? Format::Kind::Money : Format::Kind::Amount;
         if (arg.trimmed() == u"nz") f.blankZero = true;
