@@ -187,7 +187,9 @@ private:
     void association();
     void catalogues();
     void gardens(int withTenant, int free);
-    int person(const QString& geschlecht, const QString& name, const QString& street, bool applicant);
+    // A person at the given street; a partner passes the postcode of the household as well.
+    int person(const QString& geschlecht, const QString& name, const QString& street, bool applicant,
+               const QString& postcode = QString());
     void member(int index, const QString& status, std::optional<QString> garden);
     void partnerOf(int pnr, const QString& geschlecht, const QString& name, const QString& street);
     void children(int pnr, const QString& name);
@@ -307,14 +309,15 @@ void Generator::gardens(int withTenant, int free) {
     colonyTenant_.assign(size_t(colonies_) + 1, 0);
 }
 
-int Generator::person(const QString& geschlecht, const QString& name, const QString& address, bool applicant) {
+int Generator::person(const QString& geschlecht, const QString& name, const QString& address, bool applicant,
+                      const QString& postcode) {
     const int pnr = require(createPerson(app_));
     const QString first = vorname(geschlecht);
     QVariantMap fields{{"Name", name},
                        {"Vorname", first},
                        {"Geschlecht", geschlecht},
                        {"Strasse", address},
-                       {"PLZ", plz()},
+                       {"PLZ", postcode.isEmpty() ? plz() : postcode},
                        {"Ort", text(city_->ort)},
                        {"GebDat", date(rnd_.date(QDate(1938, 1, 1), today_.addYears(-20)))},
                        {"TelNrP", QString(text(city_->area) + u' ' + rnd_.digits(rnd_.between(6, 7)))}};
@@ -347,7 +350,8 @@ void Generator::mandate(int pnr, const QString& name, const QString& first, cons
 void Generator::partnerOf(int pnr, const QString& geschlecht, const QString& name, const QString& address) {
     const QString other = geschlecht == u"w" ? QStringLiteral("m") : QStringLiteral("w");
     const QString partnerName = rnd_.chance(65) ? name : text(rnd_.pick(kSurnames));
-    const int partner = person(other, partnerName, address, false);
+    const QString household = loadPerson(app_.db, pnr, {"PLZ"})->text(QStringLiteral("PLZ"));
+    const int partner = person(other, partnerName, address, false, household);
     require(linkPartner(app_, pnr, partner));
     // The partner joins and pays the partner contribution.
     require(join(app_, partner, date(rnd_.date(QDate(1990, 1, 1), today_.addDays(-30)))));
