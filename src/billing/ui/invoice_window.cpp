@@ -49,6 +49,7 @@ TFAbJahresErstellung::TFAbJahresErstellung(AppContext& app, QWidget* parent) : Q
                                  {QStringLiteral("Vorname"), QStringLiteral("Vorname")}},
                                 this);
     view_ = ui::readOnlyGrid(this, model_, QStringLiteral("DBGridPerson"));
+    view_->setMinimumWidth(260);  // name and first name side by side without scrolling
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("EditName"));
     ui::connectIncrementalSearch(search_, view_, model_, QStringLiteral("Name"));

@@ -95,6 +95,7 @@ TFStammMitgliedPflegen::TFStammMitgliedPflegen(AppContext& app, QWidget* parent)
     view_ = choiceGrid(this, model_, QStringLiteral("DBGridPerson"));
 
     pages_ = new QTabWidget(this);
+    pages_->setMinimumWidth(420);  // every page's tab readable at once
     pages_->setObjectName(QStringLiteral("PageControl"));
     pages_->addTab(buildAddressPage(), QStringLiteral("Adresse"));
     pages_->addTab(buildStatusPage(), QStringLiteral("Status"));
