@@ -1,7 +1,7 @@
 // The login dialog, the start-up's login with its second attempt, and the info window with
 // its user maintenance, driven through their widgets.
 #include "app/ui/info_window.h"
-#include "app/ui/kit/kit.h"
+#include "widgets/kit.h"
 #include "app/ui/login_dialog.h"
 #include "app/ui/user_maintenance.h"
 #include "common/scripted_interaction.h"

@@ -2,7 +2,7 @@
 // assignment and community-work dialogs it opens. The rules themselves are tested with the logic.
 #include "support/gui_app.h"
 #include "app/ui/command_dialogs.h"
-#include "app/ui/kit/kit.h"
+#include "widgets/kit.h"
 #include "app/ui/main_window.h"
 #include "billing/community_work.h"
 #include "billing/contributions.h"

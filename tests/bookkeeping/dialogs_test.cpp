@@ -7,7 +7,7 @@
 #include "bookkeeping/ui/tax_rates_dialog.h"
 #include "bookkeeping/ui/voucher_entry_dialog.h"
 #include "books_fixture.h"
-#include "app/ui/kit/field_edits.h"
+#include "widgets/field_edits.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 // The garden, colony and association dialogs driven as a user drives them: focus moves, typing,
 // clicks. The rules themselves are tested in garden_test, colony_test and verein_test.
-#include "app/ui/kit/kit.h"
+#include "widgets/kit.h"
 #include "garden_fixture.h"
 #include "masterdata/association_record.h"
 #include "masterdata/colonies.h"

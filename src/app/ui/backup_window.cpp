@@ -1,6 +1,6 @@
 #include "app/ui/backup_window.h"
 
-#include "app/ui/kit/button_row.h"
+#include "widgets/button_row.h"
 #include "common/dates.h"
 #include "common/interaction.h"
 #include "storage/backup.h"

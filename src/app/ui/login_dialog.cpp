@@ -1,6 +1,6 @@
 #include "app/ui/login_dialog.h"
 
-#include "app/ui/kit/kit.h"
+#include "widgets/kit.h"
 #include "common/interaction.h"
 
 #include <QFormLayout>

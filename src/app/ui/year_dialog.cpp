@@ -1,6 +1,6 @@
 #include "app/ui/year_dialog.h"
 
-#include "app/ui/kit/button_row.h"
+#include "widgets/button_row.h"
 #include "common/clock.h"
 #include "common/year_input.h"
 

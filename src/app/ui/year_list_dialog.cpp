@@ -1,6 +1,6 @@
 #include "app/ui/year_list_dialog.h"
 
-#include "app/ui/kit/button_row.h"
+#include "widgets/button_row.h"
 #include "common/clock.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "billing/ui/contribution_dialogs.h"
 
-#include "app/ui/kit/kit.h"
+#include "widgets/kit.h"
 #include "billing/billing_year.h"
 #include "billing/contributions.h"
 #include "billing/ui/widgets.h"

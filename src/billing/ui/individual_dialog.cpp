@@ -1,6 +1,6 @@
 #include "billing/ui/individual_dialog.h"
 
-#include "app/ui/kit/kit.h"
+#include "widgets/kit.h"
 #include "billing/billing_year.h"
 #include "billing/individual_amounts.h"
 #include "billing/ui/widgets.h"

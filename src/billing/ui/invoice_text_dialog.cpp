@@ -1,6 +1,6 @@
 #include "billing/ui/invoice_text_dialog.h"
 
-#include "app/ui/kit/kit.h"
+#include "widgets/kit.h"
 #include "billing/billing_year.h"
 #include "billing/invoice_texts.h"
 #include "billing/ui/widgets.h"

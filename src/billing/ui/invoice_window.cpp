@@ -1,6 +1,6 @@
 #include "billing/ui/invoice_window.h"
 
-#include "app/ui/kit/kit.h"
+#include "widgets/kit.h"
 #include "billing/billing_year.h"
 #include "billing/ui/assignment_window.h"
 #include "billing/ui/contribution_dialogs.h"

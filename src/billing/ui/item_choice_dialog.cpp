@@ -1,6 +1,6 @@
 #include "billing/ui/item_choice_dialog.h"
 
-#include "app/ui/kit/kit.h"
+#include "widgets/kit.h"
 #include "billing/assignments.h"
 #include "billing/billing_year.h"
 #include "billing/ui/fee_dialogs.h"

@@ -1,6 +1,6 @@
 #include "billing/ui/item_dialogs.h"
 
-#include "app/ui/kit/kit.h"
+#include "widgets/kit.h"
 #include "billing/billing_year.h"
 #include "billing/insurance_rates.h"
 #include "billing/participant_lists.h"

@@ -3,7 +3,7 @@
 // year with their position, name, short name and amount (levies) or kind of fee (insurances).
 // Both are one dialog with the texts of their kind.
 
-#include "app/ui/kit/query_model.h"
+#include "widgets/query_model.h"
 #include "billing/ui/widgets.h"
 #include "billing/yearly_items.h"
 #include "reports/report_request.h"

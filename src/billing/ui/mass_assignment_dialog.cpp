@@ -1,6 +1,6 @@
 #include "billing/ui/mass_assignment_dialog.h"
 
-#include "app/ui/kit/kit.h"
+#include "widgets/kit.h"
 #include "billing/billing_year.h"
 #include "billing/mass_assignment.h"
 #include "billing/ui/fee_dialogs.h"

@@ -1,6 +1,6 @@
 #include "billing/ui/participant_list_dialogs.h"
 
-#include "app/ui/kit/kit.h"
+#include "widgets/kit.h"
 #include "billing/billing_year.h"
 #include "billing/participant_lists.h"
 #include "billing/ui/item_dialogs.h"

@@ -1,6 +1,6 @@
 #include "billing/ui/rate_dialogs.h"
 
-#include "app/ui/kit/kit.h"
+#include "widgets/kit.h"
 #include "billing/billing_year.h"
 #include "billing/insurance_rates.h"
 #include "billing/ui/widgets.h"

@@ -1,6 +1,6 @@
 #include "billing/ui/work_dialogs.h"
 
-#include "app/ui/kit/kit.h"
+#include "widgets/kit.h"
 #include "billing/billing_year.h"
 #include "billing/community_work.h"
 #include "billing/invoice_texts.h"

@@ -1,6 +1,6 @@
 #include "bookkeeping/ui/account_dialogs.h"
 
-#include "app/ui/kit/kit.h"
+#include "widgets/kit.h"
 #include "bookkeeping/ui/group_selector.h"
 #include "bookkeeping/ui/tax_choice_panel.h"
 #include "common/interaction.h"

@@ -1,6 +1,6 @@
 #include "bookkeeping/ui/chart_window.h"
 
-#include "app/ui/kit/query_model.h"
+#include "widgets/query_model.h"
 #include "bookkeeping/ui/account_dialogs.h"
 #include "bookkeeping/ui/closing_control_dialog.h"
 #include "bookkeeping/ui/payment_accounts_dialog.h"

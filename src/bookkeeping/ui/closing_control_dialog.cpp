@@ -1,7 +1,7 @@
 #include "bookkeeping/ui/closing_control_dialog.h"
 
-#include "app/ui/kit/button_row.h"
-#include "app/ui/kit/query_model.h"
+#include "widgets/button_row.h"
+#include "widgets/query_model.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "bookkeeping/ui/opening_balances_dialog.h"
 
-#include "app/ui/kit/kit.h"
+#include "widgets/kit.h"
 #include "bookkeeping/ui/side_choice.h"
 #include "common/clock.h"
 #include "common/dates.h"

@@ -1,6 +1,6 @@
 #include "bookkeeping/ui/payment_accounts_dialog.h"
 
-#include "app/ui/kit/kit.h"
+#include "widgets/kit.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "bookkeeping/ui/tax_rates_dialog.h"
 
-#include "app/ui/kit/button_row.h"
+#include "widgets/button_row.h"
 #include "bookkeeping/tax_rates.h"
 
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #include "bookkeeping/ui/voucher_entry_dialog.h"
 
-#include "app/ui/kit/kit.h"
+#include "widgets/kit.h"
 #include "bookkeeping/accounts.h"
 #include "bookkeeping/booking_year.h"
 #include "bookkeeping/ui/side_choice.h"

@@ -1,6 +1,6 @@
 #include "lists/ui/list_standard_colony_dialog.h"
 
-#include "app/ui/kit/button_row.h"
+#include "widgets/button_row.h"
 #include "lists/standard_list.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "masterdata/ui/child_dialogs.h"
 
-#include "app/ui/kit/kit.h"
+#include "widgets/kit.h"
 #include "common/interaction.h"
 #include "masterdata/persons.h"
 #include "masterdata/ui/list_choice.h"

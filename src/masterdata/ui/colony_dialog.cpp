@@ -1,6 +1,6 @@
 #include "masterdata/ui/colony_dialog.h"
 
-#include "app/ui/kit/kit.h"
+#include "widgets/kit.h"
 #include "common/interaction.h"
 #include "masterdata/colonies.h"
 #include "masterdata/gardens.h"

@@ -1,6 +1,6 @@
 #include "masterdata/ui/garden_dialog.h"
 
-#include "app/ui/kit/kit.h"
+#include "widgets/kit.h"
 #include "common/interaction.h"
 #include "reports/ui/report_preview.h"
 #include "storage/program_status.h"

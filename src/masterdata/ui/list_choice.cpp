@@ -1,6 +1,6 @@
 #include "masterdata/ui/list_choice.h"
 
-#include "app/ui/kit/query_model.h"
+#include "widgets/query_model.h"
 
 #include <QItemSelectionModel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "masterdata/ui/mandate_dialog.h"
 
-#include "app/ui/kit/kit.h"
+#include "widgets/kit.h"
 #include "bank/account_checks.h"
 #include "common/interaction.h"
 #include "masterdata/persons.h"

@@ -1,6 +1,6 @@
 #include "masterdata/ui/member_dialog.h"
 
-#include "app/ui/kit/kit.h"
+#include "widgets/kit.h"
 #include "bank/account_checks.h"
 #include "common/clock.h"
 #include "common/interaction.h"

@@ -1,6 +1,6 @@
 #include "masterdata/ui/partner_dialog.h"
 
-#include "app/ui/kit/kit.h"
+#include "widgets/kit.h"
 #include "masterdata/persons.h"
 #include "masterdata/relations.h"
 #include "masterdata/ui/list_choice.h"

@@ -1,6 +1,6 @@
 #include "masterdata/ui/verein_dialog.h"
 
-#include "app/ui/kit/kit.h"
+#include "widgets/kit.h"
 #include "storage/row_writer.h"
 
 #include <QCheckBox>

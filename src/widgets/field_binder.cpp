@@ -1,6 +1,6 @@
-#include "app/ui/kit/field_binder.h"
+#include "widgets/field_binder.h"
 
-#include "app/ui/kit/field_edits.h"
+#include "widgets/field_edits.h"
 
 #include <QAbstractButton>
 #include <QApplication>

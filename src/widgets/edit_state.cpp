@@ -1,6 +1,6 @@
-#include "app/ui/kit/edit_state.h"
+#include "widgets/edit_state.h"
 
-#include "app/ui/kit/field_binder.h"
+#include "widgets/field_binder.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

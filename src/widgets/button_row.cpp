@@ -1,4 +1,4 @@
-#include "app/ui/kit/button_row.h"
+#include "widgets/button_row.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

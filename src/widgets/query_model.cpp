@@ -1,4 +1,4 @@
-#include "app/ui/kit/query_model.h"
+#include "widgets/query_model.h"
 
 #include "common/dates.h"
 

@@ -1,4 +1,4 @@
-#include "app/ui/kit/field_edits.h"
+#include "widgets/field_edits.h"
 
 #include "common/dates.h"
 #include "common/interaction.h"

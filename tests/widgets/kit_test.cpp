@@ -1,5 +1,5 @@
 // The dialog kit driven like a user would: focus moves, key presses, clicks.
-#include "app/ui/kit/kit.h"
+#include "widgets/kit.h"
 #include "common/scripted_interaction.h"
 #include "support/gui_app.h"
 #include "storage/schema.h"

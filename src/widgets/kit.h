@@ -36,8 +36,8 @@
 // Every message goes through plvx::Interaction, never a QMessageBox of the dialog's own, so
 // tests drive the dialog with QTest and a ScriptedInteraction.
 
-#include "app/ui/kit/button_row.h"
-#include "app/ui/kit/edit_state.h"
-#include "app/ui/kit/field_binder.h"
-#include "app/ui/kit/field_edits.h"
-#include "app/ui/kit/query_model.h"
+#include "widgets/button_row.h"
+#include "widgets/edit_state.h"
+#include "widgets/field_binder.h"
+#include "widgets/field_edits.h"
+#include "widgets/query_model.h"

@@ -1,1 +1,0 @@
-// Keeps the dialog library non-empty while an area has no dialogs yet.
