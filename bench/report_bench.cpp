@@ -8,6 +8,7 @@
 #include "reports/report_files.h"
 #include "storage/association_setup.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,6 +3,7 @@
 // run of the program writes through this path.
 #include "storage/row_writer.h"
 #include "storage/schema.h"
+#include "storage/transaction.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

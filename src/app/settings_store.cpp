@@ -1,6 +1,7 @@
 #include "app/settings_store.h"
 
 #include "storage/schema.h"
+#include "storage/transaction.h"
 
 #include <QDir>
 #include <QFileInfo>

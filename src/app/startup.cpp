@@ -11,6 +11,7 @@
 #include "storage/database_init.h"
 #include "storage/row_writer.h"
 #include "storage/schema.h"
+#include "storage/transaction.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -206,7 +207,6 @@ bool calendarYearChange(TdmMain& dm) {
         storage::updateRows(db, QStringLiteral("PROGRAMMSTATUS"), values, QString(), {});
         tx.commit();
     } catch (const StorageError&) {
-        db.rollback();
         ui.error(QStringLiteral("Programmstatus setzen ist fehlgeschlagen!"));
         return false;
     }
@@ -308,22 +308,16 @@ int markOldPayments(Database& db, Interaction& ui, const ProtocolLog& log) {
     if (!first || !first->text("ResString").isEmpty()) return 0;
     const auto rows = db.select(QStringLiteral("SELECT ZNr FROM ZAHLUNG WHERE IFNULL(ResString, '') = '' ORDER BY ZNr"));
     int committed = 0;
-    int pending = 0;
     try {
+        storage::BlockCommit block(db, 51);
         for (const storage::Row& r : rows) {
-            db.Tarns_Start();
             storage::updateRows(db, QStringLiteral("ZAHLUNG"), {{"ResString", QStringLiteral("ALT")}},
                                 QStringLiteral("ZNr = ?"), {r.integer("ZNr")});
-            if (++pending == 51) {
-                db.Trans_Com();
-                committed += pending;
-                pending = 0;
-            }
+            if (block.rowDone()) committed = block.rows();
         }
-        db.Trans_Com();
-        committed += pending;
+        block.finish();
+        committed = block.rows();
     } catch (const StorageError& e) {
-        db.rollback();
         reportStorageError(ui, log, QStringLiteral("ZAHLUNG"), e.messages());
     }
     return committed;

@@ -1,6 +1,7 @@
 #include "app/users.h"
 
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 #include <sodium.h>
 

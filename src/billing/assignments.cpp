@@ -4,8 +4,8 @@
 #include "billing/insurance_rates.h"
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
-#include "masterdata/write_step.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 #include <algorithm>
 
@@ -136,9 +136,9 @@ bool assignItem(AppContext& app, ItemKind kind, int nr, int pnr, const FeeChoice
         values.emplace_back(QStringLiteral("StaffelNr"), staffel);
     }
     try {
-        masterdata::WriteStep step(app.db);
+        storage::Transaction step(app.db);
         storage::insertRow(app.db, assignmentTable(kind), values);
-        step.done();
+        step.commit();
         return true;
     } catch (const storage::StorageError& e) {
         // Not silent: the user must learn that the person did not get the item.
@@ -151,10 +151,10 @@ bool removeAssignment(AppContext& app, ItemKind kind, int nr, int pnr) {
     if (refusedInDisplayMode(app)) return false;
     if (!app.ui.confirmOkCancel(QStringLiteral("Wollen Sie die Zuordnung wirklich entfernen?"))) return false;
     try {
-        masterdata::WriteStep step(app.db);
+        storage::Transaction step(app.db);
         const int n = storage::deleteRows(app.db, assignmentTable(kind), itemKey(kind) + QStringLiteral(" = ? AND MNr = ?"),
                                           {nr, pnr});
-        step.done();
+        step.commit();
         return n > 0;
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, errorContext(kind), e.messages());

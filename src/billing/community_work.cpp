@@ -4,8 +4,8 @@
 #include "common/interaction.h"
 #include "common/protocol_log.h"
 #include "common/storage_error_report.h"
-#include "masterdata/write_step.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 namespace plvx::billing {
 
@@ -47,10 +47,10 @@ bool saveWork(AppContext& app, int pnr, const WorkAmounts& amounts) {
         return false;
     }
     try {
-        masterdata::WriteStep step(app.db);
+        storage::Transaction step(app.db);
         writeWork(app.db, pnr, billingYear(app.db),
                   {{"Anteil", storage::mv(amounts.Anteil)}, {"Geleistet", storage::mv(amounts.Geleistet)}}, {});
-        step.done();
+        step.commit();
         return true;
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, QStringLiteral("Arbeit"), e.messages());
@@ -84,10 +84,10 @@ std::optional<int> assignWorkShare(AppContext& app, Money amount, const QString&
     for (const auto& p : persons) {
         try {
             // A step: its own transaction, or a part of the caller's (the demo association).
-            masterdata::WriteStep step(app.db);
+            storage::Transaction step(app.db);
             writeWork(app.db, p.toInt("PNr"), year, {{"Anteil", storage::mv(amount)}},
                       {{"Geleistet", storage::mv(Money())}});
-            step.done();
+            step.commit();
             ++done;
         } catch (const storage::StorageError& e) {
             reportStorageError(app.ui, app.log, QStringLiteral("Arbeit"), e.messages());

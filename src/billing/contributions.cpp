@@ -4,8 +4,8 @@
 #include "billing/verein_fields.h"
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
-#include "masterdata/write_step.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 namespace plvx::billing {
 
@@ -42,14 +42,14 @@ bool saveContribution(AppContext& app, const Contribution& c) {
         return false;
     }
     try {
-        masterdata::WriteStep step(app.db);
+        storage::Transaction step(app.db);
         storage::updateRows(app.db, QStringLiteral("BEITRAGSSTATUS"),
                             {{"BeitragLand", storage::mv(c.BeitragLand)},
                              {"BeitragVerein", storage::mv(c.BeitragVerein)},
                              {"Beitrag1", storage::mv(c.Beitrag1)},
                              {"Beitrag2", storage::mv(c.Beitrag2)}},
                             QStringLiteral("Kennzeichen = ?"), {c.Kennzeichen});
-        step.done();
+        step.commit();
         return true;
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, QStringLiteral("Beitragsstatus"), e.messages());

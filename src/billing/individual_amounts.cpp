@@ -3,8 +3,8 @@
 #include "billing/billing_year.h"
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
-#include "masterdata/write_step.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 namespace plvx::billing {
 
@@ -33,12 +33,12 @@ bool saveIndividualAmounts(AppContext& app, int pnr, const IndividualAmounts& am
         v.emplace_back(QStringLiteral("BetragInd%1").arg(i + 1), storage::mv(amounts.BetragInd[size_t(i)]));
     }
     try {
-        masterdata::WriteStep step(app.db);
+        storage::Transaction step(app.db);
         if (storage::updateRows(app.db, QStringLiteral("MITGLIED"), v, QStringLiteral("MNr = ?"), {pnr}) != 1) {
             app.ui.error(failed);
             return false;
         }
-        step.done();
+        step.commit();
         return true;
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, QStringLiteral("Mitglied"), e.messages());

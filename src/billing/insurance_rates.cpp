@@ -1,12 +1,11 @@
 #include "billing/insurance_rates.h"
 
-#include "billing/block_commit.h"
 #include "billing/yearly_items.h"
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
-#include "masterdata/write_step.h"
 #include "storage/record_creators.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 #include <algorithm>
 
@@ -38,9 +37,9 @@ bool stepAssigned(Database& db, int enr) {
 template <typename F>
 bool step(AppContext& app, F&& write) {
     try {
-        masterdata::WriteStep s(app.db);
+        storage::Transaction s(app.db);
         if (!write()) return false;
-        s.done();
+        s.commit();
         return true;
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, QStringLiteral("Staffelbeitrag"), e.messages());
@@ -58,10 +57,10 @@ bool setUniformRate(AppContext& app, int vnr, Money fee) {
         return false;
     }
     try {
-        masterdata::WriteStep s(app.db);
+        storage::Transaction s(app.db);
         storage::updateRows(app.db, QStringLiteral("VERSICHERUNG"), {{"Beitrag", storage::mv(fee)}, {"ResInt", 1}},
                             QStringLiteral("VNr = ?"), {vnr});
-        s.done();
+        s.commit();
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, QStringLiteral("Versicherung"), e.messages());
         return false;
@@ -197,7 +196,7 @@ std::optional<int> pushFee(AppContext& app, int vnr, int enr, Money fee) {
                                           {vnr});
     app.ui.progressStart(QStringLiteral("Beitragssätze aktualisieren"), label, int(rows.size()));
     try {
-        BlockCommit block(app.db, count / 10);
+        storage::BlockCommit block(app.db, count / 10);
         for (const auto& r : rows) {
             storage::updateRows(app.db, QStringLiteral("MITGLIED_VERSICHERUNG"), {{"Betrag", storage::mv(fee)}},
                                 QStringLiteral("ZNr = ?"), {r.integer("ZNr")});
@@ -225,10 +224,10 @@ QString finishRates(AppContext& app, int vnr) {
     if (message.isEmpty()) return insurance->Beitragsart;
     app.ui.error(message);
     try {
-        masterdata::WriteStep s(app.db);
+        storage::Transaction s(app.db);
         storage::updateRows(app.db, QStringLiteral("VERSICHERUNG"), {{"Beitragsart", kFeeIndividual}},
                             QStringLiteral("VNr = ?"), {vnr});
-        s.done();
+        s.commit();
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, QStringLiteral("Versicherung"), e.messages());
         return insurance->Beitragsart;

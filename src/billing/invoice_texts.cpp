@@ -5,8 +5,8 @@
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
 #include "common/texts.h"
-#include "masterdata/write_step.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 namespace plvx::billing {
 
@@ -34,13 +34,13 @@ std::vector<TextBlock> ensureTextBlocks(AppContext& app) {
     const int year = billingYear(app.db);
     if (app.db.scalar(QStringLiteral("SELECT count(*) FROM RECHNUNGSTEXT WHERE Jahr = ?"), {year}).toInt() == 0) {
         try {
-            masterdata::WriteStep step(app.db);
+            storage::Transaction step(app.db);
             for (const auto& [code, name] : kBlocks)
                 storage::insertRow(app.db, QStringLiteral("RECHNUNGSTEXT"),
                                    {{"Kennzeichen", QString::fromUtf8(code)},
                                     {"Bezeichnung", QString::fromUtf8(name)},
                                     {"Jahr", year}});
-            step.done();
+            step.commit();
         } catch (const storage::StorageError& e) {
             reportStorageError(app.ui, app.log, QStringLiteral("Rechnungstext"), e.messages());
         }
@@ -54,10 +54,10 @@ bool saveTextBlock(AppContext& app, const QString& kennzeichen, const QStringLis
     for (int i = 0; i < kTextBlockLines; ++i)
         v.emplace_back(QStringLiteral("Zeile%1").arg(i + 1), blankToEmpty(lines.value(i)));
     try {
-        masterdata::WriteStep step(app.db);
+        storage::Transaction step(app.db);
         storage::updateRows(app.db, QStringLiteral("RECHNUNGSTEXT"), v, QStringLiteral("Jahr = ? AND Kennzeichen = ?"),
                             {billingYear(app.db), kennzeichen});
-        step.done();
+        step.commit();
         return true;
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, QStringLiteral("Rechnungstext"), e.messages());

@@ -1,11 +1,11 @@
 #include "billing/mass_assignment.h"
 
 #include "billing/billing_year.h"
-#include "billing/block_commit.h"
 #include "billing/insurance_rates.h"
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 namespace plvx::billing {
 
@@ -92,7 +92,7 @@ std::optional<int> assignToMembers(AppContext& app, ItemKind kind, int nr, const
     int done = 0;
     app.ui.progressStart(QStringLiteral("Mitglieder zuordnen"), item->Bezeichnung, int(persons.size()));
     try {
-        BlockCommit block(app.db, commitBlock(n));
+        storage::BlockCommit block(app.db, commitBlock(n));
         for (int pnr : persons) {
             storage::Values values = fixed;
             if (individual) {
@@ -136,7 +136,7 @@ std::optional<int> cancelAssignments(AppContext& app, ItemKind kind, int nr, boo
     if (count == 0) return 0;
     int done = 0;
     try {
-        BlockCommit block(app.db, commitBlock(count));
+        storage::BlockCommit block(app.db, commitBlock(count));
         for (const auto& r : assignmentRows(app.db, kind, where, {nr})) {
             storage::deleteRows(app.db, assignmentTable(kind), QStringLiteral("ZNr = ?"), {r.integer("ZNr")});
             ++done;
@@ -203,7 +203,7 @@ bool updateSortOrder(AppContext& app, ItemKind kind) {
                 }
                 const auto rows = assignmentRows(app.db, kind, where, params);
                 if (rows.empty()) continue;
-                BlockCommit block(app.db, commitBlock(int(rows.size())));
+                storage::BlockCommit block(app.db, commitBlock(int(rows.size())));
                 for (const auto& r : rows) {
                     storage::updateRows(app.db, assignmentTable(kind), {{"RNr", item.Nummer}}, QStringLiteral("ZNr = ?"),
                                         {r.integer("ZNr")});

@@ -4,8 +4,8 @@
 #include "billing/insurance_rates.h"
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
-#include "masterdata/write_step.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 namespace plvx::billing {
 
@@ -33,9 +33,9 @@ int markParticipants(AppContext& app, ItemKind kind, int nr, int stepEnr) {
             QStringLiteral(" WHERE ") + f.where + QStringLiteral(") ORDER BY Name COLLATE DE, Vorname COLLATE DE, PNr"),
         f.params);
     try {
-        masterdata::WriteStep step(app.db);
+        storage::Transaction step(app.db);
         numberPersons(app.db, persons, true);
-        step.done();
+        step.commit();
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, QStringLiteral("Person"), e.messages());
         return 0;
@@ -63,10 +63,10 @@ int numberPersonsForOverview(AppContext& app, ItemKind kind) {
             : app.db.select(QStringLiteral("SELECT PNr FROM PERSON WHERE coalesce(Geloescht, 0) = 0 AND Mitglied = 1 "
                                            "ORDER BY Name COLLATE DE, Vorname COLLATE DE, PNr"));
     try {
-        masterdata::WriteStep step(app.db);
+        storage::Transaction step(app.db);
         // The insurance list numbers members only: the others must not keep an old number.
         numberPersons(app.db, persons, kind == ItemKind::Insurance);
-        step.done();
+        step.commit();
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, QStringLiteral("Person"), e.messages());
         return 0;

@@ -1,16 +1,16 @@
 #include "billing/verein_fields.h"
 
 #include "common/storage_error_report.h"
-#include "masterdata/write_step.h"
+#include "storage/transaction.h"
 
 namespace plvx::billing {
 
 bool writeVereinFields(AppContext& app, const storage::Values& values) {
     try {
-        masterdata::WriteStep step(app.db);
+        storage::Transaction step(app.db);
         if (storage::updateRows(app.db, QStringLiteral("VEREIN"), values, QString(), {}) == 0)
             storage::insertRow(app.db, QStringLiteral("VEREIN"), values);
-        step.done();
+        step.commit();
         return true;
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, QStringLiteral("Verein"), e.messages());

@@ -5,9 +5,9 @@
 #include "bookkeeping/accounts.h"
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
-#include "masterdata/write_step.h"
 #include "storage/record_creators.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 #include <algorithm>
 
@@ -125,9 +125,9 @@ bool isAssigned(Database& db, ItemKind kind, int nr) {
 
 void prepareItems(AppContext& app, ItemKind kind) {
     try {
-        masterdata::WriteStep step(app.db);
+        storage::Transaction step(app.db);
         renumber(app.db, kind, billingYear(app.db));
-        step.done();
+        step.commit();
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, s(texts(kind).single), e.messages());
     }
@@ -184,7 +184,7 @@ std::optional<int> createItem(AppContext& app, ItemKind kind, const ItemInput& i
 
     storage::TFTabFunc creators(app.db, app.ui, app.log);
     try {
-        masterdata::WriteStep step(app.db);
+        storage::Transaction step(app.db);
         storage::Created item;
         if (kind == ItemKind::Levy)
             item = creators.Umlage_anlegen({year, count + 1, running, input.Betrag, 0, shortName, name});
@@ -235,7 +235,7 @@ std::optional<int> createItem(AppContext& app, ItemKind kind, const ItemInput& i
         }
         storage::updateRows(app.db, itemTable(kind), {{"Rechnungsposten", posten.number}},
                             itemKey(kind) + QStringLiteral(" = ?"), {item.number});
-        step.done();
+        step.commit();
         return item.number;
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, s(t.single), e.messages());
@@ -270,7 +270,7 @@ bool updateItem(AppContext& app, ItemKind kind, int nr, const ItemInput& input) 
         input.Kurzbezeichnung.trimmed().isEmpty() ? defaultShortName(name) : input.Kurzbezeichnung.trimmed();
 
     try {
-        masterdata::WriteStep step(app.db);
+        storage::Transaction step(app.db);
         const auto posten = app.db.selectOne(
             QStringLiteral("SELECT Einnahmenkontonr, Ausgabenkontonr FROM RECHNUNGSPOSTEN WHERE IPNr = ?"),
             {old->Rechnungsposten});
@@ -296,7 +296,7 @@ bool updateItem(AppContext& app, ItemKind kind, int nr, const ItemInput& input) 
         storage::updateRows(app.db, QStringLiteral("RECHNUNGSPOSTEN"), {{"Bezeichnung", name}, {"Kurztext", shortName}},
                             QStringLiteral("IPNr = ?"), {old->Rechnungsposten});
         if (kind == ItemKind::Insurance) clearRatesByKind(app.db, nr, input.Beitragsart);
-        step.done();
+        step.commit();
         return true;
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, s(t.single), e.messages());
@@ -325,7 +325,7 @@ bool deleteItem(AppContext& app, ItemKind kind, int nr) {
     }
     if (!app.ui.confirmYesNo(QStringLiteral("Wollen Sie die %1 wirklich löschen?").arg(s(t.single)))) return false;
     try {
-        masterdata::WriteStep step(app.db);
+        storage::Transaction step(app.db);
         storage::deleteRows(app.db, itemTable(kind), itemKey(kind) + QStringLiteral(" = ?"), {nr});
         if (posten) {
             storage::deleteRows(app.db, QStringLiteral("RECHNUNGSPOSTEN"), QStringLiteral("IPNr = ?"),
@@ -335,7 +335,7 @@ bool deleteItem(AppContext& app, ItemKind kind, int nr) {
         if (kind == ItemKind::Insurance)
             storage::deleteRows(app.db, QStringLiteral("STAFFELBEITRAG"), QStringLiteral("VNr = ?"), {nr});
         renumber(app.db, kind, item->Jahr);
-        step.done();
+        step.commit();
         return true;
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, s(t.single), e.messages());
@@ -352,11 +352,11 @@ bool moveItem(AppContext& app, ItemKind kind, int nr, int direction) {
     if (it == list.end() || pos < 0 || pos >= qsizetype(list.size())) return false;
     const YearlyItem& other = list[size_t(pos)];
     try {
-        masterdata::WriteStep step(app.db);
+        storage::Transaction step(app.db);
         const QString where = itemKey(kind) + QStringLiteral(" = ?");
         storage::updateRows(app.db, itemTable(kind), {{"Nummer", other.Nummer}}, where, {nr});
         storage::updateRows(app.db, itemTable(kind), {{"Nummer", item->Nummer}}, where, {other.nr});
-        step.done();
+        step.commit();
         return true;
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, s(texts(kind).single), e.messages());

@@ -5,6 +5,7 @@
 #include "storage/program_status.h"
 #include "storage/record_creators.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 namespace plvx::bookkeeping {
 
@@ -126,7 +127,6 @@ bool ChartOfAccounts::addFromGroup(int year, int kgr, const TaxChoice& taxIn) {
         }
         tx.commit();
     } catch (const storage::StorageError&) {
-        db.rollback();
         app_.ui.error(kAddFailed);
         return false;
     }
@@ -185,7 +185,6 @@ bool ChartOfAccounts::addNew(int year, int kgr, QString knrText, const QString& 
                             {c.number});
         tx.commit();
     } catch (const storage::StorageError&) {
-        db.rollback();
         app_.ui.error(kAddFailed);
         return false;
     }

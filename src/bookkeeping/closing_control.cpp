@@ -6,6 +6,7 @@
 #include "storage/program_status.h"
 #include "storage/record_creators.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 namespace plvx::bookkeeping {
 
@@ -105,7 +106,6 @@ bool ClosingControl::selectYear(int year) {
         tx.commit();
         return true;
     } catch (const storage::StorageError&) {
-        db.rollback();
         app_.ui.error(QStringLiteral("Fehler Konto anlegen!"));
         return false;
     }
@@ -147,7 +147,6 @@ bool ClosingControl::confirm() {
         storedMethod_ = method_;
         return true;
     } catch (const storage::StorageError&) {
-        db.rollback();
         app_.ui.error(QStringLiteral("Fehler Konto anlegen!"));
         return false;
     }

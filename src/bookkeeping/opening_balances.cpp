@@ -7,6 +7,7 @@
 #include "storage/program_status.h"
 #include "storage/record_creators.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 namespace plvx::bookkeeping {
 
@@ -19,7 +20,6 @@ const QString kEBWert = QStringLiteral("EB-Wert");
 bool bookOpeningBalance(AppContext& app, const BookingInput& b, Money ebWert, const QString& ebWertKz,
                         const QString& refused, const QString& failed) {
     storage::Database& db = app.db;
-    db.Trans_Com();
     try {
         storage::Transaction tx(db);
         storage::TFTabFunc creators(db, app.ui, app.log);
@@ -33,7 +33,6 @@ bool bookOpeningBalance(AppContext& app, const BookingInput& b, Money ebWert, co
         tx.commit();
         return true;
     } catch (const std::exception&) {
-        db.rollback();
         app.ui.error(failed);
         return false;
     }
@@ -46,7 +45,6 @@ OpeningBalances::OpeningBalances(AppContext& app) : app_(app) {}
 std::optional<int> OpeningBalances::openingBalanceAccount(int year) {
     if (const auto a = accountByNumber(app_.db, year, kOpeningBalanceAccount)) return a->IKNr;
     storage::Database& db = app_.db;
-    db.Trans_Com();
     storage::Transaction tx(db);
     storage::DatabaseInit init(db, app_.ui, app_.log);
     if (init.VortragKontoAnlegen(year, kOpeningBalanceAccount)) {

@@ -4,6 +4,7 @@
 #include "storage/program_status.h"
 #include "storage/record_creators.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 namespace plvx::bookkeeping {
 
@@ -92,7 +93,6 @@ bool PaymentAccounts::applyDefaults() {
         }
         tx.commit();
     } catch (const storage::StorageError&) {
-        db.rollback();
         return false;
     }
     fields_ = {QString::number(kBankAccount), QString::number(kBankAccount), QString::number(kCashAccount),
@@ -138,7 +138,6 @@ bool closeOutdatedInvoices(AppContext& app, int calendarYear, const std::vector<
                                 QStringLiteral("CAST(Rechnungsjahr AS INTEGER) = ? AND Restbetrag > 0"), {y});
         tx.commit();
     } catch (const storage::StorageError& e) {
-        app.db.rollback();
         app.ui.error(QStringLiteral("Fehler beim Abschließen der Jahresrechnungen: ") + e.messages().join(u' '));
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "common/interaction.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 #include <QRegularExpression>
 #include <optional>
@@ -63,7 +64,6 @@ bool saveTaxRates(AppContext& app, const QString& rate1, const QString& rate2) {
         tx.commit();
         return true;
     } catch (const storage::StorageError& e) {
-        db.rollback();
         app.ui.error(QStringLiteral("Fehler beim Speichern der Steuersätze: ") + e.messages().join(u' '));
         return false;
     }

@@ -8,6 +8,7 @@
 #include "common/interaction.h"
 #include "common/protocol_log.h"
 #include "storage/record_creators.h"
+#include "storage/transaction.h"
 
 namespace plvx::bookkeeping {
 

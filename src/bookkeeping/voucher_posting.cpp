@@ -6,6 +6,7 @@
 #include "common/storage_error_report.h"
 #include "storage/record_creators.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 namespace plvx::bookkeeping {
 
@@ -64,7 +65,6 @@ PostingRunResult postVoucherLines(AppContext& app, int year) {
     storage::Database& db = app.db;
     storage::TFTabFunc creators(db, app.ui, app.log);
     PostingRunResult result;
-    db.Trans_Com();
     const std::vector<Line> lines = unpostedLines(db, year);
     size_t i = 0;
     while (i < lines.size()) {
@@ -93,11 +93,9 @@ PostingRunResult postVoucherLines(AppContext& app, int year) {
             tx.commit();
             result.posted += size;
         } catch (const PostingRefused& e) {
-            db.rollback();
             app.ui.error(QStringLiteral("Beleg in Zeile %1: ").arg(current) + e.message());
             result.failed += size;
         } catch (const storage::StorageError& e) {
-            db.rollback();
             reportStorageError(app.ui, app.log, QStringLiteral("Buchung"), e.messages());
             result.failed += size;
         }

@@ -33,6 +33,9 @@ public:
     virtual bool progressCancelled() = 0;
     virtual void progressEnd() = 0;
 
+    // The busy cursor while a run lasts (calls nest). Nothing where there is no cursor.
+    virtual void setBusy(bool on) {}
+
     // "Diese Operation kann einige Minuten dauern. …" with OK/Cancel; true unless Cancel.
     bool longOperationQuestion();
 };

@@ -61,6 +61,9 @@ public:
     void progressUpdate(int value, const QString& text = QString()) override;
     bool progressCancelled() override;
     void progressEnd() override;
+    void setBusy(bool on) override { busyDepth_ += on ? 1 : -1; }
+    // Whether a run still shows the busy cursor.
+    bool busy() const { return busyDepth_ > 0; }
 
 private:
     std::vector<Shown> shown_;
@@ -70,6 +73,7 @@ private:
     std::deque<std::optional<QString>> texts_;
     int cancelAfter_ = -1;
     int updatesSinceStart_ = 0;
+    int busyDepth_ = 0;
 };
 
 }  // namespace plvx

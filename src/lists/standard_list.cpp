@@ -3,6 +3,7 @@
 #include "common/interaction.h"
 #include "lists/standard_list_print.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 #include <QHash>
 #include <QSet>

@@ -3,8 +3,8 @@
 #include "bank/account_checks.h"
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
-#include "masterdata/write_step.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 #include <QRegularExpression>
 
@@ -147,14 +147,14 @@ bool saveAssociationRecord(AppContext& app, AssociationRecord& record) {
         else values.push_back({f, associationField(checked, f)});
     }
     try {
-        WriteStep step(app.db);
+        storage::Transaction step(app.db);
         // Exactly one row; a database without it (never initialised) gets it here.
         if (app.db.scalar(QStringLiteral("SELECT COUNT(*) FROM VEREIN")).toInt() == 0)
             storage::insertRow(app.db, QStringLiteral("VEREIN"), values);
         else
             storage::updateRows(app.db, QStringLiteral("VEREIN"), values,
                                 QStringLiteral("rowid = (SELECT MIN(rowid) FROM VEREIN)"), {});
-        step.done();
+        step.commit();
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, QStringLiteral("VEREIN"), e.messages());
         return false;

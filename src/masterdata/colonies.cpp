@@ -5,8 +5,9 @@
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
 #include "common/texts.h"
-#include "masterdata/write_step.h"
 #include "storage/row_writer.h"
+#include "storage/run_scope.h"
+#include "storage/transaction.h"
 
 namespace plvx::masterdata {
 
@@ -40,7 +41,7 @@ double areaSum(double v) { return roundToDecimals(v, 4); }
 std::vector<int> createMissingColonies(AppContext& app) {
     std::vector<int> created;
     try {
-        WriteStep step(app.db);
+        storage::Transaction step(app.db);
         for (const Row& r : app.db.select(QStringLiteral(
              "SELECT DISTINCT g.Kolonie FROM GARTEN g WHERE g.Kolonie IS NOT NULL "
              "AND NOT EXISTS (SELECT 1 FROM KOLONIE k WHERE k.KolonieNr = g.Kolonie) ORDER BY g.Kolonie"))) {
@@ -48,7 +49,7 @@ std::vector<int> createMissingColonies(AppContext& app) {
             storage::insertRow(app.db, QStringLiteral("KOLONIE"), {{"KolonieNr", nr}});
             created.push_back(nr);
         }
-        step.done();
+        step.commit();
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, QStringLiteral("KOLONIE"), e.messages());
         created.clear();
@@ -93,14 +94,14 @@ bool saveColony(AppContext& app, int kolonieNr, const QString& text, double qmSo
         return false;
     }
     try {
-        WriteStep step(app.db);
+        storage::Transaction step(app.db);
         if (storage::updateRows(app.db, QStringLiteral("KOLONIE"), {{"Text", text}, {"QMSoll", qmSoll}},
                                 QStringLiteral("KolonieNr = ?"), {kolonieNr}) != 1) {
             app.ui.information(QStringLiteral("Die Kolonie ") + QString::number(kolonieNr) +
                                QStringLiteral(" ist nicht vorhanden."));
             return false;
         }
-        step.done();
+        step.commit();
     } catch (const storage::StorageError&) {
         app.ui.error(QStringLiteral("Fehler beim Schreiben der Koloniedaten."));
         return false;
@@ -109,41 +110,40 @@ bool saveColony(AppContext& app, int kolonieNr, const QString& text, double qmSo
 }
 
 bool recalculateColonies(AppContext& app) {
-    app.db.Trans_Com();
     const QString today = formatDate(app.clock.today());
+    const auto colonies = app.db.select(QStringLiteral("SELECT KolonieNr, QMSoll FROM KOLONIE ORDER BY KolonieNr"));
+    // Each colony is committed on its own: one that fails leaves the others written.
+    storage::RunScope run(app, {.caption = QStringLiteral("Kolonien neu berechnen"), .commitBlock = 1,
+                                .errorContext = QStringLiteral("KOLONIE")});
+    run.progress(QString(), int(colonies.size()));
     bool allWritten = true;
-    for (const Row& k : app.db.select(QStringLiteral("SELECT KolonieNr, QMSoll FROM KOLONIE ORDER BY KolonieNr"))) {
+    for (const Row& k : colonies) {
         const int nr = k.toInt("KolonieNr");
         const auto sums = app.db.selectOne(
             QStringLiteral("SELECT COUNT(*) AS Anzahl, TOTAL(Flaeche) AS Summe FROM GARTEN WHERE Kolonie = ?"), {nr});
         const int count = sums->toInt("Anzahl");
-        if (count == 0) {
-            try {
-                storage::Transaction tx(app.db);
-                storage::deleteRows(app.db, QStringLiteral("KOLONIE"), QStringLiteral("KolonieNr = ?"), {nr});
-                tx.commit();
-            } catch (const storage::StorageError&) {  // the guard has rolled back
-                app.ui.error(QStringLiteral("Fehler beim Löschen der leeren Kolonie."));
-                allWritten = false;
-            }
-            continue;
-        }
-        const double sum = areaSum(sums->real("Summe"));
         try {
             storage::Transaction tx(app.db);
-            storage::updateRows(app.db, QStringLiteral("KOLONIE"),
-                                {{"QMSumme", sum},
-                                 {"Gaerten", count},
-                                 {"Differenz", areaSum(k.real("QMSoll") - sum)},
-                                 {"BerDatum", today}},
-                                QStringLiteral("KolonieNr = ?"), {nr});
+            if (count == 0) {
+                storage::deleteRows(app.db, QStringLiteral("KOLONIE"), QStringLiteral("KolonieNr = ?"), {nr});
+            } else {
+                const double sum = areaSum(sums->real("Summe"));
+                storage::updateRows(app.db, QStringLiteral("KOLONIE"),
+                                    {{"QMSumme", sum},
+                                     {"Gaerten", count},
+                                     {"Differenz", areaSum(k.real("QMSoll") - sum)},
+                                     {"BerDatum", today}},
+                                    QStringLiteral("KolonieNr = ?"), {nr});
+            }
             tx.commit();
-        } catch (const storage::StorageError&) {  // the guard has rolled back
-            app.ui.error(QStringLiteral("Fehler beim Schreiben der Koloniedaten."));
+        } catch (const storage::StorageError&) {  // the guard has rolled this colony back
+            app.ui.error(count == 0 ? QStringLiteral("Fehler beim Löschen der leeren Kolonie.")
+                                    : QStringLiteral("Fehler beim Schreiben der Koloniedaten."));
             allWritten = false;
         }
+        (void)run.step();  // the recalculation offers no "Abbrechen"
     }
-    return allWritten;
+    return run.finish() && allWritten;
 }
 
 }  // namespace plvx::masterdata

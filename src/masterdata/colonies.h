@@ -42,11 +42,11 @@ std::optional<ColonyData> loadColony(storage::Database& db, int kolonieNr);
 // more than 20 characters, a negative target.
 bool saveColony(AppContext& app, int kolonieNr, const QString& text, double qmSoll);
 
-// Recalculation of all colonies: commits what is open, then each KOLONIE row in a transaction
-// of its own: a colony no garden uses any more is deleted; the others get the sum and count of
+// Recalculation of all colonies, each KOLONIE row in a transaction of its own (a savepoint
+// inside a caller's transaction, which stays the caller's to commit): a colony no garden uses any more is deleted; the others get the sum and count of
 // their gardens' areas, the difference to the target and today's date. A failure is reported
 // ("Fehler beim Löschen der leeren Kolonie.", "Fehler beim Schreiben der Koloniedaten."), rolled
 // back, and the walk goes on. True when every colony was written.
-bool recalculateColonies(AppContext& app);
+[[nodiscard]] bool recalculateColonies(AppContext& app);
 
 }  // namespace plvx::masterdata

@@ -21,10 +21,10 @@
 #include "masterdata/persons.h"
 #include "masterdata/relations.h"
 #include "masterdata/tenancy.h"
-#include "masterdata/write_step.h"
 #include "storage/number_allocation.h"
 #include "storage/program_status.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -565,17 +565,17 @@ std::optional<DemoSummary> fillDemoAssociation(AppContext& app, const DemoOption
     }
     DemoSummary summary;
     try {
-        WriteStep all(app.db);
+        storage::Transaction all(app.db);
         Generator generator(app, options);
         summary = generator.run();
-        all.done();
+        all.commit();
     } catch (const Refused& r) {
         if (problems) *problems = r.messages;
         app.ui.error(QStringLiteral("Die Demodaten konnten nicht angelegt werden: ") + r.messages.join(u' '));
         return std::nullopt;
     }
     // Sums and counts of the colonies, each colony in its own transaction.
-    recalculateColonies(app);
+    if (!recalculateColonies(app)) return std::nullopt;
     return summary;
 }
 

@@ -4,8 +4,8 @@
 #include "common/storage_error_report.h"
 #include "common/texts.h"
 #include "storage/program_status.h"
-#include "masterdata/write_step.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 #include <QRegularExpression>
 
@@ -240,14 +240,14 @@ std::optional<QString> createGarden(AppContext& app, const QString& typedNumber,
         return std::nullopt;
     }
     try {
-        WriteStep step(app.db);
+        storage::Transaction step(app.db);
         storage::Values values{{"GNr", number->GNr}, {"GBez", number->GBez}};
         for (auto& v : editedValues(garden)) values.push_back(std::move(v));
         values.push_back({"Paechter", false});
         values.push_back({"Wasserzaehler", false});
         values.push_back({"Stromzaehler", false});
         storage::insertRow(app.db, QStringLiteral("GARTEN"), values);
-        step.done();
+        step.commit();
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, QStringLiteral("GARTEN"), e.messages());
         return std::nullopt;
@@ -259,14 +259,14 @@ bool updateGarden(AppContext& app, const GardenData& garden) {
     if (refusedInDisplayMode(app)) return false;
     if (!checkGardenValues(garden, app.ui)) return false;
     try {
-        WriteStep step(app.db);
+        storage::Transaction step(app.db);
         if (storage::updateRows(app.db, QStringLiteral("GARTEN"), editedValues(garden), QStringLiteral("GNr = ?"),
                                 {garden.GNr}) != 1) {
             app.ui.information(QStringLiteral("Der Garten ") + garden.GBez.trimmed() +
                                QStringLiteral(" ist nicht mehr vorhanden."));
             return false;
         }
-        step.done();
+        step.commit();
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, QStringLiteral("GARTEN"), e.messages());
         return false;
@@ -292,9 +292,9 @@ bool deleteGarden(AppContext& app, const QString& gnr) {
     }
     if (!app.ui.confirmOkCancel(QStringLiteral("Garten wirklich löschen?"))) return false;
     try {
-        WriteStep step(app.db);
+        storage::Transaction step(app.db);
         storage::deleteRows(app.db, QStringLiteral("GARTEN"), QStringLiteral("GNr = ?"), {gnr});
-        step.done();
+        step.commit();
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, QStringLiteral("GARTEN"), e.messages());
         return false;

@@ -6,8 +6,8 @@
 #include "common/interaction.h"
 #include "common/texts.h"
 #include "masterdata/persons.h"
-#include "masterdata/write_step.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 namespace plvx::masterdata {
 
@@ -122,7 +122,7 @@ bool saveMandate(AppContext& app, MandateData& m) {
                                  {"MandatDatum", m.MandatDatum}, {"IBAN", m.IBAN},     {"BIC", m.BIC},
                                  {"Bankname", m.Bankname},   {"CreditorID", m.CreditorID},
                                  {"CreditorName", m.CreditorName}};
-    WriteStep step(app.db);
+    storage::Transaction step(app.db);
     const bool stored = app.db.scalar(QStringLiteral("SELECT count(*) FROM MANDAT WHERE PNr = ? AND Jahr = ?"),
                                       {m.PNr, m.Jahr})
                             .toInt() > 0;
@@ -134,17 +134,17 @@ bool saveMandate(AppContext& app, MandateData& m) {
         row.insert(row.end(), values.begin(), values.end());
         storage::insertRow(app.db, QStringLiteral("MANDAT"), row);
     }
-    step.done();
+    step.commit();
     m.exists = true;
     return true;
 }
 
 bool deleteMandate(AppContext& app, int pnr, int year) {
     if (!app.ui.confirmOkCancel(QStringLiteral("Soll das Mandat wirklich gelöscht werden?"))) return false;
-    WriteStep step(app.db);
+    storage::Transaction step(app.db);
     storage::deleteRows(app.db, QStringLiteral("MANDAT"), QStringLiteral("PNr = ? AND Jahr = ?"),
                         {pnr, QString::number(year)});
-    step.done();
+    step.commit();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "common/interaction.h"
 #include "lists/standard_list_print.h"
 #include "storage/database.h"
+#include "storage/transaction.h"
 
 namespace plvx::masterdata {
 

@@ -3,9 +3,9 @@
 #include "common/interaction.h"
 #include "masterdata/persons.h"
 #include "masterdata/tenancy.h"
-#include "masterdata/write_step.h"
 #include "storage/program_status.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 namespace plvx::masterdata {
 
@@ -59,23 +59,23 @@ QStringList statusChoices(Database& db, int pnr) {
 
 bool join(AppContext& app, int pnr, const QString& eintrittsdatum) {
     if (isMember(app.db, pnr)) return true;
-    WriteStep step(app.db);
+    storage::Transaction step(app.db);
     storage::insertRow(app.db, QStringLiteral("MITGLIED"),
                        {{"MNr", pnr}, {"Eintrittsdatum", eintrittsdatum}, {"Auszeichnung", false},
                         {"Sonderfunktion", false}});
     storage::updateRows(app.db, QStringLiteral("PERSON"), {{"Beitragsschluessel", "-"}, {"Mitglied", true}},
                         QStringLiteral("PNr = ?"), {pnr});
-    step.done();
+    step.commit();
     return true;
 }
 
 bool saveEintrittsdatum(AppContext& app, int pnr, QString eintrittsdatum) {
     eintrittsdatum = eintrittsdatum.trimmed();
     if (!checkEintrittsdatum(eintrittsdatum, app.ui, app.clock)) return false;
-    WriteStep step(app.db);
+    storage::Transaction step(app.db);
     storage::updateRows(app.db, QStringLiteral("MITGLIED"), {{"Eintrittsdatum", eintrittsdatum}},
                         QStringLiteral("MNr = ?"), {pnr});
-    step.done();
+    step.commit();
     return true;
 }
 
@@ -95,11 +95,11 @@ bool leave(AppContext& app, int pnr) {
         !app.ui.confirmOkCancel(
             QStringLiteral("Dem Mitglied sind noch Sonderfunktionen zugeordnet.\r\nSoll es trotzdem gelöscht werden?")))
         return false;
-    WriteStep step(app.db);
+    storage::Transaction step(app.db);
     storage::deleteRows(app.db, QStringLiteral("FUNKTIONSTRAEGER"), QStringLiteral("PNr = ?"), {pnr});
     storage::deleteRows(app.db, QStringLiteral("MITGLIED"), QStringLiteral("MNr = ?"), {pnr});
     storage::updateRows(app.db, QStringLiteral("PERSON"), {{"Mitglied", false}}, QStringLiteral("PNr = ?"), {pnr});
-    step.done();
+    step.commit();
     return true;
 }
 
@@ -146,13 +146,13 @@ bool deletePerson(AppContext& app, int pnr) {
     }
     if (!app.ui.confirmYesNo(QStringLiteral("Soll die Person wirklich gelöscht werden?"))) return false;
 
-    WriteStep step(db);
+    storage::Transaction step(db);
     // Every tenancy goes, not only the first: a deleted person must hold no garden.
     removeAllTenancies(db, pnr);
     storage::deleteRows(db, QStringLiteral("MITGLIED_VERSICHERUNG"), QStringLiteral("MNr = ?"), {pnr});
     storage::deleteRows(db, QStringLiteral("MITGLIED_UMLAGE"), QStringLiteral("MNr = ?"), {pnr});
     storage::updateRows(db, QStringLiteral("PERSON"), {{"Geloescht", true}}, QStringLiteral("PNr = ?"), {pnr});
-    step.done();
+    step.commit();
     return true;
 }
 

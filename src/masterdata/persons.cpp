@@ -5,9 +5,9 @@
 #include "common/interaction.h"
 #include "masterdata/membership.h"
 #include "masterdata/tenancy.h"
-#include "masterdata/write_step.h"
 #include "storage/program_status.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 #include <stdexcept>
 
@@ -133,7 +133,6 @@ bool memberDialogDisplayMode(Database& db) {
 }
 
 void prepareMemberDialog(Database& db) {
-    db.Trans_Com();
     storage::Transaction t(db);
     db.exec(QStringLiteral("UPDATE PERSON SET RNr = 0"));
     syncAllTenantFlags(db);
@@ -151,12 +150,12 @@ std::optional<int> createPerson(AppContext& app) {
         app.ui.error(QStringLiteral("Fehler in den Personendaten: Anlegen nicht möglich!"));
         return std::nullopt;
     }
-    WriteStep step(app.db);
+    storage::Transaction step(app.db);
     storage::insertRow(app.db, QStringLiteral("PERSON"),
                        {{"PNr", pnr}, {"Geschlecht", "m"}, {"Beitragsschluessel", "b"}, {"Mitglied", false},
                         {"Partner", false}, {"Kinder", false}, {"Geloescht", false}, {"Rechnung", false},
                         {"RNr", 0}});
-    step.done();
+    step.commit();
     return pnr;
 }
 
@@ -288,9 +287,9 @@ bool savePerson(AppContext& app, int pnr, const QVariantMap& fields) {
         }
     }
 
-    WriteStep step(app.db);
+    storage::Transaction step(app.db);
     if (!values.empty()) storage::updateRows(app.db, QStringLiteral("PERSON"), values, QStringLiteral("PNr = ?"), {pnr});
-    step.done();
+    step.commit();
     return true;
 }
 

@@ -4,9 +4,9 @@
 #include "common/interaction.h"
 #include "masterdata/membership.h"
 #include "masterdata/persons.h"
-#include "masterdata/write_step.h"
 #include "storage/number_allocation.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 namespace plvx::masterdata {
 
@@ -73,11 +73,11 @@ bool linkPartner(AppContext& app, int pnr, int partner) {
                                     "bereits einen Partner oder ist gelöscht."));
         return false;
     }
-    WriteStep step(app.db);
+    storage::Transaction step(app.db);
     setPersonFlag(app.db, pnr, "Partner", true);
     storage::insertRow(app.db, QStringLiteral("PARTNERSCHAFT"), {{"PNr1", pnr}, {"PNr2", partner}, {"Ehe", false}});
     setPersonFlag(app.db, partner, "Partner", true);
-    step.done();
+    step.commit();
     return true;
 }
 
@@ -95,13 +95,13 @@ bool dissolvePartnership(AppContext& app, int pnr) {
         return false;
     }
     if (!app.ui.confirmOkCancel(QStringLiteral("Die Informationen zur Beziehung werden gelöscht!"))) return false;
-    WriteStep step(app.db);
+    storage::Transaction step(app.db);
     setPersonFlag(app.db, pnr, "Partner", false);
     setPersonFlag(app.db, *partner, "Partner", false);
     storage::deleteRows(app.db, QStringLiteral("PARTNERSCHAFT"),
                         QStringLiteral("(PNr1 = ? AND PNr2 = ?) OR (PNr1 = ? AND PNr2 = ?)"),
                         {pnr, *partner, *partner, pnr});
-    step.done();
+    step.commit();
     return true;
 }
 
@@ -121,10 +121,10 @@ std::optional<PartnerView> partnerView(Database& db, int pnr) {
 bool savePartnership(AppContext& app, int enr, bool ehe, QString datum) {
     datum = datum.trimmed();
     if (!checkDate(datum, app.ui)) return false;
-    WriteStep step(app.db);
+    storage::Transaction step(app.db);
     storage::updateRows(app.db, QStringLiteral("PARTNERSCHAFT"), {{"Ehe", ehe}, {"Datum", datum}},
                         QStringLiteral("ENr = ?"), {enr});
-    step.done();
+    step.commit();
     return true;
 }
 
@@ -185,11 +185,11 @@ std::vector<ChildData> childCandidates(Database& db, int pnr, bool byFirstName) 
 
 bool linkChild(AppContext& app, int pnr, int kindNr, const QString& bezeichnung) {
     if (app.db.scalar(QStringLiteral("SELECT count(*) FROM KIND WHERE KindNr = ?"), {kindNr}).toInt() == 0) return false;
-    WriteStep step(app.db);
+    storage::Transaction step(app.db);
     storage::insertRow(app.db, QStringLiteral("BEZIEHUNG"),
                        {{"PNr", pnr}, {"KindNr", kindNr}, {"Bezeichnung", bezeichnung}});
     setPersonFlag(app.db, pnr, "Kinder", true);
-    step.done();
+    step.commit();
     return true;
 }
 
@@ -200,7 +200,7 @@ std::optional<int> createChild(AppContext& app, int pnr, ChildData child, const 
         app.ui.error(QStringLiteral("Fehler: Neueingabe nicht möglich!"));
         return std::nullopt;
     }
-    WriteStep step(app.db);
+    storage::Transaction step(app.db);
     storage::Values values{{"KindNr", number}, {"RNr", 0}};
     const storage::Values fields = childValues(child);
     values.insert(values.end(), fields.begin(), fields.end());
@@ -208,18 +208,18 @@ std::optional<int> createChild(AppContext& app, int pnr, ChildData child, const 
     storage::insertRow(app.db, QStringLiteral("BEZIEHUNG"),
                        {{"PNr", pnr}, {"KindNr", number}, {"Bezeichnung", bezeichnung}});
     setPersonFlag(app.db, pnr, "Kinder", true);
-    step.done();
+    step.commit();
     return number;
 }
 
 bool updateChild(AppContext& app, int pnr, ChildData child, const QString& bezeichnung) {
     if (!checkChild(child, app.ui)) return false;
-    WriteStep step(app.db);
+    storage::Transaction step(app.db);
     storage::updateRows(app.db, QStringLiteral("KIND"), childValues(child), QStringLiteral("KindNr = ?"),
                         {child.KindNr});
     storage::updateRows(app.db, QStringLiteral("BEZIEHUNG"), {{"Bezeichnung", bezeichnung}},
                         QStringLiteral("PNr = ? AND KindNr = ?"), {pnr, child.KindNr});
-    step.done();
+    step.commit();
     return true;
 }
 
@@ -235,13 +235,13 @@ bool unlinkChild(AppContext& app, int pnr, int kindNr) {
                                     ? QStringLiteral("Wollen Sie die Zuordnung wirklich löschen?")
                                     : QStringLiteral("Achtung: Wollen Sie die Daten des Kindes wirklich löschen?")))
         return false;
-    WriteStep step(db);
+    storage::Transaction step(db);
     storage::deleteRows(db, QStringLiteral("BEZIEHUNG"), QStringLiteral("PNr = ? AND KindNr = ?"), {pnr, kindNr});
     if (db.scalar(QStringLiteral("SELECT count(*) FROM BEZIEHUNG WHERE KindNr = ?"), {kindNr}).toInt() == 0)
         storage::deleteRows(db, QStringLiteral("KIND"), QStringLiteral("KindNr = ?"), {kindNr});
     if (db.scalar(QStringLiteral("SELECT count(*) FROM BEZIEHUNG WHERE PNr = ?"), {pnr}).toInt() == 0)
         setPersonFlag(db, pnr, "Kinder", false);
-    step.done();
+    step.commit();
     return true;
 }
 
@@ -285,10 +285,10 @@ bool assignFunction(AppContext& app, int pnr, int functionNr) {
     bool available = false;
     for (const auto& f : availableFunctions(app.db, pnr)) available = available || f.Nr == functionNr;
     if (!available || !isMember(app.db, pnr)) return false;
-    WriteStep step(app.db);
+    storage::Transaction step(app.db);
     storage::insertRow(app.db, QStringLiteral("FUNKTIONSTRAEGER"), {{"PNr", pnr}, {"Funktion", functionNr}});
     syncFunctionFlag(app.db, pnr);
-    step.done();
+    step.commit();
     return true;
 }
 
@@ -297,10 +297,10 @@ bool removeFunction(AppContext& app, int pnr, int enr) {
             .toInt() == 0)
         return false;
     if (!app.ui.confirmOkCancel(QStringLiteral("Wollen Sie den Eintrag wirklich löschen?"))) return false;
-    WriteStep step(app.db);
+    storage::Transaction step(app.db);
     storage::deleteRows(app.db, QStringLiteral("FUNKTIONSTRAEGER"), QStringLiteral("ENr = ?"), {enr});
     syncFunctionFlag(app.db, pnr);
-    step.done();
+    step.commit();
     return true;
 }
 
@@ -326,7 +326,7 @@ bool setAward(AppContext& app, int pnr, int awardNr) {
     if (!isMember(app.db, pnr) ||
         app.db.scalar(QStringLiteral("SELECT count(*) FROM AUSZEICHNUNG WHERE Nr = ?"), {awardNr}).toInt() == 0)
         return false;
-    WriteStep step(app.db);
+    storage::Transaction step(app.db);
     const QVariant enr =
         app.db.scalar(QStringLiteral("SELECT min(ENr) FROM AUSZEICHNUNGSTRAEGER WHERE PNr = ?"), {pnr});
     if (enr.isNull())
@@ -335,7 +335,7 @@ bool setAward(AppContext& app, int pnr, int awardNr) {
         storage::updateRows(app.db, QStringLiteral("AUSZEICHNUNGSTRAEGER"), {{"Auszeichnung", awardNr}},
                             QStringLiteral("ENr = ?"), {enr});
     storage::updateRows(app.db, QStringLiteral("MITGLIED"), {{"Auszeichnung", true}}, QStringLiteral("MNr = ?"), {pnr});
-    step.done();
+    step.commit();
     return true;
 }
 
@@ -346,11 +346,11 @@ bool removeAward(AppContext& app, int pnr) {
         app.ui.information(QStringLiteral("Dem Mitglied ist keine Auszeichnung zugeordnet."));
         return false;
     }
-    WriteStep step(app.db);
+    storage::Transaction step(app.db);
     storage::updateRows(app.db, QStringLiteral("MITGLIED"), {{"Auszeichnung", false}}, QStringLiteral("MNr = ?"),
                         {pnr});
     storage::deleteRows(app.db, QStringLiteral("AUSZEICHNUNGSTRAEGER"), QStringLiteral("ENr = ?"), {enr});
-    step.done();
+    step.commit();
     return true;
 }
 

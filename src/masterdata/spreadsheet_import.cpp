@@ -1,8 +1,8 @@
 #include "masterdata/spreadsheet_import.h"
 
 #include "common/scripted_interaction.h"
-#include "masterdata/write_step.h"
 #include "storage/program_status.h"
+#include "storage/transaction.h"
 
 #include <QStringDecoder>
 
@@ -135,7 +135,7 @@ ImportResult importRecords(AppContext& app, const QByteArray& content, const Imp
         return result;
     }
 
-    WriteStep all(app.db);
+    storage::Transaction all(app.db);
     int imported = 0;
     for (size_t i = 1; i < records.size(); ++i) {
         const CsvRecord& record = records[i];
@@ -151,9 +151,9 @@ ImportResult importRecords(AppContext& app, const QByteArray& content, const Imp
         // The rules speak through the interaction; here their texts become the row's messages.
         ScriptedInteraction recorder;
         AppContext rowApp{app.db, recorder, app.log, app.clock, app.paths};
-        WriteStep row(app.db);
+        storage::Transaction row(app.db);
         if (importRow(rowApp, cells)) {
-            row.done();
+            row.commit();
             ++imported;
             continue;
         }
@@ -163,7 +163,7 @@ ImportResult importRecords(AppContext& app, const QByteArray& content, const Imp
         result.problems.push_back({record.line, messages.join(QStringLiteral(" "))});
     }
     if (!result.problems.empty()) return result;  // `all` rolls back
-    all.done();
+    all.commit();
     result.imported = imported;
     return result;
 }

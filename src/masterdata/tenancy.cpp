@@ -3,8 +3,8 @@
 #include "common/interaction.h"
 #include "common/texts.h"
 #include "masterdata/membership.h"
-#include "masterdata/write_step.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 namespace plvx::masterdata {
 
@@ -115,7 +115,7 @@ bool assignGarden(AppContext& app, int pnr, const QString& gnr) {
         app.ui.error(QStringLiteral("Der Garten %1 ist bereits verpachtet.").arg(garden->text("GBez").trimmed()));
         return false;
     }
-    WriteStep step(db);
+    storage::Transaction step(db);
     const QStringList held = gardensOf(db, pnr);
     if (held.isEmpty()) {
         storage::insertRow(db, QStringLiteral("PAECHTER"), {{"MNr", pnr}, {"GNr", gnr}});
@@ -125,7 +125,7 @@ bool assignGarden(AppContext& app, int pnr, const QString& gnr) {
         syncTenantFlag(db, held.front());
     }
     syncTenantFlag(db, gnr);
-    step.done();
+    step.commit();
     return true;
 }
 
@@ -137,10 +137,10 @@ bool removeGarden(AppContext& app, int pnr) {
     const QStringList held = gardensOf(app.db, pnr);
     if (held.isEmpty()) return false;
     if (!app.ui.confirmOkCancel(QStringLiteral("Soll die Gartenzuordnung wirklich gelöscht werden?"))) return false;
-    WriteStep step(app.db);
+    storage::Transaction step(app.db);
     storage::deleteRows(app.db, QStringLiteral("PAECHTER"), QStringLiteral("MNr = ? AND GNr = ?"), {pnr, held.front()});
     syncTenantFlag(app.db, held.front());
-    step.done();
+    step.commit();
     return true;
 }
 

@@ -284,16 +284,6 @@ void Database::rollback() {
     if (inTransaction()) exec(QStringLiteral("ROLLBACK"));
 }
 
-Transaction::~Transaction() {
-    if (!done_ && db_.inTransaction()) {
-        try {
-            db_.rollback();
-        } catch (...) {
-            // A destructor must not throw; the connection rolls back on close anyway.
-        }
-    }
-}
-
 // --- German order -------------------------------------------------------------------------
 
 QString germanSortKey(const QString& text) {

@@ -125,8 +125,10 @@ public:
     qint64 lastInsertId() const;
     int changes() const;
 
-    // The transaction operations every writing routine uses:
-    // start one unless one is active; commit if one is active; roll back if one is active.
+    // Session-level transaction routines: they act on whatever transaction is open, whoever
+    // opened it. Only the start-up and the main window's close call them; a routine that writes
+    // holds a storage::Transaction (transaction.h) instead.
+    // Start one unless one is active; commit if one is active; roll back if one is active.
     void Tarns_Start();
     void Trans_Com();
     void rollback();
@@ -141,23 +143,6 @@ private:
     sqlite3* db_;
     QString file_;
     std::unordered_map<QString, std::unique_ptr<Statement>> cache_;
-};
-
-// Scope guard for the common pattern of every writing operation: start a transaction if
-// none is active, write, commit; on an exception (or an early return without commit) the
-// transaction is rolled back.
-class Transaction {
-public:
-    explicit Transaction(Database& db) : db_(db) { db_.Tarns_Start(); }
-    ~Transaction();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    void commit() { db_.Trans_Com(); done_ = true; }
-    void rollback() { db_.rollback(); done_ = true; }
-
-private:
-    Database& db_;
-    bool done_ = false;
 };
 
 // Key used to sort texts a person reads the way a German user expects: case-insensitive,

@@ -2,6 +2,7 @@
 
 #include "common/interaction.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 namespace plvx::storage {
 
@@ -12,10 +13,9 @@ std::optional<int> DatabaseInit::accountOf(int year, int knr) {
 }
 
 bool DatabaseInit::DatenbankInit(int year) {
-    db_.Trans_Com();
-    db_.Tarns_Start();
     bool error = false;
     try {
+        Transaction tx(db_);
         const Values status{{"Jahresrechnung", year}, {"Jahresabschluss", year}, {"Kalenderjahr", year},
                             {"JErstellung", year - 1}, {"ResText", QStringLiteral("7.0")}};
         if (updateRows(db_, QStringLiteral("PROGRAMMSTATUS"), status, QString(), {}) == 0)
@@ -41,11 +41,11 @@ bool DatabaseInit::DatenbankInit(int year) {
             insertRow(db_, QStringLiteral("ABSCHLUSSSTEUERUNG"),
                       {{"Jahr", year}, {"Abschlusstyp", QStringLiteral("b")}, {"Bestaetigt", false}, {"Gebucht", false}});
         }
+        if (!error) tx.commit();  // on error the guard rolls everything back
     } catch (const StorageError& e) {
         ui_.error(QStringLiteral("Initialisierung ist fehlgeschlagen!\n") + e.messages().join(u'\n'));
         error = true;
     }
-    if (error) db_.rollback();
     return error;
 }
 

@@ -21,9 +21,8 @@ public:
     DatabaseInit(Database& db, Interaction& ui, const ProtocolLog& log)
         : db_(db), ui_(ui), creators_(db, ui, log) {}
 
-    // The whole initialisation in one transaction. On error everything is rolled back and
-    // the result is true (the error flag); on success the transaction is left open for the
-    // start-up's next commit.
+    // The whole initialisation in one transaction (a savepoint inside a caller's). On error
+    // everything is rolled back and the result is true (the error flag).
     bool DatenbankInit(int year);
 
     // One invoice item per template row, in template order, stopping at the first error.

@@ -1,6 +1,7 @@
 #include "storage/initial_content.h"
 
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 #include <QFile>
 #include <QJsonArray>

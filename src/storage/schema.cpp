@@ -1,4 +1,5 @@
 #include "storage/schema.h"
+#include "storage/transaction.h"
 
 #include <QSet>
 

@@ -2,6 +2,7 @@
 #include "bookkeeping/posting_rule.h"
 #include "books_fixture.h"
 #include "storage/record_creators.h"
+#include "storage/transaction.h"
 
 using namespace plvx;
 using namespace plvx::bookkeeping;

@@ -3,7 +3,7 @@
 #include "garden_fixture.h"
 
 #include "masterdata/colonies.h"
-#include "masterdata/write_step.h"
+#include "storage/transaction.h"
 
 using namespace plvx;
 using namespace plvx::masterdata;
@@ -80,12 +80,12 @@ TEST_F(ColonyTest, AFailingColonyIsReportedAndTheOthersAreStillWritten) {
     EXPECT_EQ(loadColony(fresh, 3)->QMSumme, 300);
 }
 
-TEST_F(ColonyTest, EditsLiveInTheDialogsTransactionUntilOkOrRecalculation) {
+TEST_F(ColonyTest, EditsLiveInTheDialogsTransactionUntilOk) {
     garden("1", 1, 100);
     garden("2", 2, 200);
     createMissingColonies(app);
     {
-        EditTransaction edit(db);
+        storage::DialogTransaction edit(db);
         edit.begin();  // "Bearbeiten"
         ASSERT_TRUE(saveColony(app, 1, QStringLiteral("Nord"), 1000));
         // A refused name leaves the earlier change of the edit alone.
@@ -97,12 +97,24 @@ TEST_F(ColonyTest, EditsLiveInTheDialogsTransactionUntilOkOrRecalculation) {
     EXPECT_EQ(loadColony(db, 1)->Text, QString());
 
     {
-        EditTransaction edit(db);
+        // The recalculation called inside the open edit leaves it open and undoable.
+        storage::DialogTransaction edit(db);
         edit.begin();
         ASSERT_TRUE(saveColony(app, 2, QStringLiteral("Süd"), 250));
-        // After the last target the recalculation runs, which commits what the edit holds.
         ASSERT_TRUE(recalculateColonies(app));
-        EXPECT_FALSE(edit.active());
+        EXPECT_TRUE(db.inTransaction());
+        EXPECT_EQ(loadColony(db, 2)->Differenz, 50);
+        edit.cancel();
+    }
+    EXPECT_EQ(loadColony(db, 2)->Text, QString());
+    EXPECT_EQ(loadColony(db, 2)->Gaerten, 0);
+
+    {
+        storage::DialogTransaction edit(db);
+        edit.begin();
+        ASSERT_TRUE(saveColony(app, 2, QStringLiteral("Süd"), 250));
+        edit.confirm();  // the dialog keeps the targets before it recalculates
+        ASSERT_TRUE(recalculateColonies(app));
     }
     assoc.reopen();
     const ColonyData south = *loadColony(assoc.db(), 2);

@@ -1,8 +1,8 @@
 #include "masterdata/mandate.h"
 #include "masterdata/relations.h"
 #include "masterdata/tenancy.h"
-#include "masterdata/write_step.h"
 #include "member_fixture.h"
+#include "storage/transaction.h"
 
 using namespace plvx;
 using namespace plvx::masterdata;
@@ -248,7 +248,7 @@ TEST_F(MemberTest, CancelUndoesEverySinceTheLastConfirmation) {
     garden("12");
     const int eva = person("Huber", "Eva", "w", "a");
     {
-        EditTransaction edit(db);
+        storage::DialogTransaction edit(db);
         edit.begin();
         const int max = *createPerson(app);
         ASSERT_TRUE(savePerson(app, max, {{"Name", "Maier"}, {"Vorname", "Max"}}));
@@ -271,7 +271,7 @@ TEST_F(MemberTest, CancelUndoesEverySinceTheLastConfirmation) {
 
     // Confirmed steps stay, and closing the dialog drops only what came after.
     {
-        EditTransaction edit(db);
+        storage::DialogTransaction edit(db);
         edit.begin();
         ASSERT_TRUE(savePerson(app, eva, {{"Ort", "Halle"}}));
         edit.confirm();

@@ -1,4 +1,5 @@
 // The catalogue, the schema made from it, and the completeness check.
+#include "fresh_schema.h"
 #include "storage/row_writer.h"
 #include "storage/schema.h"
 #include "support/test_support.h"
@@ -10,12 +11,6 @@ using namespace plvx;
 using namespace plvx::storage;
 
 namespace {
-
-std::unique_ptr<Database> freshSchema() {
-    auto db = Database::open(QStringLiteral(":memory:"), Database::Mode::CreateNew);
-    createSchema(*db);
-    return db;
-}
 
 TEST(Catalogue, TablesAreUniqueAndKeysNameTheirFields) {
     QSet<QString> names;
@@ -130,30 +125,6 @@ TEST(RowWriter, StatedUniquenessIsEnforced) {
     mandat(1, "2026");
     mandat(1, "2027");
     EXPECT_THROW(mandat(1, "2026"), StorageError);
-}
-
-TEST(Transactions, GuardRollsBackUnlessCommittedAndStartsNoNestedTransaction) {
-    auto db = freshSchema();
-    try {
-        Transaction tx(*db);
-        insertRow(*db, QStringLiteral("PROTOKOLL"), {{"Text", QStringLiteral("weg")}});
-        throw std::runtime_error("Abbruch");
-    } catch (const std::runtime_error&) {
-    }
-    EXPECT_FALSE(db->inTransaction());
-    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM PROTOKOLL")).toInt(), 0);
-
-    db->Tarns_Start();
-    db->Tarns_Start();  // already active: nothing happens
-    insertRow(*db, QStringLiteral("PROTOKOLL"), {{"Text", QStringLiteral("bleibt")}});
-    {
-        Transaction inner(*db);  // joins the open transaction
-        inner.commit();          // and commits it, as every writing routine does
-    }
-    EXPECT_FALSE(db->inTransaction());
-    db->Trans_Com();  // nothing open: nothing happens
-    db->rollback();
-    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM PROTOKOLL")).toInt(), 1);
 }
 
 TEST(GermanOrder, UmlautsSortWithTheirBaseLetterAndCaseIsIgnored) {

@@ -43,6 +43,7 @@ DesktopInteraction::DesktopInteraction(QWidget* parent) : parent_(parent) {}
 
 DesktopInteraction::~DesktopInteraction() {
     if (busy_) QApplication::restoreOverrideCursor();
+    for (; runDepth_ > 0; --runDepth_) QApplication::restoreOverrideCursor();
     delete progress_.data();
 }
 
@@ -54,37 +55,37 @@ QString DesktopInteraction::displayText(QString text) {
 }
 
 void DesktopInteraction::information(const QString& text) {
-    ArrowWhileAsking arrow(busy_);
+    ArrowWhileAsking arrow(busy_ || runDepth_ > 0);
     QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), displayText(text), QMessageBox::Ok, parent_);
     box.exec();
 }
 
 void DesktopInteraction::warning(const QString& text) {
-    ArrowWhileAsking arrow(busy_);
+    ArrowWhileAsking arrow(busy_ || runDepth_ > 0);
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Warnung"), displayText(text), QMessageBox::Ok, parent_);
     box.exec();
 }
 
 void DesktopInteraction::error(const QString& text) {
-    ArrowWhileAsking arrow(busy_);
+    ArrowWhileAsking arrow(busy_ || runDepth_ > 0);
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Fehler"), displayText(text), QMessageBox::Ok, parent_);
     box.exec();
 }
 
 bool DesktopInteraction::confirmYesNo(const QString& text) {
-    ArrowWhileAsking arrow(busy_);
+    ArrowWhileAsking arrow(busy_ || runDepth_ > 0);
     return firstAnswer(parent_, displayText(text), QStringLiteral("&Ja"), QMessageBox::YesRole, QStringLiteral("&Nein"),
                        QMessageBox::NoRole);
 }
 
 bool DesktopInteraction::confirmOkCancel(const QString& text) {
-    ArrowWhileAsking arrow(busy_);
+    ArrowWhileAsking arrow(busy_ || runDepth_ > 0);
     return firstAnswer(parent_, displayText(text), QStringLiteral("OK"), QMessageBox::AcceptRole,
                        QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
 }
 
 std::optional<QString> DesktopInteraction::askText(const QString& title, const QString& prompt, const QString& preset) {
-    ArrowWhileAsking arrow(busy_);
+    ArrowWhileAsking arrow(busy_ || runDepth_ > 0);
     QInputDialog dialog(parent_);
     dialog.setWindowTitle(title);
     dialog.setLabelText(displayText(prompt));
@@ -112,6 +113,16 @@ void DesktopInteraction::progressEnd() {
     if (progress_) progress_->finish();
     if (busy_) QApplication::restoreOverrideCursor();
     busy_ = false;
+}
+
+void DesktopInteraction::setBusy(bool on) {
+    if (on) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++runDepth_;
+    } else if (runDepth_ > 0) {
+        QApplication::restoreOverrideCursor();
+        --runDepth_;
+    }
 }
 
 }  // namespace plvx::app

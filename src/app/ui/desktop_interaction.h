@@ -29,6 +29,7 @@ public:
     void progressUpdate(int value, const QString& text = QString()) override;
     bool progressCancelled() override;
     void progressEnd() override;
+    void setBusy(bool on) override;
 
     // The program's texts break lines with "\r\n", "\n\r" or a lone "\r"; a label wants "\n".
     static QString displayText(QString text);
@@ -36,7 +37,8 @@ public:
 private:
     QPointer<QWidget> parent_;
     QPointer<TFMeldung> progress_;  // a child of the window, which may go first
-    bool busy_ = false;
+    bool busy_ = false;   // the progress window's busy cursor
+    int runDepth_ = 0;    // runs that asked for the busy cursor
 };
 
 }  // namespace plvx::app

@@ -5,8 +5,8 @@
 #include "billing/invoice_texts.h"
 #include "billing/ui/widgets.h"
 #include "common/interaction.h"
-#include "masterdata/write_step.h"
 #include "storage/program_status.h"
+#include "storage/transaction.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -102,7 +102,7 @@ void TFAbStammRechnungstext::reload() {
 bool TFAbStammRechnungstext::saveChanges() {
     if (!binder_->checkAll()) return false;
     // The texts and the four blocks are posted together or not at all.
-    masterdata::EditTransaction tx(app_.db);
+    storage::DialogTransaction tx(app_.db);
     tx.begin();
     if (!saveWorkTexts(app_, {workText()->text(), workShortText()->text()})) return false;
     for (const QString& code : codes_) {

@@ -162,7 +162,9 @@ void TFStammKolonie::nextColony() {
     } else {
         view_->setCurrentIndex(model_->index(0, 0));
         app_.ui.information(QStringLiteral("Fertig alle Kolonien bearbeitet"));
-        recalculateColonies(app_);
+        // The recalculation stores its results for good: the targets typed so far are kept first.
+        tx_.confirm();
+        (void)recalculateColonies(app_);  // a colony it could not write was reported
         model_->refresh();
         selectColony(nr_);
     }

@@ -3,9 +3,9 @@
 // their gardens' areas. Everything typed lies in one transaction of the dialog: "OK" commits it,
 // "Abbrechen" rolls it back; the recalculation after the last target commits it, too.
 
-#include "masterdata/write_step.h"
 #include "reports/report_request.h"
 #include "storage/app_context.h"
+#include "storage/transaction.h"
 
 #include <QDialog>
 #include <functional>
@@ -55,7 +55,7 @@ private:
     void printOverview();
 
     AppContext& app_;
-    EditTransaction tx_;
+    storage::DialogTransaction tx_;
     int nr_ = 0;
     bool dirty_ = false;
     bool saving_ = false;

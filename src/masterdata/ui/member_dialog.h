@@ -4,9 +4,9 @@
 // Everything the dialog writes between two confirmations lies in one transaction it owns:
 // "OK" commits it, "Abbrechen" rolls all of it back.
 
-#include "masterdata/write_step.h"
 #include "reports/report_request.h"
 #include "storage/app_context.h"
+#include "storage/transaction.h"
 
 #include <QDialog>
 #include <functional>
@@ -88,7 +88,7 @@ private:
     void editMandate();
 
     AppContext& app_;
-    EditTransaction tx_;
+    storage::DialogTransaction tx_;
     int year_ = 0;  // billing year
     bool displayMode_ = false;
     int pnr_ = 0;

@@ -1,0 +1,113 @@
+#include "storage/run_scope.h"
+
+#include "common/interaction.h"
+#include "common/storage_error_report.h"
+#include "storage/backup.h"
+#include "storage/run_protocol.h"
+
+namespace plvx::storage {
+
+RunScope::RunScope(AppContext& app, RunSettings settings) : app_(app), settings_(std::move(settings)) {
+    // The backup copies what is committed, before the run holds the database.
+    if (!settings_.backupReason.isEmpty() && !automaticBackup(app_, settings_.backupReason)) {
+        ended_ = true;
+        return;
+    }
+    app_.ui.setBusy(true);
+    try {
+        block_.emplace(app_.db, settings_.commitBlock);
+    } catch (...) {
+        app_.ui.setBusy(false);
+        throw;
+    }
+    started_ = true;
+}
+
+RunScope::~RunScope() {
+    if (!ended_) end(false);
+}
+
+void RunScope::progress(const QString& text, int count) {
+    stepWidth_ = progressStepWidth(count);
+    app_.ui.progressStart(settings_.caption, text, count);
+    progressShown_ = true;
+}
+
+bool RunScope::step(const QString& text) {
+    ++done_;
+    if (block_) block_->rowDone();
+    if (progressShown_ && done_ % stepWidth_ == 0) {
+        app_.ui.progressUpdate(done_, text);
+        if (app_.ui.progressCancelled()) cancelled_ = true;
+    }
+    return !cancelled_;
+}
+
+void RunScope::protocol(const QString& line) { protocol_ << line; }
+
+void RunScope::end(bool keep) {
+    ended_ = true;
+    std::optional<StorageError> commitFailed;
+    if (block_) {
+        if (keep) {
+            try {
+                block_->finish();
+            } catch (const StorageError& e) {
+                commitFailed = e;
+            }
+        } else {
+            block_->abandon();
+        }
+        block_.reset();
+    }
+    // The protocol outlives a rollback: it is written after the run's own transaction.
+    if (settings_.clearProtocol || !protocol_.isEmpty()) {
+        try {
+            Transaction tx(app_.db);
+            RunProtocol p(app_.db);
+            if (settings_.clearProtocol) p.clear();
+            for (const QString& line : protocol_) p.append(line);
+            tx.commit();
+        } catch (const StorageError& e) {
+            reportStorageError(app_.ui, app_.log, QStringLiteral("PROTOKOLL"), e.messages());
+        }
+    }
+    if (progressShown_) app_.ui.progressEnd();
+    progressShown_ = false;
+    app_.ui.setBusy(false);
+    if (commitFailed) throw *commitFailed;
+}
+
+bool RunScope::finish(const QString& message) {
+    if (ended_) return false;
+    try {
+        end(true);
+    } catch (const StorageError& e) {
+        reportStorageError(app_.ui, app_.log, settings_.errorContext, e.messages());
+        return false;
+    }
+    if (!message.isEmpty()) app_.ui.information(message);
+    return true;
+}
+
+bool RunScope::fail(const QString& message) {
+    if (!ended_) end(false);
+    if (!message.isEmpty()) app_.ui.error(message);
+    return false;
+}
+
+bool RunScope::fail(const StorageError& error, const QString& message) {
+    if (!ended_) end(false);
+    reportStorageError(app_.ui, app_.log, settings_.errorContext, error.messages());
+    if (!message.isEmpty()) app_.ui.error(message);
+    return false;
+}
+
+bool RunScope::cancel(const QString& message) {
+    cancelled_ = true;
+    if (!ended_) end(false);
+    if (!message.isEmpty()) app_.ui.information(message);
+    return false;
+}
+
+}  // namespace plvx::storage

@@ -1,0 +1,89 @@
+#include "storage/transaction.h"
+
+#include <sqlite3.h>
+
+namespace plvx::storage {
+
+namespace {
+
+// Savepoint names only need to differ from the ones still open; a counter per process does that.
+QByteArray nextSavepointName() {
+    static quint64 counter = 0;
+    return QByteArrayLiteral("plvx_sp") + QByteArray::number(++counter);
+}
+
+// For paths that must not throw: the outcome is checked by the caller's own state.
+void execQuietly(Database& db, const QByteArray& sql) { sqlite3_exec(db.handle(), sql.constData(), nullptr, nullptr, nullptr); }
+
+}  // namespace
+
+Transaction::Transaction(Database& db) : db_(db) {
+    if (db_.inTransaction()) {
+        savepoint_ = nextSavepointName();
+        db_.exec(QStringLiteral("SAVEPOINT ") + QString::fromLatin1(savepoint_));
+    } else {
+        db_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+}
+
+Transaction::~Transaction() {
+    if (!done_) rollback();
+}
+
+void Transaction::commit() {
+    if (done_) throw StorageError(QStringLiteral("Die Transaktion ist bereits beendet."));
+    if (!db_.inTransaction())
+        throw StorageError(QStringLiteral("Die Transaktion wurde von der Datenbank abgebrochen; die Änderungen sind verloren."));
+    if (nested()) db_.exec(QStringLiteral("RELEASE ") + QString::fromLatin1(savepoint_));
+    else db_.exec(QStringLiteral("COMMIT"));
+    done_ = true;
+}
+
+void Transaction::rollback() {
+    if (done_) return;
+    done_ = true;
+    if (!db_.inTransaction()) return;  // the storage has rolled everything back already
+    if (nested()) {
+        // Undo and drop the savepoint; when an outer rollback took it already, both do nothing.
+        execQuietly(db_, "ROLLBACK TO " + savepoint_);
+        execQuietly(db_, "RELEASE " + savepoint_);
+    } else {
+        execQuietly(db_, "ROLLBACK");
+    }
+}
+
+void DialogTransaction::begin() {
+    if (!tx_) tx_.emplace(db_);
+}
+
+void DialogTransaction::confirm() {
+    if (!tx_) return;
+    tx_->commit();  // when it throws, the edit stays open for another try or "Abbrechen"
+    tx_.reset();
+}
+
+void DialogTransaction::cancel() { tx_.reset(); }
+
+BlockCommit::BlockCommit(Database& db, int block) : db_(db), block_(block), owner_(!db.inTransaction()) {
+    tx_.emplace(db_);
+}
+
+bool BlockCommit::rowDone() {
+    ++rows_;
+    if (block_ <= 0 || rows_ % block_ != 0) return false;
+    if (owner_ && tx_) {
+        tx_->commit();
+        tx_.emplace(db_);
+    }
+    return true;
+}
+
+void BlockCommit::finish() {
+    if (tx_ && tx_->open()) tx_->commit();
+}
+
+void BlockCommit::abandon() {
+    if (tx_) tx_->rollback();
+}
+
+}  // namespace plvx::storage
