@@ -1,6 +1,7 @@
 // Commands that print: any report whose connections are plain tables, and the standard lists
 // through exactly the steps of the standard-list dialog. Both write PDF files.
 #include "cli/cli.h"
+#include "cli/report_output.h"
 #include "common/money.h"
 #include "lists/standard_list.h"
 #include "reports/report_engine.h"
@@ -12,16 +13,6 @@
 
 namespace plvx::cli {
 namespace {
-
-int writeReport(Context& ctx, reports::ReportEngine& engine, const reports::ReportRequest& request, const QString& pdf) {
-    int pages = 0;
-    if (!engine.writePdf(request, pdf, &pages)) return kFailed;
-    if (ctx.options().json)
-        ctx.out(QString::fromUtf8(QJsonDocument(QJsonObject{{"pdf", pdf}, {"pages", pages}}).toJson(QJsonDocument::Compact)));
-    else
-        ctx.out(QStringLiteral("%1 geschrieben (%2 %3).").arg(pdf).arg(pages).arg(pages == 1 ? QStringLiteral("Seite") : QStringLiteral("Seiten")));
-    return kOk;
-}
 
 int reportCommand(Context& ctx, const QStringList& args) {
     const QString usage = QStringLiteral("Aufruf: plvx-cli report DATEI BERICHT --pdf AUSGABE [--param NAME=WERT …]");
@@ -119,14 +110,6 @@ int listCommand(Context& ctx, const QStringList& args) {
     reports::ReportEngine engine(ctx.paths().reportsDir(), ctx.ui(), ctx.clock());
     return writeReport(ctx, engine, *request, parser.value(QStringLiteral("pdf")));
 }
-
-// Registers a command that draws pages.
-struct PageCommand {
-    explicit PageCommand(Command c) {
-        markDrawsPages(c.words);
-        commands().push_back(std::move(c));
-    }
-};
 
 const PageCommand report{{{"report"}, QStringLiteral("DATEI BERICHT --pdf AUSGABE [--param NAME=WERT …]"), reportCommand}};
 const PageCommand list{{{"list"},

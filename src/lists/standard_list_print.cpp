@@ -79,7 +79,7 @@ reports::ReportRequest ListStandardDruck::base(const QString& report, const QStr
     bindTable(r, kPerson, QStringLiteral("PERSON"), QStringLiteral("RNr, PNr"), {QStringLiteral("RNr > 0"), {}});
     const QString title = heading.isEmpty() ? defaultHeading : heading;
     r.setParameter(QStringLiteral("P_Verein"),
-                   app_.db.scalar(QStringLiteral("SELECT Name FROM VEREIN ORDER BY rowid LIMIT 1")).toString());
+                   storage::vereinName(app_.db));
     r.setParameter(QStringLiteral("P_Ueberschrift"), title);
     r.title = title.isEmpty() ? report : title;
     return r;

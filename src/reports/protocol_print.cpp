@@ -1,5 +1,7 @@
 #include "reports/protocol_print.h"
 
+#include "storage/program_status.h"
+
 namespace plvx::reports {
 
 ReportRequest protocolReport(storage::Database& db) {
@@ -9,7 +11,7 @@ ReportRequest protocolReport(storage::Database& db) {
     r.title = QStringLiteral("Protokoll");
     r.bindQuery(QStringLiteral("RvTC_Protokoll"), db, QStringLiteral("SELECT * FROM PROTOKOLL ORDER BY Nr"));
     r.setParameter(QStringLiteral("P_Verein"),
-                   db.scalar(QStringLiteral("SELECT Name FROM VEREIN ORDER BY rowid LIMIT 1")).toString());
+                   storage::vereinName(db));
     return r;
 }
 

@@ -10,6 +10,10 @@ std::optional<ProgramStatus> readProgramStatus(Database& db) {
                          row->toInt("Kalenderjahr")};
 }
 
+QString vereinName(Database& db) {
+    return db.scalar(QStringLiteral("SELECT Name FROM VEREIN ORDER BY rowid LIMIT 1")).toString();
+}
+
 QString displayModeText() {
     return QStringLiteral("Anzeigemodus: Jahresrechnungen erstellt, aber noch nicht abgeschlossen. ");
 }

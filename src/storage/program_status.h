@@ -21,6 +21,9 @@ struct ProgramStatus {
 // The status row, or nothing when the database has not been initialised yet.
 std::optional<ProgramStatus> readProgramStatus(Database& db);
 
+// The association's name (VEREIN.Name), as every printout heads its pages with it.
+QString vereinName(Database& db);
+
 // "Anzeigemodus: Jahresrechnungen erstellt, aber noch nicht abgeschlossen. "
 QString displayModeText();
 

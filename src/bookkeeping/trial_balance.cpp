@@ -1,0 +1,218 @@
+#include "bookkeeping/trial_balance.h"
+
+#include "bookkeeping/book_prints.h"
+#include "bookkeeping/closing_control.h"
+#include "common/clock.h"
+#include "common/dates.h"
+#include "common/interaction.h"
+#include "common/protocol_log.h"
+#include "storage/row_writer.h"
+
+#include <QHash>
+
+namespace plvx::bookkeeping {
+
+namespace {
+
+const QString kFailed = QStringLiteral("Fehler bei der Erstellung der Summen- und Saldenliste");
+
+// Turnover of every account over the year up to the date and over the month up to the date.
+// Each posted booking gives three legs: the account on its side, the counter account on the
+// other side, and the tax account on the tax side. Under method b the side that carried the
+// tax part (Steuertyp) holds the net amount, as the posting rule wrote it.
+const QString kTurnoverSql = QStringLiteral(R"(
+WITH b AS (
+  SELECT Konto, Gegenkonto, Buchungstyp, Betrag, Datumfeld,
+         COALESCE(Steuerkonto, 0) AS tk, COALESCE(Steuerbetrag, 0) AS tb, Steuertyp
+  FROM BUCHUNG
+  WHERE Gebucht = 1 AND Datumfeld >= ?1 AND Datumfeld <= ?2
+),
+legs(iknr, side, amount, d) AS (
+  SELECT Konto, Buchungstyp,
+         Betrag - CASE WHEN ?4 = 1 AND tk <> 0 AND Steuertyp = Buchungstyp THEN tb ELSE 0 END, Datumfeld
+  FROM b
+  UNION ALL
+  SELECT Gegenkonto, CASE WHEN Buchungstyp = 's' THEN 'h' ELSE 's' END,
+         Betrag - CASE WHEN ?4 = 1 AND tk <> 0 AND Steuertyp <> Buchungstyp THEN tb ELSE 0 END, Datumfeld
+  FROM b
+  UNION ALL
+  SELECT tk, Steuertyp, tb, Datumfeld FROM b WHERE tk <> 0
+)
+SELECT iknr,
+       SUM(CASE WHEN side = 's' THEN amount ELSE 0 END) AS soll,
+       SUM(CASE WHEN side = 'h' THEN amount ELSE 0 END) AS haben,
+       SUM(CASE WHEN side = 's' AND d >= ?3 THEN amount ELSE 0 END) AS msoll,
+       SUM(CASE WHEN side = 'h' AND d >= ?3 THEN amount ELSE 0 END) AS mhaben
+FROM legs GROUP BY iknr)");
+
+// The last opening-balance booking of each account up to the date: set ("EB-Wert") or reset
+// ("EB-Wert zurücksetzen").
+const QString kOpeningSql = QStringLiteral(R"(
+SELECT Konto AS iknr,
+       MAX(CASE WHEN Belegnr = 'EB-Wert' AND Text = 'EB-Wert' THEN BNr END) AS setBNr,
+       MAX(CASE WHEN Text = 'EB-Wert zurücksetzen' THEN BNr END) AS resetBNr
+FROM BUCHUNG
+WHERE Gebucht = 1 AND Datumfeld >= ?1 AND Datumfeld <= ?2
+  AND (Belegnr = 'EB-Wert' OR Text = 'EB-Wert zurücksetzen')
+GROUP BY Konto)");
+
+struct Turnover {
+    Money soll, haben, monthSoll, monthHaben;
+};
+
+QString iso(const QDate& d) { return d.toString(Qt::ISODate); }
+
+}  // namespace
+
+int accountClass(int knr) { return knr >= 1000 && knr <= 9999 ? knr / 1000 : 0; }
+
+std::optional<QDate> trialBalanceDate(const AppContext& app, QString text) {
+    if (text.trimmed().isEmpty()) {
+        app.ui.information(QStringLiteral("Bitte ein Datum eingeben!"));
+        return std::nullopt;
+    }
+    if (!checkDate(text, app.ui)) return std::nullopt;
+    const auto date = parseDate(text);
+    if (!date) return std::nullopt;
+    if (*date > app.clock.today()) {
+        app.ui.error(QStringLiteral("Datum darf nicht in der Zukunft liegen!"));
+        return std::nullopt;
+    }
+    return date;
+}
+
+QString TrialBalance::heading(const QDate& date) {
+    return QStringLiteral("Summen- und Saldenliste per ") + formatDate(date);
+}
+
+bool TrialBalance::create(const QDate& date) {
+    auto& db = app_.db;
+    const int year = date.year();
+    const QDate first(year, 1, 1), monthFirst(year, date.month(), 1);
+    rows_.clear();
+    date_ = date;
+
+    int count = 0;
+    try {
+        count = db.scalar(QStringLiteral("SELECT COUNT(*) FROM KONTO WHERE Jahr = ?"), {year}).toInt();
+    } catch (const storage::StorageError& e) {
+        app_.ui.error(QStringLiteral("BDE Fehler: ") + QString::fromUtf8(e.what()) + QStringLiteral(" Konto"));
+        return false;
+    }
+    app_.ui.progressStart(QStringLiteral("Aufbereitung"), QStringLiteral("Summen- und Saldenliste erstellen"), count);
+    app_.ui.progressUpdate(0, QStringLiteral("Auswertung für %1 Konten").arg(count));
+    struct ProgressEnd {
+        Interaction& ui;
+        ~ProgressEnd() { ui.progressEnd(); }
+    } progressEnd{app_.ui};
+
+    std::vector<TrialBalanceRow> rows;
+    try {
+        storage::Transaction tx(db);
+        // Bookings written without their date value get it, so the date range can be compared.
+        db.exec(QStringLiteral("UPDATE BUCHUNG SET Datumfeld = substr(Datum, 7, 4) || '-' || substr(Datum, 4, 2) || '-' || "
+                               "substr(Datum, 1, 2) WHERE (Datumfeld IS NULL OR Datumfeld = '') AND length(Datum) = 10"));
+
+        const auto control = closingControlOf(db, year);
+        const bool net = !(control && control->Abschlusstyp == QLatin1String("e"));
+
+        QHash<int, Turnover> turnover;
+        for (const storage::Row& r : db.select(kTurnoverSql, {iso(first), iso(date), iso(monthFirst), net ? 1 : 0}))
+            turnover.insert(r.toInt("iknr"), {r.money("soll"), r.money("haben"), r.money("msoll"), r.money("mhaben")});
+
+        struct OpeningMark {
+            bool booked = false;
+            bool inMonth = false;
+        };
+        QHash<int, OpeningMark> opening;
+        for (const storage::Row& r : db.select(kOpeningSql, {iso(first), iso(date)})) {
+            const qint64 set = r.isNull("setBNr") ? -1 : r.integer("setBNr");
+            const qint64 reset = r.isNull("resetBNr") ? -1 : r.integer("resetBNr");
+            if (set < 0 || set < reset) continue;
+            const QString day =
+                db.scalar(QStringLiteral("SELECT Datumfeld FROM BUCHUNG WHERE BNr = ?"), {set}).toString();
+            opening.insert(r.toInt("iknr"), {true, day >= iso(monthFirst)});
+        }
+
+        const auto accounts = db.select(
+            QStringLiteral("SELECT k.IKNr, k.KNr, k.Bezeichnung, k.EBWert, k.EBWertKz, g.Kgr AS Gruppe "
+                           "FROM KONTO k LEFT JOIN KONTENRAHMEN g ON g.Kgr = k.Kontengruppe "
+                           "WHERE k.Jahr = ? AND k.KNr < 9001 ORDER BY k.KNr"),
+            {year});
+        for (const storage::Row& a : accounts) {
+            if (a.isNull("Gruppe")) {
+                app_.log.entry(QStringLiteral("Summen- und Saldenliste"),
+                                           QStringLiteral("Kontengruppe des Kontos %1 fehlt").arg(a.toInt("KNr")));
+                throw std::runtime_error("account group missing");
+            }
+            TrialBalanceRow row;
+            row.IKNr = a.toInt("IKNr");
+            row.KontoNr = a.toInt("KNr");
+            row.KLasse = accountClass(row.KontoNr);
+            row.Bezeichnung = a.text("Bezeichnung").left(40);
+            const Turnover t = turnover.value(row.IKNr);
+            const Money eb = a.money("EBWert");
+            const bool ebDebit = a.text("EBWertKz") == QLatin1String("S");
+            if (eb > Money()) (ebDebit ? row.EBAktiv : row.EBPassiv) = eb;
+            row.JahrSoll = t.soll;
+            row.JahrHaben = t.haben;
+            row.AbrSoll = t.monthSoll;
+            row.AbrHaben = t.monthHaben;
+            // The opening balance stands in its own column, not in the turnover.
+            const OpeningMark mark = opening.value(row.IKNr);
+            if (mark.booked && eb > Money()) {
+                (ebDebit ? row.JahrSoll : row.JahrHaben) -= eb;
+                if (mark.inMonth) (ebDebit ? row.AbrSoll : row.AbrHaben) -= eb;
+            }
+            if (t.haben >= t.soll)
+                row.SaldoHaben = t.haben - t.soll;
+            else
+                row.SaldoSoll = t.soll - t.haben;
+            rows.push_back(std::move(row));
+        }
+        std::stable_sort(rows.begin(), rows.end(), [](const TrialBalanceRow& x, const TrialBalanceRow& y) {
+            return x.KLasse != y.KLasse ? x.KLasse < y.KLasse : x.KontoNr < y.KontoNr;
+        });
+
+        db.exec(QStringLiteral("DELETE FROM SUMSALDLISTE"));
+        storage::RowInserter insert(db, QStringLiteral("SUMSALDLISTE"),
+                                    {"IKNr", "KontoNr", "KLasse", "Bezeichnung", "EBAktiv", "EBPassiv", "AbrSoll",
+                                     "AbrHaben", "JahrSoll", "JahrHaben", "SaldoSoll", "SaldoHaben"});
+        for (const TrialBalanceRow& r : rows)
+            insert.insert({r.IKNr, r.KontoNr, r.KLasse, r.Bezeichnung, storage::mv(r.EBAktiv), storage::mv(r.EBPassiv),
+                           storage::mv(r.AbrSoll), storage::mv(r.AbrHaben), storage::mv(r.JahrSoll),
+                           storage::mv(r.JahrHaben), storage::mv(r.SaldoSoll), storage::mv(r.SaldoHaben)});
+        app_.ui.progressUpdate(count);
+        tx.commit();
+    } catch (const std::exception& e) {
+        app_.log.entry(QStringLiteral("Summen- und Saldenliste"), QString::fromUtf8(e.what()));
+        app_.ui.error(kFailed);
+        return false;
+    }
+    rows_ = std::move(rows);
+    return true;
+}
+
+TrialBalanceTotals TrialBalance::totals() const {
+    TrialBalanceTotals t;
+    for (const TrialBalanceRow& r : rows_) {
+        t.EBAktiv += r.EBAktiv;
+        t.EBPassiv += r.EBPassiv;
+        t.AbrSoll += r.AbrSoll;
+        t.AbrHaben += r.AbrHaben;
+        t.JahrSoll += r.JahrSoll;
+        t.JahrHaben += r.JahrHaben;
+        t.SaldoSoll += r.SaldoSoll;
+        t.SaldoHaben += r.SaldoHaben;
+    }
+    return t;
+}
+
+reports::ReportRequest TrialBalance::report() const {
+    reports::ReportRequest r = bookReport(app_.db, kSslFile, QStringLiteral("RepSSL"), heading(date_), date_.year());
+    r.bindQuery(QStringLiteral("RvTC_SSL_SumSaldListe"), app_.db,
+                QStringLiteral("SELECT * FROM SUMSALDLISTE ORDER BY KLasse, KontoNr"));
+    return r;
+}
+
+}  // namespace plvx::bookkeeping
