@@ -7,6 +7,7 @@
 #include "common/interaction.h"
 #include "common/protocol_log.h"
 #include "storage/row_writer.h"
+#include "storage/transaction.h"
 
 #include <QHash>
 

@@ -8,6 +8,7 @@
 #include "common/dates.h"
 #include "ledger_support.h"
 #include "storage/record_creators.h"
+#include "storage/transaction.h"
 #include "support/pdf_support.h"
 
 #include <QJsonArray>
