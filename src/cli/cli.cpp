@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cstdio>
 
 namespace plvx::cli {
@@ -17,6 +18,7 @@ std::vector<Command>& commands() {
 
 Context::Context(GlobalOptions options)
     : options_(std::move(options)), ui_(options_.answer) {
+    ui_.setJson(options_.json);
     if (options_.today.isEmpty()) {
         clock_ = std::make_unique<SystemClock>();
     } else {
@@ -64,6 +66,13 @@ void Context::printJson(const QJsonValue& value) {
     out(QString::fromUtf8(doc.toJson(QJsonDocument::Indented)).trimmed());
 }
 
+void Context::printRows(const QJsonArray& rows, const QJsonObject& extra) {
+    QJsonObject o = extra;
+    o.insert(QStringLiteral("rows"), rows);
+    o.insert(QStringLiteral("count"), rows.size());
+    printJson(o);
+}
+
 ArgParser::ArgParser(const QStringList& args, const QStringList& valueOptions, const QStringList& flags) {
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
@@ -86,17 +95,49 @@ ArgParser::ArgParser(const QStringList& args, const QStringList& valueOptions, c
 QString ArgParser::value(const QString& name, const QString& fallback) const { return values_.value(name, fallback); }
 bool ArgParser::has(const QString& name) const { return flags_.contains(name) || values_.contains(name); }
 
+static const QString kGlobalUsage = QStringLiteral(
+    "Aufruf: plvx-cli [--root VERZEICHNIS] [--verein NAME] [--today TT.MM.JJJJ] [--yes|--no] [--json] "
+    "BEFEHL [ARGUMENTE]\n"
+    "  --root VERZEICHNIS  Startverzeichnis (Vorgabe: das aktuelle Verzeichnis)\n"
+    "  --verein NAME       Verein (Vorgabe: der aktuelle Verein aus Verein.csv)\n"
+    "  --today TT.MM.JJJJ  das Tagesdatum, mit dem gerechnet wird\n"
+    "  --yes, --no         die Antwort auf Rückfragen (ohne beides: Nein bzw. Abbrechen)\n"
+    "  --json              Ergebnisse maschinenlesbar; Listen als {\"rows\": [...], \"count\": N}\n"
+    "plvx-cli help BEFEHL erklärt einen Befehl mit Beispiel.\n"
+    "Rückgabe: 0 Erfolg, 1 abgelehnt oder fehlgeschlagen (Meldung auf stderr), 2 falscher Aufruf.\n");
+
+static QString usageLine(const Command& c) {
+    return c.usage.isEmpty() ? c.words.join(u' ') : c.words.join(u' ') + u' ' + c.usage;
+}
+
 static QString usageText() {
-    QString text = QStringLiteral(
-        "Aufruf: plvx-cli [--root VERZEICHNIS] [--verein NAME] [--today TT.MM.JJJJ] [--yes|--no] [--json] BEFEHL …\n"
-        "Befehle:\n");
-    for (const Command& c : commands()) text += QStringLiteral("  ") + c.words.join(u' ') + u' ' + c.usage + u'\n';
+    std::vector<const Command*> sorted;
+    for (const Command& c : commands()) sorted.push_back(&c);
+    std::sort(sorted.begin(), sorted.end(), [](const Command* a, const Command* b) {
+        return a->words.join(u' ') < b->words.join(u' ');
+    });
+    QString text = kGlobalUsage + QStringLiteral("Befehle:\n");
+    for (const Command* c : sorted) {
+        text += QStringLiteral("  ") + usageLine(*c) + u'\n';
+        if (!c->summary.isEmpty()) text += QStringLiteral("      ") + c->summary + u'\n';
+    }
+    return text;
+}
+
+QString commandHelp(const Command& c) {
+    QString text = QStringLiteral("Aufruf: plvx-cli ") + usageLine(c) + u'\n';
+    if (!c.summary.isEmpty()) text += c.summary + u'\n';
+    if (!c.details.isEmpty()) {
+        for (const QString& line : c.details.split(u'\n')) text += QStringLiteral("  ") + line + u'\n';
+    }
+    if (!c.example.isEmpty()) text += QStringLiteral("Beispiel: plvx-cli ") + c.example + u'\n';
     return text;
 }
 
 // Takes the global options out of the arguments; the rest is the command with its arguments.
-// False when the help was asked for. Throws UsageError.
+// False when the help was asked for (--help anywhere, or the word "help" first). Throws UsageError.
 static bool parseGlobalOptions(const QStringList& arguments, GlobalOptions& options, QStringList& rest) {
+    bool help = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
         auto needValue = [&]() -> QString {
@@ -109,10 +150,14 @@ static bool parseGlobalOptions(const QStringList& arguments, GlobalOptions& opti
         else if (a == QLatin1String("--yes")) options.answer = ConsoleInteraction::Answer::Yes;
         else if (a == QLatin1String("--no")) options.answer = ConsoleInteraction::Answer::No;
         else if (a == QLatin1String("--json")) options.json = true;
-        else if (a == QLatin1String("--help") || a == QLatin1String("-h")) return false;
+        else if (a == QLatin1String("--help") || a == QLatin1String("-h")) help = true;
         else rest << a;
     }
-    return true;
+    if (!rest.isEmpty() && rest.front() == QLatin1String("help")) {
+        rest.removeFirst();
+        help = true;
+    }
+    return !help;
 }
 
 // The longest run of leading words that names a command.
@@ -144,14 +189,32 @@ bool drawsPages(const QStringList& arguments) {
     return c && pageCommands().contains(c->words.join(u' '));
 }
 
+// The help asked for: of the command named, else of all commands.
+static int printHelp(const QStringList& rest) {
+    if (rest.isEmpty()) {
+        writeLine(stdout, usageText());
+        return kOk;
+    }
+    const Command* chosen = findCommand(rest);
+    if (!chosen) {
+        writeLine(stderr, QStringLiteral("Unbekannter Befehl: ") + rest.join(u' ') + u'\n' + usageText());
+        return kUsage;
+    }
+    writeLine(stdout, commandHelp(*chosen));
+    return kOk;
+}
+
 int run(const QStringList& arguments) {
     GlobalOptions options;
     QStringList rest;
+    std::optional<Context> ctx;
+    // What the operation said as information is printed once its outcome is known.
+    auto finish = [&ctx](int code) {
+        if (ctx) ctx->ui().finish(code == kOk);
+        return code;
+    };
     try {
-        if (!parseGlobalOptions(arguments, options, rest)) {
-            writeLine(stdout, usageText());
-            return kOk;
-        }
+        if (!parseGlobalOptions(arguments, options, rest)) return printHelp(rest);
         const Command* chosen = findCommand(rest);
         if (!chosen) {
             writeLine(stderr, (rest.isEmpty() ? QStringLiteral("Kein Befehl angegeben.\n")
@@ -159,15 +222,18 @@ int run(const QStringList& arguments) {
                                   usageText());
             return kUsage;
         }
-        Context ctx(options);
-        return chosen->run(ctx, rest.mid(chosen->words.size()));
+        ctx.emplace(options);
+        return finish(chosen->run(*ctx, rest.mid(chosen->words.size())));
     } catch (const UsageError& e) {
+        finish(kUsage);
         writeLine(stderr, e.message);
         return kUsage;
     } catch (const storage::StorageError& e) {
+        finish(kFailed);
         writeLine(stderr, QStringLiteral("Fehler: ") + QString::fromStdString(e.what()));
         return kFailed;
     } catch (const FileError& e) {
+        finish(kFailed);
         writeLine(stderr, QStringLiteral("Fehler: ") + e.message());
         return kFailed;
     }

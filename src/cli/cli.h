@@ -10,6 +10,8 @@
 #include "storage/app_context.h"
 #include "storage/database.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QStringList>
 #include <functional>
@@ -55,8 +57,11 @@ public:
 
     void out(const QString& line);  // stdout
     void err(const QString& line);  // stderr
-    // The answer of --json: an object or an array, indented, on stdout.
+    // The answer of --json: an object, indented, on stdout.
     void printJson(const QJsonValue& value);
+    // The --json answer of every list, one shape for all: {"rows": [...], "count": N}, with
+    // the fields of `extra` beside them (what the list was made of, e.g. the selection).
+    void printRows(const QJsonArray& rows, const QJsonObject& extra = {});
 
 private:
     GlobalOptions options_;
@@ -67,11 +72,19 @@ private:
     std::unique_ptr<storage::Database> db_;
 };
 
+// A command and its help. `plvx-cli --help` lists every command with its usage and summary;
+// `plvx-cli help WORDS` adds the details and the example.
 struct Command {
     QStringList words;  // e.g. {"next-number"} or {"garden", "add"}
-    QString usage;      // arguments after the words, for the help text
+    QString usage;      // every argument and option after the words, spelt out (no "…")
     std::function<int(Context&, const QStringList& args)> run;
+    QString summary{};  // one line: what the command does
+    QString example{};  // one complete call, without "plvx-cli"
+    QString details{};  // the arguments explained, one per line (optional)
 };
+
+// The help of one command: usage, summary, details and example.
+QString commandHelp(const Command& command);
 
 std::vector<Command>& commands();
 

@@ -73,9 +73,26 @@ int restoreCommand(Context& ctx, const QStringList& args) {
     return kOk;
 }
 
-const CommandRegistration start{{{"start"}, QString(), startCommand}};
-const CommandRegistration backup{{{"backup"}, QStringLiteral("[--suffix TEXT]"), backupCommand}};
-const CommandRegistration restore{{{"restore"}, QStringLiteral("ORDNER"), restoreCommand}};
+const CommandRegistration start{{
+    .words = {"start"},
+    .usage = QString(),
+    .run = startCommand,
+    .summary = QStringLiteral("Der Programmstart ohne Fenster: Berichtsdateien, Prüfungen, Ersteinrichtung, Jahreswechsel."),
+    .example = QStringLiteral("--yes start"),
+    .details = QStringLiteral("Gibt den Verein, das Jahr der Jahresrechnung, des Jahresabschlusses und das Kalenderjahr aus.")}};
+const CommandRegistration backup{{
+    .words = {"backup"},
+    .usage = QStringLiteral("[--suffix TEXT]"),
+    .run = backupCommand,
+    .summary = QStringLiteral("Sichert das Datenverzeichnis des Vereins nach DaSi und gibt den Ordner aus."),
+    .example = QStringLiteral("backup --suffix vor-Jahresrechnung"),
+    .details = QStringLiteral("--suffix TEXT  Zusatz am Ende des Ordnernamens (ohne \"/\", \"\\\" und \"..\")")}};
+const CommandRegistration restore{{
+    .words = {"restore"},
+    .usage = QStringLiteral("ORDNER"),
+    .run = restoreCommand,
+    .summary = QStringLiteral("Lädt eine Sicherung: erst geprüft, die aktuellen Daten vorher gesichert."),
+    .example = QStringLiteral("restore DaSi/2026-03-01_10-00-00")}};
 
 }  // namespace
 }  // namespace plvx::cli

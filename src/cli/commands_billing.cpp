@@ -74,7 +74,7 @@ int pricesSet(Context& ctx, const QStringList& args) {
     const QStringList names{"pacht1", "pacht2", "pacht3", "pacht4", "wohn", "grundsteuer"};
     ArgParser p(args, names);
     if (!p.positional().isEmpty())
-        throw UsageError{QStringLiteral("Aufruf: plvx-cli prices set [--pacht1 P] … [--pacht4 P] [--wohn P] [--grundsteuer P]")};
+        throw UsageError{QStringLiteral("Aufruf: plvx-cli prices set [--pacht1 P] [--pacht2 P] [--pacht3 P] [--pacht4 P] [--wohn P] [--grundsteuer P]")};
     AppContext app = ctx.app();
     LeasePrices prices = loadPrices(app.db);
     std::array<double*, 6> fields{&prices.Pachtpreis[0], &prices.Pachtpreis[1], &prices.Pachtpreis[2],
@@ -116,7 +116,11 @@ int feesSet(Context& ctx, const QStringList& args) {
         if (!m) return kFailed;
         *targets[i] = *m;
     }
-    return saveContribution(app, c) ? kOk : kFailed;
+    if (!saveContribution(app, c)) return kFailed;
+    ctx.out(QStringLiteral("Beiträge für Beitragsschlüssel %1 gespeichert: Land %2, Verein %3, Beitrag 1 %4, Beitrag 2 %5.")
+                .arg(c.Kennzeichen)
+                .arg(c.BeitragLand.toGerman(), c.BeitragVerein.toGerman(), c.Beitrag1.toGerman(), c.Beitrag2.toGerman()));
+    return kOk;
 }
 
 // --- levy|insurance add/edit/delete/list ----------------------------------------------
@@ -150,7 +154,7 @@ int itemList(Context& ctx, ItemKind kind, const QStringList& args) {
     if (ctx.options().json) {
         QJsonArray list;
         for (const auto& i : items) list.append(itemJson(db, kind, i));
-        ctx.printJson(list);
+        ctx.printRows(list);
         return kOk;
     }
     ctx.out(kind == ItemKind::Levy ? QStringLiteral("Lfd.;Nr.;Bezeichnung;Kurz;Betrag")
@@ -207,7 +211,7 @@ int itemAdd(Context& ctx, ItemKind kind, QStringList args) {
     const QString usage = kind == ItemKind::Levy
                               ? QStringLiteral("Aufruf: plvx-cli levy add --name TEXT [--kurz TEXT] --betrag BETRAG")
                               : QStringLiteral("Aufruf: plvx-cli insurance add --name TEXT [--kurz TEXT] --kind 1|2|3 "
-                                               "[--beitrag BETRAG] [--step NAME=BETRAG …]");
+                                               "[--beitrag BETRAG] [--step NAME=BETRAG]");
     ArgParser p(args, kind == ItemKind::Levy ? QStringList{"name", "kurz", "betrag"}
                                              : QStringList{"name", "kurz", "kind", "beitrag"});
     if (!p.positional().isEmpty() || !p.has("name")) throw UsageError{usage};
@@ -238,7 +242,7 @@ int itemEdit(Context& ctx, ItemKind kind, QStringList args) {
     const QString usage = kind == ItemKind::Levy
                               ? QStringLiteral("Aufruf: plvx-cli levy edit URNR [--name TEXT] [--kurz TEXT] [--betrag BETRAG]")
                               : QStringLiteral("Aufruf: plvx-cli insurance edit VRNR [--name TEXT] [--kurz TEXT] [--kind 1|2|3] "
-                                               "[--beitrag BETRAG] [--step NAME=BETRAG …]");
+                                               "[--beitrag BETRAG] [--step NAME=BETRAG]");
     ArgParser p(args, kind == ItemKind::Levy ? QStringList{"name", "kurz", "betrag"}
                                              : QStringList{"name", "kurz", "kind", "beitrag"});
     if (p.positional().size() != 1) throw UsageError{usage};
@@ -258,8 +262,10 @@ int itemEdit(Context& ctx, ItemKind kind, QStringList args) {
     AppContext app = ctx.app();
     if (!updateItem(app, kind, item->nr, in)) return kFailed;
     // As the dialog does: a kind changed to 1 or 2 goes on to its rates.
-    if (kind == ItemKind::Insurance && (p.has("beitrag") || !steps.isEmpty() || in.Beitragsart != item->Beitragsart))
-        return applyRates(ctx, app, item->nr, p, steps) ? kOk : kFailed;
+    if (kind == ItemKind::Insurance && (p.has("beitrag") || !steps.isEmpty() || in.Beitragsart != item->Beitragsart) &&
+        !applyRates(ctx, app, item->nr, p, steps))
+        return kFailed;
+    ctx.out(QStringLiteral("%1 %2 geändert.").arg(kindName(kind)).arg(item->running));
     return kOk;
 }
 
@@ -270,7 +276,9 @@ int itemDelete(Context& ctx, ItemKind kind, const QStringList& args) {
     const auto item = itemArg(ctx, kind, p.positional().front(), usage);
     if (!item) return kFailed;
     AppContext app = ctx.app();
-    return deleteItem(app, kind, item->nr) ? kOk : kFailed;
+    if (!deleteItem(app, kind, item->nr)) return kFailed;
+    ctx.out(QStringLiteral("%1 %2 (%3) gelöscht.").arg(kindName(kind)).arg(item->running).arg(item->Bezeichnung));
+    return kOk;
 }
 
 // --- assign / unassign -----------------------------------------------------------------
@@ -312,7 +320,9 @@ int assignCommand(Context& ctx, const QStringList& args) {
     if (p.has("pnr")) {
         const auto pnr = personArg(ctx, p, usage);
         if (!pnr) return kFailed;
-        return assignItem(app, kind, item->nr, *pnr, {stepEnr, amount}) ? kOk : kFailed;
+        if (!assignItem(app, kind, item->nr, *pnr, {stepEnr, amount})) return kFailed;
+        ctx.out(QStringLiteral("%1 %2 der Person %3 zugeordnet.").arg(kindName(kind)).arg(item->running).arg(*pnr));
+        return kOk;
     }
     QStringList keys;
     if (p.has("status"))
@@ -324,7 +334,12 @@ int assignCommand(Context& ctx, const QStringList& args) {
     fee.stepEnr = stepEnr;
     // Nobody answers at the console: kind 3 takes the one amount given for everybody.
     if (amount) fee.askAmount = [&](int, const QString&) { return amount; };
-    return assignToMembers(app, kind, item->nr, keys, fee) ? kOk : kFailed;
+    if (!assignToMembers(app, kind, item->nr, keys, fee)) return kFailed;
+    ctx.out(QStringLiteral("%1 %2 den Mitgliedern%3 zugeordnet.")
+                .arg(kindName(kind))
+                .arg(item->running)
+                .arg(keys.isEmpty() ? QString() : QStringLiteral(" mit Beitragsschlüssel ") + keys.join(QStringLiteral(", "))));
+    return kOk;
 }
 
 int unassignCommand(Context& ctx, const QStringList& args) {
@@ -335,10 +350,17 @@ int unassignCommand(Context& ctx, const QStringList& args) {
     const auto item = itemArg(ctx, kind, p.positional().at(1), usage);
     if (!item) return kFailed;
     AppContext app = ctx.app();
-    if (p.has("all")) return cancelAssignments(app, kind, item->nr).has_value() ? kOk : kFailed;
+    if (p.has("all")) {
+        const auto cancelled = cancelAssignments(app, kind, item->nr);
+        if (!cancelled) return kFailed;
+        ctx.out(QStringLiteral("%1 Zuordnungen der %2 %3 aufgehoben.").arg(*cancelled).arg(kindName(kind)).arg(item->running));
+        return kOk;
+    }
     const auto pnr = personArg(ctx, p, usage);
     if (!pnr) return kFailed;
-    return removeAssignment(app, kind, item->nr, *pnr) ? kOk : kFailed;
+    if (!removeAssignment(app, kind, item->nr, *pnr)) return kFailed;
+    ctx.out(QStringLiteral("Zuordnung der %1 %2 zur Person %3 aufgehoben.").arg(kindName(kind)).arg(item->running).arg(*pnr));
+    return kOk;
 }
 
 // --- work set / work bulk --------------------------------------------------------------
@@ -360,7 +382,11 @@ int workSet(Context& ctx, const QStringList& args) {
     }
     const bool ok = saveWork(app, pnr, w);
     removeEmptyWorkRows(app);  // as the window does when it closes
-    return ok ? kOk : kFailed;
+    if (!ok) return kFailed;
+    ctx.out(QStringLiteral("Gemeinschaftsarbeit der Person %1 gespeichert: Anteil %2, geleistet %3.")
+                .arg(pnr)
+                .arg(w.Anteil.toGerman(), w.Geleistet.toGerman()));
+    return kOk;
 }
 
 int workBulk(Context& ctx, const QStringList& args) {
@@ -376,14 +402,14 @@ int workBulk(Context& ctx, const QStringList& args) {
     const auto done = assignWorkShare(app, *anteil, key);
     removeEmptyWorkRows(app);
     if (!done) return kFailed;
-    ctx.out(QStringLiteral("%1 Personen").arg(*done));
+    ctx.out(QStringLiteral("Anteil an der Gemeinschaftsarbeit %1 für %2 Personen gesetzt.").arg(anteil->toGerman()).arg(*done));
     return kOk;
 }
 
 // --- individual set --------------------------------------------------------------------
 
 int individualSet(Context& ctx, const QStringList& args) {
-    const QString usage = QStringLiteral("Aufruf: plvx-cli individual set PNR 1..5 --text TEXT --betrag BETRAG");
+    const QString usage = QStringLiteral("Aufruf: plvx-cli individual set PNR 1|2|3|4|5 --text TEXT --betrag BETRAG");
     ArgParser p(args, {"text", "betrag"});
     if (p.positional().size() != 2 || !p.has("betrag")) throw UsageError{usage};
     const int pnr = intArg(p.positional().at(0), usage);
@@ -395,43 +421,115 @@ int individualSet(Context& ctx, const QStringList& args) {
     IndividualAmounts a = loadIndividualAmounts(app.db, pnr).value_or(IndividualAmounts{});
     a.TextInd[size_t(line - 1)] = p.value("text");
     a.BetragInd[size_t(line - 1)] = *amount;
-    return saveIndividualAmounts(app, pnr, a) ? kOk : kFailed;
+    if (!saveIndividualAmounts(app, pnr, a)) return kFailed;
+    ctx.out(QStringLiteral("Individueller Betrag %1 der Person %2 gespeichert: %3, %4.")
+                .arg(line)
+                .arg(pnr)
+                .arg(p.value("text"), amount->toGerman()));
+    return kOk;
 }
 
-const CommandRegistration pricesCmd{{{"prices", "set"},
-                                     QStringLiteral("[--pacht1 P] [--pacht2 P] [--pacht3 P] [--pacht4 P] [--wohn P] "
-                                                    "[--grundsteuer P]"),
-                                     pricesSet}};
-const CommandRegistration feesCmd{
-    {{"fees", "set"}, QStringLiteral("KENNZEICHEN --land BETRAG --vereinsbeitrag BETRAG [--beitrag1 BETRAG] [--beitrag2 BETRAG]"), feesSet}};
-const CommandRegistration levyAdd{{{"levy", "add"}, QStringLiteral("--name TEXT [--kurz TEXT] --betrag BETRAG"),
-                                   [](Context& c, const QStringList& a) { return itemAdd(c, ItemKind::Levy, a); }}};
-const CommandRegistration levyEdit{{{"levy", "edit"}, QStringLiteral("URNR [--name TEXT] [--kurz TEXT] [--betrag BETRAG]"),
-                                    [](Context& c, const QStringList& a) { return itemEdit(c, ItemKind::Levy, a); }}};
-const CommandRegistration levyDelete{{{"levy", "delete"}, QStringLiteral("URNR"),
-                                      [](Context& c, const QStringList& a) { return itemDelete(c, ItemKind::Levy, a); }}};
-const CommandRegistration levyList{{{"levy", "list"}, QStringLiteral("[--json]"),
-                                    [](Context& c, const QStringList& a) { return itemList(c, ItemKind::Levy, a); }}};
-const CommandRegistration insAdd{
-    {{"insurance", "add"}, QStringLiteral("--name TEXT [--kurz TEXT] --kind 1|2|3 [--beitrag BETRAG] [--step NAME=BETRAG …]"),
-     [](Context& c, const QStringList& a) { return itemAdd(c, ItemKind::Insurance, a); }}};
-const CommandRegistration insEdit{
-    {{"insurance", "edit"},
-     QStringLiteral("VRNR [--name TEXT] [--kurz TEXT] [--kind 1|2|3] [--beitrag BETRAG] [--step NAME=BETRAG …]"),
-     [](Context& c, const QStringList& a) { return itemEdit(c, ItemKind::Insurance, a); }}};
-const CommandRegistration insDelete{{{"insurance", "delete"}, QStringLiteral("VRNR"),
-                                     [](Context& c, const QStringList& a) { return itemDelete(c, ItemKind::Insurance, a); }}};
-const CommandRegistration insList{{{"insurance", "list"}, QStringLiteral("[--json]"),
-                                   [](Context& c, const QStringList& a) { return itemList(c, ItemKind::Insurance, a); }}};
-const CommandRegistration assignCmd{
-    {{"assign"}, QStringLiteral("levy|insurance NUMMER (--pnr N | --bulk [--status a,f,-,e]) [--step NAME] [--betrag BETRAG]"),
-     assignCommand}};
-const CommandRegistration unassignCmd{
-    {{"unassign"}, QStringLiteral("levy|insurance NUMMER (--pnr N | --all)"), unassignCommand}};
-const CommandRegistration workSetCmd{{{"work", "set"}, QStringLiteral("PNR --anteil BETRAG [--geleistet BETRAG]"), workSet}};
-const CommandRegistration workBulkCmd{{{"work", "bulk"}, QStringLiteral("[--status a|f|e|-] --anteil BETRAG"), workBulk}};
-const CommandRegistration individualCmd{
-    {{"individual", "set"}, QStringLiteral("PNR 1..5 --text TEXT --betrag BETRAG"), individualSet}};
+const CommandRegistration pricesCmd{{
+    .words = {"prices", "set"},
+    .usage = QStringLiteral("[--pacht1 P] [--pacht2 P] [--pacht3 P] [--pacht4 P] [--wohn P] [--grundsteuer P]"),
+    .run = pricesSet,
+    .summary = QStringLiteral("Setzt die Preise je m² des Abrechnungsjahres und zeigt alle sechs danach."),
+    .example = QStringLiteral("prices set --pacht1 0,1850 --wohn 1,25"),
+    .details = QStringLiteral("--pacht1 bis --pacht4  die vier Pachtpreise je m²\n--wohn               Wohnnutzungsentgelt je m²\n"
+                              "--grundsteuer        öffentlich rechtliche Lasten je m²\nPreise mit Komma, bis zu vier Nachkommastellen")}};
+const CommandRegistration feesCmd{{
+    .words = {"fees", "set"},
+    .usage = QStringLiteral("KENNZEICHEN --land BETRAG --vereinsbeitrag BETRAG [--beitrag1 BETRAG] [--beitrag2 BETRAG]"),
+    .run = feesSet,
+    .summary = QStringLiteral("Setzt die Beiträge eines Beitragsschlüssels (a, f, -, e)."),
+    .example = QStringLiteral("fees set a --land 12,00 --vereinsbeitrag 48,00"),
+    .details = QStringLiteral("--land             Beitrag an den Landesverband\n--vereinsbeitrag   Beitrag an den Verein "
+                              "(--verein nennt schon den Verein)\n--beitrag1, --beitrag2  weitere Beiträge")}};
+const CommandRegistration levyAdd{{
+    .words = {"levy", "add"},
+    .usage = QStringLiteral("--name TEXT [--kurz TEXT] --betrag BETRAG"),
+    .run = [](Context& c, const QStringList& a) { return itemAdd(c, ItemKind::Levy, a); },
+    .summary = QStringLiteral("Legt eine Umlage des Abrechnungsjahres an."),
+    .example = QStringLiteral("levy add --name Wegebau --kurz Weg --betrag 25,00")}};
+const CommandRegistration levyEdit{{
+    .words = {"levy", "edit"},
+    .usage = QStringLiteral("URNR [--name TEXT] [--kurz TEXT] [--betrag BETRAG]"),
+    .run = [](Context& c, const QStringList& a) { return itemEdit(c, ItemKind::Levy, a); },
+    .summary = QStringLiteral("Ändert eine Umlage (URNR: ihre laufende Nummer aus levy list)."),
+    .example = QStringLiteral("levy edit 1 --betrag 30,00")}};
+const CommandRegistration levyDelete{{
+    .words = {"levy", "delete"},
+    .usage = QStringLiteral("URNR"),
+    .run = [](Context& c, const QStringList& a) { return itemDelete(c, ItemKind::Levy, a); },
+    .summary = QStringLiteral("Löscht eine Umlage mit ihren Zuordnungen (fragt nach: --yes)."),
+    .example = QStringLiteral("--yes levy delete 1")}};
+const CommandRegistration levyList{{
+    .words = {"levy", "list"},
+    .usage = QString(),
+    .run = [](Context& c, const QStringList& a) { return itemList(c, ItemKind::Levy, a); },
+    .summary = QStringLiteral("Listet die Umlagen des Abrechnungsjahres."),
+    .example = QStringLiteral("--json levy list")}};
+const CommandRegistration insAdd{{
+    .words = {"insurance", "add"},
+    .usage = QStringLiteral("--name TEXT [--kurz TEXT] --kind 1|2|3 [--beitrag BETRAG] [--step NAME=BETRAG]"),
+    .run = [](Context& c, const QStringList& a) { return itemAdd(c, ItemKind::Insurance, a); },
+    .summary = QStringLiteral("Legt eine Versicherung des Abrechnungsjahres an."),
+    .example = QStringLiteral("insurance add --name Glasbruch --kind 2 --step klein=10,00 --step groß=18,00"),
+    .details = QStringLiteral("--kind 1|2|3          Beitragsart: 1 einheitlich, 2 gestaffelt, 3 individuell (Vorgabe 3)\n"
+                              "--beitrag BETRAG      der einheitliche Beitrag (Beitragsart 1)\n"
+                              "--step NAME=BETRAG    eine Staffel (Beitragsart 2); mehrmals angeben für mehrere Staffeln")}};
+const CommandRegistration insEdit{{
+    .words = {"insurance", "edit"},
+    .usage = QStringLiteral("VRNR [--name TEXT] [--kurz TEXT] [--kind 1|2|3] [--beitrag BETRAG] [--step NAME=BETRAG]"),
+    .run = [](Context& c, const QStringList& a) { return itemEdit(c, ItemKind::Insurance, a); },
+    .summary = QStringLiteral("Ändert eine Versicherung (VRNR: ihre laufende Nummer aus insurance list)."),
+    .example = QStringLiteral("insurance edit 2 --beitrag 12,50"),
+    .details = QStringLiteral("--step NAME=BETRAG  eine Staffel; mehrmals angeben für mehrere Staffeln")}};
+const CommandRegistration insDelete{{
+    .words = {"insurance", "delete"},
+    .usage = QStringLiteral("VRNR"),
+    .run = [](Context& c, const QStringList& a) { return itemDelete(c, ItemKind::Insurance, a); },
+    .summary = QStringLiteral("Löscht eine Versicherung mit ihren Zuordnungen (fragt nach: --yes)."),
+    .example = QStringLiteral("--yes insurance delete 2")}};
+const CommandRegistration insList{{
+    .words = {"insurance", "list"},
+    .usage = QString(),
+    .run = [](Context& c, const QStringList& a) { return itemList(c, ItemKind::Insurance, a); },
+    .summary = QStringLiteral("Listet die Versicherungen des Abrechnungsjahres mit ihren Staffeln."),
+    .example = QStringLiteral("insurance list")}};
+const CommandRegistration assignCmd{{
+    .words = {"assign"},
+    .usage = QStringLiteral("levy|insurance NUMMER (--pnr N | --bulk [--status a,f,-,e]) [--step NAME] [--betrag BETRAG]"),
+    .run = assignCommand,
+    .summary = QStringLiteral("Ordnet eine Umlage oder Versicherung einer Person oder allen Mitgliedern zu."),
+    .example = QStringLiteral("assign levy 1 --bulk --status a,f"),
+    .details = QStringLiteral("--pnr N            eine Person\n--bulk             alle Mitglieder (mit --status nur die "
+                              "mit diesen Beitragsschlüsseln)\n--step NAME        die Staffel einer gestaffelten Versicherung\n"
+                              "--betrag BETRAG    der Betrag einer Versicherung mit individuellem Beitrag")}};
+const CommandRegistration unassignCmd{{
+    .words = {"unassign"},
+    .usage = QStringLiteral("levy|insurance NUMMER (--pnr N | --all)"),
+    .run = unassignCommand,
+    .summary = QStringLiteral("Hebt die Zuordnung einer Person oder aller Personen auf."),
+    .example = QStringLiteral("unassign insurance 2 --pnr 17")}};
+const CommandRegistration workSetCmd{{
+    .words = {"work", "set"},
+    .usage = QStringLiteral("PNR --anteil BETRAG [--geleistet BETRAG]"),
+    .run = workSet,
+    .summary = QStringLiteral("Setzt die Gemeinschaftsarbeit einer Person: Anteil und geleistete Arbeit."),
+    .example = QStringLiteral("work set 17 --anteil 60,00 --geleistet 20,00")}};
+const CommandRegistration workBulkCmd{{
+    .words = {"work", "bulk"},
+    .usage = QStringLiteral("[--status a|f|e|-] --anteil BETRAG"),
+    .run = workBulk,
+    .summary = QStringLiteral("Setzt den Anteil an der Gemeinschaftsarbeit für alle Mitglieder (eines Beitragsschlüssels)."),
+    .example = QStringLiteral("work bulk --status a --anteil 60,00")}};
+const CommandRegistration individualCmd{{
+    .words = {"individual", "set"},
+    .usage = QStringLiteral("PNR 1|2|3|4|5 --text TEXT --betrag BETRAG"),
+    .run = individualSet,
+    .summary = QStringLiteral("Setzt einen der fünf individuellen Beträge einer Person."),
+    .example = QStringLiteral("individual set 17 1 --text Schlüssel --betrag 15,00")}};
 
 }  // namespace
 }  // namespace plvx::cli

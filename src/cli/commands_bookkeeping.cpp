@@ -66,7 +66,7 @@ int accountListCommand(Context& ctx, const QStringList& args) {
                                     {"SaldoText", a.SaldoText},
                                     {"EBWert", jsonMoney(a.EBWert)},
                                     {"EBWertKz", a.EBWertKz}});
-        ctx.printJson(list);
+        ctx.printRows(list);
         return kOk;
     }
     const QString unit = currencyUnit(year);
@@ -79,11 +79,13 @@ int accountListCommand(Context& ctx, const QStringList& args) {
 }
 
 int accountAddCommand(Context& ctx, const QStringList& args) {
-    const QString usage = QStringLiteral("Aufruf: plvx-cli account add KNR --year JAHR [--name TEXT]");
-    ArgParser parser(args, {"year", "name"});
+    const QString usage =
+        QStringLiteral("Aufruf: plvx-cli account add KNR --year JAHR [--name TEXT] [--steuer 0|1|2|3|4] [--automatisch]");
+    ArgParser parser(args, {"year", "name", "steuer"}, {"automatisch"});
     if (parser.positional().size() != 1) throw UsageError{usage};
     const int knr = knrOf(parser.positional().front(), usage);
     const int year = yearOf(parser, usage);
+    const TaxChoice tax{parser.value("steuer", QStringLiteral("0")), parser.has("automatisch")};
     AppContext app = ctx.app();
     const auto group = groupContaining(ctx.db(), knr);
     if (!group) {
@@ -91,20 +93,30 @@ int accountAddCommand(Context& ctx, const QStringList& args) {
         return kFailed;
     }
     ChartOfAccounts chart(app);
+    bool added = false;
     if (group->Pflegbar) {
         const QString name = parser.has("name") ? parser.value("name") : group->Bezeichnung;
-        return chart.addNew(year, group->Kgr, QString::number(knr), name) ? kOk : kFailed;
-    }
-    // A fixed group opens its one account under the group's name.
-    if (knr != group->Anfangskonto) {
+        added = chart.addNew(year, group->Kgr, QString::number(knr), name, tax);
+    } else if (knr != group->Anfangskonto) {
+        // A fixed group opens its one account under the group's name.
         ctx.ui().error(QStringLiteral("Kontonummer liegt nicht im ausgewählten Bereich!"));
         return kFailed;
-    }
-    if (parser.has("name") && parser.value("name") != group->Bezeichnung) {
+    } else if (parser.has("name") && parser.value("name") != group->Bezeichnung) {
         ctx.ui().error(QStringLiteral("Konten dieser Kontengruppe tragen den Namen der Gruppe: ") + group->Bezeichnung);
         return kFailed;
+    } else {
+        added = chart.addFromGroup(year, group->Kgr, tax);
     }
-    return chart.addFromGroup(year, group->Kgr) ? kOk : kFailed;
+    if (!added) return kFailed;
+    // What was stored: without a tax key nothing is taken off automatically.
+    const auto account = accountByNumber(ctx.db(), year, knr);
+    if (!account) return kFailed;
+    ctx.out(QStringLiteral("Konto %1 für %2 angelegt: %3, Steuerschlüssel %4, automatisch %5.")
+                .arg(account->KNr)
+                .arg(year)
+                .arg(account->Bezeichnung, account->Steuerschluessel.isEmpty() ? QStringLiteral("0") : account->Steuerschluessel,
+                     account->Automatisch ? QStringLiteral("ja") : QStringLiteral("nein")));
+    return kOk;
 }
 
 // --- closing confirm ---------------------------------------------------------------------
@@ -269,24 +281,66 @@ int journalExportCommand(Context& ctx, const QStringList& args) {
     return kOk;
 }
 
-const CommandRegistration accountList{{{"account", "list"}, QStringLiteral("--year JAHR"), accountListCommand}};
-const CommandRegistration accountAdd{{{"account", "add"}, QStringLiteral("KNR --year JAHR [--name TEXT]"), accountAddCommand}};
-const CommandRegistration closingConfirm{{{"closing", "confirm"}, QStringLiteral("b|e --year JAHR"), closingConfirmCommand}};
-const CommandRegistration voucherAdd{
-    {{"voucher", "add"},
-     QStringLiteral("--year JAHR --date TT.MM.JJJJ --konto KNR --gegenkonto KNR --betrag BETRAG --seite s|h "
-                    "[--steuer 0-4] [--beleg TEXT] [--text TEXT]"),
-     voucherAddCommand}};
-const CommandRegistration voucherPost{{{"voucher", "post"}, QStringLiteral("--year JAHR"), voucherPostCommand}};
-const CommandRegistration openingSet{{{"opening-balance", "set"},
-                                      QStringLiteral("KNR --betrag BETRAG --seite S|H --date TT.MM.JJJJ [--year JAHR]"),
-                                      openingBalanceSetCommand}};
-const CommandRegistration openingReset{{{"opening-balance", "reset"},
-                                        QStringLiteral("KNR --date TT.MM.JJJJ [--year JAHR]"),
-                                        openingBalanceResetCommand}};
-const CommandRegistration taxRates{{{"tax-rates", "set"}, QStringLiteral("SATZ1 SATZ2"), taxRatesSetCommand}};
-const CommandRegistration journalExport{
-    {{"journal", "export"}, QStringLiteral("--year JAHR --ledger DATEI"), journalExportCommand}};
+const CommandRegistration accountList{{
+    .words = {"account", "list"},
+    .usage = QStringLiteral("--year JAHR"),
+    .run = accountListCommand,
+    .summary = QStringLiteral("Listet den Kontenplan eines Jahres mit Soll, Haben und Saldo."),
+    .example = QStringLiteral("--json account list --year 2026")}};
+const CommandRegistration accountAdd{{
+    .words = {"account", "add"},
+    .usage = QStringLiteral("KNR --year JAHR [--name TEXT] [--steuer 0|1|2|3|4] [--automatisch]"),
+    .run = accountAddCommand,
+    .summary = QStringLiteral("Legt ein Konto im Kontenplan eines Jahres an."),
+    .example = QStringLiteral("account add 4010 --year 2026 --name \"Pacht Kolonie 2\" --steuer 1 --automatisch"),
+    .details = QStringLiteral("--steuer 0-4    Steuerschlüssel des Kontos (muss zur Kontengruppe passen; Vorgabe 0)\n"
+                              "--automatisch   die Steuer wird beim Buchen automatisch herausgerechnet (nur mit "
+                              "Steuerschlüssel)")}};
+const CommandRegistration closingConfirm{{
+    .words = {"closing", "confirm"},
+    .usage = QStringLiteral("b|e --year JAHR"),
+    .run = closingConfirmCommand,
+    .summary = QStringLiteral("Bestätigt das Abschlußverfahren eines Jahres: b Bilanz, e Einnahmen-Ausgaben-Überschußrechnung."),
+    .example = QStringLiteral("closing confirm e --year 2026")}};
+const CommandRegistration voucherAdd{{
+    .words = {"voucher", "add"},
+    .usage = QStringLiteral("--year JAHR --date TT.MM.JJJJ --konto KNR --gegenkonto KNR --betrag BETRAG --seite s|h "
+                            "[--steuer 0|1|2|3|4] [--beleg TEXT] [--text TEXT]"),
+    .run = voucherAddCommand,
+    .summary = QStringLiteral("Erfasst einen Beleg (noch nicht gebucht: voucher post)."),
+    .example = QStringLiteral("voucher add --year 2026 --date 01.03.2026 --konto 1200 --gegenkonto 2100 --betrag 119,00 "
+                              "--seite s --steuer 1 --beleg 17 --text Pacht"),
+    .details = QStringLiteral("--seite s|h   Soll oder Haben des Kontos\n--steuer 0-4  Steuerschlüssel des Belegs (0 ohne Steuer)")}};
+const CommandRegistration voucherPost{{
+    .words = {"voucher", "post"},
+    .usage = QStringLiteral("--year JAHR"),
+    .run = voucherPostCommand,
+    .summary = QStringLiteral("Bucht die erfassten Belege eines Jahres."),
+    .example = QStringLiteral("voucher post --year 2026")}};
+const CommandRegistration openingSet{{
+    .words = {"opening-balance", "set"},
+    .usage = QStringLiteral("KNR --betrag BETRAG --seite S|H --date TT.MM.JJJJ [--year JAHR]"),
+    .run = openingBalanceSetCommand,
+    .summary = QStringLiteral("Bucht den Eröffnungsbestand (EB-Wert) eines Kontos."),
+    .example = QStringLiteral("opening-balance set 1200 --betrag 2.500,00 --seite S --date 01.01.2026")}};
+const CommandRegistration openingReset{{
+    .words = {"opening-balance", "reset"},
+    .usage = QStringLiteral("KNR --date TT.MM.JJJJ [--year JAHR]"),
+    .run = openingBalanceResetCommand,
+    .summary = QStringLiteral("Setzt den EB-Wert eines Kontos zurück (fragt nach: --yes)."),
+    .example = QStringLiteral("--yes opening-balance reset 1200 --date 01.01.2026")}};
+const CommandRegistration taxRates{{
+    .words = {"tax-rates", "set"},
+    .usage = QStringLiteral("SATZ1 SATZ2"),
+    .run = taxRatesSetCommand,
+    .summary = QStringLiteral("Setzt die beiden Steuersätze in Prozent."),
+    .example = QStringLiteral("tax-rates set 19 7")}};
+const CommandRegistration journalExport{{
+    .words = {"journal", "export"},
+    .usage = QStringLiteral("--year JAHR --ledger DATEI"),
+    .run = journalExportCommand,
+    .summary = QStringLiteral("Schreibt die Buchungen eines Jahres als Journal für ledger."),
+    .example = QStringLiteral("journal export --year 2026 --ledger buch.ledger")}};
 
 }  // namespace
 }  // namespace plvx::cli

@@ -47,7 +47,7 @@ int trialBalanceCommand(Context& ctx, const QStringList& args) {
                                     {"JahrHaben", jsonMoney(r.JahrHaben)},
                                     {"SaldoSoll", jsonMoney(r.SaldoSoll)},
                                     {"SaldoHaben", jsonMoney(r.SaldoHaben)}});
-        ctx.printJson(list);
+        ctx.printRows(list);
         return kOk;
     }
     ctx.out(TrialBalance::heading(*date));
@@ -76,8 +76,13 @@ int trialBalanceCommand(Context& ctx, const QStringList& args) {
     return kOk;
 }
 
-const PageCommand trialBalance{
-    {{"trial-balance"}, QStringLiteral("--date TT.MM.JJJJ [--json] [--pdf DATEI]"), trialBalanceCommand}};
+const PageCommand trialBalance{{
+    .words = {"trial-balance"},
+    .usage = QStringLiteral("--date TT.MM.JJJJ [--pdf DATEI]"),
+    .run = trialBalanceCommand,
+    .summary = QStringLiteral("Summen- und Saldenliste zu einem Stichtag, als Text, JSON oder PDF."),
+    .example = QStringLiteral("trial-balance --date 30.06.2026 --pdf susa.pdf"),
+    .details = QStringLiteral("--date TT.MM.JJJJ  der Stichtag\n--pdf DATEI        die Liste als PDF statt als Text")}};
 
 }  // namespace
 }  // namespace plvx::cli

@@ -5,12 +5,16 @@
 #include "storage/number_allocation.h"
 #include "storage/schema.h"
 
+#include <QDir>
+
 namespace plvx::cli {
 namespace {
 
 int initCommand(Context& ctx, const QStringList& args) {
     ArgParser(args, {});
-    return storage::createAssociation(ctx.paths(), ctx.clock(), ctx.ui()) ? kOk : kFailed;
+    if (!storage::createAssociation(ctx.paths(), ctx.clock(), ctx.ui())) return kFailed;
+    ctx.out(QStringLiteral("Verein \"%1\" angelegt: %2").arg(ctx.paths().name, QDir::toNativeSeparators(ctx.paths().databaseFile())));
+    return kOk;
 }
 
 int checkCommand(Context& ctx, const QStringList& args) {
@@ -38,9 +42,24 @@ int nextNumberCommand(Context& ctx, const QStringList& args) {
     return next < 0 ? kFailed : kOk;
 }
 
-const CommandRegistration init{{{"init"}, QString(), initCommand}};
-const CommandRegistration check{{{"check"}, QString(), checkCommand}};
-const CommandRegistration nextNumber{{{"next-number"}, QStringLiteral("NAME"), nextNumberCommand}};
+const CommandRegistration init{{
+    .words = {"init"},
+    .usage = QString(),
+    .run = initCommand,
+    .summary = QStringLiteral("Legt einen neuen Verein mit seiner Datenbank an (fragt nach: --yes)."),
+    .example = QStringLiteral("--verein Gartenfreunde --yes init")}};
+const CommandRegistration check{{
+    .words = {"check"},
+    .usage = QString(),
+    .run = checkCommand,
+    .summary = QStringLiteral("Prüft, ob die Datenbank vollständig und unbeschädigt ist."),
+    .example = QStringLiteral("check")}};
+const CommandRegistration nextNumber{{
+    .words = {"next-number"},
+    .usage = QStringLiteral("NAME"),
+    .run = nextNumberCommand,
+    .summary = QStringLiteral("Zeigt die nächste interne Nummer einer Tabelle (-1 bei unbekanntem Namen)."),
+    .example = QStringLiteral("next-number Konto")}};
 
 }  // namespace
 }  // namespace plvx::cli

@@ -19,40 +19,6 @@ namespace {
 
 using namespace plvx::masterdata;
 
-// The logic tells its refusals as information; the command line wants them on stderr when the
-// operation failed. This holds the information texts back until the outcome is known and passes
-// everything else (questions answered by --yes/--no) to the console.
-class OutcomeInteraction final : public Interaction {
-public:
-    explicit OutcomeInteraction(Context& ctx) : ctx_(ctx), ui_(ctx.ui()) {}
-    // Prints what was held back: on stdout after success, on stderr after a refusal.
-    int finish(bool ok) {
-        for (const QString& t : held_) (ok ? ctx_.out(t) : ctx_.err(t));
-        held_.clear();
-        return ok ? kOk : kFailed;
-    }
-
-    void information(const QString& text) override { held_ << text; }
-    void warning(const QString& text) override { ui_.warning(text); }
-    void error(const QString& text) override { ui_.error(text); }
-    bool confirmYesNo(const QString& text) override { return ui_.confirmYesNo(text); }
-    bool confirmOkCancel(const QString& text) override { return ui_.confirmOkCancel(text); }
-    std::optional<QString> askText(const QString& title, const QString& prompt, const QString& preset) override {
-        return ui_.askText(title, prompt, preset);
-    }
-    void progressStart(const QString& caption, const QString& text, int maximum) override {
-        ui_.progressStart(caption, text, maximum);
-    }
-    void progressUpdate(int value, const QString& text) override { ui_.progressUpdate(value, text); }
-    bool progressCancelled() override { return ui_.progressCancelled(); }
-    void progressEnd() override { ui_.progressEnd(); }
-
-private:
-    Context& ctx_;
-    Interaction& ui_;
-    QStringList held_;
-};
-
 // Money in JSON: an exact decimal text with a point.
 QString jsonMoney(Money m) { return m.toPlain().replace(u',', u'.'); }
 
@@ -73,15 +39,14 @@ int gardenAddCommand(Context& ctx, const QStringList& args) {
     for (auto it = optionField.cbegin(); it != optionField.cend(); ++it)
         if (parser.has(it.key())) texts.insert(it.value(), parser.value(it.key()));
 
-    OutcomeInteraction ui(ctx);
-    AppContext app{ctx.db(), ui, ctx.log(), ctx.clock(), ctx.paths()};
-    const auto garden = gardenFromTexts(texts, ui);
+    AppContext app = ctx.app();
+    const auto garden = gardenFromTexts(texts, ctx.ui());
     const auto gnr = garden ? createGarden(app, parser.value("bez"), *garden) : std::nullopt;
     if (gnr) {
         const auto created = loadGarden(ctx.db(), *gnr);
         ctx.out(QStringLiteral("Garten angelegt: Garten Nr. \"%1\", GNr \"%2\".").arg(created->GBez, created->GNr));
     }
-    return ui.finish(gnr.has_value());
+    return gnr.has_value() ? kOk : kFailed;
 }
 
 QJsonObject gardenJson(const GardenListEntry& e) {
@@ -113,7 +78,7 @@ int gardenListCommand(Context& ctx, const QStringList& args) {
     if (ctx.options().json) {
         QJsonArray list;
         for (const auto& e : gardens) list.append(gardenJson(e));
-        ctx.printJson(list);
+        ctx.printRows(list);
         return kOk;
     }
     const QString unit = gardenCurrency(ctx.db());
@@ -139,8 +104,7 @@ int gardenListCommand(Context& ctx, const QStringList& args) {
 int gardenDeleteCommand(Context& ctx, const QStringList& args) {
     ArgParser parser(args, {});
     if (parser.positional().size() != 1) throw UsageError{QStringLiteral("Aufruf: plvx-cli [--yes] garden delete NR")};
-    OutcomeInteraction ui(ctx);
-    AppContext app{ctx.db(), ui, ctx.log(), ctx.clock(), ctx.paths()};
+    AppContext app = ctx.app();
     const auto number = gardenNumberFor(parser.positional().front());
     if (!number || !loadGarden(ctx.db(), number->GNr)) {
         ctx.err(QStringLiteral("Den Garten %1 gibt es nicht.").arg(parser.positional().front()));
@@ -148,7 +112,7 @@ int gardenDeleteCommand(Context& ctx, const QStringList& args) {
     }
     const bool deleted = deleteGarden(app, number->GNr);
     if (deleted) ctx.out(QStringLiteral("Garten %1 gelöscht.").arg(number->GBez.trimmed()));
-    return ui.finish(deleted);
+    return deleted ? kOk : kFailed;
 }
 
 // --- import gardens FILE ---------------------------------------------------------------
@@ -167,7 +131,7 @@ void printColonies(Context& ctx) {
             list.append(QJsonObject{{"KolonieNr", c.KolonieNr}, {"Text", c.Text},       {"Obmann", c.Obmann},
                                     {"QMSoll", c.QMSoll},       {"QMSumme", c.QMSumme}, {"Differenz", c.Differenz},
                                     {"Gaerten", c.Gaerten},     {"BerDatum", c.BerDatum}});
-        ctx.printJson(list);
+        ctx.printRows(list);
         return;
     }
     ctx.out(QStringLiteral("Kolonie;Koloniename;Obmann;Soll;Ist;Differenz;Anzahl Gärten;berechnet am"));
@@ -184,30 +148,47 @@ int colonyListCommand(Context& ctx, const QStringList& args) {
     return kOk;
 }
 
+// The target area of --soll, else `fallback`; nothing after the message when it is none.
+std::optional<double> sollOption(Context& ctx, const ArgParser& parser, double fallback) {
+    if (!parser.has("soll")) return fallback;
+    const auto typed = parseArea(parser.value("soll"));
+    if (!typed) ctx.err(QStringLiteral("Soll: '%1' ist keine gültige Fläche.").arg(parser.value("soll")));
+    return typed;
+}
+
 int colonySetCommand(Context& ctx, const QStringList& args) {
     ArgParser parser(args, {"name", "soll"});
     bool ok = false;
     const int nr = parser.positional().size() == 1 ? parser.positional().front().toInt(&ok) : 0;
     if (!ok || (!parser.has("name") && !parser.has("soll")))
         throw UsageError{QStringLiteral("Aufruf: plvx-cli colony set NR [--name TEXT] [--soll M2]")};
-    OutcomeInteraction ui(ctx);
-    AppContext app{ctx.db(), ui, ctx.log(), ctx.clock(), ctx.paths()};
+    AppContext app = ctx.app();
     createMissingColonies(app);
     const auto colony = loadColony(ctx.db(), nr);
     if (!colony) {
         ctx.err(QStringLiteral("Die Kolonie %1 ist nicht vorhanden.").arg(nr));
         return kFailed;
     }
-    double soll = colony->QMSoll;
-    if (parser.has("soll")) {
-        const auto typed = parseArea(parser.value("soll"));
-        if (!typed) {
-            ctx.err(QStringLiteral("Soll: '%1' ist keine gültige Fläche.").arg(parser.value("soll")));
-            return kFailed;
-        }
-        soll = *typed;
-    }
-    return ui.finish(saveColony(app, nr, parser.value("name", colony->Text), soll));
+    const auto soll = sollOption(ctx, parser, colony->QMSoll);
+    if (!soll) return kFailed;
+    const QString name = parser.value("name", colony->Text);
+    if (!saveColony(app, nr, name, *soll)) return kFailed;
+    ctx.out(QStringLiteral("Kolonie %1 gespeichert: \"%2\", Soll %3 qm.").arg(nr).arg(name, areaText(*soll)));
+    return kOk;
+}
+
+int colonyAddCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli colony add NR [--name TEXT] [--soll M2]");
+    ArgParser parser(args, {"name", "soll"});
+    bool ok = false;
+    const int nr = parser.positional().size() == 1 ? parser.positional().front().toInt(&ok) : 0;
+    if (!ok) throw UsageError{usage};
+    const auto soll = sollOption(ctx, parser, 0);
+    if (!soll) return kFailed;
+    AppContext app = ctx.app();
+    if (!addColony(app, nr, parser.value("name"), *soll)) return kFailed;
+    ctx.out(QStringLiteral("Kolonie %1 angelegt: \"%2\", Soll %3 qm.").arg(nr).arg(parser.value("name"), areaText(*soll)));
+    return kOk;
 }
 
 int colonyRecalcCommand(Context& ctx, const QStringList& args) {
@@ -241,7 +222,7 @@ int vereinShowCommand(Context& ctx, const QStringList& args) {
 
 int vereinSetCommand(Context& ctx, const QStringList& args) {
     ArgParser parser(args, {});
-    const QString usage = QStringLiteral("Aufruf: plvx-cli verein set FELD=WERT … (Felder: %1)")
+    const QString usage = QStringLiteral("Aufruf: plvx-cli verein set FELD=WERT [FELD=WERT] (Felder: %1)")
                               .arg(associationRecordFields().join(QStringLiteral(", ")));
     if (parser.positional().isEmpty()) throw UsageError{usage};
     AssociationRecord record = loadAssociationRecord(ctx.db());
@@ -254,11 +235,10 @@ int vereinSetCommand(Context& ctx, const QStringList& args) {
             return kFailed;
         }
     }
-    OutcomeInteraction ui(ctx);
-    AppContext app{ctx.db(), ui, ctx.log(), ctx.clock(), ctx.paths()};
+    AppContext app = ctx.app();
     const bool saved = saveAssociationRecord(app, record);
     if (saved) ctx.out(QStringLiteral("Vereinsdaten gespeichert."));
-    return ui.finish(saved);
+    return saved ? kOk : kFailed;
 }
 
 // --- demo [--members N] [--seed S] ---------------------------------------------------
@@ -291,18 +271,82 @@ int demoCommand(Context& ctx, const QStringList& args) {
     return kOk;
 }
 
-const CommandRegistration demo{{{"demo"}, QStringLiteral("[--members N] [--seed S]"), demoCommand}};
-const CommandRegistration gardenAdd{{{"garden", "add"},
-                                     QStringLiteral("--bez TEXT --kolonie N --flaeche M2 [--pachtpreis 1-4] …"),
-                                     gardenAddCommand}};
-const CommandRegistration gardenList{{{"garden", "list"}, QStringLiteral("[--json]"), gardenListCommand}};
-const CommandRegistration gardenDelete{{{"garden", "delete"}, QStringLiteral("NR"), gardenDeleteCommand}};
-const CommandRegistration importGardens_{{{"import", "gardens"}, QStringLiteral("DATEI.csv"), importGardensCommand}};
-const CommandRegistration colonyList{{{"colony", "list"}, QStringLiteral("[--json]"), colonyListCommand}};
-const CommandRegistration colonySet{{{"colony", "set"}, QStringLiteral("NR [--name TEXT] [--soll M2]"), colonySetCommand}};
-const CommandRegistration colonyRecalc{{{"colony", "recalc"}, QStringLiteral("[--json]"), colonyRecalcCommand}};
-const CommandRegistration vereinShow{{{"verein", "show"}, QStringLiteral("[--json]"), vereinShowCommand}};
-const CommandRegistration vereinSet{{{"verein", "set"}, QStringLiteral("FELD=WERT …"), vereinSetCommand}};
+const CommandRegistration demo{{
+    .words = {"demo"},
+    .usage = QStringLiteral("[--members N] [--seed S]"),
+    .run = demoCommand,
+    .summary = QStringLiteral("Füllt einen neuen, leeren Verein mit einem vollständigen Demoverein zum Ausprobieren."),
+    .example = QStringLiteral("--verein Demo --yes demo --members 200 --seed 7"),
+    .details = QStringLiteral("--members N  Anzahl der Mitglieder (1 bis 1000000, Vorgabe 120)\n"
+                              "--seed S     Startwert des Zufalls: derselbe Wert gibt denselben Verein")}};
+const CommandRegistration gardenAdd{{
+    .words = {"garden", "add"},
+    .usage = QStringLiteral("--bez TEXT --kolonie N --flaeche M2 [--pachtpreis 1|2|3|4] [--wohnflaeche M2] [--wg p|q] "
+                            "[--wohnpauschal BETRAG] [--grundflaeche M2] [--g p|q] [--grundpauschal BETRAG] [--text TEXT]"),
+    .run = gardenAddCommand,
+    .summary = QStringLiteral("Legt einen Garten an."),
+    .example = QStringLiteral("garden add --bez 12a --kolonie 1 --flaeche 350 --pachtpreis 1"),
+    .details = QStringLiteral("--bez TEXT          die Gartennummer, wie sie der Verein schreibt\n"
+                              "--pachtpreis 1-4    welcher der vier Pachtpreise gilt\n"
+                              "--wg p|q            Wohnnutzungsentgelt pauschal (p, --wohnpauschal) oder je m² (q, --wohnflaeche)\n"
+                              "--g p|q             öffentlich rechtliche Lasten pauschal (p, --grundpauschal) oder je m² "
+                              "(q, --grundflaeche)")}};
+const CommandRegistration gardenList{{
+    .words = {"garden", "list"},
+    .usage = QString(),
+    .run = gardenListCommand,
+    .summary = QStringLiteral("Listet die Gärten mit Kolonie, Fläche, Entgelten und Pächter."),
+    .example = QStringLiteral("--json garden list")}};
+const CommandRegistration gardenDelete{{
+    .words = {"garden", "delete"},
+    .usage = QStringLiteral("NR"),
+    .run = gardenDeleteCommand,
+    .summary = QStringLiteral("Löscht einen Garten ohne Pächter (fragt nach: --yes)."),
+    .example = QStringLiteral("--yes garden delete 12a")}};
+const CommandRegistration importGardens_{{
+    .words = {"import", "gardens"},
+    .usage = QStringLiteral("DATEI.csv"),
+    .run = importGardensCommand,
+    .summary = QStringLiteral("Liest Gärten aus einer Tabelle (CSV mit Semikolon): alle Zeilen oder keine."),
+    .example = QStringLiteral("import gardens gaerten.csv")}};
+const CommandRegistration colonyList{{
+    .words = {"colony", "list"},
+    .usage = QString(),
+    .run = colonyListCommand,
+    .summary = QStringLiteral("Listet die Kolonien mit Soll- und Ist-Fläche."),
+    .example = QStringLiteral("colony list")}};
+const CommandRegistration colonyAdd{{
+    .words = {"colony", "add"},
+    .usage = QStringLiteral("NR [--name TEXT] [--soll M2]"),
+    .run = colonyAddCommand,
+    .summary = QStringLiteral("Legt eine Kolonie vor ihrem ersten Garten an (ohne Garten entfernt sie colony recalc wieder)."),
+    .example = QStringLiteral("colony add 5 --name \"Am Bach\" --soll 12000")}};
+const CommandRegistration colonySet{{
+    .words = {"colony", "set"},
+    .usage = QStringLiteral("NR [--name TEXT] [--soll M2]"),
+    .run = colonySetCommand,
+    .summary = QStringLiteral("Ändert den Namen oder die Soll-Fläche einer Kolonie."),
+    .example = QStringLiteral("colony set 1 --name \"Am Bach\" --soll 12000")}};
+const CommandRegistration colonyRecalc{{
+    .words = {"colony", "recalc"},
+    .usage = QString(),
+    .run = colonyRecalcCommand,
+    .summary = QStringLiteral("Berechnet die Flächen und Gartenzahlen aller Kolonien neu und listet sie."),
+    .example = QStringLiteral("colony recalc")}};
+const CommandRegistration vereinShow{{
+    .words = {"verein", "show"},
+    .usage = QString(),
+    .run = vereinShowCommand,
+    .summary = QStringLiteral("Zeigt die Vereinsdaten."),
+    .example = QStringLiteral("verein show")}};
+const CommandRegistration vereinSet{{
+    .words = {"verein", "set"},
+    .usage = QStringLiteral("FELD=WERT [FELD=WERT]"),
+    .run = vereinSetCommand,
+    .summary = QStringLiteral("Ändert Felder der Vereinsdaten; beliebig viele FELD=WERT nacheinander."),
+    .example = QStringLiteral("verein set Name=\"Gartenfreunde e.V.\" Ort=Musterstadt"),
+    .details = QStringLiteral("Felder: Name, Strasse, PLZ, Ort, Bankname, IBAN, BIC, Kurzname, GlaeubigerID, Absender, "
+                              "Jahresrechnungskopf (ja/nein)")}};
 
 }  // namespace
 }  // namespace plvx::cli

@@ -34,9 +34,12 @@ int checkBankData(Context& ctx, const QStringList& args, const QString& what) {
     else result = bank::checkCreditorIdText(typed);
     if (ctx.options().json) {
         ctx.printJson(QJsonObject{{"valid", result.valid}, {"normalized", result.normalized}, {"message", result.message}});
+    } else if (result.valid) {
+        ctx.out(QStringLiteral("Gültig: ") + result.normalized);
     } else {
-        ctx.out(result.normalized);
-        if (!result.valid) ctx.err(result.message);
+        // The refused text only beside the error, never where an accepted one is printed.
+        ctx.err(QStringLiteral("Fehler: ") + result.message);
+        ctx.err(QStringLiteral("Geprüft wurde: ") + result.normalized);
     }
     return result.valid ? kOk : kFailed;
 }
@@ -52,7 +55,8 @@ int importPersonsCommand(Context& ctx, const QStringList& args) {
 int personListCommand(Context& ctx, const QStringList& args) {
     ArgParser parser(args, {"selection"});
     if (!parser.positional().isEmpty())
-        throw UsageError{QStringLiteral("Aufruf: plvx-cli person list [--selection AUSWAHL] [--json]")};
+        throw UsageError{QStringLiteral(
+            "Aufruf: plvx-cli person list [--selection alle|mitglieder|aktive|foerdermitglieder|beitragsfrei|partner|bewerber]")};
     Selection selection = Selection::AllePersonen;
     if (parser.has("selection")) {
         const auto chosen = selectionByName(parser.value("selection"));
@@ -72,7 +76,7 @@ int personListCommand(Context& ctx, const QStringList& args) {
         for (const auto& p : list)
             persons.append(QJsonObject{{"PNr", p.PNr}, {"Name", p.Name}, {"Vorname", p.Vorname},
                                        {"Beitragsschluessel", p.Beitragsschluessel}, {"Mitglied", p.Mitglied}});
-        ctx.printJson(QJsonObject{{"selection", selectionLabel(selection)}, {"count", count}, {"persons", persons}});
+        ctx.printRows(persons, {{"selection", selectionLabel(selection)}});
         return kOk;
     }
     ctx.out(QStringLiteral("PNr;Name;Vorname;Beitragsschluessel;Mitglied"));
@@ -156,17 +160,42 @@ int personShowCommand(Context& ctx, const QStringList& args) {
     return kOk;
 }
 
-const CommandRegistration checkIban{{{"check", "iban"}, QStringLiteral("TEXT"),
-                                     [](Context& c, const QStringList& a) { return checkBankData(c, a, "iban"); }}};
-const CommandRegistration checkBic{{{"check", "bic"}, QStringLiteral("TEXT"),
-                                    [](Context& c, const QStringList& a) { return checkBankData(c, a, "bic"); }}};
-const CommandRegistration checkCreditor{
-    {{"check", "creditor"}, QStringLiteral("TEXT"),
-     [](Context& c, const QStringList& a) { return checkBankData(c, a, "creditor"); }}};
-const CommandRegistration importPersons_{{{"import", "persons"}, QStringLiteral("DATEI.csv"), importPersonsCommand}};
-const CommandRegistration personList{
-    {{"person", "list"}, QStringLiteral("[--selection AUSWAHL]"), personListCommand}};
-const CommandRegistration personShow{{{"person", "show"}, QStringLiteral("PNR"), personShowCommand}};
+const CommandRegistration checkIban{{
+    .words = {"check", "iban"},
+    .usage = QStringLiteral("TEXT"),
+    .run = [](Context& c, const QStringList& a) { return checkBankData(c, a, "iban"); },
+    .summary = QStringLiteral("Prüft eine IBAN (Länge, Land, Prüfziffer)."),
+    .example = QStringLiteral("check iban \"DE89 3704 0044 0532 0130 00\"")}};
+const CommandRegistration checkBic{{
+    .words = {"check", "bic"},
+    .usage = QStringLiteral("TEXT"),
+    .run = [](Context& c, const QStringList& a) { return checkBankData(c, a, "bic"); },
+    .summary = QStringLiteral("Prüft eine BIC."),
+    .example = QStringLiteral("check bic COBADEFFXXX")}};
+const CommandRegistration checkCreditor{{
+    .words = {"check", "creditor"},
+    .usage = QStringLiteral("TEXT"),
+    .run = [](Context& c, const QStringList& a) { return checkBankData(c, a, "creditor"); },
+    .summary = QStringLiteral("Prüft eine Gläubiger-Identifikationsnummer."),
+    .example = QStringLiteral("check creditor DE98ZZZ09999999999")}};
+const CommandRegistration importPersons_{{
+    .words = {"import", "persons"},
+    .usage = QStringLiteral("DATEI.csv"),
+    .run = importPersonsCommand,
+    .summary = QStringLiteral("Liest Personen aus einer Tabelle (CSV mit Semikolon): alle Zeilen oder keine."),
+    .example = QStringLiteral("import persons mitglieder.csv")}};
+const CommandRegistration personList{{
+    .words = {"person", "list"},
+    .usage = QStringLiteral("[--selection alle|mitglieder|aktive|foerdermitglieder|beitragsfrei|partner|bewerber]"),
+    .run = personListCommand,
+    .summary = QStringLiteral("Listet die Personen einer Auswahl mit ihrer Anzahl."),
+    .example = QStringLiteral("--json person list --selection foerdermitglieder")}};
+const CommandRegistration personShow{{
+    .words = {"person", "show"},
+    .usage = QStringLiteral("PNR"),
+    .run = personShowCommand,
+    .summary = QStringLiteral("Zeigt eine Person mit Mitgliedschaft, Gärten, Partner, Kindern, Funktionen und Mandat."),
+    .example = QStringLiteral("--json person show 17")}};
 
 }  // namespace
 }  // namespace plvx::cli

@@ -15,7 +15,7 @@ namespace plvx::cli {
 namespace {
 
 int reportCommand(Context& ctx, const QStringList& args) {
-    const QString usage = QStringLiteral("Aufruf: plvx-cli report DATEI BERICHT --pdf AUSGABE [--param NAME=WERT …]");
+    const QString usage = QStringLiteral("Aufruf: plvx-cli report DATEI BERICHT --pdf AUSGABE [--param NAME=WERT]");
     // --param may come several times: taken out before the other options are read.
     QStringList rest;
     QList<QPair<QString, QString>> params;
@@ -51,8 +51,8 @@ int listCommand(Context& ctx, const QStringList& args) {
     using lists::ListOutput;
     using lists::ListSelection;
     const QString usage = QStringLiteral(
-        "Aufruf: plvx-cli list AUSGABE [--selection gesamt|kolonie:N|foerder|bewerber] "
-        "[--order name|kolonie|plz|garten|mitgliedsnummer] --pdf AUSGABE.pdf\n"
+        "Aufruf: plvx-cli list AUSGABE [--selection alle|kolonie:N|foerdermitglieder|bewerber] "
+        "[--order name|kolonie|plz|garten|mitgliedsnummer] --pdf DATEI.pdf\n"
         "AUSGABE: adressen, telefon, email, beitraege, gesamtdaten, stammblaetter, hebeliste, "
         "hebeliste-versicherungen, hebeliste-umlagen, hebeliste-individual");
     ArgParser parser(args, {QStringLiteral("selection"), QStringLiteral("order"), QStringLiteral("pdf")});
@@ -84,11 +84,12 @@ int listCommand(Context& ctx, const QStringList& args) {
     if (!orders.contains(order)) throw UsageError{QStringLiteral("Unbekannte Sortierung: ") + order + u'\n' + usage};
     choice.order = orders.value(order);
 
-    const QString selection = parser.value(QStringLiteral("selection"), QStringLiteral("gesamt"));
+    // The words of `person list`; "gesamt" and "foerder" are the older spellings.
+    const QString selection = parser.value(QStringLiteral("selection"), QStringLiteral("alle"));
     std::optional<int> colony;
-    if (selection == u"gesamt") {
+    if (selection == u"alle" || selection == u"gesamt") {
         choice.selection = ListSelection::Gesamt;
-    } else if (selection == u"foerder") {
+    } else if (selection == u"foerdermitglieder" || selection == u"foerder") {
         choice.selection = ListSelection::Foerdermitglieder;
     } else if (selection == u"bewerber") {
         choice.selection = ListSelection::Bewerber;
@@ -111,11 +112,24 @@ int listCommand(Context& ctx, const QStringList& args) {
     return writeReport(ctx, engine, *request, parser.value(QStringLiteral("pdf")));
 }
 
-const PageCommand report{{{"report"}, QStringLiteral("DATEI BERICHT --pdf AUSGABE [--param NAME=WERT …]"), reportCommand}};
-const PageCommand list{{{"list"},
-                        QStringLiteral("AUSGABE [--selection gesamt|kolonie:N|foerder|bewerber] "
-                                       "[--order name|kolonie|plz|garten|mitgliedsnummer] --pdf AUSGABE.pdf"),
-                        listCommand}};
+const PageCommand report{{
+    .words = {"report"},
+    .usage = QStringLiteral("DATEI BERICHT --pdf AUSGABE [--param NAME=WERT]"),
+    .run = reportCommand,
+    .summary = QStringLiteral("Druckt einen Bericht, dessen Daten ganze Tabellen sind, als PDF."),
+    .example = QStringLiteral("report RvP_Protokoll.rav RepProtokoll --pdf protokoll.pdf --param P_Verein=Gartenfreunde"),
+    .details = QStringLiteral("--param NAME=WERT  ein Parameter des Berichts; mehrmals angeben für mehrere")}};
+const PageCommand list{{
+    .words = {"list"},
+    .usage = QStringLiteral("AUSGABE [--selection alle|kolonie:N|foerdermitglieder|bewerber] "
+                            "[--order name|kolonie|plz|garten|mitgliedsnummer] --pdf DATEI.pdf"),
+    .run = listCommand,
+    .summary = QStringLiteral("Druckt eine Standardliste als PDF."),
+    .example = QStringLiteral("list adressen --selection kolonie:3 --order garten --pdf adressen.pdf"),
+    .details = QStringLiteral("AUSGABE: adressen, telefon, email, beitraege, gesamtdaten, stammblaetter, hebeliste, "
+                              "hebeliste-versicherungen, hebeliste-umlagen, hebeliste-individual\n"
+                              "--selection  alle Mitglieder, die einer Kolonie, die Fördermitglieder oder die Bewerber "
+                              "(Vorgabe alle)\n--order      Sortierung (Vorgabe name)")}};
 
 }  // namespace
 }  // namespace plvx::cli

@@ -31,7 +31,7 @@ int userAddCommand(Context& ctx, const QStringList& args) {
     ArgParser parser(args, {QStringLiteral("password-file"), QStringLiteral("rights")}, {QStringLiteral("admin")});
     if (parser.positional().size() != 1 || !parser.has(QStringLiteral("password-file")))
         throw UsageError{QStringLiteral(
-            "Aufruf: plvx-cli user add NAME --password-file DATEI [--rights cbxBuchen,cbxStrom,…] [--admin]")};
+            "Aufruf: plvx-cli user add NAME --password-file DATEI [--rights RECHT,RECHT] [--admin]")};
     User user;
     user.user = parser.positional().front();
     if (user.user.trimmed().isEmpty()) throw UsageError{QStringLiteral("Bitte einen Anmeldenamen angeben.")};
@@ -84,7 +84,7 @@ int userListCommand(Context& ctx, const QStringList& args) {
             o.insert(QStringLiteral("cbxInfo"), u.cbxInfo);
             list.append(o);
         }
-        ctx.out(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+        ctx.printRows(list);
         return kOk;
     }
     for (const User& u : all) {
@@ -95,8 +95,20 @@ int userListCommand(Context& ctx, const QStringList& args) {
     return kOk;
 }
 
-const CommandRegistration userAdd{{{"user", "add"}, QStringLiteral("NAME --password-file DATEI [--rights cbxBuchen,…] [--admin]"), userAddCommand}};
-const CommandRegistration userList{{{"user", "list"}, QString(), userListCommand}};
+const CommandRegistration userAdd{{
+    .words = {"user", "add"},
+    .usage = QStringLiteral("NAME --password-file DATEI [--rights RECHT,RECHT] [--admin]"),
+    .run = userAddCommand,
+    .summary = QStringLiteral("Legt einen Benutzer an; das Passwort steht in der ersten Zeile der Datei."),
+    .example = QStringLiteral("user add kassierer --password-file pw.txt --rights cbxBuchen,cbxListen"),
+    .details = QStringLiteral("--rights  durch Kommas getrennt: cbxBuchen, cbxStrom, cbxWasser, cbxListen, cbxVorschau, "
+                              "cbxJahresRg\n--admin   der Benutzer darf alles und verwaltet die Benutzer")}};
+const CommandRegistration userList{{
+    .words = {"user", "list"},
+    .usage = QString(),
+    .run = userListCommand,
+    .summary = QStringLiteral("Listet die Benutzer mit ihren Rechten (nie Passwörter)."),
+    .example = QStringLiteral("--json user list")}};
 
 }  // namespace
 }  // namespace plvx::cli

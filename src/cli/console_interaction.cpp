@@ -17,9 +17,13 @@ QString consoleText(QString text) {
 ConsoleInteraction::ConsoleInteraction(Answer answer, std::FILE* out, std::FILE* err)
     : answer_(answer), out_(out), err_(err) {}
 
-void ConsoleInteraction::information(const QString& text) {
-    out_ << "Information: " << consoleText(text) << '\n';
-    out_.flush();
+void ConsoleInteraction::information(const QString& text) { held_ << consoleText(text); }
+
+void ConsoleInteraction::finish(bool succeeded) {
+    QTextStream& stream = succeeded && !json_ ? out_ : err_;
+    for (const QString& text : held_) stream << (succeeded ? "Information: " : "Fehler: ") << text << '\n';
+    stream.flush();
+    held_.clear();
 }
 
 void ConsoleInteraction::warning(const QString& text) {

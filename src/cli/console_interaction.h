@@ -1,10 +1,12 @@
 #pragma once
 // The interaction of plvx-cli: information goes to stdout, everything else to stderr, each with
-// its kind in German. Nobody sits at the console to answer: confirmations take the answer given
+// its kind in German. Information is held back until the command's outcome is known: after a
+// refusal the same text is an error ("Fehler:" on stderr), not a piece of news on stdout. Nobody sits at the console to answer: confirmations take the answer given
 // by --yes or --no, and without either the safe one (No, Cancel), which is noted on stderr.
 
 #include "common/interaction.h"
 
+#include <QStringList>
 #include <QTextStream>
 #include <cstdio>
 
@@ -20,6 +22,10 @@ public:
     void setTextAnswer(const QString& text) { textAnswer_ = text; }
 
     void information(const QString& text) override;
+    // Prints the information held back: on stdout after success (on stderr when stdout holds
+    // JSON), as errors on stderr after a refusal or failure.
+    void finish(bool succeeded);
+    void setJson(bool json) { json_ = json; }
     void warning(const QString& text) override;
     void error(const QString& text) override;
     bool confirmYesNo(const QString& text) override;
@@ -36,6 +42,8 @@ private:
 
     Answer answer_;
     std::optional<QString> textAnswer_;
+    QStringList held_;
+    bool json_ = false;
     QTextStream out_;
     QTextStream err_;
 };

@@ -84,7 +84,8 @@ std::optional<ColonyData> loadColony(storage::Database& db, int kolonieNr) {
     return colonyFromRow(*row);
 }
 
-bool saveColony(AppContext& app, int kolonieNr, const QString& text, double qmSoll) {
+// What the colony's name and target may be, told as information.
+static bool colonyInputValid(AppContext& app, const QString& text, double qmSoll) {
     if (text.size() > kColonyNameInput) {
         app.ui.information(QStringLiteral("Der Koloniename darf höchstens 20 Zeichen lang sein."));
         return false;
@@ -93,6 +94,11 @@ bool saveColony(AppContext& app, int kolonieNr, const QString& text, double qmSo
         app.ui.information(QStringLiteral("Die Soll-Fläche darf nicht negativ sein."));
         return false;
     }
+    return true;
+}
+
+bool saveColony(AppContext& app, int kolonieNr, const QString& text, double qmSoll) {
+    if (!colonyInputValid(app, text, qmSoll)) return false;
     try {
         storage::Transaction step(app.db);
         if (storage::updateRows(app.db, QStringLiteral("KOLONIE"), {{"Text", text}, {"QMSoll", qmSoll}},
@@ -101,6 +107,27 @@ bool saveColony(AppContext& app, int kolonieNr, const QString& text, double qmSo
                                QStringLiteral(" ist nicht vorhanden."));
             return false;
         }
+        step.commit();
+    } catch (const storage::StorageError&) {
+        app.ui.error(QStringLiteral("Fehler beim Schreiben der Koloniedaten."));
+        return false;
+    }
+    return true;
+}
+
+bool addColony(AppContext& app, int kolonieNr, const QString& text, double qmSoll) {
+    if (kolonieNr < 1) {
+        app.ui.information(QStringLiteral("Bitte eine Koloniennummer ab 1 angeben."));
+        return false;
+    }
+    if (loadColony(app.db, kolonieNr)) {
+        app.ui.information(QStringLiteral("Die Kolonie %1 ist bereits vorhanden.").arg(kolonieNr));
+        return false;
+    }
+    if (!colonyInputValid(app, text, qmSoll)) return false;
+    try {
+        storage::Transaction step(app.db);
+        storage::insertRow(app.db, QStringLiteral("KOLONIE"), {{"KolonieNr", kolonieNr}, {"Text", text}, {"QMSoll", qmSoll}});
         step.commit();
     } catch (const storage::StorageError&) {
         app.ui.error(QStringLiteral("Fehler beim Schreiben der Koloniedaten."));

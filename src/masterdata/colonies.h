@@ -42,6 +42,11 @@ std::optional<ColonyData> loadColony(storage::Database& db, int kolonieNr);
 // more than 20 characters, a negative target.
 bool saveColony(AppContext& app, int kolonieNr, const QString& text, double qmSoll);
 
+// A colony before its first garden: number (1 or more), name and target area. Refused with
+// information: a number in use, a name of more than 20 characters, a negative target. The
+// recalculation removes it again while no garden belongs to it.
+bool addColony(AppContext& app, int kolonieNr, const QString& text, double qmSoll);
+
 // Recalculation of all colonies, each KOLONIE row in a transaction of its own (a savepoint
 // inside a caller's transaction, which stays the caller's to commit): a colony no garden uses any more is deleted; the others get the sum and count of
 // their gardens' areas, the difference to the target and today's date. A failure is reported

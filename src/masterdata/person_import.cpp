@@ -45,6 +45,15 @@ bool importRow(AppContext& app, const QMap<QString, QString>& cells) {
         return false;
     }
 
+    // A status the dialog offers members only: say what the row lacks, not just that it is refused.
+    if (const QString status = value("Beitragsschluessel"); !status.isEmpty() && !*member &&
+                                                            status != u"b" && status != u"-") {
+        app.ui.error(QStringLiteral("Der Beitragsstatus '%1' ist nur für Mitglieder: Spalte Mitglied = ja und "
+                                    "Eintrittsdatum.")
+                         .arg(status));
+        return false;
+    }
+
     QVariantMap fields;
     for (const QString& f : editablePersonFields()) {
         if (!cells.contains(f) || cells.value(f).isEmpty()) continue;

@@ -120,7 +120,8 @@ TEST(StartupCli, StartAnswersFromTheCommandLine) {
     // Two years later: one step to 2024, the bookkeeping year raised to 2023.
     r = test::runCli(dir.startDir(), {"--today", "15.01.2024", "--yes", "--json", "start"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("Für 2022 wurden keine Jahresrechnungen erstellt!")));
+    // With --json stdout holds the JSON alone; what the start-up told goes to stderr.
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Information: Für 2022 wurden keine Jahresrechnungen erstellt!")));
     EXPECT_TRUE(r.out.endsWith(
         QStringLiteral("{\"Jahresabschluss\":2023,\"Jahresrechnung\":2022,\"Kalenderjahr\":2024,\"Verein\":\"Verein\"}\n")))
         << r.out.toStdString();
@@ -128,7 +129,7 @@ TEST(StartupCli, StartAnswersFromTheCommandLine) {
     // Without an answer the year change is not made.
     r = test::runCli(dir.startDir(), {"--today", "15.01.2025", "start"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.out.contains(QStringLiteral("Bitte führen sie eine Datensicherung durch")));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Fehler: Bitte führen sie eine Datensicherung durch")));
 }
 
 TEST_F(StartupTest, UnwritableReportFolderIsReportedAndTheStartGoesOn) {

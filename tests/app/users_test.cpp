@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 using namespace plvx;
@@ -243,7 +246,9 @@ TEST_F(UsersTest, CliAddsAndListsUsersWithoutShowingPasswords) {
         EXPECT_FALSE(text.contains(QStringLiteral("S3hr-Geheim")));
         EXPECT_FALSE(text.contains(QStringLiteral("argon")));
     }
-    EXPECT_TRUE(r.out.contains(QStringLiteral("\"rights\":[\"cbxBuchen\",\"cbxStrom\"]")));
+    const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).object()["rows"].toArray();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toObject()["rights"].toArray(), (QJsonArray{"cbxBuchen", "cbxStrom"}));
 
     // The password came from the file without its line end.
     store = SettingsStore::open(dir.startDir());
@@ -273,7 +278,7 @@ TEST_F(UsersTest, CliRefusesBadCallsAndWritesNothing) {
          2, QStringLiteral("Unbekanntes Recht: cbxKasse (möglich: cbxBuchen, cbxStrom, cbxWasser, cbxListen, "
                            "cbxVorschau, cbxJahresRg)\n")},
         {add + QStringList{QStringLiteral("neu")}, 2,
-         QStringLiteral("Aufruf: plvx-cli user add NAME --password-file DATEI [--rights cbxBuchen,cbxStrom,…] [--admin]\n")},
+         QStringLiteral("Aufruf: plvx-cli user add NAME --password-file DATEI [--rights RECHT,RECHT] [--admin]\n")},
         {add + QStringList{QStringLiteral("neu"), QStringLiteral("--password-file"), emptyFile}, 1,
          QStringLiteral("Die Passwortdatei ist leer.\n")},
         {add + QStringList{QStringLiteral("neu"), QStringLiteral("--password-file"), dir.path(QStringLiteral("fehlt.txt"))},

@@ -171,7 +171,8 @@ TEST(CreditorIdCheck, DialogFormShowsItsMessageAsInformation) {
     EXPECT_TRUE(ui.shown().empty());
 }
 
-// The command line prints the normalised text, the message on stderr, exit 1 when invalid.
+// The command line prints an accepted text as "Gültig:"; a refused one appears only beside the
+// error on stderr, so it never reads as accepted. Exit 1 when invalid.
 TEST(CheckCommand, PrintsNormalisedTextAndMessage) {
     struct CliCase {
         QStringList args;
@@ -181,12 +182,16 @@ TEST(CheckCommand, PrintsNormalisedTextAndMessage) {
     };
     test::TempStartDir dir;
     for (const CliCase& c : {
-             CliCase{{"check", "iban", "de89370400440532013000"}, 0, "DE89370400440532013000\n", ""},
-             CliCase{{"check", "iban", "DE89 3704 0044 0532 0130 00"}, 1, "DE89370400440532013000\n",
-                     "Die IBAN darf ab der dritten Stelle nur Zahlen enthalten.\n"},
-             CliCase{{"check", "bic", "cobadeffxxx"}, 0, "COBADEFFXXX\n", ""},
-             CliCase{{"check", "creditor", "DE98ZZZ0999999999"}, 1, "DE98ZZZ0999999999\n",
-                     "Gläubiger-ID muss 18-stellig sein.\n"},
+             CliCase{{"check", "iban", "de89370400440532013000"}, 0, "Gültig: DE89370400440532013000\n", ""},
+             CliCase{{"check", "iban", "DE89 3704 0044 0532 0130 00"}, 1, "",
+                     "Fehler: Die IBAN darf ab der dritten Stelle nur Zahlen enthalten.\n"
+                     "Geprüft wurde: DE89370400440532013000\n"},
+             CliCase{{"check", "iban", "DE89370400440532013001"}, 1, "",
+                     "Fehler: Die Prüfziffer der IBAN stimmt nicht. Bitte die IBAN noch einmal vergleichen.\n"
+                     "Geprüft wurde: DE89370400440532013001\n"},
+             CliCase{{"check", "bic", "cobadeffxxx"}, 0, "Gültig: COBADEFFXXX\n", ""},
+             CliCase{{"check", "creditor", "DE98ZZZ0999999999"}, 1, "",
+                     "Fehler: Gläubiger-ID muss 18-stellig sein.\nGeprüft wurde: DE98ZZZ0999999999\n"},
          }) {
         const test::CliResult r = test::runCli(dir.startDir(), c.args);
         EXPECT_EQ(r.exitCode, c.exit) << c.args.join(' ').toStdString();

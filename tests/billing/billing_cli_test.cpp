@@ -25,7 +25,7 @@ protected:
     QJsonArray list(const char* what) {
         const auto r = cli({"--json", what, "list"});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        return QJsonDocument::fromJson(r.out.toUtf8()).array();
+        return QJsonDocument::fromJson(r.out.toUtf8()).object()["rows"].toArray();
     }
 };
 
@@ -44,7 +44,7 @@ TEST_F(BillingCli, LeviesWithTheirRunningNumbersItemsAndAccounts) {
 
     const auto refused = cli({"levy", "add", "--name", "Null", "--betrag", "0"});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.out.contains("Es muss ein Betrag > 0 eingegeben werden!")) << refused.out.toStdString();
+    EXPECT_TRUE(refused.err.contains("Fehler: Es muss ein Betrag > 0 eingegeben werden!")) << refused.err.toStdString();
     EXPECT_EQ(cli({"levy", "edit", "7", "--name", "X"}).exitCode, 1);
     EXPECT_EQ(cli({"levy", "edit", "3", "--name", "Wegebau Süd"}).exitCode, 0);
     EXPECT_EQ(bookkeeping::accountByNumber(db, year, 5302)->Bezeichnung, QStringLiteral("Wegebau Süd"));
@@ -82,7 +82,8 @@ TEST_F(BillingCli, InsurancesWithTheirKindsAndAssignments) {
     EXPECT_TRUE(pushed.out.contains("Es wurden die Beitragssätze für 2 Personen geändert."));
     const auto kind = cli({"--yes", "insurance", "edit", "1", "--kind", "3"});
     EXPECT_EQ(kind.exitCode, 1);
-    EXPECT_TRUE(kind.out.contains("Die Beitragsart läßt sich nur nach Löschen der Zuordnungen ändern!"));
+    EXPECT_TRUE(kind.err.contains("Fehler: Diese Versicherung ist bereits Mitgliedern zugeordnet.\nDie Beitragsart läßt sich "
+                                  "nur nach Löschen der Zuordnungen ändern!"));
     EXPECT_EQ(cli({"--yes", "unassign", "insurance", "1", "--all"}).exitCode, 0);
     EXPECT_EQ(cli({"--yes", "insurance", "edit", "1", "--kind", "3"}).exitCode, 0);
     EXPECT_EQ(count("MITGLIED_VERSICHERUNG", "VNr = 1"), 0);
@@ -108,7 +109,7 @@ TEST_F(BillingCli, PricesFeesWorkAndIndividualAmounts) {
     enterDisplayMode();
     const auto shown = cli({"work", "set", "1", "--anteil", "1"});
     EXPECT_EQ(shown.exitCode, 1);
-    EXPECT_TRUE(shown.out.contains("Anzeigemodus: Jahresrechnungen erstellt, aber noch nicht abgeschlossen."));
+    EXPECT_TRUE(shown.err.contains("Fehler: Anzeigemodus: Jahresrechnungen erstellt, aber noch nicht abgeschlossen."));
     EXPECT_EQ(cli({"assign", "levy", "1", "--bulk"}).exitCode, 1);  // no levy: refused by its number
 }
 

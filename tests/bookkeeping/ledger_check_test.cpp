@@ -147,7 +147,7 @@ TEST(BookkeepingCommands, ATreasurersSessionFromChartToJournal) {
     test::CliResult r = cli(paths, {"voucher", "add", "--year", "2026", "--date", "15.02.2026", "--konto", "1200", "--gegenkonto",
                         "4000", "--betrag", "119", "--seite", "s"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.out.contains("Bitte erst Buchhaltungsform festlegen!")) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains("Fehler: Bitte erst Buchhaltungsform festlegen!")) << r.err.toStdString();
 
     EXPECT_EQ(cli(paths, {"closing", "confirm", "b", "--year", "2026"}).exitCode, 0);
     r = cli(paths, {"closing", "confirm", "e", "--year", "2027"});
@@ -161,6 +161,21 @@ TEST(BookkeepingCommands, ATreasurersSessionFromChartToJournal) {
     EXPECT_TRUE(r.err.contains("Konto existiert bereits!"));
     EXPECT_EQ(cli(paths, {"account", "add", "1301", "--year", "2026"}).exitCode, 1);
     EXPECT_EQ(cli(paths, {"account", "add", "12x0", "--year", "2026"}).exitCode, 2);
+    // Tax key and automatic flag as the dialog sets them; a key the group does not allow is refused.
+    r = cli(paths, {"account", "add", "4010", "--year", "2026", "--name", "Getränke", "--steuer", "1", "--automatisch"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("Konto 4010 für 2026 angelegt: Getränke, Steuerschlüssel 1, automatisch ja.")) << r.out.toStdString();
+    {
+        const auto db = storage::Database::open(paths.databaseFile());
+        const auto stored = accountByNumber(*db, 2026, 4010);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->Steuerschluessel, QStringLiteral("1"));
+        EXPECT_TRUE(stored->Automatisch);
+    }
+    r = cli(paths, {"account", "add", "4011", "--year", "2026", "--steuer", "3"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.trimmed(), QStringLiteral("Fehler: Steuerschlüssel 3 passt nicht zur Kontengruppe!"));
+    EXPECT_FALSE(r.out.contains("4011"));
 
     const QStringList voucher{"voucher", "add", "--date", "15.02.2026", "--konto", "1200", "--gegenkonto", "4000",
                               "--seite", "s", "--steuer", "1", "--beleg", "R1", "--text", "Sommerfest"};
@@ -202,7 +217,7 @@ TEST(BookkeepingCommands, ATreasurersSessionFromChartToJournal) {
     r = cli(paths, {"--json", "account", "list", "--year", "2026"});
     ASSERT_EQ(r.exitCode, 0);
     QMap<int, QJsonObject> byNumber;
-    for (const QJsonValue& v : QJsonDocument::fromJson(r.out.toUtf8()).array())
+    for (const QJsonValue& v : QJsonDocument::fromJson(r.out.toUtf8()).object()["rows"].toArray())
         byNumber[v.toObject()["KNr"].toInt()] = v.toObject();
     EXPECT_EQ(byNumber[1200]["Soll"].toString(), QStringLiteral("619.00"));
     EXPECT_EQ(byNumber[1200]["Haben"].toString(), QStringLiteral("500.00"));

@@ -258,7 +258,7 @@ TEST_F(TrialBalanceTest, CommandListsPrintsAndRefuses) {
     test::CliResult r = cli({"--json", "trial-balance", "--date", "31.03.2026"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     QMap<int, QJsonObject> byNumber;
-    for (const QJsonValue& v : QJsonDocument::fromJson(r.out.toUtf8()).array())
+    for (const QJsonValue& v : QJsonDocument::fromJson(r.out.toUtf8()).object()["rows"].toArray())
         byNumber[v.toObject()["KontoNr"].toInt()] = v.toObject();
     EXPECT_EQ(byNumber[1200]["SaldoSoll"].toString(), QStringLiteral("619.00"));
     EXPECT_EQ(byNumber[1200]["EBAktiv"].toString(), QStringLiteral("500.00"));

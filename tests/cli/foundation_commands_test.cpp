@@ -36,7 +36,7 @@ TEST(CliInit, AnsweringNoWritesNothing) {
     const Result r = runCli(dir.startDir(), {"--today", "15.01.2026", "--no", "init"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("Jahr 2026 korrekt?"))) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("Bitte stellen Sie das Rechnerdatum korrekt ein")));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Fehler: Bitte stellen Sie das Rechnerdatum korrekt ein")));
     EXPECT_FALSE(QFile::exists(dir.path("Verein/Daten/plvx.db")));
     EXPECT_FALSE(QFile::exists(dir.path("Verein.csv")));
 }

@@ -94,12 +94,12 @@ TEST_F(ListStandardDialogTest, CommandLineRunsTheSameSteps) {
 
     r = test::runCli(root, {"list", "hebeliste", "--pdf", QDir(root).filePath(QStringLiteral("h.pdf"))});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.out.contains(QStringLiteral("Keine Jahresrechnungen vorhanden!")));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Fehler: Keine Jahresrechnungen vorhanden!")));
     EXPECT_FALSE(QFile::exists(QDir(root).filePath(QStringLiteral("h.pdf"))));
     r = test::runCli(root, {"list", "adressen", "--selection", "kolonie:9", "--pdf", pdf + "2"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("Fehler: Kolonie nicht vorhanden!")));
-    r = test::runCli(root, {"list", "adressen", "--selection", "alle", "--pdf", pdf});
+    r = test::runCli(root, {"list", "adressen", "--selection", "jeder", "--pdf", pdf});
     EXPECT_EQ(r.exitCode, 2);
 }
 

@@ -24,7 +24,7 @@ protected:
     QJsonArray jsonArray(const QStringList& args) {
         const Result r = cli(QStringList{"--json"} + args);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        return QJsonDocument::fromJson(r.out.toUtf8()).array();
+        return QJsonDocument::fromJson(r.out.toUtf8()).object()["rows"].toArray();
     }
     QStringList designations() {
         QStringList list;
@@ -51,10 +51,10 @@ TEST_F(GardenCli, AddListAndRefusals) {
 
     Result r = cli({"garden", "add", "--bez", "7", "--kolonie", "1", "--flaeche", "300"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err.trimmed(), QStringLiteral("Die Garten Nr. 7 ist bereits vorhanden."));
+    EXPECT_EQ(r.err.trimmed(), QStringLiteral("Fehler: Die Garten Nr. 7 ist bereits vorhanden."));
     r = cli({"garden", "add", "--bez", "8", "--kolonie", "1", "--flaeche", "300", "--pachtpreis", "5"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err.trimmed(), QStringLiteral("Bitte Pachtpreis 1 bis 4 wählen."));
+    EXPECT_EQ(r.err.trimmed(), QStringLiteral("Fehler: Bitte Pachtpreis 1 bis 4 wählen."));
     EXPECT_EQ(cli({"garden", "add", "--bez", "8", "--kolonie", "1"}).exitCode, 2);
     EXPECT_EQ(designations().size(), 5);
 
@@ -109,11 +109,25 @@ TEST_F(GardenCli, ColonyRecalcGivesTheTargetsDifference) {
     EXPECT_EQ(c.value("BerDatum").toString(), QStringLiteral("01.03.2026"));
 }
 
+TEST_F(GardenCli, ColonyAddBeforeTheFirstGarden) {
+    Result r = cli({"colony", "add", "5", "--name", "Am Bach", "--soll", "1200"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed(), QStringLiteral("Kolonie 5 angelegt: \"Am Bach\", Soll 1200 qm."));
+    const QJsonArray colonies = jsonArray({"colony", "list"});
+    ASSERT_EQ(colonies.size(), 1);
+    EXPECT_EQ(colonies.at(0).toObject().value("Text").toString(), QStringLiteral("Am Bach"));
+    r = cli({"colony", "add", "5"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.trimmed(), QStringLiteral("Fehler: Die Kolonie 5 ist bereits vorhanden."));
+    EXPECT_EQ(cli({"colony", "add", "0"}).exitCode, 1);
+    EXPECT_EQ(jsonArray({"colony", "list"}).size(), 1);
+}
+
 TEST_F(GardenCli, VereinSetChecksLikeTheDialog) {
     Result r = cli({"verein", "set", "Ort=Leipzig", "IBAN=DE89370400440532013001"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err.trimmed(),
-              QStringLiteral("Die Prüfziffer der IBAN stimmt nicht. Bitte die IBAN noch einmal vergleichen."));
+              QStringLiteral("Fehler: Die Prüfziffer der IBAN stimmt nicht. Bitte die IBAN noch einmal vergleichen."));
     EXPECT_EQ(cli({"verein", "set", "Ortschaft=Leipzig"}).exitCode, 2);
 
     r = cli({"verein", "set", "Name=KGV Sonnenschein e.V.", "Ort=Leipzig", "IBAN=de89370400440532013000",

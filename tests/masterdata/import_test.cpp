@@ -71,7 +71,7 @@ TEST_F(MemberTest, AnyBadRowImportsNothingAndEveryBadRowIsNamed) {
     const ImportResult result = importPersons(app, content);
     const std::vector<std::pair<int, QString>> expected{
         {4, "Der Garten 12 ist bereits verpachtet."},
-        {5, "Der Beitragsstatus 'a' kann für diese Person nicht gewählt werden."},
+        {5, "Der Beitragsstatus 'a' ist nur für Mitglieder: Spalte Mitglied = ja und Eintrittsdatum."},
         {6, "Bitte zuerst Eintrittsdatum erfassen."},
         {7, "Die Prüfziffer der IBAN stimmt nicht. Bitte die IBAN noch einmal vergleichen."},
         {8, "Die Mandats-ID ist bereits für Alt,Anton vergeben."},

@@ -1,0 +1,120 @@
+// The help of plvx-cli and the one JSON shape of its lists, checked over every command the
+// program registers (commands added later are covered without touching this file).
+#include "support/test_support.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace plvx;
+
+namespace {
+
+using Result = test::CliResult;
+using test::runCli;
+
+// The command words of each entry of `--help` ("  person list [--selection …]" → "person list").
+QStringList commandNames(const QString& help) {
+    QStringList names;
+    bool inCommands = false;
+    for (const QString& line : help.split(u'\n')) {
+        if (line == QLatin1String("Befehle:")) {
+            inCommands = true;
+            continue;
+        }
+        if (!inCommands || !line.startsWith(QLatin1String("  ")) || line.startsWith(QLatin1String("      "))) continue;
+        QStringList words;
+        static const QRegularExpression word(QStringLiteral("^[a-z][a-z-]*$"));
+        for (const QString& token : line.trimmed().split(u' ')) {
+            if (!word.match(token).hasMatch()) break;
+            words << token;
+        }
+        names << words.join(u' ');
+    }
+    return names;
+}
+
+// The words of an example after its global options.
+QString exampleCommand(const QString& example) {
+    QStringList tokens = example.split(u' ', Qt::SkipEmptyParts);
+    static const QStringList withValue{"--root", "--verein", "--today"};
+    static const QStringList flags{"--yes", "--no", "--json"};
+    while (!tokens.isEmpty()) {
+        if (withValue.contains(tokens.front())) tokens.remove(0, std::min<qsizetype>(2, tokens.size()));
+        else if (flags.contains(tokens.front())) tokens.removeFirst();
+        else break;
+    }
+    return tokens.join(u' ');
+}
+
+TEST(CliHelp, ListsEveryCommandSpeltOutAndExplainsEachWithAnExample) {
+    test::TempStartDir dir{QString()};
+    const Result all = runCli(dir.startDir(), {"--help"});
+    ASSERT_EQ(all.exitCode, 0);
+    EXPECT_FALSE(all.out.contains(u'…')) << "an option left out of the help";
+    const QStringList names = commandNames(all.out);
+    ASSERT_GE(names.size(), 40);
+    for (const char* known : {"person list", "list", "account add", "colony add", "check iban"})
+        EXPECT_TRUE(names.contains(QLatin1String(known))) << known;
+
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const Result one = runCli(dir.startDir(), QStringList{"help"} + name.split(u' '));
+        ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
+        EXPECT_TRUE(one.out.startsWith(QStringLiteral("Aufruf: plvx-cli ") + name));
+        EXPECT_FALSE(one.out.contains(u'…'));
+        // A summary line, and an example that calls this very command.
+        const QStringList lines = one.out.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 3);
+        const auto example = std::find_if(lines.begin(), lines.end(), [](const QString& l) {
+            return l.startsWith(QLatin1String("Beispiel: plvx-cli "));
+        });
+        ASSERT_NE(example, lines.end());
+        EXPECT_TRUE(exampleCommand(example->mid(19)).startsWith(name + u' ') ||
+                    exampleCommand(example->mid(19)) == name)
+            << example->toStdString();
+    }
+
+    // "--help" after a command explains that command; an unknown one is a usage error.
+    EXPECT_TRUE(runCli(dir.startDir(), {"person", "list", "--help"})
+                    .out.startsWith(QStringLiteral("Aufruf: plvx-cli person list")));
+    EXPECT_EQ(runCli(dir.startDir(), {"help", "gardening"}).exitCode, 2);
+}
+
+TEST(CliJson, EveryListIsAnObjectWithItsRowsAndTheirCount) {
+    test::TempStartDir dir{QString()};
+    const QStringList base{"--today", "01.03.2026", "--verein", "Demo"};
+    Result r = runCli(dir.startDir(), base + QStringList{"--yes", "demo", "--members", "6", "--seed", "3"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    // Arguments a list needs beyond --json; a list that still refuses its call is reported.
+    const QMap<QString, QStringList> needs{{"account list", {"--year", "2026"}}};
+    const QStringList names = commandNames(runCli(dir.startDir(), {"--help"}).out);
+    int lists = 0;
+    for (const QString& name : names) {
+        if (!name.endsWith(QLatin1String(" list"))) continue;
+        SCOPED_TRACE(name.toStdString());
+        r = runCli(dir.startDir(), base + QStringList{"--json"} + name.split(u' ') + needs.value(name));
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8());
+        ASSERT_TRUE(doc.isObject()) << r.out.toStdString();
+        const QJsonObject o = doc.object();
+        ASSERT_TRUE(o.value("rows").isArray());
+        EXPECT_EQ(o.value("count").toInt(-1), o.value("rows").toArray().size());
+        ++lists;
+    }
+    EXPECT_GE(lists, 7);
+    // The rows are the records the text output counts, with what they were chosen by beside them.
+    r = runCli(dir.startDir(), base + QStringList{"person", "list", "--selection", "mitglieder"});
+    const QString total = r.out.trimmed().split(u'\n').last();
+    ASSERT_TRUE(total.startsWith(QStringLiteral("Mitglieder – Anzahl: "))) << total.toStdString();
+    r = runCli(dir.startDir(), base + QStringList{"--json", "person", "list", "--selection", "mitglieder"});
+    const QJsonObject persons = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    EXPECT_GE(persons.value("count").toInt(), 6);
+    EXPECT_EQ(QString::number(persons.value("count").toInt()), total.section(u' ', -1));
+    EXPECT_EQ(persons.value("selection").toString(), QStringLiteral("Mitglieder"));
+}
+
+}  // namespace
