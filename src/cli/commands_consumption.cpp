@@ -1,0 +1,596 @@
+// Commands of the water and electricity billing: meters and main meters, the settings of a kind,
+// readings with their checks, single and batch settlements, and the settlements' list, reset,
+// deletion and edits. Every command names the kind first: w (water) or s (electricity).
+#include "cli/cli.h"
+#include "common/dates.h"
+#include "consumption/consumption_settings.h"
+#include "consumption/main_meters.h"
+#include "consumption/meters.h"
+#include "consumption/readings.h"
+#include "consumption/settlements.h"
+#include "masterdata/garden_number.h"
+#include "storage/run_protocol.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <functional>
+
+namespace plvx::cli {
+namespace {
+
+using namespace plvx::consumption;
+
+// --- arguments ---------------------------------------------------------------------------
+
+MeterKind kindOf(const ArgParser& parser, const QString& usage) {
+    const auto kind = parser.positional().isEmpty() ? std::nullopt : kindFromLetter(parser.positional().front());
+    if (!kind) throw UsageError{usage};
+    return *kind;
+}
+
+// The positional argument after the kind.
+QString secondArg(const ArgParser& parser, const QString& usage) {
+    if (parser.positional().size() != 2) throw UsageError{usage};
+    return parser.positional().at(1);
+}
+
+std::optional<Money> moneyOption(Context& ctx, const ArgParser& parser, const QString& name) {
+    if (!parser.has(name)) return std::nullopt;
+    const auto m = Money::parse(parser.value(name));
+    if (!m) throw UsageError{QStringLiteral("'%1' ist kein gültiger Betrag (--%2).").arg(parser.value(name), name)};
+    (void)ctx;
+    return m;
+}
+
+std::optional<double> numberOption(const ArgParser& parser, const QString& name) {
+    if (!parser.has(name)) return std::nullopt;
+    bool ok = false;
+    const double v = QString(parser.value(name)).replace(u',', u'.').toDouble(&ok);
+    if (!ok) throw UsageError{QStringLiteral("'%1' ist keine Zahl (--%2).").arg(parser.value(name), name)};
+    return v;
+}
+
+std::optional<int> intOption(const ArgParser& parser, const QString& name) {
+    if (!parser.has(name)) return std::nullopt;
+    bool ok = false;
+    const int v = parser.value(name).toInt(&ok);
+    if (!ok) throw UsageError{QStringLiteral("'%1' ist keine ganze Zahl (--%2).").arg(parser.value(name), name)};
+    return v;
+}
+
+std::optional<MeterData> meterNamed(Context& ctx, MeterKind kind, const QString& typed) {
+    auto m = findMeter(ctx.db(), kind, typed);
+    if (!m) ctx.err(QStringLiteral("Den Zähler %1 gibt es nicht.").arg(typed));
+    return m;
+}
+
+std::optional<MainMeterData> mainMeterNamed(Context& ctx, MeterKind kind, const QString& typed) {
+    auto m = findMainMeter(ctx.db(), kind, typed);
+    if (!m) ctx.err(QStringLiteral("Den Hauptzähler %1 gibt es nicht.").arg(typed));
+    return m;
+}
+
+// Money in JSON: an exact decimal text with a point and all four decimals.
+QString moneyJson(Money m) {
+    const std::int64_t u = m.units();
+    const std::int64_t a = u < 0 ? -u : u;
+    return QStringLiteral("%1%2.%3")
+        .arg(u < 0 ? QStringLiteral("-") : QString())
+        .arg(a / Money::kScale)
+        .arg(a % Money::kScale, 4, 10, QChar(u'0'));
+}
+
+void printProtocol(Context& ctx, bool ok) {
+    for (const QString& line : storage::RunProtocol(ctx.db()).lines()) (ok ? ctx.out(line) : ctx.err(line));
+}
+
+// --- meter -------------------------------------------------------------------------------
+
+int meterAddCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral(
+        "Aufruf: plvx-cli meter add w|s --garten GBEZ --nummer ZBEZ [--hauptzaehler N] [--preisklasse K] "
+        "[--guthaben A] [--stand X] [--date D]");
+    ArgParser parser(args, {"garten", "nummer", "hauptzaehler", "preisklasse", "guthaben", "stand", "date"});
+    const MeterKind kind = kindOf(parser, usage);
+    if (parser.positional().size() != 1 || !parser.has("garten") || !parser.has("nummer")) throw UsageError{usage};
+    NewMeter m;
+    m.designation = parser.value("nummer");
+    const auto garden = masterdata::gardenNumberFor(parser.value("garten"));
+    m.GNr = garden ? garden->GNr : QString();
+    m.readingDate = parser.value("date", formatDate(ctx.clock().today()));
+    m.reading = numberOption(parser, "stand").value_or(0);
+    m.Guthaben = moneyOption(ctx, parser, "guthaben").value_or(Money());
+    m.VPreis = intOption(parser, "preisklasse").value_or(1);
+    if (parser.has("hauptzaehler")) {
+        const auto main = mainMeterNamed(ctx, kind, parser.value("hauptzaehler"));
+        if (!main) return kFailed;
+        m.HZNr = main->IHZNr;
+    }
+    AppContext app = ctx.app();
+    const auto izn = createMeter(app, kind, m);
+    if (izn) ctx.out(QStringLiteral("Zähler angelegt: %1 (IZNr %2).").arg(loadMeter(ctx.db(), kind, *izn)->ZBez).arg(*izn));
+    return (izn.has_value()) ? kOk : kFailed;
+}
+
+QJsonObject meterJson(storage::Database& db, MeterKind kind, const MeterData& m) {
+    const auto main = loadMainMeter(db, kind, m.HZNr);
+    return QJsonObject{{"IZNr", m.IZNr},
+                       {"ZNr", m.ZNr},
+                       {"ZBez", m.ZBez},
+                       {"GNr", m.GNr},
+                       {"Guthaben", moneyJson(m.Guthaben)},
+                       {"VPreis", m.VPreis},
+                       {"HZNr", m.HZNr},
+                       {"HZBez", main ? main->HZBez : QString()},
+                       {"TextInd1", m.TextInd1},
+                       {"BetragInd1", moneyJson(m.BetragInd1)},
+                       {"TextInd2", m.TextInd2},
+                       {"BetragInd2", moneyJson(m.BetragInd2)}};
+}
+
+int meterListCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli meter list w|s [--json]");
+    ArgParser parser(args, {});
+    const MeterKind kind = kindOf(parser, usage);
+    if (parser.positional().size() != 1) throw UsageError{usage};
+    const auto meters = listMeters(ctx.db(), kind);
+    if (ctx.options().json) {
+        QJsonArray list;
+        for (const auto& m : meters) list.append(meterJson(ctx.db(), kind, m));
+        ctx.printRows(list);
+        return kOk;
+    }
+    ctx.out(QStringLiteral("Zähler;Garten;Hauptzähler;Preisklasse;Guthaben"));
+    for (const auto& m : meters) {
+        const auto main = loadMainMeter(ctx.db(), kind, m.HZNr);
+        ctx.out(QStringList{m.ZBez, m.GNr, main ? main->HZBez : QString(), QString::number(m.VPreis), m.Guthaben.toGerman()}
+                    .join(u';'));
+    }
+    ctx.out(QStringLiteral("Anzahl Zähler: ") + QString::number(meters.size()));
+    return kOk;
+}
+
+int meterReplaceCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli meter replace w|s ZNR --nummer NEU --stand X --date D");
+    ArgParser parser(args, {"nummer", "stand", "date"});
+    const MeterKind kind = kindOf(parser, usage);
+    const QString typed = secondArg(parser, usage);
+    if (!parser.has("nummer") || !parser.has("date")) throw UsageError{usage};
+    const auto old = meterNamed(ctx, kind, typed);
+    if (!old) return kFailed;
+    AppContext app = ctx.app();
+    const auto izn = replaceMeter(app, kind, old->IZNr, parser.value("nummer"), parser.value("date"),
+                                  numberOption(parser, "stand"));
+    if (izn) ctx.out(QStringLiteral("Zähler %1 ersetzt durch %2.").arg(old->ZBez.trimmed(), loadMeter(ctx.db(), kind, *izn)->ZBez.trimmed()));
+    return (izn.has_value()) ? kOk : kFailed;
+}
+
+// A command on one named meter whose operation only succeeds or refuses.
+int onMeter(Context& ctx, const QStringList& args, const QString& usage,
+            const std::function<bool(AppContext&, MeterKind, const MeterData&)>& operation, const QString& doneText) {
+    ArgParser parser(args, {});
+    const MeterKind kind = kindOf(parser, usage);
+    const auto m = meterNamed(ctx, kind, secondArg(parser, usage));
+    if (!m) return kFailed;
+    AppContext app = ctx.app();
+    const bool ok = operation(app, kind, *m);
+    if (ok) ctx.out(doneText.arg(m->ZBez.trimmed()));
+    return (ok) ? kOk : kFailed;
+}
+
+int meterDeleteCommand(Context& ctx, const QStringList& args) {
+    return onMeter(ctx, args, QStringLiteral("Aufruf: plvx-cli [--yes] meter delete w|s ZNR"),
+                   [](AppContext& app, MeterKind kind, const MeterData& m) { return deleteMeter(app, kind, m.IZNr); },
+                   QStringLiteral("Zähler %1 gelöscht."));
+}
+
+int meterSetCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral(
+        "Aufruf: plvx-cli meter set w|s ZNR [--hauptzaehler N] [--preisklasse K] [--guthaben A] "
+        "[--text1 T --betrag1 A] [--text2 T --betrag2 A]");
+    ArgParser parser(args, {"hauptzaehler", "preisklasse", "guthaben", "text1", "betrag1", "text2", "betrag2"});
+    const MeterKind kind = kindOf(parser, usage);
+    const auto m = meterNamed(ctx, kind, secondArg(parser, usage));
+    if (!m) return kFailed;
+    AppContext app = ctx.app();
+    bool ok = true;
+    if (ok && parser.has("hauptzaehler")) {
+        const auto main = mainMeterNamed(ctx, kind, parser.value("hauptzaehler"));
+        ok = main && assignMainMeter(app, kind, m->IZNr, main->IHZNr);
+    }
+    if (ok && parser.has("preisklasse")) ok = setPriceClass(app, kind, m->IZNr, *intOption(parser, "preisklasse"));
+    if (ok && parser.has("guthaben")) ok = setCredit(app, kind, m->IZNr, *moneyOption(ctx, parser, "guthaben"));
+    if (ok && (parser.has("text1") || parser.has("betrag1") || parser.has("text2") || parser.has("betrag2")))
+        ok = setFreeItems(app, kind, m->IZNr, parser.value("text1", m->TextInd1),
+                          moneyOption(ctx, parser, "betrag1").value_or(m->BetragInd1), parser.value("text2", m->TextInd2),
+                          moneyOption(ctx, parser, "betrag2").value_or(m->BetragInd2));
+    return (ok) ? kOk : kFailed;
+}
+
+// --- main meters -------------------------------------------------------------------------
+
+int mainMeterAddCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli mainmeter add w|s --nummer BEZ [--grundpreis A]");
+    ArgParser parser(args, {"nummer", "grundpreis"});
+    const MeterKind kind = kindOf(parser, usage);
+    if (parser.positional().size() != 1 || !parser.has("nummer")) throw UsageError{usage};
+    AppContext app = ctx.app();
+    const auto ihznr = createMainMeter(app, kind, parser.value("nummer"), moneyOption(ctx, parser, "grundpreis").value_or(Money()));
+    if (ihznr) ctx.out(QStringLiteral("Hauptzähler angelegt: IHZNr %1.").arg(*ihznr));
+    return (ihznr.has_value()) ? kOk : kFailed;
+}
+
+int mainMeterListCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli mainmeter list w|s [--json]");
+    ArgParser parser(args, {});
+    const MeterKind kind = kindOf(parser, usage);
+    if (parser.positional().size() != 1) throw UsageError{usage};
+    recountMeters(ctx.db(), kind);
+    const auto mains = listMainMeters(ctx.db(), kind);
+    if (ctx.options().json) {
+        QJsonArray list;
+        for (const auto& m : mains)
+            list.append(QJsonObject{{"IHZNr", m.IHZNr},
+                                    {"HZNr", m.HZNr},
+                                    {"HZBez", m.HZBez},
+                                    {"Grundpreis", moneyJson(m.Grundpreis)},
+                                    {"Hauptverbrauch", m.Hauptverbrauch},
+                                    {"Summenverbrauch", m.Summenverbrauch},
+                                    {"Schwund", m.Schwund},
+                                    {"Anzahl_Zaehler", m.Anzahl_Zaehler},
+                                    {"VorausProzent", m.VorausProzent},
+                                    {"VorausPauschale", moneyJson(m.VorausPauschale)},
+                                    {"SchwundPauschale", moneyJson(m.SchwundPauschale)}});
+        ctx.printRows(list);
+        return kOk;
+    }
+    ctx.out(QStringLiteral("IHZNr;Hauptzähler;Grundpreis;Zähler;Vorauszahlung;Schwundpauschale;Schwund"));
+    for (const auto& m : mains) {
+        const QString advance = !m.VorausPauschale.isZero() ? m.VorausPauschale.toGerman() + QStringLiteral(" pauschal")
+                                                            : QString::number(m.VorausProzent) + QStringLiteral(" %");
+        ctx.out(QStringList{QString::number(m.IHZNr), m.HZBez, m.Grundpreis.toGerman(), QString::number(m.Anzahl_Zaehler),
+                            advance, m.SchwundPauschale.toGerman(), QString::number(m.Schwund)}
+                    .join(u';'));
+    }
+    return kOk;
+}
+
+int mainMeterSetCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral(
+        "Aufruf: plvx-cli mainmeter set w|s N [--grundpreis A] [--prozent P | --pauschale A] [--schwundpauschale A]");
+    ArgParser parser(args, {"grundpreis", "prozent", "pauschale", "schwundpauschale"});
+    const MeterKind kind = kindOf(parser, usage);
+    if (parser.has("prozent") && parser.has("pauschale")) throw UsageError{usage};
+    const auto main = mainMeterNamed(ctx, kind, secondArg(parser, usage));
+    if (!main) return kFailed;
+    MainMeterTerms t = termsOf(*main);
+    if (const auto v = moneyOption(ctx, parser, "grundpreis")) t.Grundpreis = *v;
+    if (const auto v = numberOption(parser, "prozent")) {
+        t.advance = AdvanceRule::Percent;
+        t.VorausProzent = *v;
+    }
+    if (const auto v = moneyOption(ctx, parser, "pauschale")) {
+        t.advance = AdvanceRule::Flat;
+        t.VorausPauschale = *v;
+    }
+    if (const auto v = moneyOption(ctx, parser, "schwundpauschale")) t.SchwundPauschale = *v;
+    AppContext app = ctx.app();
+    return (setMainMeterTerms(app, kind, main->IHZNr, t)) ? kOk : kFailed;
+}
+
+int mainMeterDeleteCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli [--yes] mainmeter delete w|s N");
+    ArgParser parser(args, {});
+    const MeterKind kind = kindOf(parser, usage);
+    const auto main = mainMeterNamed(ctx, kind, secondArg(parser, usage));
+    if (!main) return kFailed;
+    AppContext app = ctx.app();
+    return (deleteMainMeter(app, kind, main->IHZNr)) ? kOk : kFailed;
+}
+
+int mainMeterLossCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli mainmeter loss w|s N --verbrauch X");
+    ArgParser parser(args, {"verbrauch"});
+    const MeterKind kind = kindOf(parser, usage);
+    const auto main = mainMeterNamed(ctx, kind, secondArg(parser, usage));
+    if (!main) return kFailed;
+    AppContext app = ctx.app();
+    const auto loss = computeLoss(app, kind, main->IHZNr, numberOption(parser, "verbrauch"));
+    if (loss)
+        ctx.out(QStringLiteral("Verbrauch Hauptzähler %1; Summe Verbrauch Einzelzähler %2; eingegangen %3 von %4 Zählern; "
+                               "Differenz (Schwund) %5")
+                    .arg(loss->Hauptverbrauch)
+                    .arg(loss->Summenverbrauch)
+                    .arg(loss->found)
+                    .arg(loss->meterCount)
+                    .arg(loss->Schwund));
+    return (loss.has_value()) ? kOk : kFailed;
+}
+
+// --- settings ----------------------------------------------------------------------------
+
+int settingsCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral(
+        "Aufruf: plvx-cli consumption settings w|s [--method -|o|p|s] [--period prev|current] [--mwst P] "
+        "[--preis1..5 A] [--jahresrechnung 0|1] [--text T]");
+    ArgParser parser(args, {"method", "period", "mwst", "preis1", "preis2", "preis3", "preis4", "preis5",
+                            "jahresrechnung", "text"});
+    const MeterKind kind = kindOf(parser, usage);
+    if (parser.positional().size() != 1) throw UsageError{usage};
+    if (parser.has("period") && parser.value("period") != u"prev" && parser.value("period") != u"current")
+        throw UsageError{usage};
+    AppContext app = ctx.app();
+    KindSettings s = loadSettings(ctx.db(), kind);
+    bool changed = false;
+    for (int i = 1; i <= 5; ++i)
+        if (const auto p = moneyOption(ctx, parser, QStringLiteral("preis%1").arg(i))) {
+            s.VPreis[size_t(i - 1)] = *p;
+            changed = true;
+        }
+    if (const auto v = numberOption(parser, "mwst")) {
+        s.Mehrwertsteuersatz = *v;
+        changed = true;
+    }
+    if (parser.has("jahresrechnung")) {
+        s.Jahresrechnung = parser.value("jahresrechnung") == u"1";
+        changed = true;
+    }
+    if (parser.has("text")) {
+        s.Rechnungstext = parser.value("text");
+        changed = true;
+    }
+    bool ok = !changed || saveSettings(app, kind, s);
+    if (ok && (parser.has("method") || parser.has("period"))) {
+        const int year = billingYear(ctx.db());
+        const auto period = loadPeriod(ctx.db(), kind, year);
+        PeriodChoice choice = period && period->Zaehler2 == year ? PeriodChoice::CurrentYear : PeriodChoice::PreviousYear;
+        if (parser.has("period"))
+            choice = parser.value("period") == u"current" ? PeriodChoice::CurrentYear : PeriodChoice::PreviousYear;
+        ok = setMethodAndPeriod(app, kind, parser.value("method", s.Abrechnungsverfahren), choice);
+    }
+    if (ok) {
+        const KindSettings now = loadSettings(ctx.db(), kind);
+        const auto period = loadPeriod(ctx.db(), kind, billingYear(ctx.db()));
+        ctx.out(QStringLiteral("Abrechnungsverfahren: ") + now.Abrechnungsverfahren);
+        if (period)
+            ctx.out(QStringLiteral("Zeitraum %1: 1. Ablesung im Jahr %2, 2. Ablesung im Jahr %3")
+                        .arg(period->AbrJahr)
+                        .arg(period->Zaehler1)
+                        .arg(period->Zaehler2));
+        for (int i = 0; i < 5; ++i)
+            ctx.out(QStringLiteral("%1. Preis pro %2: %3").arg(i + 1).arg(now.Einheit, priceClassText(now.VPreis[size_t(i)])));
+        ctx.out(QStringLiteral("Umsatzsteuer in Prozent: ") + QString::number(now.Mehrwertsteuersatz));
+        ctx.out(QStringLiteral("Übernahme in die  Jahresrechnung: ") + (now.Jahresrechnung ? QStringLiteral("ja") : QStringLiteral("nein")));
+    }
+    return (ok) ? kOk : kFailed;
+}
+
+// --- readings ----------------------------------------------------------------------------
+
+int readingAddCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli reading add w|s ZNR --date D --stand X [--art j|z]");
+    ArgParser parser(args, {"date", "stand", "art"});
+    const MeterKind kind = kindOf(parser, usage);
+    const auto m = meterNamed(ctx, kind, secondArg(parser, usage));
+    if (!m) return kFailed;
+    AppContext app = ctx.app();
+    const auto enr = addReading(app, kind, m->IZNr,
+                                NewReading{parser.value("date"), numberOption(parser, "stand"),
+                                           parser.value("art", kAnnualReading)});
+    if (enr) ctx.out(QStringLiteral("Zählerstand erfasst (ENr %1).").arg(*enr));
+    return (enr.has_value()) ? kOk : kFailed;
+}
+
+int readingUndoCommand(Context& ctx, const QStringList& args) {
+    return onMeter(ctx, args, QStringLiteral("Aufruf: plvx-cli [--yes] reading undo w|s ZNR"),
+                   [](AppContext& app, MeterKind kind, const MeterData& m) {
+                       return withdrawLastReading(app, kind, m.IZNr);
+                   },
+                   QStringLiteral("Letzter Zählerstand des Zählers %1 gelöscht."));
+}
+
+int readingListCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli reading list w|s ZNR [--json]");
+    ArgParser parser(args, {});
+    const MeterKind kind = kindOf(parser, usage);
+    const auto m = meterNamed(ctx, kind, secondArg(parser, usage));
+    if (!m) return kFailed;
+    const auto readings = readingsOfMeter(ctx.db(), kind, m->IZNr);
+    if (ctx.options().json) {
+        QJsonArray list;
+        for (const auto& r : readings)
+            list.append(QJsonObject{{"ENr", r.ENr}, {"Ablesedatum", r.Ablesedatum}, {"Stand", r.Stand}, {"Jahr", r.Jahr},
+                                    {"Art", r.Art}});
+        ctx.printRows(list);
+        return kOk;
+    }
+    ctx.out(QStringLiteral("ENr;Ablesedatum;Stand;Art"));
+    for (const auto& r : readings)
+        ctx.out(QStringList{QString::number(r.ENr), r.Ablesedatum, QString::number(r.Stand), r.Art}.join(u';'));
+    return kOk;
+}
+
+int readingCheckCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli reading check w|s (--year Y | --verbrauch)");
+    ArgParser parser(args, {"year"}, {"verbrauch"});
+    const MeterKind kind = kindOf(parser, usage);
+    if (parser.positional().size() != 1 || parser.has("year") == parser.has("verbrauch")) throw UsageError{usage};
+    AppContext app = ctx.app();
+    if (parser.has("verbrauch"))
+        (void)checkConsumption(app, kind);
+    else
+        (void)checkReadingsOfYear(app, kind, *intOption(parser, "year"));
+    printProtocol(ctx, true);
+    return (true) ? kOk : kFailed;
+}
+
+// --- settlements -------------------------------------------------------------------------
+
+int settleCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral(
+        "Aufruf: plvx-cli settle w|s --batch [--date D] | settle w|s --meter ZNR --type Std|End|EoZ|EmZ|ZwV|ZwN "
+        "[--date D] [--person PNR]");
+    ArgParser parser(args, {"meter", "type", "date", "person"}, {"batch"});
+    const MeterKind kind = kindOf(parser, usage);
+    if (parser.positional().size() != 1 || parser.has("batch") == parser.has("meter")) throw UsageError{usage};
+    AppContext app = ctx.app();
+    if (parser.has("batch")) {
+        if (parser.has("type") || parser.has("person")) throw UsageError{usage};
+        const auto result = settleAll(app, kind, parser.value("date"));
+        if (result) {
+            printProtocol(ctx, true);
+            ctx.out(QStringLiteral("Abrechnungen erstellt: %1, nicht erstellt: %2.").arg(result->created).arg(result->failed));
+        }
+        return (result.has_value() && !result->cancelled) ? kOk : kFailed;
+    }
+    const auto type = typeFromCode(parser.value("type"));
+    if (!type) throw UsageError{usage};
+    const auto m = meterNamed(ctx, kind, parser.value("meter"));
+    if (!m) return kFailed;
+    const auto rnr = settleMeter(app, kind, {m->IZNr, *type, parser.value("date"), intOption(parser, "person").value_or(0)});
+    printProtocol(ctx, rnr.has_value());
+    if (rnr) ctx.out(QStringLiteral("Abrechnung Nr. %1 erstellt.").arg(*rnr));
+    return (rnr.has_value()) ? kOk : kFailed;
+}
+
+int settlementListCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli settlement list w|s [--year Y] [--json]");
+    ArgParser parser(args, {"year"});
+    const MeterKind kind = kindOf(parser, usage);
+    if (parser.positional().size() != 1) throw UsageError{usage};
+    const KindInfo& k = kindInfo(kind);
+    const auto rows = listSettlements(ctx.db(), kind, intOption(parser, "year"));
+    if (ctx.options().json) {
+        QJsonArray list;
+        for (const auto& r : rows)
+            list.append(QJsonObject{{"RNr", r.RNr},
+                                    {"ZNr", r.ZNr},
+                                    {"ZNrSort", r.ZNrSort},
+                                    {"PNr", r.PNr},
+                                    {"RTyp", r.RTyp},
+                                    {"Jahr", r.Jahr},
+                                    {"RDatum", r.RDatum},
+                                    {"Bezeichnung", r.Bezeichnung},
+                                    {"Anrede", r.Anrede},
+                                    {"Stand_Alt", r.Stand_Alt},
+                                    {"Stand_Neu", r.Stand_Neu},
+                                    {"VerbrTage", r.VerbrTage},
+                                    {"Verbrauch", r.Verbrauch},
+                                    {"Schwund", r.Schwund},
+                                    {"Anteil_Sch", r.Anteil_Sch},
+                                    {"VerbrSumme", r.VerbrSumme},
+                                    {k.basicFeeField, moneyJson(r.Grund)},
+                                    {k.unitPriceField, moneyJson(r.Preis)},
+                                    {"NVerbrBetrag", moneyJson(r.NVerbrBetrag)},
+                                    {"NettoBetrag", moneyJson(r.NettoBetrag)},
+                                    {"ProzentS", r.ProzentS},
+                                    {"AnteilSteuer", moneyJson(r.AnteilSteuer)},
+                                    {"BruttoBetrag", moneyJson(r.BruttoBetrag)},
+                                    {"Voraus", moneyJson(r.Voraus)},
+                                    {"Guthaben", moneyJson(r.Guthaben)},
+                                    {"Schwundpauschale", moneyJson(r.Schwundpauschale)},
+                                    {"TextInd1", r.TextInd1},
+                                    {"BetragInd1", moneyJson(r.BetragInd1)},
+                                    {"TextInd2", r.TextInd2},
+                                    {"BetragInd2", moneyJson(r.BetragInd2)},
+                                    {"RBetrag", moneyJson(r.RBetrag)}});
+        ctx.printRows(list);
+        return kOk;
+    }
+    ctx.out(QStringLiteral("RNr;Jahr;Typ;Zähler;PNr;Verbrauch;Netto;Steuer;Brutto;Voraus;Guthaben;Betrag"));
+    for (const auto& r : rows)
+        ctx.out(QStringList{QString::number(r.RNr), QString::number(r.Jahr), r.RTyp, r.ZNrSort, QString::number(r.PNr),
+                            QString::number(r.Verbrauch), r.NettoBetrag.toGerman(), r.AnteilSteuer.toGerman(),
+                            r.BruttoBetrag.toGerman(), r.Voraus.toGerman(), r.Guthaben.toGerman(), r.RBetrag.toGerman()}
+                    .join(u';'));
+    return kOk;
+}
+
+int settlementResetCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli [--yes] settlement reset w|s");
+    ArgParser parser(args, {});
+    const MeterKind kind = kindOf(parser, usage);
+    if (parser.positional().size() != 1) throw UsageError{usage};
+    AppContext app = ctx.app();
+    const auto deleted = resetStandardSettlements(app, kind);
+    if (deleted) {
+        printProtocol(ctx, true);
+        ctx.out(QStringLiteral("Standardabrechnungen gelöscht: %1.").arg(*deleted));
+    }
+    return (deleted.has_value()) ? kOk : kFailed;
+}
+
+int settlementDeleteCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli [--yes] settlement delete w|s RNR");
+    ArgParser parser(args, {});
+    const MeterKind kind = kindOf(parser, usage);
+    bool isNumber = false;
+    const int rnr = secondArg(parser, usage).toInt(&isNumber);
+    if (!isNumber) throw UsageError{usage};
+    AppContext app = ctx.app();
+    const bool ok = deleteSettlement(app, kind, rnr);
+    if (ok) ctx.out(QStringLiteral("Abrechnung Nr. %1 gelöscht.").arg(rnr));
+    return (ok) ? kOk : kFailed;
+}
+
+int settlementSetCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli settlement set w|s RNR [--voraus A] [--schwundpauschale A]");
+    ArgParser parser(args, {"voraus", "schwundpauschale"});
+    const MeterKind kind = kindOf(parser, usage);
+    bool isNumber = false;
+    const int rnr = secondArg(parser, usage).toInt(&isNumber);
+    if (!isNumber || (!parser.has("voraus") && !parser.has("schwundpauschale"))) throw UsageError{usage};
+    AppContext app = ctx.app();
+    bool ok = true;
+    if (const auto v = moneyOption(ctx, parser, "voraus")) ok = changeAdvance(app, kind, rnr, *v);
+    if (ok)
+        if (const auto v = moneyOption(ctx, parser, "schwundpauschale")) ok = changeLossCharge(app, kind, rnr, *v);
+    if (ok) printProtocol(ctx, true);
+    return (ok) ? kOk : kFailed;
+}
+
+const CommandRegistration meterAdd{{{"meter", "add"},
+                                    QStringLiteral("w|s --garten GBEZ --nummer ZBEZ [--hauptzaehler N] [--preisklasse K] "
+                                                   "[--guthaben A] [--stand X] [--date D]"),
+                                    meterAddCommand}};
+const CommandRegistration meterList{{{"meter", "list"}, QStringLiteral("w|s [--json]"), meterListCommand}};
+const CommandRegistration meterReplace{
+    {{"meter", "replace"}, QStringLiteral("w|s ZNR --nummer NEU --stand X --date D"), meterReplaceCommand}};
+const CommandRegistration meterDelete{{{"meter", "delete"}, QStringLiteral("w|s ZNR"), meterDeleteCommand}};
+const CommandRegistration meterSet{{{"meter", "set"},
+                                    QStringLiteral("w|s ZNR [--hauptzaehler N] [--preisklasse K] [--guthaben A] "
+                                                   "[--text1 T --betrag1 A] [--text2 T --betrag2 A]"),
+                                    meterSetCommand}};
+const CommandRegistration mainMeterAdd{
+    {{"mainmeter", "add"}, QStringLiteral("w|s --nummer BEZ [--grundpreis A]"), mainMeterAddCommand}};
+const CommandRegistration mainMeterList{{{"mainmeter", "list"}, QStringLiteral("w|s [--json]"), mainMeterListCommand}};
+const CommandRegistration mainMeterSet{
+    {{"mainmeter", "set"},
+     QStringLiteral("w|s N [--grundpreis A] [--prozent P | --pauschale A] [--schwundpauschale A]"),
+     mainMeterSetCommand}};
+const CommandRegistration mainMeterDelete{{{"mainmeter", "delete"}, QStringLiteral("w|s N"), mainMeterDeleteCommand}};
+const CommandRegistration mainMeterLoss{{{"mainmeter", "loss"}, QStringLiteral("w|s N --verbrauch X"), mainMeterLossCommand}};
+const CommandRegistration consumptionSettings{
+    {{"consumption", "settings"},
+     QStringLiteral("w|s [--method -|o|p|s] [--period prev|current] [--mwst P] [--preis1..5 A] [--jahresrechnung 0|1] "
+                    "[--text T]"),
+     settingsCommand}};
+const CommandRegistration readingAdd{
+    {{"reading", "add"}, QStringLiteral("w|s ZNR --date D --stand X [--art j|z]"), readingAddCommand}};
+const CommandRegistration readingUndo{{{"reading", "undo"}, QStringLiteral("w|s ZNR"), readingUndoCommand}};
+const CommandRegistration readingList{{{"reading", "list"}, QStringLiteral("w|s ZNR [--json]"), readingListCommand}};
+const CommandRegistration readingCheck{
+    {{"reading", "check"}, QStringLiteral("w|s (--year Y | --verbrauch)"), readingCheckCommand}};
+const CommandRegistration settle{
+    {{"settle"},
+     QStringLiteral("w|s --batch [--date D] | w|s --meter ZNR --type Std|End|EoZ|EmZ|ZwV|ZwN [--date D] [--person PNR]"),
+     settleCommand}};
+const CommandRegistration settlementList{
+    {{"settlement", "list"}, QStringLiteral("w|s [--year Y] [--json]"), settlementListCommand}};
+const CommandRegistration settlementReset{{{"settlement", "reset"}, QStringLiteral("w|s"), settlementResetCommand}};
+const CommandRegistration settlementDelete{{{"settlement", "delete"}, QStringLiteral("w|s RNR"), settlementDeleteCommand}};
+const CommandRegistration settlementSet{
+    {{"settlement", "set"}, QStringLiteral("w|s RNR [--voraus A] [--schwundpauschale A]"), settlementSetCommand}};
+
+}  // namespace
+}  // namespace plvx::cli

@@ -1,0 +1,757 @@
+#include "consumption/settlements.h"
+
+#include "common/clock.h"
+#include "common/dates.h"
+#include "common/interaction.h"
+#include "common/storage_error_report.h"
+#include "consumption/consumption_settings.h"
+#include "consumption/main_meters.h"
+#include "consumption/meters.h"
+#include "consumption/readings.h"
+#include "consumption/settlement_computation.h"
+#include "masterdata/write_step.h"
+#include "storage/backup.h"
+#include "storage/program_status.h"
+#include "storage/row_writer.h"
+#include "storage/run_protocol.h"
+
+#include <map>
+#include <variant>
+
+namespace plvx::consumption {
+
+using storage::mv;
+
+namespace {
+
+const QString kNotCreated = QStringLiteral("Die Rechnung konnte nicht erstellt werden!");
+
+SettlementRow settlementFrom(const storage::Row& r, const KindInfo& k) {
+    SettlementRow s;
+    s.RNr = r.toInt("RNr");
+    s.ZNr = r.toInt("ZNr");
+    s.ZNrSort = r.text("ZNrSort");
+    s.PNr = r.toInt("PNr");
+    s.RTyp = r.text("RTyp");
+    s.Jahr = r.toInt("Jahr");
+    s.RDatum = r.text("RDatum");
+    s.Bezeichnung = r.text("Bezeichnung");
+    s.Anrede = r.text("Anrede");
+    s.Stand_Alt = r.toInt("Stand_Alt");
+    s.Stand_Neu = r.toInt("Stand_Neu");
+    s.VerbrTage = r.toInt("VerbrTage");
+    s.Verbrauch = r.real("Verbrauch");
+    s.Schwund = r.real("Schwund");
+    s.Anteil_Sch = r.real("Anteil_Sch");
+    s.VerbrSumme = r.real("VerbrSumme");
+    s.Grund = r.money(k.basicFeeField);
+    s.Preis = r.money(k.unitPriceField);
+    s.NVerbrBetrag = r.money("NVerbrBetrag");
+    s.NettoBetrag = r.money("NettoBetrag");
+    s.ProzentS = r.real("ProzentS");
+    s.AnteilSteuer = r.money("AnteilSteuer");
+    s.BruttoBetrag = r.money("BruttoBetrag");
+    s.Voraus = r.money("Voraus");
+    s.Guthaben = r.money("Guthaben");
+    s.Schwundpauschale = r.money("Schwundpauschale");
+    s.TextInd1 = r.text("TextInd1");
+    s.BetragInd1 = r.money("BetragInd1");
+    s.TextInd2 = r.text("TextInd2");
+    s.BetragInd2 = r.money("BetragInd2");
+    s.RBetrag = r.money("RBetrag");
+    s.RFNr = r.toInt("RFNr");
+    return s;
+}
+
+QString anredeOf(const QString& geschlecht) {
+    if (geschlecht == u"w") return QStringLiteral("Frau");
+    if (geschlecht == u"m") return QStringLiteral("Herr");
+    if (geschlecht == u"a") return QStringLiteral("An");
+    return QString();
+}
+
+QString gardenDesignation(storage::Database& db, const QString& gnr) {
+    return db.scalar(QStringLiteral("SELECT GBez FROM GARTEN WHERE GNr = ?"), {gnr}).toString();
+}
+
+struct FoundReading {
+    int ENr = 0;
+    double Stand = 0;
+    QDate date;
+};
+std::optional<FoundReading> readingOf(storage::Database& db, const KindInfo& k, int izn, int year, const QString& art) {
+    const auto r = db.selectOne(QStringLiteral("SELECT ENr, Stand, Ablesedatum FROM ") + k.readingTable +
+                                    QStringLiteral(" WHERE ZNr = ? AND Jahr = ? AND Art = ? ORDER BY ENr LIMIT 1"),
+                                {izn, year, art});
+    if (!r) return std::nullopt;
+    return FoundReading{r->toInt("ENr"), r->real("Stand"), parseDate(r->text("Ablesedatum")).value_or(QDate())};
+}
+
+// Everything one settlement of one meter stands on, read before anything is written.
+struct MeterCase {
+    MeterData meter;
+    MainMeterData main;
+    QString GBez;
+    Tenant person;
+};
+
+// The opening and closing reading of a settlement type; the year of a missing one in `missingYear`.
+struct ReadingPair {
+    std::optional<FoundReading> opening, closing;
+    int missingYear = 0;
+};
+ReadingPair readingsFor(storage::Database& db, const KindInfo& k, int izn, SettlementType t, const SettlementPeriod& p) {
+    ReadingPair pair;
+    auto interimReading = [&] {
+        auto z = readingOf(db, k, izn, p.Zaehler2, kInterimReading);
+        return z ? z : readingOf(db, k, izn, p.Zaehler1, kInterimReading);
+    };
+    if (t == SettlementType::EmZ) {
+        pair.opening = interimReading();
+        pair.closing = readingOf(db, k, izn, p.Zaehler2, kAnnualReading);
+        if (!pair.opening) pair.missingYear = p.Zaehler2;
+        else if (!pair.closing) pair.missingYear = p.Zaehler2;
+    } else if (isInterim(t)) {
+        pair.opening = readingOf(db, k, izn, p.Zaehler1, kAnnualReading);
+        pair.closing = interimReading();
+        if (!pair.opening) pair.missingYear = p.Zaehler1;
+        else if (!pair.closing) pair.missingYear = p.Zaehler2;
+    } else {
+        pair.opening = readingOf(db, k, izn, p.Zaehler1, kAnnualReading);
+        pair.closing = readingOf(db, k, izn, p.Zaehler2, kAnnualReading);
+        if (!pair.opening) pair.missingYear = p.Zaehler1;
+        else if (!pair.closing) pair.missingYear = p.Zaehler2;
+    }
+    return pair;
+}
+
+QString refusalText(ComputeRefusal refusal, const MeterCase& c) {
+    switch (refusal) {
+    case ComputeRefusal::NoMetersOnMainMeter:
+        return QStringLiteral("FEHLER: Zähler %1: Dem Hauptzähler %2 sind keine Zähler zugeordnet, der Grundpreis "
+                              "kann nicht aufgeteilt werden!")
+            .arg(c.meter.ZBez.trimmed(), c.main.HZBez.trimmed());
+    case ComputeRefusal::ZeroDays:
+        return QStringLiteral("FEHLER: Zähler %1: Der Abrechnungszeitraum hat 0 Tage, die Vorauszahlung kann nicht "
+                              "berechnet werden!")
+            .arg(c.meter.ZBez.trimmed());
+    case ComputeRefusal::ZeroConsumptionSum:
+        return QStringLiteral("FEHLER: Summenverbrauch aller Zähler gleich Null!");
+    }
+    return QString();
+}
+
+// Writes settlement rows and moves the meter's credit, with statements prepared once per run.
+class SettlementInserter {
+public:
+    SettlementInserter(storage::Database& db, MeterKind kind)
+        : db_(db),
+          kind_(kindInfo(kind)),
+          insert_(db, kind_.settlementTable,
+                  {"ZNr", "ZNrSort", "PNr", "RTyp", "Jahr", "RDatum", "Bezeichnung", "Anrede", "Stand_Alt", "Stand_Neu",
+                   "VerbrTage", "Verbrauch", "Schwund", "Anteil_Sch", "VerbrSumme", kind_.basicFeeField,
+                   kind_.unitPriceField, "NVerbrBetrag", "NettoBetrag", "ProzentS", "AnteilSteuer", "BruttoBetrag",
+                   "Voraus", "Guthaben", "Schwundpauschale", "TextInd1", "BetragInd1", "TextInd2", "BetragInd2",
+                   "RBetrag", "RFNr"}) {}
+
+    int insert(const SettlementRow& r) {
+        return int(insert_.insert({r.ZNr, r.ZNrSort, r.PNr, r.RTyp, r.Jahr, r.RDatum, r.Bezeichnung, r.Anrede,
+                                   r.Stand_Alt, r.Stand_Neu, r.VerbrTage, r.Verbrauch, r.Schwund, r.Anteil_Sch,
+                                   r.VerbrSumme, mv(r.Grund), mv(r.Preis), mv(r.NVerbrBetrag), mv(r.NettoBetrag),
+                                   r.ProzentS, mv(r.AnteilSteuer), mv(r.BruttoBetrag), mv(r.Voraus), mv(r.Guthaben),
+                                   mv(r.Schwundpauschale), r.TextInd1, mv(r.BetragInd1), r.TextInd2, mv(r.BetragInd2),
+                                   mv(r.RBetrag), 0}));
+    }
+    void setCredit(int izn, Money credit) {
+        storage::Statement& st =
+            db_.cached(QStringLiteral("UPDATE ") + kind_.meterTable + QStringLiteral(" SET Guthaben = ? WHERE IZNr = ?"));
+        st.bindInt64(1, credit.units()).bindInt64(2, izn).run();
+        st.reset();
+    }
+
+private:
+    storage::Database& db_;
+    const KindInfo& kind_;
+    storage::RowInserter insert_;
+};
+
+// The run protocol's lines of a settlement, written with one prepared statement.
+class ProtocolSink {
+public:
+    explicit ProtocolSink(storage::Database& db) : insert_(db, QStringLiteral("PROTOKOLL"), {"Text"}) {}
+    void append(const QString& line) {
+        insert_.insert({line});
+        last_ = line;
+    }
+    const QString& last() const { return last_; }
+
+private:
+    storage::RowInserter insert_;
+    QString last_;
+};
+
+// A savepoint of one meter inside a run, from cached statements: undone unless done().
+class MeterStep {
+public:
+    explicit MeterStep(storage::Database& db) : db_(db) { db_.cached(QStringLiteral("SAVEPOINT plvx_meter")).run(); }
+    ~MeterStep() {
+        if (done_) return;
+        try {
+            db_.cached(QStringLiteral("ROLLBACK TO plvx_meter")).run();
+            db_.cached(QStringLiteral("RELEASE plvx_meter")).run();
+        } catch (...) {
+            // The run's own savepoint is rolled back by its owner.
+        }
+    }
+    void done() {
+        db_.cached(QStringLiteral("RELEASE plvx_meter")).run();
+        done_ = true;
+    }
+
+private:
+    storage::Database& db_;
+    bool done_ = false;
+};
+
+enum class Caller { Dialog, Batch };
+
+// Computes and writes one settlement whose existing-settlement rules have passed. Protocol lines
+// for refusals; returns the new RNr. Storage errors reach the caller.
+std::optional<int> writeSettlement(AppContext& app, MeterKind kind, const MeterCase& c, SettlementType t,
+                                   const SettlementPeriod& period, const KindSettings& settings,
+                                   const QString& invoiceDate, int zwvDays, Caller caller,
+                                   ProtocolSink& protocol, SettlementInserter& inserter) {
+    const KindInfo& k = kindInfo(kind);
+    const ReadingPair readings = readingsFor(app.db, k, c.meter.IZNr, t, period);
+    const bool withReadings = readings.opening && readings.closing;
+    if (!withReadings && t != SettlementType::EoZ && t != SettlementType::ZwN) {
+        protocol.append(caller == Caller::Batch
+                            ? QStringLiteral("FEHLER: %1 Zählerstand %2 nicht gefunden!").arg(c.meter.ZBez).arg(readings.missingYear)
+                            : QStringLiteral("FEHLER: Zählerstand %1 nicht gefunden!").arg(readings.missingYear));
+        return std::nullopt;
+    }
+    SettlementInput in;
+    in.type = t;
+    in.method = settings.Abrechnungsverfahren;
+    in.withReadings = withReadings;
+    if (withReadings) {
+        in.opening = readings.opening->Stand;
+        in.closing = readings.closing->Stand;
+        in.days = int(readings.opening->date.daysTo(readings.closing->date));
+    }
+    in.price = settings.price(c.meter.VPreis);
+    in.taxRate = settings.Mehrwertsteuersatz;
+    in.grundpreis = c.main.Grundpreis;
+    in.meterCount = c.main.Anzahl_Zaehler;
+    in.loss = c.main.Schwund;
+    in.consumptionSum = c.main.Summenverbrauch;
+    in.advancePercent = c.main.VorausProzent;
+    in.advanceFlat = c.main.VorausPauschale;
+    in.lossChargeFlat = c.main.SchwundPauschale;
+    in.credit = c.meter.Guthaben;
+    in.item1 = c.meter.BetragInd1;
+    in.item2 = c.meter.BetragInd2;
+    in.predecessorDays = zwvDays;
+    const auto computed = computeSettlement(in);
+    if (const auto* refusal = std::get_if<ComputeRefusal>(&computed)) {
+        protocol.append(refusalText(*refusal, c));
+        return std::nullopt;
+    }
+    const SettlementAmounts& a = std::get<SettlementAmounts>(computed);
+    const bool finalType = t == SettlementType::ZwV || t == SettlementType::End;
+    const QString prefix = finalType ? k.finalSettlementPrefix : k.settlementPrefix;
+    // A missing opening or closing reading takes the other one's number.
+    const int standAlt = readings.opening ? readings.opening->ENr : (readings.closing ? readings.closing->ENr : 0);
+    const int standNeu = readings.closing ? readings.closing->ENr : standAlt;
+
+    SettlementRow row;
+    row.ZNr = c.meter.IZNr;
+    row.ZNrSort = c.meter.ZNr;
+    row.PNr = c.person.PNr;
+    row.RTyp = typeCode(t);
+    row.Jahr = period.AbrJahr;
+    row.RDatum = invoiceDate;
+    row.Bezeichnung = prefix + u' ' + QString::number(period.AbrJahr) + u'/' + c.meter.ZBez + u'/' + c.GBez;
+    row.Anrede = anredeOf(c.person.Geschlecht);
+    row.Stand_Alt = standAlt;
+    row.Stand_Neu = standNeu;
+    row.VerbrTage = a.VerbrTage;
+    row.Verbrauch = a.Verbrauch;
+    row.Schwund = a.Schwund;
+    row.Anteil_Sch = a.Anteil_Sch;
+    row.VerbrSumme = a.VerbrSumme;
+    row.Grund = a.Grund;
+    row.Preis = a.Preis;
+    row.NVerbrBetrag = a.NVerbrBetrag;
+    row.NettoBetrag = a.NettoBetrag;
+    row.ProzentS = a.ProzentS;
+    row.AnteilSteuer = a.AnteilSteuer;
+    row.BruttoBetrag = a.BruttoBetrag;
+    row.Voraus = a.Voraus;
+    row.Guthaben = a.Guthaben;
+    row.Schwundpauschale = a.Schwundpauschale;
+    row.TextInd1 = c.meter.TextInd1;
+    row.BetragInd1 = c.meter.BetragInd1;
+    row.TextInd2 = c.meter.TextInd2;
+    row.BetragInd2 = c.meter.BetragInd2;
+    row.RBetrag = a.RBetrag;
+    // Only the writes share the savepoint: a refusal's protocol lines above stay.
+    MeterStep step(app.db);
+    const int rnr = inserter.insert(row);
+    inserter.setCredit(c.meter.IZNr, a.Voraus);
+    step.done();
+    protocol.append(QStringLiteral("Abrechnung wurde erstellt."));
+    return rnr;
+}
+
+QString protocolHead(SettlementType t, const MeterCase& c, int year) {
+    return QStringLiteral("Protokoll ") + typeLabel(t) + QStringLiteral(": ") + c.meter.ZBez + u'/' + c.GBez + u'/' +
+           QString::number(year) + u'/' + c.person.Name + QStringLiteral(", ") + c.person.Vorname;
+}
+
+// The existing settlements of the meter and year by type: the first RNr of each.
+std::map<SettlementType, int> existingByType(storage::Database& db, MeterKind kind, int izn, int year) {
+    std::map<SettlementType, int> found;
+    for (const auto& s : settlementsOfMeter(db, kind, izn, year))
+        if (const auto t = typeFromCode(s.RTyp); t && !found.count(*t)) found[*t] = s.RNr;
+    return found;
+}
+
+// The rules of the annual and the interim dialog on the settlements that exist. False (logged,
+// shown where the dialog shows it) when the type cannot be created.
+bool existingRulesPass(AppContext& app, SettlementType t, const std::map<SettlementType, int>& existing,
+                       ProtocolSink& protocol) {
+    auto has = [&](SettlementType s) { return existing.count(s) > 0; };
+    auto nr = [&](SettlementType s) { return QString::number(existing.at(s)); };
+    auto refuse = [&](const QString& line) {
+        protocol.append(line);
+        return false;
+    };
+    if (has(SettlementType::Std)) return refuse(QStringLiteral("Standardabrechnung Nr. ") + nr(SettlementType::Std) +
+                                                QStringLiteral(" bereits vorhanden!"));
+    if (isInterim(t)) {
+        if (!has(SettlementType::ZwV) && t == SettlementType::ZwN)
+            return refuse(QStringLiteral("Zwischenabrechnung Vorgänger noch nicht vorhanden"));
+        if (has(SettlementType::ZwV) && t == SettlementType::ZwV)
+            return refuse(QStringLiteral("Zwischenabrg. Vorg. Nr. ") + nr(SettlementType::ZwV) +
+                          QStringLiteral(" bereits vorhanden!"));
+        if (has(SettlementType::ZwN) && t == SettlementType::ZwN)
+            return refuse(QStringLiteral("Zwischenabrg. Nachf. Nr. ") + nr(SettlementType::ZwN) +
+                          QStringLiteral(" bereits vorhanden!"));
+        return true;
+    }
+    if (!has(SettlementType::End) && t == SettlementType::EoZ &&
+        !app.ui.confirmYesNo(QStringLiteral("Es existiert keine Endabrechnung, trotzdem Erstabrechnung erstellen?")))
+        return false;
+    if (has(SettlementType::End) && t != SettlementType::EoZ)
+        return refuse(QStringLiteral("Endabrechnung Nr. ") + nr(SettlementType::End) + QStringLiteral(" bereits vorhanden!"));
+    if (has(SettlementType::EoZ))
+        return refuse(QStringLiteral("Erstabrechnung o. Z. Nr. ") + nr(SettlementType::EoZ) +
+                      QStringLiteral(" bereits vorhanden!"));
+    if (has(SettlementType::EmZ))
+        return refuse(QStringLiteral("Erstabrechnung m. Z. Nr. ") + nr(SettlementType::EmZ) +
+                      QStringLiteral(" bereits vorhanden!"));
+    if (!has(SettlementType::ZwV) && t == SettlementType::EmZ) {
+        app.ui.error(QStringLiteral("Keine Zwischenabrechnung (Vorgänger) vorhanden!"));
+        return refuse(QStringLiteral("Fehler: Zwischenabrechnung (Vorg.) noch nicht vorhanden!"));
+    }
+    if (has(SettlementType::ZwV) && t != SettlementType::EmZ)
+        return refuse(QStringLiteral("Zwischenabrechnung Vorgänger Nr. ") + nr(SettlementType::ZwV) +
+                      QStringLiteral(" bereits vorhanden!"));
+    if (!has(SettlementType::ZwN) && t == SettlementType::EmZ) {
+        app.ui.error(QStringLiteral("Keine Zwischenabrechnung (Nachfolger) vorhanden!"));
+        return refuse(QStringLiteral("Fehler: Zwischenabrechnung (Nachf.) noch nicht vorhanden!"));
+    }
+    if (has(SettlementType::ZwN) && t != SettlementType::EmZ)
+        return refuse(QStringLiteral("Zwischenabrechnung Nachf. Nr. ") + nr(SettlementType::ZwN) +
+                      QStringLiteral(" bereits vorhanden!"));
+    return true;
+}
+
+bool isPaechter(storage::Database& db, int pnr) {
+    return db.scalar(QStringLiteral("SELECT 1 FROM PAECHTER WHERE MNr = ? LIMIT 1"), {pnr}).isValid();
+}
+
+QString invoiceDateOrToday(const AppContext& app, const QString& date) {
+    return date.trimmed().isEmpty() ? formatDate(app.clock.today()) : date.trimmed();
+}
+
+// What every settlement of a run stands on: the kind's settings, the billing year's period and
+// the invoice date. Nothing (with the message) when the kind is not billed by meter, the period
+// is missing or the date is refused.
+struct RunBasis {
+    KindSettings settings;
+    int year = 0;
+    SettlementPeriod period;
+    QString invoiceDate;
+};
+std::optional<RunBasis> runBasis(AppContext& app, MeterKind kind, const QString& invoiceDate,
+                                 const QString& missingPeriodText) {
+    RunBasis b;
+    b.settings = loadSettings(app.db, kind);
+    if (b.settings.Abrechnungsverfahren == kMethodNone) {
+        app.ui.error(QStringLiteral("Abrechnungsverfahren: keine Zählerabrechnung"));
+        return std::nullopt;
+    }
+    b.year = billingYear(app.db);
+    const auto period = loadPeriod(app.db, kind, b.year);
+    if (!period) {
+        app.ui.error(missingPeriodText);
+        return std::nullopt;
+    }
+    b.period = *period;
+    b.invoiceDate = invoiceDateOrToday(app, invoiceDate);
+    if (!checkInvoiceDate(app, b.invoiceDate)) return std::nullopt;
+    return b;
+}
+
+// The latest settlement of the meter over all years.
+int latestOfMeter(storage::Database& db, const KindInfo& k, int izn) {
+    return db.scalar(QStringLiteral("SELECT MAX(RNr) FROM ") + k.settlementTable + QStringLiteral(" WHERE ZNr = ?"), {izn})
+        .toInt();
+}
+
+// Deleting or editing a settlement: refused while an annual invoice contains it, and when a later
+// settlement of its meter already deducted its advance.
+bool mayChange(AppContext& app, MeterKind kind, const SettlementRow& row) {
+    if (standsOnInvoice(app.db, kind, row)) {
+        app.ui.error(standsOnInvoiceText());
+        return false;
+    }
+    const int latest = latestOfMeter(app.db, kindInfo(kind), row.ZNr);
+    if (latest != row.RNr) {
+        app.ui.error(QStringLiteral("Nicht möglich: Die Abrechnung Nr. %1 ist nicht die letzte des Zählers "
+                                    "(letzte: Nr. %2); zuerst die späteren löschen.")
+                         .arg(row.RNr)
+                         .arg(latest));
+        return false;
+    }
+    return true;
+}
+
+std::optional<SettlementRow> existingSettlement(AppContext& app, MeterKind kind, int rnr) {
+    auto row = loadSettlement(app.db, kind, rnr);
+    if (!row) app.ui.error(QStringLiteral("Keine Abrechnung vorhanden, Löschen nicht möglich"));
+    return row;
+}
+
+}  // namespace
+
+// --- reading ------------------------------------------------------------------------------
+
+std::optional<SettlementRow> loadSettlement(storage::Database& db, MeterKind kind, int rnr) {
+    const KindInfo& k = kindInfo(kind);
+    const auto r = db.selectOne(QStringLiteral("SELECT * FROM ") + k.settlementTable + QStringLiteral(" WHERE RNr = ?"), {rnr});
+    if (!r) return std::nullopt;
+    return settlementFrom(*r, k);
+}
+
+std::vector<SettlementRow> listSettlements(storage::Database& db, MeterKind kind, std::optional<int> year) {
+    const KindInfo& k = kindInfo(kind);
+    std::vector<SettlementRow> list;
+    const auto rows = year ? db.select(QStringLiteral("SELECT * FROM ") + k.settlementTable +
+                                           QStringLiteral(" WHERE Jahr = ? ORDER BY ZNrSort, RNr"),
+                                       {*year})
+                           : db.select(QStringLiteral("SELECT * FROM ") + k.settlementTable +
+                                       QStringLiteral(" ORDER BY Jahr, ZNrSort, RNr"));
+    for (const auto& r : rows) list.push_back(settlementFrom(r, k));
+    return list;
+}
+
+std::vector<SettlementRow> settlementsOfMeter(storage::Database& db, MeterKind kind, int izn, int year) {
+    const KindInfo& k = kindInfo(kind);
+    std::vector<SettlementRow> list;
+    for (const auto& r : db.select(QStringLiteral("SELECT * FROM ") + k.settlementTable +
+                                       QStringLiteral(" WHERE ZNr = ? AND Jahr = ? ORDER BY RNr"),
+                                   {izn, year}))
+        list.push_back(settlementFrom(r, k));
+    return list;
+}
+
+bool checkInvoiceDate(AppContext& app, QString& date) {
+    if (!checkDate(date, app.ui)) return false;
+    const auto status = storage::readProgramStatus(app.db);
+    const int calendar = status ? status->Kalenderjahr : app.clock.year();
+    const int year = yearOfDate(date);
+    if (date.trimmed().isEmpty() || (year != calendar && year != calendar - 1)) {
+        app.ui.error(QStringLiteral("Rechnungsdatum muß in %1 oder %2 liegen!").arg(calendar - 1).arg(calendar));
+        return false;
+    }
+    return true;
+}
+
+bool standsOnInvoice(storage::Database& db, MeterKind kind, const SettlementRow& row) {
+    const auto status = storage::readProgramStatus(db);
+    if (!status || !status->invoicesCreated() || row.Jahr != status->Jahresrechnung) return false;
+    const auto t = typeFromCode(row.RTyp);
+    if (!t || isInterim(*t) || !loadSettings(db, kind).Jahresrechnung) return false;
+    return db.scalar(QStringLiteral("SELECT 1 FROM JAHRESRECHNUNG WHERE PNr = ? AND Rechnungsjahr = ? LIMIT 1"),
+                     {row.PNr, QString::number(row.Jahr)})
+        .isValid();
+}
+
+QString standsOnInvoiceText() {
+    return storage::displayModeText() +
+           QStringLiteral("\nDie Abrechnung ist in einer erstellten Jahresrechnung enthalten und kann nicht geändert "
+                          "oder gelöscht werden.");
+}
+
+// --- single settlement --------------------------------------------------------------------
+
+std::optional<int> settleMeter(AppContext& app, MeterKind kind, const SettleRequest& request) {
+    const KindInfo& k = kindInfo(kind);
+    storage::RunProtocol(app.db).clear();
+    ProtocolSink protocol(app.db);
+    const auto meter = loadMeter(app.db, kind, request.IZNr);
+    if (!meter || meter->Geloescht) {
+        app.ui.error(QStringLiteral("Den Zähler %1 gibt es nicht.").arg(request.IZNr));
+        return std::nullopt;
+    }
+    const auto basis = runBasis(app, kind, request.invoiceDate, QStringLiteral("Abrechnungszeitraum bitte festlegen."));
+    if (!basis) return std::nullopt;
+    const KindSettings& settings = basis->settings;
+    const int year = basis->year;
+    const auto period = &basis->period;
+    const QString& invoiceDate = basis->invoiceDate;
+
+    MeterCase c;
+    c.meter = *meter;
+    c.GBez = gardenDesignation(app.db, meter->GNr);
+    std::optional<Tenant> person = request.PNr ? loadTenantPerson(app.db, request.PNr) : tenantOfGarden(app.db, meter->GNr);
+    if (!person || !isPaechter(app.db, person->PNr)) {
+        protocol.append(QStringLiteral("Fehler: Dem Garten ist kein Pächter zugeordnet!"));
+        app.ui.error(QStringLiteral("Fehler: Dem Garten ist kein Pächter zugeordnet!"));
+        return std::nullopt;
+    }
+    c.person = *person;
+    protocol.append(protocolHead(request.type, c, year));
+
+    const auto existing = existingByType(app.db, kind, meter->IZNr, year);
+    if (!existingRulesPass(app, request.type, existing, protocol)) return std::nullopt;
+    int zwvDays = 0;
+    if (request.type == SettlementType::ZwN)
+        zwvDays = loadSettlement(app.db, kind, existing.at(SettlementType::ZwV))->VerbrTage;
+
+    try {
+        recountMeters(app.db, kind);
+        const auto main = loadMainMeter(app.db, kind, meter->HZNr);
+        if (!main) {
+            protocol.append(QStringLiteral("FEHLER: Zähler %1: Kein Hauptzähler zugeordnet!").arg(meter->ZBez.trimmed()));
+            app.ui.error(kNotCreated);
+            return std::nullopt;
+        }
+        c.main = *main;
+        SettlementInserter inserter(app.db, kind);
+        const auto rnr = writeSettlement(app, kind, c, request.type, *period, settings, invoiceDate, zwvDays,
+                                         Caller::Dialog, protocol, inserter);
+        if (!rnr) {
+            app.ui.error(kNotCreated + u'\n' + protocol.last());
+            return std::nullopt;
+        }
+        return rnr;
+    } catch (const storage::StorageError& e) {
+        reportStorageError(app.ui, app.log, k.storageContextSettlement, e.messages());
+        app.ui.error(kNotCreated);
+        return std::nullopt;
+    }
+}
+
+// --- batch run ----------------------------------------------------------------------------
+
+std::optional<BatchResult> settleAll(AppContext& app, MeterKind kind, const QString& invoiceDateText) {
+    const KindInfo& k = kindInfo(kind);
+    if (!storage::automaticBackup(app, k.backupReason)) return std::nullopt;
+    const auto basis = runBasis(app, kind, invoiceDateText, QStringLiteral("Bitte Abrechnungszeitraum festlegen."));
+    if (!basis) return std::nullopt;
+    const KindSettings& settings = basis->settings;
+    const int year = basis->year;
+    const auto period = &basis->period;
+    const QString& invoiceDate = basis->invoiceDate;
+
+    BatchResult result;
+    const int meterCount = app.db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + k.meterTable +
+                                         QStringLiteral(" WHERE COALESCE(Geloescht, 0) = 0"))
+                               .toInt();
+    try {
+        masterdata::WriteStep run(app.db);
+        storage::RunProtocol(app.db).clear();
+        ProtocolSink protocol(app.db);
+        SettlementInserter inserter(app.db, kind);
+        recountMeters(app.db, kind);
+        std::map<int, MainMeterData> mains;
+        for (const auto& m : listMainMeters(app.db, kind)) mains[m.IHZNr] = m;
+        // The meters without any settlement of the year, found in one query.
+        std::vector<int> open;
+        for (const auto& r : app.db.select(QStringLiteral("SELECT z.IZNr FROM ") + k.meterTable +
+                                               QStringLiteral(" z WHERE COALESCE(z.Geloescht, 0) = 0 AND NOT EXISTS "
+                                                              "(SELECT 1 FROM ") +
+                                               k.settlementTable +
+                                               QStringLiteral(" a WHERE a.ZNr = z.IZNr AND a.Jahr = ?) ORDER BY z.IZNr"),
+                                           {year}))
+            open.push_back(r.toInt("IZNr"));
+
+        app.ui.progressStart(k.batchTitle, QStringLiteral("Erstellen"), meterCount);
+        const int step = progressStepWidth(meterCount);
+        int done = meterCount - int(open.size());
+        for (const int izn : open) {
+            if (app.ui.progressCancelled()) {
+                result.cancelled = true;
+                break;
+            }
+            MeterCase c;
+            c.meter = *loadMeter(app.db, kind, izn);
+            const auto tenant = tenantOfGarden(app.db, c.meter.GNr);
+            if (!tenant) {
+                protocol.append(c.meter.ZNr + QStringLiteral(": Kein Pächter zugeordnet."));
+                ++result.failed;
+            } else {
+                c.person = *tenant;
+                c.GBez = gardenDesignation(app.db, c.meter.GNr);
+                protocol.append(protocolHead(SettlementType::Std, c, year));
+                const auto main = mains.find(c.meter.HZNr);
+                if (main == mains.end()) {
+                    protocol.append(
+                        QStringLiteral("FEHLER: Zähler %1: Kein Hauptzähler zugeordnet!").arg(c.meter.ZBez.trimmed()));
+                    ++result.failed;
+                } else {
+                    c.main = main->second;
+                    try {
+                        if (writeSettlement(app, kind, c, SettlementType::Std, *period, settings, invoiceDate, 0,
+                                            Caller::Batch, protocol, inserter)) {
+                            ++result.created;
+                        } else {
+                            ++result.failed;
+                        }
+                    } catch (const storage::StorageError&) {
+                        protocol.append(QStringLiteral("FEHLER: DB-Fehler beim Sichern der Abrechnung."));
+                        ++result.failed;
+                    }
+                }
+            }
+            if (++done % step == 0) app.ui.progressUpdate(done);
+        }
+        app.ui.progressEnd();
+        if (result.cancelled) return result;  // the run's savepoint undoes every meter
+        run.done();
+    } catch (const storage::StorageError& e) {
+        app.ui.progressEnd();
+        reportStorageError(app.ui, app.log, k.storageContextSettlement, e.messages());
+        return std::nullopt;
+    }
+    return result;
+}
+
+std::optional<int> resetStandardSettlements(AppContext& app, MeterKind kind) {
+    const KindInfo& k = kindInfo(kind);
+    if (!app.ui.confirmYesNo(QStringLiteral("Sollen a l l e Standardabrechnungen gelöscht werden?"))) return std::nullopt;
+    const int year = billingYear(app.db);
+    storage::RunProtocol(app.db).clear();
+    ProtocolSink protocol(app.db);
+    const int total = app.db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + k.settlementTable +
+                                        QStringLiteral(" WHERE Jahr = ?"),
+                                    {year})
+                          .toInt();
+    app.ui.progressStart(k.batchTitle, QStringLiteral("Löschen"), total);
+    const int step = progressStepWidth(total);
+    int deleted = 0;
+    int seen = 0;
+    for (const MeterData& m : listMeters(app.db, kind)) {
+        const auto first = app.db.selectOne(QStringLiteral("SELECT RNr FROM ") + k.settlementTable +
+                                                QStringLiteral(" WHERE ZNr = ? AND Jahr = ? ORDER BY ZNrSort, RNr LIMIT 1"),
+                                            {m.IZNr, year});
+        if (!first) continue;
+        const auto row = loadSettlement(app.db, kind, first->toInt("RNr"));
+        if (row->RTyp == u"Std") {
+            if (standsOnInvoice(app.db, kind, *row)) {
+                protocol.append(m.ZNr + QStringLiteral(": Abrechnung in erstellter Jahresrechnung, nicht gelöscht."));
+            } else if (latestOfMeter(app.db, k, m.IZNr) != row->RNr) {
+                protocol.append(m.ZNr + QStringLiteral(": Spätere Abrechnung vorhanden, nicht gelöscht."));
+            } else {
+                try {
+                    masterdata::WriteStep one(app.db);
+                    storage::updateRows(app.db, k.meterTable, {{"Guthaben", mv(row->Guthaben)}},
+                                        QStringLiteral("IZNr = ?"), {m.IZNr});
+                    storage::deleteRows(app.db, k.settlementTable, QStringLiteral("RNr = ?"), {row->RNr});
+                    one.done();
+                    protocol.append(m.ZNr + QStringLiteral(": Abrechnung gelöscht."));
+                    ++deleted;
+                } catch (const storage::StorageError& e) {
+                    reportStorageError(app.ui, app.log, k.storageContextSettlement, e.messages());
+                }
+            }
+        }
+        if (++seen % step == 0) app.ui.progressUpdate(seen);
+    }
+    app.ui.progressEnd();
+    return deleted;
+}
+
+bool deleteSettlement(AppContext& app, MeterKind kind, int rnr) {
+    const KindInfo& k = kindInfo(kind);
+    const auto row = existingSettlement(app, kind, rnr);
+    if (!row || !mayChange(app, kind, *row)) return false;
+    if (!app.ui.confirmYesNo(k.deleteConfirmation)) return false;
+    try {
+        masterdata::WriteStep step(app.db);
+        storage::updateRows(app.db, k.meterTable, {{"Guthaben", mv(row->Guthaben)}}, QStringLiteral("IZNr = ?"),
+                            {row->ZNr});
+        storage::deleteRows(app.db, k.settlementTable, QStringLiteral("RNr = ?"), {rnr});
+        step.done();
+    } catch (const storage::StorageError& e) {
+        reportStorageError(app.ui, app.log, k.storageContextSettlement, e.messages());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+enum class EditedField { Advance, LossCharge };
+
+bool changeAmount(AppContext& app, MeterKind kind, int rnr, Money value, EditedField field) {
+    const KindInfo& k = kindInfo(kind);
+    const auto row = existingSettlement(app, kind, rnr);
+    if (!row || !mayChange(app, kind, *row)) return false;
+    const auto type = typeFromCode(row->RTyp);
+    if (field == EditedField::Advance && (type == SettlementType::End || type == SettlementType::ZwV)) {
+        app.ui.error(QStringLiteral("Keine Vorauszahlung bei einer Endabrechnung!"));
+        return false;
+    }
+    if (value.isNegative()) {
+        app.ui.error(QStringLiteral("Der Betrag muß größer oder gleich Null sein!"));
+        return false;
+    }
+    const Money old = field == EditedField::Advance ? row->Voraus : row->Schwundpauschale;
+    if (old == value) return true;
+    const Money voraus = field == EditedField::Advance ? value : row->Voraus;
+    const Money charge = field == EditedField::LossCharge ? value : row->Schwundpauschale;
+    const Money amount = invoiceAmount(row->BruttoBetrag, voraus, row->Guthaben, charge, row->BetragInd1, row->BetragInd2);
+    try {
+        masterdata::WriteStep step(app.db);
+        storage::updateRows(app.db, k.settlementTable,
+                            {{"Voraus", mv(voraus)}, {"Schwundpauschale", mv(charge)}, {"RBetrag", mv(amount)}},
+                            QStringLiteral("RNr = ?"), {rnr});
+        storage::updateRows(app.db, k.meterTable, {{"Guthaben", mv(voraus)}}, QStringLiteral("IZNr = ?"), {row->ZNr});
+        storage::RunProtocol(app.db).append(
+            (field == EditedField::Advance ? QStringLiteral("Vorauszahlung geändert: ")
+                                           : QStringLiteral("Schwundpauschale geändert: ")) +
+            old.toGerman() + QStringLiteral(" -> ") + value.toGerman());
+        step.done();
+    } catch (const storage::StorageError& e) {
+        reportStorageError(app.ui, app.log, k.storageContextSettlement, e.messages());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool changeAdvance(AppContext& app, MeterKind kind, int rnr, Money advance) {
+    return changeAmount(app, kind, rnr, advance, EditedField::Advance);
+}
+
+bool changeLossCharge(AppContext& app, MeterKind kind, int rnr, Money charge) {
+    return changeAmount(app, kind, rnr, charge, EditedField::LossCharge);
+}
+
+}  // namespace plvx::consumption

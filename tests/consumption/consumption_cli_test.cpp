@@ -1,0 +1,66 @@
+// plvx-cli meter …, mainmeter …, consumption settings, reading …, settle and settlement …, run as a
+// user runs them on an association whose gardens and tenants are set up directly.
+#include "consumption_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace plvx::test {
+namespace {
+
+class ConsumptionCli : public ConsumptionTest {
+protected:
+    CliResult cli(const QStringList& args) {
+        return runCli(assoc.paths().startDir,
+                      QStringList{"--verein", assoc.paths().name, "--today", "01.03.2026"} + args);
+    }
+};
+
+TEST_F(ConsumptionCli, FromMetersToASettlement) {
+    for (int n = 1; n <= 3; ++n) {
+        person(n, QStringLiteral("Name%1").arg(n));
+        tenancy(n, garden(QString::number(n)));
+    }
+    ASSERT_EQ(cli({"consumption", "settings", "w", "--method", "o", "--preis1", "1,50", "--mwst", "7"}).exitCode, 0);
+    ASSERT_EQ(cli({"mainmeter", "set", "w", "1", "--grundpreis", "100", "--prozent", "50"}).exitCode, 0);
+    for (const char* n : {"1", "2", "3"}) {
+        const auto r = cli({"meter", "add", "w", "--garten", n, "--nummer", n, "--stand", "100", "--date", "31.12.2024"});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    }
+    auto r = cli({"meter", "add", "w", "--garten", "1", "--nummer", "9", "--date", "31.12.2024"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("Dem Garten ist bereits ein Zähler zugeordnet!")) << r.err.toStdString();
+
+    r = cli({"reading", "add", "w", "1", "--date", "31.12.2025", "--stand", "99"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("Der Zählerstand muß größer oder gleich der letzten Ablesung sein!")) << r.err.toStdString();
+    ASSERT_EQ(cli({"reading", "add", "w", "1", "--date", "31.12.2025", "--stand", "110,4"}).exitCode, 0);
+
+    r = cli({"settle", "w", "--meter", "1", "--type", "Std", "--date", "01.03.2026"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("Abrechnung Nr. 1 erstellt.")) << r.out.toStdString();
+    r = cli({"--json", "settlement", "list", "w", "--year", "2026"});
+    ASSERT_EQ(r.exitCode, 0);
+    const QJsonObject s = QJsonDocument::fromJson(r.out.toUtf8()).object().value("rows").toArray().at(0).toObject();
+    EXPECT_EQ(s.value("CbmPreis").toString(), "1.5000");
+    EXPECT_EQ(s.value("Grund_HWW").toString(), "33.3300");
+    EXPECT_EQ(s.value("Voraus").toString(), "26.1800");
+    EXPECT_EQ(s.value("RBetrag").toString(), "78.5400");
+
+    r = cli({"settle", "w", "--meter", "1", "--type", "Std"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("Standardabrechnung Nr. 1 bereits vorhanden!")) << r.err.toStdString();
+
+    // Without --yes nothing is deleted.
+    EXPECT_EQ(cli({"settlement", "delete", "w", "1"}).exitCode, 1);
+    EXPECT_EQ(count("WABRECHNUNG"), 1);
+    EXPECT_EQ(cli({"--yes", "settlement", "delete", "w", "1"}).exitCode, 0);
+    EXPECT_EQ(count("WABRECHNUNG"), 0);
+
+    EXPECT_EQ(cli({"settle", "x", "--batch"}).exitCode, 2);
+    EXPECT_EQ(cli({"settle", "w", "--meter", "1", "--type", "Xyz"}).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace plvx::test
