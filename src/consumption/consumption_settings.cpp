@@ -2,7 +2,7 @@
 
 #include "common/interaction.h"
 #include "consumption/reported_write.h"
-#include "masterdata/write_step.h"
+#include "storage/transaction.h"
 #include "storage/program_status.h"
 #include "storage/row_writer.h"
 
@@ -109,14 +109,14 @@ bool setMethodAndPeriod(AppContext& app, MeterKind kind, const QString& method, 
         return false;
     }
     try {
-        masterdata::WriteStep step(app.db);
+        storage::Transaction step(app.db);
         storage::updateRows(app.db, QStringLiteral("VERBRAUCHSABRECHNUNG"), {{"Abrechnungsverfahren", method}},
                             QStringLiteral("Kennzeichen = ?"), {kindInfo(kind).letter});
         ensurePeriod(app.db, kind, year);
         const int first = period == PeriodChoice::PreviousYear ? year - 2 : year - 1;
         storage::updateRows(app.db, kindInfo(kind).periodTable, {{"Zaehler1", first}, {"Zaehler2", first + 1}},
                             QStringLiteral("AbrJahr = ?"), {year});
-        step.done();
+        step.commit();
     } catch (const storage::StorageError&) {
         app.ui.information(QStringLiteral("DB-Fehler: Zeitraum kann nicht gepflegt werden."));
         return false;

@@ -7,7 +7,7 @@
 #include "consumption/consumption_settings.h"
 #include "consumption/designation.h"
 #include "consumption/reported_write.h"
-#include "masterdata/write_step.h"
+#include "storage/transaction.h"
 #include "storage/number_allocation.h"
 #include "storage/row_writer.h"
 #include "storage/run_protocol.h"

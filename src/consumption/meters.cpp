@@ -9,7 +9,7 @@
 #include "consumption/main_meters.h"
 #include "consumption/readings.h"
 #include "consumption/reported_write.h"
-#include "masterdata/write_step.h"
+#include "storage/transaction.h"
 #include "storage/row_writer.h"
 
 #include <algorithm>
@@ -248,7 +248,7 @@ std::optional<int> replaceMeter(AppContext& app, MeterKind kind, int izn, const 
     if (!old || hasSettlementOfBillingYear(app, kind, izn)) return std::nullopt;
     std::optional<int> created;
     try {
-        masterdata::WriteStep step(app.db);
+        storage::Transaction step(app.db);
         writeDeletion(app.db, kind, *old);
         NewMeter successor{designation, old->GNr, readingDate, reading, old->Guthaben, std::max(1, old->VPreis),
                            old->HZNr};
@@ -260,7 +260,7 @@ std::optional<int> replaceMeter(AppContext& app, MeterKind kind, int izn, const 
                              {"TextInd2", old->TextInd2},
                              {"BetragInd2", mv(old->BetragInd2)}},
                             QStringLiteral("IZNr = ?"), {*created});
-        step.done();
+        step.commit();
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, kindInfo(kind).storageContextMeter, e.messages());
         return std::nullopt;

@@ -6,7 +6,7 @@
 #include "common/storage_error_report.h"
 #include "consumption/consumption_settings.h"
 #include "consumption/meters.h"
-#include "masterdata/write_step.h"
+#include "storage/transaction.h"
 #include "storage/row_writer.h"
 #include "storage/run_protocol.h"
 
@@ -165,7 +165,7 @@ std::optional<int> addReading(AppContext& app, MeterKind kind, int izn, const Ne
         return std::nullopt;
     }
     try {
-        masterdata::WriteStep step(app.db);
+        storage::Transaction step(app.db);
         storage::insertRow(app.db, k.readingTable,
                            {{"ENr", enr}, {"ZNr", izn}, {"Ablesedatum", date}, {"Stand", *reading.stand},
                             {"Jahr", year}, {"Art", reading.art}});
@@ -177,7 +177,7 @@ std::optional<int> addReading(AppContext& app, MeterKind kind, int izn, const Ne
                                 {"Stand_Alt", lastAnnual ? lastAnnual->ENr : 0},
                                 {"Stand_Neu", enr},
                                 {"Verbrauch", lastAnnual ? *reading.stand - lastAnnual->Stand : 0.0}});
-        step.done();
+        step.commit();
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, k.storageContextReading, e.messages());
         app.ui.error(QStringLiteral("DB-Fehler: Der Zählerstand kann nicht gesichert werden!"));
@@ -204,7 +204,7 @@ bool withdrawLastReading(AppContext& app, MeterKind kind, int izn) {
         return false;
     }
     try {
-        masterdata::WriteStep step(app.db);
+        storage::Transaction step(app.db);
         if (last.Art == kAnnualReading) {
             const auto row = app.db.selectOne(QStringLiteral("SELECT ENr, Jahr FROM ") + k.consumptionTable +
                                                   QStringLiteral(" WHERE ZNr = ? ORDER BY ENr DESC LIMIT 1"),
@@ -213,7 +213,7 @@ bool withdrawLastReading(AppContext& app, MeterKind kind, int izn) {
                 storage::deleteRows(app.db, k.consumptionTable, QStringLiteral("ENr = ?"), {row->toInt("ENr")});
         }
         storage::deleteRows(app.db, k.readingTable, QStringLiteral("ENr = ?"), {last.ENr});
-        step.done();
+        step.commit();
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, k.storageContextReading, e.messages());
         app.ui.error(QStringLiteral("Fehler beim Löschen des Zählerstandes."));

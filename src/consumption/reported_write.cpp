@@ -1,16 +1,16 @@
 #include "consumption/reported_write.h"
 
 #include "common/storage_error_report.h"
-#include "masterdata/write_step.h"
+#include "storage/transaction.h"
 #include "storage/database.h"
 
 namespace plvx::consumption {
 
 bool reportedWrite(AppContext& app, const QString& context, const std::function<void()>& write) {
     try {
-        masterdata::WriteStep step(app.db);
+        storage::Transaction step(app.db);
         write();
-        step.done();
+        step.commit();
         return true;
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, context, e.messages());

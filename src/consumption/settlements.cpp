@@ -9,12 +9,13 @@
 #include "consumption/meters.h"
 #include "consumption/readings.h"
 #include "consumption/settlement_computation.h"
-#include "masterdata/write_step.h"
-#include "storage/backup.h"
 #include "storage/program_status.h"
 #include "storage/row_writer.h"
 #include "storage/run_protocol.h"
+#include "storage/run_scope.h"
+#include "storage/transaction.h"
 
+#include <functional>
 #include <map>
 #include <variant>
 
@@ -190,28 +191,8 @@ private:
     QString last_;
 };
 
-// A savepoint of one meter inside a run, from cached statements: undone unless done().
-class MeterStep {
-public:
-    explicit MeterStep(storage::Database& db) : db_(db) { db_.cached(QStringLiteral("SAVEPOINT plvx_meter")).run(); }
-    ~MeterStep() {
-        if (done_) return;
-        try {
-            db_.cached(QStringLiteral("ROLLBACK TO plvx_meter")).run();
-            db_.cached(QStringLiteral("RELEASE plvx_meter")).run();
-        } catch (...) {
-            // The run's own savepoint is rolled back by its owner.
-        }
-    }
-    void done() {
-        db_.cached(QStringLiteral("RELEASE plvx_meter")).run();
-        done_ = true;
-    }
-
-private:
-    storage::Database& db_;
-    bool done_ = false;
-};
+// Where a settlement's protocol lines go: at once (single settlement) or to the run (batch).
+using LogLine = std::function<void(const QString&)>;
 
 enum class Caller { Dialog, Batch };
 
@@ -220,12 +201,12 @@ enum class Caller { Dialog, Batch };
 std::optional<int> writeSettlement(AppContext& app, MeterKind kind, const MeterCase& c, SettlementType t,
                                    const SettlementPeriod& period, const KindSettings& settings,
                                    const QString& invoiceDate, int zwvDays, Caller caller,
-                                   ProtocolSink& protocol, SettlementInserter& inserter) {
+                                   const LogLine& protocol, SettlementInserter& inserter) {
     const KindInfo& k = kindInfo(kind);
     const ReadingPair readings = readingsFor(app.db, k, c.meter.IZNr, t, period);
     const bool withReadings = readings.opening && readings.closing;
     if (!withReadings && t != SettlementType::EoZ && t != SettlementType::ZwN) {
-        protocol.append(caller == Caller::Batch
+        protocol(caller == Caller::Batch
                             ? QStringLiteral("FEHLER: %1 Zählerstand %2 nicht gefunden!").arg(c.meter.ZBez).arg(readings.missingYear)
                             : QStringLiteral("FEHLER: Zählerstand %1 nicht gefunden!").arg(readings.missingYear));
         return std::nullopt;
@@ -254,7 +235,7 @@ std::optional<int> writeSettlement(AppContext& app, MeterKind kind, const MeterC
     in.predecessorDays = zwvDays;
     const auto computed = computeSettlement(in);
     if (const auto* refusal = std::get_if<ComputeRefusal>(&computed)) {
-        protocol.append(refusalText(*refusal, c));
+        protocol(refusalText(*refusal, c));
         return std::nullopt;
     }
     const SettlementAmounts& a = std::get<SettlementAmounts>(computed);
@@ -296,11 +277,11 @@ std::optional<int> writeSettlement(AppContext& app, MeterKind kind, const MeterC
     row.BetragInd2 = c.meter.BetragInd2;
     row.RBetrag = a.RBetrag;
     // Only the writes share the savepoint: a refusal's protocol lines above stay.
-    MeterStep step(app.db);
+    storage::Transaction step(app.db);
     const int rnr = inserter.insert(row);
     inserter.setCredit(c.meter.IZNr, a.Voraus);
-    step.done();
-    protocol.append(QStringLiteral("Abrechnung wurde erstellt."));
+    step.commit();
+    protocol(QStringLiteral("Abrechnung wurde erstellt."));
     return rnr;
 }
 
@@ -320,11 +301,11 @@ std::map<SettlementType, int> existingByType(storage::Database& db, MeterKind ki
 // The rules of the annual and the interim dialog on the settlements that exist. False (logged,
 // shown where the dialog shows it) when the type cannot be created.
 bool existingRulesPass(AppContext& app, SettlementType t, const std::map<SettlementType, int>& existing,
-                       ProtocolSink& protocol) {
+                       const LogLine& protocol) {
     auto has = [&](SettlementType s) { return existing.count(s) > 0; };
     auto nr = [&](SettlementType s) { return QString::number(existing.at(s)); };
     auto refuse = [&](const QString& line) {
-        protocol.append(line);
+        protocol(line);
         return false;
     };
     if (has(SettlementType::Std)) return refuse(QStringLiteral("Standardabrechnung Nr. ") + nr(SettlementType::Std) +
@@ -435,6 +416,36 @@ std::optional<SettlementRow> existingSettlement(AppContext& app, MeterKind kind,
     return row;
 }
 
+// One meter of the batch run: its tenant, garden and main meter read anew, then the standard
+// settlement. A refusal or a storage failure is logged; the meter's own writes are undone then.
+bool settleInBatch(AppContext& app, MeterKind kind, int izn, const RunBasis& basis,
+                   const std::map<int, MainMeterData>& mains, const LogLine& protocol, SettlementInserter& inserter) {
+    MeterCase c;
+    c.meter = *loadMeter(app.db, kind, izn);
+    const auto tenant = tenantOfGarden(app.db, c.meter.GNr);
+    if (!tenant) {
+        protocol(c.meter.ZNr + QStringLiteral(": Kein Pächter zugeordnet."));
+        return false;
+    }
+    c.person = *tenant;
+    c.GBez = gardenDesignation(app.db, c.meter.GNr);
+    protocol(protocolHead(SettlementType::Std, c, basis.year));
+    const auto main = mains.find(c.meter.HZNr);
+    if (main == mains.end()) {
+        protocol(QStringLiteral("FEHLER: Zähler %1: Kein Hauptzähler zugeordnet!").arg(c.meter.ZBez.trimmed()));
+        return false;
+    }
+    c.main = main->second;
+    try {
+        return writeSettlement(app, kind, c, SettlementType::Std, basis.period, basis.settings, basis.invoiceDate, 0,
+                               Caller::Batch, protocol, inserter)
+            .has_value();
+    } catch (const storage::StorageError&) {
+        protocol(QStringLiteral("FEHLER: DB-Fehler beim Sichern der Abrechnung."));
+        return false;
+    }
+}
+
 }  // namespace
 
 // --- reading ------------------------------------------------------------------------------
@@ -501,7 +512,8 @@ QString standsOnInvoiceText() {
 std::optional<int> settleMeter(AppContext& app, MeterKind kind, const SettleRequest& request) {
     const KindInfo& k = kindInfo(kind);
     storage::RunProtocol(app.db).clear();
-    ProtocolSink protocol(app.db);
+    ProtocolSink sink(app.db);
+    const LogLine protocol = [&sink](const QString& line) { sink.append(line); };
     const auto meter = loadMeter(app.db, kind, request.IZNr);
     if (!meter || meter->Geloescht) {
         app.ui.error(QStringLiteral("Den Zähler %1 gibt es nicht.").arg(request.IZNr));
@@ -519,12 +531,12 @@ std::optional<int> settleMeter(AppContext& app, MeterKind kind, const SettleRequ
     c.GBez = gardenDesignation(app.db, meter->GNr);
     std::optional<Tenant> person = request.PNr ? loadTenantPerson(app.db, request.PNr) : tenantOfGarden(app.db, meter->GNr);
     if (!person || !isPaechter(app.db, person->PNr)) {
-        protocol.append(QStringLiteral("Fehler: Dem Garten ist kein Pächter zugeordnet!"));
+        protocol(QStringLiteral("Fehler: Dem Garten ist kein Pächter zugeordnet!"));
         app.ui.error(QStringLiteral("Fehler: Dem Garten ist kein Pächter zugeordnet!"));
         return std::nullopt;
     }
     c.person = *person;
-    protocol.append(protocolHead(request.type, c, year));
+    protocol(protocolHead(request.type, c, year));
 
     const auto existing = existingByType(app.db, kind, meter->IZNr, year);
     if (!existingRulesPass(app, request.type, existing, protocol)) return std::nullopt;
@@ -536,7 +548,7 @@ std::optional<int> settleMeter(AppContext& app, MeterKind kind, const SettleRequ
         recountMeters(app.db, kind);
         const auto main = loadMainMeter(app.db, kind, meter->HZNr);
         if (!main) {
-            protocol.append(QStringLiteral("FEHLER: Zähler %1: Kein Hauptzähler zugeordnet!").arg(meter->ZBez.trimmed()));
+            protocol(QStringLiteral("FEHLER: Zähler %1: Kein Hauptzähler zugeordnet!").arg(meter->ZBez.trimmed()));
             app.ui.error(kNotCreated);
             return std::nullopt;
         }
@@ -545,7 +557,7 @@ std::optional<int> settleMeter(AppContext& app, MeterKind kind, const SettleRequ
         const auto rnr = writeSettlement(app, kind, c, request.type, *period, settings, invoiceDate, zwvDays,
                                          Caller::Dialog, protocol, inserter);
         if (!rnr) {
-            app.ui.error(kNotCreated + u'\n' + protocol.last());
+            app.ui.error(kNotCreated + u'\n' + sink.last());
             return std::nullopt;
         }
         return rnr;
@@ -560,22 +572,23 @@ std::optional<int> settleMeter(AppContext& app, MeterKind kind, const SettleRequ
 
 std::optional<BatchResult> settleAll(AppContext& app, MeterKind kind, const QString& invoiceDateText) {
     const KindInfo& k = kindInfo(kind);
-    if (!storage::automaticBackup(app, k.backupReason)) return std::nullopt;
+    storage::RunScope run(app, {.caption = k.batchTitle,
+                                .backupReason = k.backupReason,
+                                .commitBlock = 0,
+                                .clearProtocol = true,
+                                .errorContext = k.storageContextSettlement});
+    if (!run.started()) return std::nullopt;
     const auto basis = runBasis(app, kind, invoiceDateText, QStringLiteral("Bitte Abrechnungszeitraum festlegen."));
-    if (!basis) return std::nullopt;
-    const KindSettings& settings = basis->settings;
-    const int year = basis->year;
-    const auto period = &basis->period;
-    const QString& invoiceDate = basis->invoiceDate;
-
+    if (!basis) {
+        (void)run.fail();
+        return std::nullopt;
+    }
     BatchResult result;
-    const int meterCount = app.db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + k.meterTable +
-                                         QStringLiteral(" WHERE COALESCE(Geloescht, 0) = 0"))
-                               .toInt();
+    const LogLine protocol = [&run](const QString& line) { run.protocol(line); };
     try {
-        masterdata::WriteStep run(app.db);
-        storage::RunProtocol(app.db).clear();
-        ProtocolSink protocol(app.db);
+        const int meterCount = app.db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + k.meterTable +
+                                             QStringLiteral(" WHERE COALESCE(Geloescht, 0) = 0"))
+                                   .toInt();
         SettlementInserter inserter(app.db, kind);
         recountMeters(app.db, kind);
         std::map<int, MainMeterData> mains;
@@ -587,57 +600,28 @@ std::optional<BatchResult> settleAll(AppContext& app, MeterKind kind, const QStr
                                                               "(SELECT 1 FROM ") +
                                                k.settlementTable +
                                                QStringLiteral(" a WHERE a.ZNr = z.IZNr AND a.Jahr = ?) ORDER BY z.IZNr"),
-                                           {year}))
+                                           {basis->year}))
             open.push_back(r.toInt("IZNr"));
 
-        app.ui.progressStart(k.batchTitle, QStringLiteral("Erstellen"), meterCount);
-        const int step = progressStepWidth(meterCount);
-        int done = meterCount - int(open.size());
+        run.progress(QStringLiteral("Erstellen"), meterCount);
+        // Meters settled before count as done for the bar.
+        for (int i = int(open.size()); i < meterCount; ++i) (void)run.step();
         for (const int izn : open) {
-            if (app.ui.progressCancelled()) {
-                result.cancelled = true;
-                break;
-            }
-            MeterCase c;
-            c.meter = *loadMeter(app.db, kind, izn);
-            const auto tenant = tenantOfGarden(app.db, c.meter.GNr);
-            if (!tenant) {
-                protocol.append(c.meter.ZNr + QStringLiteral(": Kein Pächter zugeordnet."));
+            if (settleInBatch(app, kind, izn, *basis, mains, protocol, inserter))
+                ++result.created;
+            else
                 ++result.failed;
-            } else {
-                c.person = *tenant;
-                c.GBez = gardenDesignation(app.db, c.meter.GNr);
-                protocol.append(protocolHead(SettlementType::Std, c, year));
-                const auto main = mains.find(c.meter.HZNr);
-                if (main == mains.end()) {
-                    protocol.append(
-                        QStringLiteral("FEHLER: Zähler %1: Kein Hauptzähler zugeordnet!").arg(c.meter.ZBez.trimmed()));
-                    ++result.failed;
-                } else {
-                    c.main = main->second;
-                    try {
-                        if (writeSettlement(app, kind, c, SettlementType::Std, *period, settings, invoiceDate, 0,
-                                            Caller::Batch, protocol, inserter)) {
-                            ++result.created;
-                        } else {
-                            ++result.failed;
-                        }
-                    } catch (const storage::StorageError&) {
-                        protocol.append(QStringLiteral("FEHLER: DB-Fehler beim Sichern der Abrechnung."));
-                        ++result.failed;
-                    }
-                }
+            if (!run.step()) {
+                result.cancelled = true;
+                (void)run.cancel();
+                return result;
             }
-            if (++done % step == 0) app.ui.progressUpdate(done);
         }
-        app.ui.progressEnd();
-        if (result.cancelled) return result;  // the run's savepoint undoes every meter
-        run.done();
     } catch (const storage::StorageError& e) {
-        app.ui.progressEnd();
-        reportStorageError(app.ui, app.log, k.storageContextSettlement, e.messages());
+        (void)run.fail(e);
         return std::nullopt;
     }
+    if (!run.finish()) return std::nullopt;
     return result;
 }
 
@@ -646,7 +630,8 @@ std::optional<int> resetStandardSettlements(AppContext& app, MeterKind kind) {
     if (!app.ui.confirmYesNo(QStringLiteral("Sollen a l l e Standardabrechnungen gelöscht werden?"))) return std::nullopt;
     const int year = billingYear(app.db);
     storage::RunProtocol(app.db).clear();
-    ProtocolSink protocol(app.db);
+    ProtocolSink sink(app.db);
+    const LogLine protocol = [&sink](const QString& line) { sink.append(line); };
     const int total = app.db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + k.settlementTable +
                                         QStringLiteral(" WHERE Jahr = ?"),
                                     {year})
@@ -663,17 +648,17 @@ std::optional<int> resetStandardSettlements(AppContext& app, MeterKind kind) {
         const auto row = loadSettlement(app.db, kind, first->toInt("RNr"));
         if (row->RTyp == u"Std") {
             if (standsOnInvoice(app.db, kind, *row)) {
-                protocol.append(m.ZNr + QStringLiteral(": Abrechnung in erstellter Jahresrechnung, nicht gelöscht."));
+                protocol(m.ZNr + QStringLiteral(": Abrechnung in erstellter Jahresrechnung, nicht gelöscht."));
             } else if (latestOfMeter(app.db, k, m.IZNr) != row->RNr) {
-                protocol.append(m.ZNr + QStringLiteral(": Spätere Abrechnung vorhanden, nicht gelöscht."));
+                protocol(m.ZNr + QStringLiteral(": Spätere Abrechnung vorhanden, nicht gelöscht."));
             } else {
                 try {
-                    masterdata::WriteStep one(app.db);
+                    storage::Transaction one(app.db);
                     storage::updateRows(app.db, k.meterTable, {{"Guthaben", mv(row->Guthaben)}},
                                         QStringLiteral("IZNr = ?"), {m.IZNr});
                     storage::deleteRows(app.db, k.settlementTable, QStringLiteral("RNr = ?"), {row->RNr});
-                    one.done();
-                    protocol.append(m.ZNr + QStringLiteral(": Abrechnung gelöscht."));
+                    one.commit();
+                    protocol(m.ZNr + QStringLiteral(": Abrechnung gelöscht."));
                     ++deleted;
                 } catch (const storage::StorageError& e) {
                     reportStorageError(app.ui, app.log, k.storageContextSettlement, e.messages());
@@ -692,11 +677,11 @@ bool deleteSettlement(AppContext& app, MeterKind kind, int rnr) {
     if (!row || !mayChange(app, kind, *row)) return false;
     if (!app.ui.confirmYesNo(k.deleteConfirmation)) return false;
     try {
-        masterdata::WriteStep step(app.db);
+        storage::Transaction step(app.db);
         storage::updateRows(app.db, k.meterTable, {{"Guthaben", mv(row->Guthaben)}}, QStringLiteral("IZNr = ?"),
                             {row->ZNr});
         storage::deleteRows(app.db, k.settlementTable, QStringLiteral("RNr = ?"), {rnr});
-        step.done();
+        step.commit();
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, k.storageContextSettlement, e.messages());
         return false;
@@ -727,7 +712,7 @@ bool changeAmount(AppContext& app, MeterKind kind, int rnr, Money value, EditedF
     const Money charge = field == EditedField::LossCharge ? value : row->Schwundpauschale;
     const Money amount = invoiceAmount(row->BruttoBetrag, voraus, row->Guthaben, charge, row->BetragInd1, row->BetragInd2);
     try {
-        masterdata::WriteStep step(app.db);
+        storage::Transaction step(app.db);
         storage::updateRows(app.db, k.settlementTable,
                             {{"Voraus", mv(voraus)}, {"Schwundpauschale", mv(charge)}, {"RBetrag", mv(amount)}},
                             QStringLiteral("RNr = ?"), {rnr});
@@ -736,7 +721,7 @@ bool changeAmount(AppContext& app, MeterKind kind, int rnr, Money value, EditedF
             (field == EditedField::Advance ? QStringLiteral("Vorauszahlung geändert: ")
                                            : QStringLiteral("Schwundpauschale geändert: ")) +
             old.toGerman() + QStringLiteral(" -> ") + value.toGerman());
-        step.done();
+        step.commit();
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, k.storageContextSettlement, e.messages());
         return false;
