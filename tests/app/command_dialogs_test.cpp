@@ -82,6 +82,8 @@ TEST_F(CommandDialogsTest, EachCommandOpensItsDialog) {
         {"Steuersätze", {"TFSteuersaetze"}},
         {"Belege", {"TFBuchungsjahr", "TFBuchBuchVorlauf"}},  // the year is asked first
         {"EB-Werte", {"TFEBWerte"}},
+        {"Wasser", {"TFAbWasser"}},
+        {"Strom", {"TFAbStrom"}},
     };
     for (const auto& [command, dialogs] : expected) {
         ASSERT_TRUE(w->commandButton(command)->isEnabled()) << command.toStdString();

@@ -1,6 +1,7 @@
 #include "app/ui/command_dialogs.h"
 
 #include "app/ui/main_window.h"
+#include "app/ui/year_list_dialog.h"
 #include "billing/ui/invoice_window.h"
 #include "bookkeeping/ui/chart_window.h"
 #include "bookkeeping/ui/closing_control_dialog.h"
@@ -10,6 +11,7 @@
 #include "common/interaction.h"
 #include "common/protocol_log.h"
 #include "common/storage_error_report.h"
+#include "consumption/ui/consumption_window.h"
 #include "lists/ui/list_standard_dialog.h"
 #include "masterdata/ui/colony_dialog.h"
 #include "masterdata/ui/garden_dialog.h"
@@ -53,13 +55,26 @@ std::function<void(Dialog&)> followClosingCaptions(TFMain& window) {
     };
 }
 
+// The consumption windows ask for their overview years with the year list dialog.
+template <typename Window>
+std::function<void(Window&)> yearListFor(TFMain& window) {
+    return [&window](Window& w) {
+        const Clock& clock = window.session().app().clock;
+        w.chooseYear = [&w, &clock](const QString& question, const QList<int>& years) -> std::optional<int> {
+            const auto choice = TFAbfrageJahrListe::ask(question, years, clock, &w);
+            return choice ? std::optional<int>(choice->year) : std::nullopt;
+        };
+    };
+}
+
 }  // namespace
 
 void registerCommandDialogs(TFMain& window) {
     // Tab "Verwaltung", group " Abrechnungen".
-    // "JahresRg" opens the invoice window of the billing year; "Wasser", "Strom" and "Vorschau"
-    // wait for theirs.
+    // "JahresRg" opens the invoice window of the billing year; "Vorschau" waits for its window.
     setModal<billing::TFAbJahresErstellung>(window, QStringLiteral("JahresRg"));
+    setModal<consumption::ui::TFAbWasser>(window, QStringLiteral("Wasser"), yearListFor<consumption::ui::TFAbWasser>(window));
+    setModal<consumption::ui::TFAbStrom>(window, QStringLiteral("Strom"), yearListFor<consumption::ui::TFAbStrom>(window));
 
     // Group "Stammdaten". "Funktionen" waits for the functions frame.
     setModal<masterdata::TFStammMitgliedPflegen>(window, QStringLiteral("Mitglieder"));
