@@ -5,7 +5,6 @@
 #include "cli/report_output.h"
 #include "consumption/consumption_checks.h"
 #include "consumption/consumption_prints.h"
-#include "reports/report_engine.h"
 #include "reports/report_files.h"
 #include "storage/program_status.h"
 #include "storage/run_protocol.h"
@@ -122,8 +121,7 @@ int printCommand(Context& ctx, const QStringList& args) {
         throw UsageError{QStringLiteral("Unbekannter Druck: ") + what + u'\n' + usage};
     }
     if (!request) return kFailed;
-    reports::ReportEngine engine(ctx.paths().reportsDir(), ctx.ui(), ctx.clock());
-    return writeReport(ctx, engine, *request, parser.value(QStringLiteral("pdf")));
+    return writeReport(ctx, *request, parser.value(QStringLiteral("pdf")));
 }
 
 int checkCommand(Context& ctx, const QStringList& args) {
@@ -147,11 +145,10 @@ int checkCommand(Context& ctx, const QStringList& args) {
     return kOk;
 }
 
-const CommandRegistration print{{{"consumption", "print"},
+const PageCommand print{{{"consumption", "print"},
                                  QStringLiteral("w|s readings|overview|settlements|bills --pdf DATEI [--year JAHR] "
                                                 "[--selection gesamt|kolonie:N|hauptzaehler:BEZ] [--order …] [--rnr RNR]"),
                                  printCommand}};
-const bool printDrawsPages = (markDrawsPages({QStringLiteral("consumption"), QStringLiteral("print")}), true);
 const CommandRegistration check{{{"consumption", "check"}, QStringLiteral("w|s gardens|tenants|settlements"), checkCommand}};
 
 }  // namespace

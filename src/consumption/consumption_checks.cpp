@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "storage/database.h"
 #include "storage/program_status.h"
+#include "storage/transaction.h"
 #include "storage/run_protocol.h"
 
 namespace plvx::consumption {

@@ -5,6 +5,7 @@
 #include "common/money.h"
 #include "storage/database.h"
 #include "storage/program_status.h"
+#include "storage/transaction.h"
 
 #include <QHash>
 #include <QSet>

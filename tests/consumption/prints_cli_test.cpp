@@ -48,7 +48,7 @@ TEST_F(ConsumptionCli, PrintsAndRefusals) {
     for (const auto& [args, message] : refused) {
         r = cli(QStringList{"consumption", "print", "w"} + args + QStringList{"--pdf", pdf() + "2"});
         EXPECT_EQ(r.exitCode, 1) << args.join(' ').toStdString();
-        EXPECT_TRUE((r.out + r.err).contains(message)) << (r.out + r.err).toStdString();  // information: stdout
+        EXPECT_TRUE(QString(r.out + r.err).contains(message)) << QString(r.out + r.err).toStdString();  // information: stdout
         EXPECT_FALSE(QFile::exists(pdf() + "2"));
     }
     for (const QStringList& bad : {QStringList{"x", "bills"}, QStringList{"w", "zettel"}, QStringList{"w", "bills", "--order", "datum"}}) {

@@ -85,19 +85,13 @@ public:
     }
 
     // "IZNr:ResInt" of the listed meters, in list order.
-    QString readingListOrder() {
-        QStringList out;
-        for (const auto& r : a.db().select(QStringLiteral("SELECT IZNr, ResInt FROM ") + kind.meters +
-                                           QStringLiteral(" WHERE ResInt > 0 ORDER BY ResInt, IZNr")))
-            out << r.text(QStringLiteral("IZNr")) + u':' + r.text(QStringLiteral("ResInt"));
-        return out.join(u',');
-    }
+    QString readingListOrder() { return marks(kind.meters, QStringLiteral("IZNr"), QStringLiteral("ResInt")); }
     // "RNr:RFNr" of the marked settlements, in print order.
-    QString billOrder() {
+    QString billOrder() { return marks(kind.settlements, QStringLiteral("RNr"), QStringLiteral("RFNr")); }
+    QString marks(const QString& table, const QString& key, const QString& mark) {
         QStringList out;
-        for (const auto& r : a.db().select(QStringLiteral("SELECT RNr, RFNr FROM ") + kind.settlements +
-                                           QStringLiteral(" WHERE RFNr > 0 ORDER BY RFNr")))
-            out << r.text(QStringLiteral("RNr")) + u':' + r.text(QStringLiteral("RFNr"));
+        for (const auto& r : a.db().select(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %2 > 0 ORDER BY %2, %1").arg(key, mark, table)))
+            out << r.text(key) + u':' + r.text(mark);
         return out.join(u',');
     }
 

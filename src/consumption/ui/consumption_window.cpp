@@ -100,14 +100,15 @@ ConsumptionWindow::ConsumptionWindow(AppContext& app, const PrintKind& kind, QWi
 
     // Middle: the meter's data.
     auto* form = new QFormLayout;
-    auto value = [&](const QString& key, const QString& caption) {
-        auto* l = new QLabel(caption, this);
-        auto* v = new QLabel(this);
+    auto addValue = [this](QFormLayout* into, QWidget* owner, const QString& key, const QString& caption) {
+        auto* l = new QLabel(caption, owner);
+        auto* v = new QLabel(owner);
         v->setTextInteractionFlags(Qt::TextSelectableByMouse);
         labels_.insert(key, l);
         values_.insert(key, v);
-        form->addRow(l, v);
+        into->addRow(l, v);
     };
+    auto value = [&](const QString& key, const QString& caption) { addValue(form, this, key, caption); };
     value(QStringLiteral("Hauptzähler"), QStringLiteral("Hauptzähler"));
     value(QStringLiteral("Garten Nr"), QStringLiteral("Garten Nr"));
     value(QStringLiteral("Kolonie"), QStringLiteral("Kolonie"));
@@ -122,16 +123,9 @@ ConsumptionWindow::ConsumptionWindow(AppContext& app, const PrintKind& kind, QWi
     value(QStringLiteral("Rg. Text  2"), QStringLiteral("Rg. Text  2"));
     auto* interim = new QGroupBox(QStringLiteral("Zwischenabrechnung"), this);
     auto* interimForm = new QFormLayout(interim);
-    auto interimValue = [&](const QString& key, const QString& caption) {
-        auto* l = new QLabel(caption, interim);
-        auto* v = new QLabel(interim);
-        labels_.insert(key, l);
-        values_.insert(key, v);
-        interimForm->addRow(l, v);
-    };
-    interimValue(QStringLiteral("Z-Ablesedatum"), QStringLiteral("Ablesedatum"));
-    interimValue(QStringLiteral("Z-Zählerstand"), QStringLiteral("Zählerstand"));
-    interimValue(QStringLiteral("Letzte Abrechnung "), QStringLiteral("Letzte Abrechnung "));
+    addValue(interimForm, interim, QStringLiteral("Z-Ablesedatum"), QStringLiteral("Ablesedatum"));
+    addValue(interimForm, interim, QStringLiteral("Z-Zählerstand"), QStringLiteral("Zählerstand"));
+    addValue(interimForm, interim, QStringLiteral("Letzte Abrechnung "), QStringLiteral("Letzte Abrechnung "));
     value(QStringLiteral("Jahresrechnung "), QStringLiteral("Jahresrechnung "));
     value(QStringLiteral("Anzahl"), water ? QStringLiteral("Anzahl Wasserzähler ") : QStringLiteral("Anzahl Zähler: "));
     auto* middle = new QVBoxLayout;
