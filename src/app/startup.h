@@ -99,8 +99,7 @@ std::optional<int> catalogueVersionValue(const QString& stand);
 
 // The calendar year's share of the year change: carries the yearly rows (closing control,
 // accounts, and through the billing year change invoice items, levies, insurances, mandates and
-// meter periods) into `newYear`. Returns the error flag. The year-change work fills it; until
-// then the start-up moves only the program status.
+// meter periods) into `newYear`. Returns the error flag.
 bool carryOverYearlyData(AppContext& ctx, int newYear);
 
 // Step 19: payments recorded before the marker existed get ResString "ALT", committed after every

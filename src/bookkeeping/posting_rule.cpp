@@ -81,6 +81,29 @@ void postOnAccount(storage::Database& db, int iknr, const QString& side, Money a
                         QStringLiteral("IKNr = ?"), {iknr});
 }
 
+void takeBackOnAccount(storage::Database& db, int iknr, const QString& side, Money amount) {
+    postOnAccount(db, iknr, side, -amount);
+}
+
+bool takeBackBooking(storage::Database& db, int bnr) {
+    const auto b = db.selectOne(
+        QStringLiteral("SELECT Konto, Gegenkonto, Betrag, Buchungstyp, Steuerkonto, Steuerbetrag, Gebucht FROM BUCHUNG "
+                       "WHERE BNr = ?"),
+        {bnr});
+    if (!b) return false;
+    // Only the tax-free form is taken back here; a tax part would need its own account moved too.
+    if (b->integer("Steuerkonto") != 0 && !b->money("Steuerbetrag").isZero())
+        throw PostingRefused(QStringLiteral("Buchung %1 mit Steueranteil kann nicht zurückgenommen werden!").arg(bnr));
+    if (b->boolean("Gebucht")) {
+        const QString side = b->text("Buchungstyp");
+        const Money amount = b->money("Betrag");
+        takeBackOnAccount(db, b->toInt("Konto"), side, amount);
+        takeBackOnAccount(db, b->toInt("Gegenkonto"), otherSide(side), amount);
+    }
+    db.exec(QStringLiteral("DELETE FROM BUCHUNG WHERE BNr = ?"), {bnr});
+    return true;
+}
+
 void applyPosting(storage::Database& db, const PlannedPosting& plan) {
     if (plan.tax.applies())
         storage::updateRows(db, QStringLiteral("ABSCHLUSSSTEUERUNG"), {{"Gebucht", true}},

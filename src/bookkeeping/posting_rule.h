@@ -64,6 +64,12 @@ TaxSplit postAmount(storage::Database& db, int year, int iknr, const QString& si
 // Moves `amount` on one account without any tax: Soll or Haben, Stand in the account's normal
 // direction, Saldo = |Stand|, SaldoText the side the balance stands on.
 void postOnAccount(storage::Database& db, int iknr, const QString& side, Money amount);
+// Takes back a tax-free posting of `amount` on `side`: the same column and Stand move back, so
+// that posting followed by taking back leaves Soll, Haben, Stand, Saldo and SaldoText as before.
+void takeBackOnAccount(storage::Database& db, int iknr, const QString& side, Money amount);
+// Takes back a tax-free booking on both accounts (Konto on its side, Gegenkonto on the other) and
+// deletes it. False when there is no booking BNr; then nothing changes.
+bool takeBackBooking(storage::Database& db, int bnr);
 
 // One booking: Konto on side Buchungstyp, Gegenkonto on the other side, both with the same
 // gross amount and tax key.

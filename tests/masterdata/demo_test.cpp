@@ -4,6 +4,7 @@
 #include "garden_fixture.h"
 #include "masterdata/demo.h"
 #include "storage/catalogue.h"
+#include "support/database_dump.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -19,18 +20,9 @@ Result cli(const QString& root, const QStringList& args) {
     return test::runCli(root, QStringList{"--today", "01.03.2026"} + args);
 }
 
-// Every row of every table of the catalogue, in rowid order, as text.
 QStringList dump(const QString& databaseFile) {
     auto db = storage::Database::open(databaseFile);
-    QStringList lines;
-    for (const storage::TableDef& t : storage::catalogue()) {
-        for (const storage::Row& r : db->select(QStringLiteral("SELECT * FROM \"") + t.name + QStringLiteral("\" ORDER BY rowid"))) {
-            QStringList cells;
-            for (int i = 0; i < r.columnCount(); ++i) cells << r.value(i).toString();
-            lines << t.name + u':' + cells.join(u'|');
-        }
-    }
-    return lines;
+    return test::dumpDatabase(*db);
 }
 
 TEST(Demo, TheSameSeedGivesTheSameAssociationAndTheDatabaseIsWhole) {

@@ -1,7 +1,11 @@
 #include "billing/ui/invoice_window.h"
 
 #include "widgets/kit.h"
+#include "billing/billing_closing.h"
 #include "billing/billing_year.h"
+#include "billing/invoice_queries.h"
+#include "billing/invoice_run.h"
+#include "billing/invoice_takeback.h"
 #include "billing/ui/assignment_window.h"
 #include "billing/ui/contribution_dialogs.h"
 #include "billing/ui/individual_dialog.h"
@@ -9,8 +13,11 @@
 #include "billing/ui/item_dialogs.h"
 #include "billing/ui/lease_dialog.h"
 #include "billing/ui/work_dialogs.h"
+#include "common/interaction.h"
 #include "common/money.h"
 #include "masterdata/ui/member_dialog.h"
+#include "reports/ui/protocol_preview.h"
+#include "storage/run_protocol.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -116,6 +123,19 @@ TFAbJahresErstellung::TFAbJahresErstellung(AppContext& app, QWidget* parent) : Q
         b->setToolTip(QString());
         connect(b, &QPushButton::clicked, this, [box = box] { box->setVisible(!box->isVisible()); });
     }
+    const QString runs = QStringLiteral("Jahresrechnung");
+    auto wireRun = [&](const QString& group, const QString& caption, void (TFAbJahresErstellung::*slot)()) {
+        QPushButton* b = button(group, caption);
+        b->setEnabled(true);
+        b->setToolTip(QString());
+        connect(b, &QPushButton::clicked, this, slot);
+    };
+    wireRun(runs, QStringLiteral("Erstellen Buchen"), &TFAbJahresErstellung::createInvoices);
+    wireRun(runs, QStringLiteral("Zurücknehmen"), &TFAbJahresErstellung::takeBackInvoices);
+    wireRun(runs, QStringLiteral("Rg Abschliessen"), &TFAbJahresErstellung::closeYear);
+    wireRun(QStringLiteral("Rechnungsposten"), QStringLiteral("Anzeigen"), &TFAbJahresErstellung::showItems);
+    showProtocol_ = [this] { reports::ui::previewProtocol(this, app_); };
+
     QPushButton* exit = button(QStringLiteral("Jahresrechnung"), QStringLiteral("Exit"));
     exit->setEnabled(true);
     exit->setToolTip(QString());
@@ -179,6 +199,57 @@ void TFAbJahresErstellung::showInvoice() {
     if (r && r->boolean("Gedruckt")) status = QStringLiteral("Gedruckt");
     else if (r && r->boolean("Sollstellung")) status = QStringLiteral("sollgestellt");
     invoiceField(QStringLiteral("Status"))->setText(status);
+}
+
+void TFAbJahresErstellung::refreshAll() {
+    const int pnr = currentPerson();
+    year_->setText(QString::number(billingYear(app_.db)));
+    model_->refresh();
+    selectPerson(pnr);
+    showInvoice();
+}
+
+void TFAbJahresErstellung::createInvoices() {
+    setEnabled(false);
+    const auto result = runInvoiceCreation(app_);
+    setEnabled(true);
+    refreshAll();
+    if (result && result->showProtocol && showProtocol_) showProtocol_();
+}
+
+void TFAbJahresErstellung::takeBackInvoices() {
+    const bool done = takeBackInvoiceRun(app_);
+    // A take-back that failed on single invoices lists them in the run protocol.
+    if (!done && showProtocol_ && storage::RunProtocol(app_.db).lines().filter(QStringLiteral("Fehler:")).size() > 0)
+        showProtocol_();
+    refreshAll();
+}
+
+void TFAbJahresErstellung::showItems() {
+    if (!createMissingItems(app_)) return;
+    app_.ui.information(QStringLiteral("Die Rechnungsposten für %1 sind vollständig.").arg(billingYear(app_.db)));
+}
+
+void TFAbJahresErstellung::closeYear() {
+    if (prepareBillingClose(app_)) {
+        TFAbJahresAbschluss dialog(app_, this);
+        runDialog(run_, dialog);
+    }
+    refreshAll();
+    app_.ui.information(QStringLiteral(">Ende"));
+}
+
+TFAbJahresAbschluss::TFAbJahresAbschluss(AppContext& app, QWidget* parent) : QDialog(parent), app_(app) {
+    setObjectName(QStringLiteral("TFAbJahresAbschluss"));
+    setWindowTitle(QStringLiteral("Jahresrechnung abschliessen"));
+    button_ = new QPushButton(closingButtonCaption(billingYear(app.db)), this);
+    button_->setObjectName(QStringLiteral("BitBtnAbschluss"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(button_);
+    connect(button_, &QPushButton::clicked, this, [this] {
+        closed_ = closeBillingYear(app_);
+        accept();
+    });
 }
 
 template <typename Dialog>

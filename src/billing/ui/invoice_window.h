@@ -7,6 +7,7 @@
 #include "storage/app_context.h"
 
 #include <QDialog>
+#include <functional>
 
 class QGroupBox;
 class QLabel;
@@ -36,11 +37,18 @@ public:
     void selectPerson(int pnr);
     // The dialogs the buttons open are shown through this.
     void setDialogRunner(DialogRunner run) { run_ = std::move(run); }
+    // Shows the run protocol after a run with errors (the preview window by default).
+    void setProtocolViewer(std::function<void()> show) { showProtocol_ = std::move(show); }
 
 private:
     template <typename Dialog>
     void open();
     void showInvoice();
+    void refreshAll();
+    void createInvoices();
+    void takeBackInvoices();
+    void showItems();
+    void closeYear();
     QGroupBox* addGroup(const QString& caption, const QStringList& buttons);
 
     AppContext& app_;
@@ -49,6 +57,21 @@ private:
     QLineEdit* search_ = nullptr;
     QLabel* year_ = nullptr;
     DialogRunner run_;
+    std::function<void()> showProtocol_;
+};
+
+// "Jahresrechnung abschliessen": one button that closes the billing year.
+class TFAbJahresAbschluss : public QDialog {
+    Q_OBJECT
+public:
+    TFAbJahresAbschluss(AppContext& app, QWidget* parent = nullptr);
+    QPushButton* closeButton() const { return button_; }
+    bool closed() const { return closed_; }
+
+private:
+    AppContext& app_;
+    QPushButton* button_ = nullptr;
+    bool closed_ = false;
 };
 
 }  // namespace plvx::billing

@@ -1,0 +1,56 @@
+#pragma once
+// Posting the annual invoices as receivables ("Sollstellung") and taking the postings back.
+// Every bookkeeping line of an invoice becomes one booking between the income account of its
+// invoice item and the receivables account of the year, applied through the posting rule;
+// SOLLSTELLUNG remembers which bookings belong to which invoice.
+//
+// Nothing here commits: each invoice is a savepoint inside the caller's transaction, so a
+// failing invoice is undone on its own and the caller decides about the rest.
+
+#include "storage/app_context.h"
+#include "storage/database.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace plvx::storage {
+class TFTabFunc;
+}
+
+namespace plvx::billing {
+
+// What one step over all invoices of a year did: the persons that failed and the protocol lines
+// ("Fehler: <PNr>:<Name>,<Vorname>") in the order they happened.
+struct StepOutcome {
+    int errors = 0;
+    int done = 0;  // invoices handled without error
+    bool cancelled = false;  // "Abbrechen" pressed: the caller undoes the step
+    QStringList protocol;
+};
+
+// IKNr of the receivables account of the year: the income account of the item with code j.
+std::optional<int> receivablesAccount(storage::Database& db, int year);
+
+// The booking date: the invoice date when the year is the calendar year, else "01.01.<year>".
+QString postingDate(const QString& invoiceDate, int year, int calendarYear);
+
+// Posts the invoice `rnr` (one booking and one SOLLSTELLUNG row per detail line, Sollstellung
+// TRUE). Nothing for a posted invoice. False when the booking creator failed; throws StorageError
+// or PostingRefused. The caller holds the transaction.
+[[nodiscard]] bool postInvoice(AppContext& app, storage::TFTabFunc& creators, qint64 rnr, int receivables,
+                               const QString& bookingDate, const QString& text);
+
+// Takes back the postings of the invoice `rnr`: every booking of its SOLLSTELLUNG rows on both
+// accounts, the bookings and the rows, and Sollstellung FALSE. A row whose booking is gone is
+// removed without touching an account.
+void takeBackInvoicePostings(storage::Database& db, qint64 rnr);
+
+// Posts every unposted invoice of the year in name order, each in a savepoint of its own
+// (progress "Jahresrechnungen Sollstellung"). The protocol starts with its heading line.
+StepOutcome postAllInvoices(AppContext& app, int year);
+
+// Takes back the postings of every invoice of the year, each in a savepoint of its own.
+StepOutcome takeBackAllPostings(AppContext& app, int year);
+
+}  // namespace plvx::billing

@@ -1,0 +1,73 @@
+#include "billing/invoice_queries.h"
+
+#include "billing/invoice_run.h"
+#include "common/interaction.h"
+#include "common/storage_error_report.h"
+#include "masterdata/write_step.h"
+#include "storage/database_init.h"
+#include "storage/program_status.h"
+
+namespace plvx::billing {
+
+std::vector<InvoiceSummary> invoiceList(storage::Database& db, int year) {
+    std::vector<InvoiceSummary> out;
+    for (const storage::Row& r : db.select(
+             QStringLiteral("SELECT j.Rechnungsnr, j.PNr, j.Name, j.Vorname, j.Rechnungsbetrag, j.Restbetrag, j.Sollstellung, "
+                            "p.Zahlungsartschluessel FROM JAHRESRECHNUNG j LEFT JOIN PERSON p ON p.PNr = j.PNr "
+                            "WHERE j.Rechnungsjahr = ? ORDER BY j.Name COLLATE DE, j.Vorname COLLATE DE, j.PNr"),
+             {QString::number(year)}))
+        out.push_back({r.integer("Rechnungsnr"), r.toInt("PNr"), r.text("Name"), r.text("Vorname"), r.money("Rechnungsbetrag"),
+                       r.money("Restbetrag"), r.boolean("Sollstellung"), r.text("Zahlungsartschluessel")});
+    return out;
+}
+
+std::optional<storage::Row> invoiceRow(storage::Database& db, qint64 rnr) {
+    return db.selectOne(QStringLiteral("SELECT * FROM JAHRESRECHNUNG WHERE Rechnungsnr = ?"), {rnr});
+}
+
+std::vector<InvoiceLine> invoiceLines(storage::Database& db, qint64 rnr) {
+    std::vector<InvoiceLine> out;
+    for (const storage::Row& r : db.select(
+             QStringLiteral("SELECT p.PostenNr, p.Bezeichnung, d.Betrag, "
+                            "(SELECT s.Kennzeichen FROM RECHNUNGSSTEUERUNG s WHERE s.Postennr = p.PostenNr OR "
+                            " (s.Kennzeichen IN ('u', 'v') AND p.PostenNr BETWEEN s.Postennr AND s.Postennr + 9) "
+                            " ORDER BY s.Postennr = p.PostenNr DESC LIMIT 1) AS Kennzeichen "
+                            "FROM RECHNUNGSDETAIL d LEFT JOIN RECHNUNGSPOSTEN p ON p.IPNr = d.PostenINr "
+                            "WHERE d.Rechnungsnr = ? ORDER BY d.ENr"),
+             {rnr}))
+        out.push_back({r.text("Kennzeichen"), r.toInt("PostenNr"), r.text("Bezeichnung"), r.money("Betrag")});
+    return out;
+}
+
+bool createMissingItems(AppContext& app) {
+    const auto status = storage::readProgramStatus(app.db);
+    if (!status) return false;
+    if (status->JErstellung >= status->Jahresrechnung) {
+        app.ui.information(invoicesCreatedText());
+        return false;
+    }
+    try {
+        masterdata::WriteStep step(app.db);
+        storage::DatabaseInit init(app.db, app.ui, app.log);
+        if (init.RechnungspostenFuellen(status->Jahresrechnung)) return false;
+        step.done();
+        return true;
+    } catch (const storage::StorageError& e) {
+        reportStorageError(app.ui, app.log, QStringLiteral("Rechnungsposten"), e.messages());
+        return false;
+    }
+}
+
+std::vector<InvoiceItem> invoiceItems(storage::Database& db, int year) {
+    std::vector<InvoiceItem> out;
+    for (const storage::Row& r : db.select(QStringLiteral("SELECT p.PostenNr, p.Bezeichnung, p.Kurztext, e.KNr AS EK, "
+                                                          "a.KNr AS AK FROM RECHNUNGSPOSTEN p "
+                                                          "LEFT JOIN KONTO e ON e.IKNr = p.Einnahmenkontonr "
+                                                          "LEFT JOIN KONTO a ON a.IKNr = p.Ausgabenkontonr "
+                                                          "WHERE p.Jahr = ? ORDER BY p.PostenNr"),
+                                           {year}))
+        out.push_back({r.toInt("PostenNr"), r.text("Bezeichnung"), r.text("Kurztext"), r.toInt("EK"), r.toInt("AK")});
+    return out;
+}
+
+}  // namespace plvx::billing

@@ -1,0 +1,698 @@
+#include "billing/invoice_run.h"
+
+#include "billing/yearly_items.h"
+#include "common/clock.h"
+#include "common/dates.h"
+#include "common/interaction.h"
+#include "common/storage_error_report.h"
+#include "masterdata/write_step.h"
+#include "storage/backup.h"
+#include "storage/program_status.h"
+#include "storage/row_writer.h"
+#include "storage/run_protocol.h"
+
+#include <array>
+#include <cmath>
+#include <unordered_map>
+
+namespace plvx::billing {
+
+namespace {
+
+const QString kInvoiceTable = QStringLiteral("JAHRESRECHNUNG");
+
+// price × area to money: the product to the nearest ten-thousandth (ties to even), then to cents
+// with halves away from zero.
+Money priceTimesArea(double area, double price) {
+    if (!(area > 0) || !(price > 0)) return Money();
+    return Money::fromUnits(std::llrint(area * price * double(Money::kScale))).roundedToCents();
+}
+
+struct Fees {
+    Money land, verein, b1, b2;
+};
+
+struct Levy {
+    int Nummer = 0, URNr = 0;
+    Money Betrag;
+};
+
+struct Insurance {
+    int Nummer = 0, VRNr = 0;
+};
+
+struct Garden {
+    QString GNr, GBez;
+    int Kolonie = 0;
+    double Flaeche = 0, Wohnflaeche = 0, Grundflaeche = 0;
+    int Pachtpreis = 0;
+    QString WGBerechnung, GBerechnung;
+    Money Wohnpauschal, GrundPauschal;
+};
+
+struct PersonInfo {
+    QString Name, Vorname, key;
+    bool Rechnung = false;
+};
+
+struct Settlement {
+    int RNr = 0;
+    Money RBetrag;
+};
+
+struct Work {
+    Money Anteil, Geleistet;
+};
+
+struct Individual {
+    std::array<Money, 5> amount;
+    std::array<QString, 5> text;
+};
+
+struct Assignment {
+    int nr = 0;  // VNr / UNr
+    int StaffelNr = 0;
+    Money Betrag;
+};
+
+// Everything the invoices of one year are built from, read once per run.
+struct YearData {
+    int year = 0;
+    QString date;
+    std::array<double, 5> leasePrice{};
+    double Wohnpreis = 0, Grundsteuerpreis = 0;
+    std::unordered_map<QString, Fees> fees;
+    std::unordered_map<QString, int> postenNr;  // item code → Postennr of the template
+    std::unordered_map<int, int> itemOfPosten;  // PostenNr of the year → IPNr
+    std::unordered_map<int, Levy> levies;
+    std::unordered_map<int, Insurance> insurances;
+    std::unordered_map<int, QString> stepName;
+    std::unordered_map<int, QString> colonyText;
+    std::unordered_map<QString, Garden> gardens;
+    std::unordered_map<int, QString> firstGarden;  // MNr → GNr
+    std::unordered_map<int, PersonInfo> persons;
+    std::unordered_map<int, int> partnerOf;
+    std::unordered_map<int, Individual> individual;
+    std::unordered_map<int, std::vector<Assignment>> insured, levied;
+    std::unordered_map<int, Work> work;
+    bool electricityOnInvoice = false, waterOnInvoice = false;
+    std::unordered_map<int, Settlement> electricity, water;
+
+    // IPNr of the item of code c (plus the running number − 1 for u and v); throws when missing.
+    int item(const QString& code, int running = 1) const {
+        const auto p = postenNr.find(code);
+        if (p != postenNr.end()) {
+            const auto i = itemOfPosten.find(p->second + running - 1);
+            if (i != itemOfPosten.end()) return i->second;
+        }
+        throw storage::StorageError(QStringLiteral("Rechnungsposten %1 für %2 nicht vorhanden").arg(code).arg(year));
+    }
+};
+
+const QString kFinalSettlement =
+    QStringLiteral("Jahr = ? AND RTyp IN ('Std', 'End', 'EoZ', 'EmZ')");
+
+void loadSettlements(storage::Database& db, const QString& table, int year, std::unordered_map<int, Settlement>& into) {
+    for (const storage::Row& r : db.select(QStringLiteral("SELECT RNr, PNr, RBetrag FROM ") + table +
+                                           QStringLiteral(" WHERE ") + kFinalSettlement +
+                                           QStringLiteral(" ORDER BY RNr"),
+                                           {year}))
+        into.try_emplace(r.toInt("PNr"), Settlement{r.toInt("RNr"), r.money("RBetrag")});
+}
+
+YearData loadYear(storage::Database& db, int year, const QString& date) {
+    YearData d;
+    d.year = year;
+    d.date = date;
+    if (const auto v = db.selectOne(QStringLiteral("SELECT * FROM VEREIN ORDER BY rowid LIMIT 1"))) {
+        for (int i = 0; i < 5; ++i) d.leasePrice[size_t(i)] = v->real(QStringLiteral("Pachtpreis%1").arg(i + 1));
+        d.Wohnpreis = v->real("Wohnpreis");
+        d.Grundsteuerpreis = v->real("Grundsteuerpreis");
+    }
+    for (const storage::Row& r : db.select(QStringLiteral("SELECT * FROM BEITRAGSSTATUS")))
+        d.fees[r.text("Kennzeichen")] = {r.money("BeitragLand"), r.money("BeitragVerein"), r.money("Beitrag1"),
+                                         r.money("Beitrag2")};
+    for (const storage::Row& r : db.select(QStringLiteral("SELECT Kennzeichen, Postennr FROM RECHNUNGSSTEUERUNG")))
+        d.postenNr[r.text("Kennzeichen")] = r.toInt("Postennr");
+    for (const storage::Row& r : db.select(QStringLiteral("SELECT IPNr, PostenNr FROM RECHNUNGSPOSTEN WHERE Jahr = ?"), {year}))
+        d.itemOfPosten[r.toInt("PostenNr")] = r.toInt("IPNr");
+    for (const storage::Row& r : db.select(QStringLiteral("SELECT UNr, Nummer, URNr, Betrag FROM UMLAGE WHERE Jahr = ?"), {year}))
+        d.levies[r.toInt("UNr")] = {r.toInt("Nummer"), r.toInt("URNr"), r.money("Betrag")};
+    for (const storage::Row& r : db.select(QStringLiteral("SELECT VNr, Nummer, VRNr FROM VERSICHERUNG WHERE Jahr = ?"), {year}))
+        d.insurances[r.toInt("VNr")] = {r.toInt("Nummer"), r.toInt("VRNr")};
+    for (const storage::Row& r : db.select(QStringLiteral("SELECT ENr, Bezeichnung FROM STAFFELBEITRAG")))
+        d.stepName[r.toInt("ENr")] = r.text("Bezeichnung");
+    for (const storage::Row& r : db.select(QStringLiteral("SELECT KolonieNr, Text FROM KOLONIE")))
+        d.colonyText[r.toInt("KolonieNr")] = r.text("Text");
+    for (const storage::Row& r : db.select(QStringLiteral("SELECT * FROM GARTEN"))) {
+        Garden g;
+        g.GNr = r.text("GNr");
+        g.GBez = r.text("GBez");
+        g.Kolonie = r.toInt("Kolonie");
+        g.Flaeche = r.real("Flaeche");
+        g.Wohnflaeche = r.real("Wohnflaeche");
+        g.Grundflaeche = r.real("Grundflaeche");
+        g.Pachtpreis = r.toInt("Pachtpreis");
+        g.WGBerechnung = r.text("WGBerechnung");
+        g.GBerechnung = r.text("GBerechnung");
+        g.Wohnpauschal = r.money("Wohnpauschal");
+        g.GrundPauschal = r.money("GrundPauschal");
+        d.gardens[g.GNr] = g;
+    }
+    // The first tenancy in key order.
+    for (const storage::Row& r : db.select(QStringLiteral("SELECT MNr, GNr FROM PAECHTER ORDER BY MNr, GNr")))
+        d.firstGarden.try_emplace(r.toInt("MNr"), r.text("GNr"));
+    for (const storage::Row& r : db.select(QStringLiteral("SELECT PNr, Name, Vorname, Beitragsschluessel, Rechnung FROM PERSON")))
+        d.persons[r.toInt("PNr")] = {r.text("Name"), r.text("Vorname"), r.text("Beitragsschluessel"), r.boolean("Rechnung")};
+    // A row naming the person first wins over one naming the person second.
+    const auto partners = db.select(QStringLiteral("SELECT PNr1, PNr2 FROM PARTNERSCHAFT ORDER BY ENr"));
+    for (const storage::Row& r : partners) d.partnerOf.try_emplace(r.toInt("PNr1"), r.toInt("PNr2"));
+    for (const storage::Row& r : partners) d.partnerOf.try_emplace(r.toInt("PNr2"), r.toInt("PNr1"));
+    for (const storage::Row& r : db.select(QStringLiteral("SELECT * FROM MITGLIED"))) {
+        Individual ind;
+        for (int i = 0; i < 5; ++i) {
+            ind.amount[size_t(i)] = r.money(QStringLiteral("BetragInd%1").arg(i + 1));
+            ind.text[size_t(i)] = r.text(QStringLiteral("TextInd%1").arg(i + 1));
+        }
+        d.individual[r.toInt("MNr")] = ind;
+    }
+    for (const storage::Row& r : db.select(QStringLiteral("SELECT MNr, VNr, StaffelNr, Betrag FROM MITGLIED_VERSICHERUNG "
+                                                          "WHERE Jahr = ? ORDER BY MNr, Jahr, RNr, ZNr"),
+                                           {year}))
+        d.insured[r.toInt("MNr")].push_back({r.toInt("VNr"), r.toInt("StaffelNr"), r.money("Betrag")});
+    for (const storage::Row& r : db.select(QStringLiteral("SELECT MNr, UNr FROM MITGLIED_UMLAGE WHERE Jahr = ? "
+                                                          "ORDER BY MNr, Jahr, RNr, ZNr"),
+                                           {year}))
+        d.levied[r.toInt("MNr")].push_back({r.toInt("UNr"), 0, Money()});
+    for (const storage::Row& r : db.select(QStringLiteral("SELECT PNr, Anteil, Geleistet FROM ARBEIT WHERE Jahr = ?"), {year}))
+        d.work[r.toInt("PNr")] = {r.money("Anteil"), r.money("Geleistet")};
+    for (const storage::Row& r : db.select(QStringLiteral("SELECT Kennzeichen, Jahresrechnung FROM VERBRAUCHSABRECHNUNG"))) {
+        if (r.text("Kennzeichen") == u"s") d.electricityOnInvoice = r.boolean("Jahresrechnung");
+        if (r.text("Kennzeichen") == u"w") d.waterOnInvoice = r.boolean("Jahresrechnung");
+    }
+    if (d.electricityOnInvoice) loadSettlements(db, QStringLiteral("SABRECHNUNG"), year, d.electricity);
+    if (d.waterOnInvoice) loadSettlements(db, QStringLiteral("WABRECHNUNG"), year, d.water);
+    return d;
+}
+
+// The invoice fields in one fixed order, so that one prepared statement writes every invoice.
+const QStringList& invoiceFields() {
+    static const QStringList fields = [] {
+        QStringList f{"Rechnungsnr", "PNr", "Ueberschrift", "Rechnungsdatum", "Rechnungsjahr", "Rechnungsbetrag",
+                      "Sollstellung", "Restbetrag", "Zahlungsdatum", "Gedruckt", "Bezeichnung", "Anrede", "Name",
+                      "Vorname", "AdrZusatz", "Strasse", "LKZ", "PLZ", "Ort", "Wasser", "Strom", "Pacht", "QmGarten",
+                      "Wohn", "QmWohn", "PauschWohn", "QmGrundst", "Grundsteuer", "PauschGrundst", "BeitragV",
+                      "BeitragL", "Beitrag1", "Beitrag2", "BeitragEPV", "BeitragEPL", "BeitragEP1", "BeitragEP2",
+                      "BeitragSumme", "VersSumme", "Stromgeld", "Wassergeld", "UmlSumme", "GutGemArb", "AntGemArb",
+                      "GemArb", "NamePartner", "Pachtpreis", "Gartenbezeichnung", "WRNr", "SRNr"};
+        for (int i = 1; i <= 10; ++i) f << QStringLiteral("VersText%1").arg(i) << QStringLiteral("Vers%1").arg(i);
+        for (int i = 1; i <= 10; ++i) f << QStringLiteral("Um%1").arg(i);
+        for (int i = 1; i <= 5; ++i) f << QStringLiteral("TextInd%1").arg(i) << QStringLiteral("BetragInd%1").arg(i);
+        return f;
+    }();
+    return fields;
+}
+
+// Builds and writes the invoice of one person; throws on any failure (the caller's savepoint
+// undoes the person).
+class InvoiceWriter {
+public:
+    InvoiceWriter(storage::Database& db, const YearData& d)
+        : d_(d), invoices_(db, kInvoiceTable, invoiceFields()),
+          lines_(db, QStringLiteral("RECHNUNGSDETAIL"), {"Rechnungsnr", "PostenINr", "Betrag"}) {
+        for (int i = 0; i < invoiceFields().size(); ++i) index_[invoiceFields().at(i)] = i;
+    }
+
+    // The invoice total.
+    Money write(const storage::Row& p) {
+        const int pnr = p.toInt("PNr");
+        const QString pnrText = QString::number(pnr);
+        // The invoice number is the year's digits followed by the person's; from seven digits on
+        // it no longer fits the field.
+        if (pnr <= 0 || pnrText.size() >= 7)
+            throw storage::StorageError(QStringLiteral("Personennummer %1 passt nicht in die Rechnungsnummer").arg(pnr));
+        const QString yearText = QString::number(d_.year);
+        rnr_ = QString(yearText + pnrText).toLongLong();
+        values_ = QVariantList(invoiceFields().size());
+        total_ = Money();
+        for (const QString& f : invoiceFields())
+            if (tableDef().field(f)->type == storage::FieldType::Money) set(f, Money());
+
+        const QString g = p.text("Geschlecht");
+        set("Anrede", g == u"w" ? QStringLiteral("Frau") : g == u"m" ? QStringLiteral("Herrn")
+                                                         : g == u"a" ? QStringLiteral("An") : QString());
+        set("Rechnungsnr", rnr_);
+        set("PNr", pnr);
+        set("Rechnungsdatum", d_.date);
+        set("Rechnungsjahr", yearText);
+        set("Sollstellung", false);
+        set("Zahlungsdatum", QString());
+        set("Gedruckt", false);
+        set("Wasser", false);
+        set("Strom", false);
+        for (const char* f : {"Name", "Vorname", "AdrZusatz", "Strasse", "LKZ", "PLZ", "Ort"}) set(f, p.text(f));
+
+        const bool member = p.boolean("Mitglied");
+        const Garden* garden = nullptr;
+        if (const auto t = d_.firstGarden.find(pnr); t != d_.firstGarden.end())
+            if (const auto gi = d_.gardens.find(t->second); gi != d_.gardens.end()) garden = &gi->second;
+        if (garden) {
+            const QString colony = QString::number(garden->Kolonie);
+            set("Ueberschrift", yearText + u'/' + colony + u'/' + garden->GBez);
+            set("Bezeichnung", p.text("Name") + u' ' + yearText + QStringLiteral(" Kol. ") + colony +
+                                   QStringLiteral(" GNr. ") + garden->GBez);
+            const auto ct = d_.colonyText.find(garden->Kolonie);
+            const QString colonyName = ct != d_.colonyText.end() && !ct->second.isEmpty() ? ct->second : colony;
+            set("Gartenbezeichnung", QStringLiteral("Kol. ") + colonyName + QStringLiteral(" / GNr: ") + garden->GBez);
+            chargesOfGarden(*garden);
+        } else {
+            set("Ueberschrift", yearText);
+            set("Bezeichnung", p.text("Name") + u' ' + yearText);
+            set("Gartenbezeichnung", QString());
+        }
+
+        contributions(p);
+        insurances(pnr);
+        consumption(pnr, d_.electricityOnInvoice, d_.electricity, "s", "Strom", "SRNr", "Stromgeld");
+        consumption(pnr, d_.waterOnInvoice, d_.water, "w", "Wasser", "WRNr", "Wassergeld");
+        levies(pnr);
+        if (member) communityWork(pnr);
+        if (member) individualAmounts(pnr);
+
+        set("Rechnungsbetrag", total_);
+        set("Restbetrag", total_);
+        invoices_.insert(values_);
+        for (const auto& [item, amount] : pending_) lines_.insert({rnr_, item, storage::mv(amount)});
+        pending_.clear();
+        return total_;
+    }
+
+private:
+    static const storage::TableDef& tableDef() { return storage::tableDef(kInvoiceTable); }
+    void set(const QString& field, const QVariant& v) { values_[index_.at(field)] = v; }
+    void set(const QString& field, const QString& v) { values_[index_.at(field)] = v; }
+    void set(const QString& field, Money m) { values_[index_.at(field)] = storage::mv(m); }
+    void line(const QString& code, Money amount, int running = 1) {
+        pending_.emplace_back(d_.item(code, running), amount);
+        total_ += amount;
+    }
+
+    void chargesOfGarden(const Garden& g) {
+        const int level = g.Pachtpreis;
+        const double price = level >= 1 && level <= 5 ? d_.leasePrice[size_t(level - 1)] : 0.0;
+        const Money lease = priceTimesArea(g.Flaeche, price);
+        if (lease > Money()) {
+            line("p", lease);
+            set("Pacht", lease);
+            set("Pachtpreis", price);
+            set("QmGarten", g.Flaeche);
+        }
+        const bool residentialByArea = g.WGBerechnung == u"q";
+        const Money residential = residentialByArea ? priceTimesArea(g.Wohnflaeche, d_.Wohnpreis)
+                                                    : (g.Wohnpauschal > Money() ? g.Wohnpauschal.roundedToCents() : Money());
+        if (residential > Money()) {
+            line("n", residential);
+            set(residentialByArea ? "Wohn" : "PauschWohn", residential);
+            set("QmWohn", residentialByArea ? g.Wohnflaeche : 0.0);
+        }
+        const bool chargesByArea = g.GBerechnung == u"q";
+        const Money charges = chargesByArea ? priceTimesArea(g.Grundflaeche, d_.Grundsteuerpreis)
+                                            : (g.GrundPauschal > Money() ? g.GrundPauschal.roundedToCents() : Money());
+        if (charges > Money()) {
+            line("r", charges);
+            set(chargesByArea ? "Grundsteuer" : "PauschGrundst", charges);
+            set("QmGrundst", chargesByArea ? g.Grundflaeche : 0.0);
+        }
+    }
+
+    void contributions(const storage::Row& p) {
+        Money sum;
+        auto add = [&](const QString& code, const char* field, Money m) {
+            if (m > Money()) {
+                line(code, m);
+                set(field, m);
+                sum += m;
+            }
+        };
+        const auto own = d_.fees.find(p.text("Beitragsschluessel"));
+        if (own != d_.fees.end()) {
+            add("l", "BeitragL", own->second.land);
+            add("b", "BeitragV", own->second.verein);
+            add("l", "Beitrag1", own->second.b1);
+            add("l", "Beitrag2", own->second.b2);
+        }
+        QString partnerName;
+        if (p.boolean("Partner")) {
+            const auto q = d_.partnerOf.find(p.toInt("PNr"));
+            const auto info = q != d_.partnerOf.end() ? d_.persons.find(q->second) : d_.persons.end();
+            if (info != d_.persons.end() && !info->second.Rechnung) {
+                partnerName = info->second.Vorname + u' ' + info->second.Name;
+                const auto fees = d_.fees.find(info->second.key);
+                if (fees != d_.fees.end()) {
+                    add("e", "BeitragEPV", fees->second.verein);
+                    add("f", "BeitragEPL", fees->second.land);
+                    add("l", "BeitragEP1", fees->second.b1);
+                    add("l", "BeitragEP2", fees->second.b2);
+                }
+            }
+        }
+        set("NamePartner", partnerName);
+        set("BeitragSumme", sum);
+    }
+
+    void insurances(int pnr) {
+        const auto a = d_.insured.find(pnr);
+        if (a == d_.insured.end()) return;
+        Money sum;
+        for (const Assignment& x : a->second) {
+            if (!(x.Betrag > Money())) continue;
+            const auto ins = d_.insurances.find(x.nr);
+            if (ins == d_.insurances.end()) continue;  // an assignment of another year's insurance
+            line("v", x.Betrag, ins->second.VRNr);
+            const int pos = ins->second.Nummer;
+            if (pos >= 1 && pos <= 10) {
+                set(QStringLiteral("Vers%1").arg(pos), x.Betrag);
+                const auto step = x.StaffelNr > 0 ? d_.stepName.find(x.StaffelNr) : d_.stepName.end();
+                set(QStringLiteral("VersText%1").arg(pos), step != d_.stepName.end() ? step->second : QString());
+            }
+            sum += x.Betrag;
+        }
+        set("VersSumme", sum);
+    }
+
+    void consumption(int pnr, bool onInvoice, const std::unordered_map<int, Settlement>& settlements, const char* code,
+                     const char* flag, const char* number, const char* amount) {
+        if (!onInvoice) return;
+        const auto s = settlements.find(pnr);
+        if (s == settlements.end()) return;
+        set(flag, true);
+        set(number, s->second.RNr);
+        set(amount, s->second.RBetrag);
+        if (!s->second.RBetrag.isZero()) line(code, s->second.RBetrag);
+    }
+
+    void levies(int pnr) {
+        const auto a = d_.levied.find(pnr);
+        if (a == d_.levied.end()) return;
+        Money sum;
+        for (const Assignment& x : a->second) {
+            const auto levy = d_.levies.find(x.nr);
+            if (levy == d_.levies.end() || levy->second.Betrag.isZero()) continue;
+            line("u", levy->second.Betrag, levy->second.URNr);
+            const int pos = levy->second.Nummer;
+            if (pos >= 1 && pos <= 10) set(QStringLiteral("Um%1").arg(pos), levy->second.Betrag);
+            sum += levy->second.Betrag;
+        }
+        set("UmlSumme", sum);
+    }
+
+    void communityWork(int pnr) {
+        const auto w = d_.work.find(pnr);
+        if (w == d_.work.end() || (w->second.Anteil.isZero() && w->second.Geleistet.isZero())) return;
+        const Money charge = w->second.Anteil - w->second.Geleistet;
+        line("g", charge);
+        set("GemArb", charge);
+        set("GutGemArb", w->second.Geleistet);
+        set("AntGemArb", w->second.Anteil);
+    }
+
+    void individualAmounts(int pnr) {
+        const auto ind = d_.individual.find(pnr);
+        if (ind == d_.individual.end()) return;
+        Money sum;
+        bool any = false;
+        for (int i = 0; i < 5; ++i) {
+            const Money m = ind->second.amount[size_t(i)];
+            if (m.isZero()) continue;
+            any = true;
+            set(QStringLiteral("BetragInd%1").arg(i + 1), m);
+            set(QStringLiteral("TextInd%1").arg(i + 1), ind->second.text[size_t(i)]);
+            sum += m;
+        }
+        if (any) line("x", sum);
+    }
+
+    const YearData& d_;
+    storage::RowInserter invoices_;
+    storage::RowInserter lines_;
+    std::unordered_map<QString, int> index_;
+    QVariantList values_;
+    std::vector<std::pair<int, Money>> pending_;
+    Money total_;
+    qint64 rnr_ = 0;
+};
+
+// The invoices of the year with their count and total.
+std::pair<int, Money> invoiceSummary(storage::Database& db, int year) {
+    const auto r = db.selectOne(QStringLiteral("SELECT count(*) AS n, coalesce(sum(Rechnungsbetrag), 0) AS t "
+                                               "FROM JAHRESRECHNUNG WHERE Rechnungsjahr = ?"),
+                                {QString::number(year)});
+    return {r ? r->toInt("n") : 0, r ? r->money("t") : Money()};
+}
+
+void writeProtocol(storage::Database& db, const QStringList& lines) {
+    storage::Transaction tx(db);
+    storage::RunProtocol protocol(db);
+    protocol.clear();
+    for (const QString& l : lines) protocol.append(l);
+    tx.commit();
+}
+
+// The invoice date: typed on the command line, or today after "Rechnungsdatum <today>", or the
+// date typed into "Jahresrechnungen: Datum". Nothing when refused or cancelled.
+std::optional<QString> invoiceDate(AppContext& app, const std::optional<QString>& typed) {
+    if (typed) {
+        QString text = *typed;
+        if (!checkDate(text, app.ui)) return std::nullopt;
+        return text;
+    }
+    const QString today = formatDate(app.clock.today());
+    if (app.ui.confirmYesNo(QStringLiteral("Rechnungsdatum ") + today)) return today;
+    QString preset = today;
+    for (;;) {
+        auto text = app.ui.askText(QStringLiteral("Jahresrechnungen: Datum"), QStringLiteral("Neues Rechnungsdatum eingeben:"),
+                                   preset);
+        if (!text) return std::nullopt;
+        if (checkDate(*text, app.ui)) return *text;
+        preset = *text;
+    }
+}
+
+}  // namespace
+
+QString invoicesCreatedText() { return QStringLiteral("Jahresrechnungen bereits erstellt"); }
+
+QString runCancelledText() { return QStringLiteral("Abgebrochen: es wurde nichts geändert."); }
+
+bool refreshInsuranceFees(AppContext& app, int year) {
+    storage::Database& db = app.db;
+    try {
+        masterdata::WriteStep step(db);
+        for (const storage::Row& v : db.select(QStringLiteral("SELECT VNr, Beitragsart, Beitrag FROM VERSICHERUNG "
+                                                              "WHERE Jahr = ? ORDER BY Nummer"),
+                                               {year})) {
+            const QString kind = v.text("Beitragsart");
+            if (kind == kFeeUniform) {
+                storage::updateRows(db, QStringLiteral("MITGLIED_VERSICHERUNG"), {{"Betrag", storage::mv(v.money("Beitrag"))}},
+                                    QStringLiteral("VNr = ?"), {v.integer("VNr")});
+            } else if (kind == kFeeGraduated) {
+                for (const storage::Row& s : db.select(QStringLiteral("SELECT ENr, Betrag FROM STAFFELBEITRAG WHERE VNr = ?"),
+                                                       {v.integer("VNr")}))
+                    storage::updateRows(db, QStringLiteral("MITGLIED_VERSICHERUNG"), {{"Betrag", storage::mv(s.money("Betrag"))}},
+                                        QStringLiteral("VNr = ? AND StaffelNr = ?"), {v.integer("VNr"), s.integer("ENr")});
+            }
+        }
+        step.done();
+        return true;
+    } catch (const storage::StorageError&) {
+        app.ui.error(QStringLiteral("Die Beitragsätze konnten nicht vollständig aktualisiert werden!"));
+        return false;
+    }
+}
+
+bool markInvoicedPersons(AppContext& app) {
+    storage::Database& db = app.db;
+    try {
+        masterdata::WriteStep step(db);
+        db.exec(QStringLiteral("UPDATE PERSON SET Rechnung = 1"));
+        db.exec(QStringLiteral("UPDATE PERSON SET Rechnung = 0 WHERE coalesce(Geloescht, 0) <> 0"));
+        db.exec(QStringLiteral("UPDATE PERSON SET Rechnung = 0 WHERE coalesce(Mitglied, 0) = 0 "
+                               "AND coalesce(Beitragsschluessel, '') <> 'b'"));
+        // A partner key pays only with something of their own (in any year).
+        db.exec(QStringLiteral(
+            "UPDATE PERSON SET Rechnung = 0 WHERE Beitragsschluessel = 'e' AND NOT ("
+            " EXISTS (SELECT 1 FROM MITGLIED m WHERE m.MNr = PERSON.PNr AND (coalesce(m.BetragInd1, 0) <> 0 OR "
+            "   coalesce(m.BetragInd2, 0) <> 0 OR coalesce(m.BetragInd3, 0) <> 0 OR coalesce(m.BetragInd4, 0) <> 0 OR "
+            "   coalesce(m.BetragInd5, 0) <> 0))"
+            " OR EXISTS (SELECT 1 FROM PAECHTER t WHERE t.MNr = PERSON.PNr)"
+            " OR EXISTS (SELECT 1 FROM MITGLIED_UMLAGE u WHERE u.MNr = PERSON.PNr)"
+            " OR EXISTS (SELECT 1 FROM MITGLIED_VERSICHERUNG v WHERE v.MNr = PERSON.PNr)"
+            " OR EXISTS (SELECT 1 FROM ARBEIT a WHERE a.PNr = PERSON.PNr AND (coalesce(a.Anteil, 0) <> 0 OR "
+            "   coalesce(a.Geleistet, 0) <> 0)))"));
+        step.done();
+        return true;
+    } catch (const storage::StorageError& e) {
+        reportStorageError(app.ui, app.log, QStringLiteral("Person"), e.messages());
+        return false;
+    }
+}
+
+void fillInvoiceData(storage::Database& db, int year) {
+    storage::deleteRows(db, QStringLiteral("RECHNUNGSDATEN"), QStringLiteral("Jahr = ?"), {year});
+    const auto v = db.selectOne(QStringLiteral("SELECT * FROM VEREIN ORDER BY rowid LIMIT 1"));
+    auto text = [&](const char* field, const char* fallback) {
+        const QString t = v ? v->text(QString::fromLatin1(field)) : QString();
+        return t.isEmpty() && fallback ? QString::fromUtf8(fallback) : t;
+    };
+    storage::Values values{{"Jahr", year},
+                           {"Wohnpreis", storage::mv(Money::fromDouble(v ? v->real("Wohnpreis") : 0))},
+                           {"Grundsteuerpreis", storage::mv(Money::fromDouble(v ? v->real("Grundsteuerpreis") : 0))},
+                           {"TextGemArb", text("TextGemArbeit", nullptr)},
+                           {"KurztextGemArb", text("KurztextGemArbeit", nullptr)},
+                           {"TextBeitrag1", text("TextBeitrag1", "Beitrag 1")},
+                           {"TextBeitrag2", text("TextBeitrag2", "Beitrag 2")},
+                           {"KurztextBeitrag1", text("KurztextBeitrag1", "Beitr. 1")},
+                           {"KurztextBeitrag2", text("KurztextBeitrag2", "Beitr. 2")}};
+    const std::pair<const char*, const char*> kinds[] = {{"VERSICHERUNG", "V"}, {"UMLAGE", "U"}};
+    for (const auto& [table, letter] : kinds)
+        for (const storage::Row& r : db.select(QStringLiteral("SELECT Nummer, Bezeichnung, Kurzbezeichnung FROM ") +
+                                                   QString::fromLatin1(table) + QStringLiteral(" WHERE Jahr = ?"),
+                                               {year})) {
+            const int pos = r.toInt("Nummer");
+            if (pos < 1 || pos > 10) continue;
+            values.push_back({QStringLiteral("Text%1%2").arg(QString::fromLatin1(letter)).arg(pos), r.text("Bezeichnung")});
+            values.push_back(
+                {QStringLiteral("Kurztext%1%2").arg(QString::fromLatin1(letter)).arg(pos), r.text("Kurzbezeichnung")});
+        }
+    storage::insertRow(db, QStringLiteral("RECHNUNGSDATEN"), values);
+}
+
+StepOutcome createInvoices(AppContext& app, int year, const QString& date) {
+    storage::Database& db = app.db;
+    StepOutcome out;
+    out.protocol << QStringLiteral("Erstellung der Jahresrechnungen für ") + QString::number(year);
+    app.ui.progressStart(QStringLiteral("Jahresrechnungen"), QStringLiteral("Erstellen - Vorbereitungen"), 4);
+    try {
+        masterdata::WriteStep step(db);
+        fillInvoiceData(db, year);
+        step.done();
+    } catch (const storage::StorageError&) {
+        out.protocol << QStringLiteral("Fehler beim Füllen der allgemeinen Rechnungsdaten.");
+        ++out.errors;
+        app.ui.progressEnd();
+        return out;
+    }
+    const YearData data = loadYear(db, year, date);
+    const auto persons = db.select(QStringLiteral("SELECT * FROM PERSON WHERE coalesce(Geloescht, 0) = 0 AND Rechnung = 1 "
+                                                  "AND NOT EXISTS (SELECT 1 FROM JAHRESRECHNUNG j WHERE j.PNr = PERSON.PNr "
+                                                  "AND j.Rechnungsjahr = ?) "
+                                                  "ORDER BY Name COLLATE DE, Vorname COLLATE DE, PNr"),
+                                   {QString::number(year)});
+    app.ui.progressEnd();
+    InvoiceWriter writer(db, data);
+    const int n = int(persons.size());
+    const int k = progressStepWidth(n);
+    app.ui.progressStart(QStringLiteral("Jahresrechnungen"), QStringLiteral("Erstellen für %1 Personen").arg(n), n);
+    int i = 0;
+    for (const storage::Row& p : persons) {
+        try {
+            masterdata::WriteStep step(db);
+            writer.write(p);
+            step.done();
+            ++out.done;
+        } catch (const storage::StorageError&) {
+            ++out.errors;
+            out.protocol << QStringLiteral("Fehler: ") + p.text("PNr") + u':' + p.text("Name") + u',' + p.text("Vorname");
+        }
+        if (++i % k == 0) app.ui.progressUpdate(i);
+        if (app.ui.progressCancelled()) {
+            out.cancelled = true;
+            break;
+        }
+    }
+    app.ui.progressEnd();
+    return out;
+}
+
+int dropEmptyInvoices(storage::Database& db, int year) {
+    QStringList zero{"Rechnungsbetrag", "Pacht", "Wohn", "PauschWohn", "Grundsteuer", "BeitragV", "BeitragL",
+                     "BeitragEPV", "BeitragEPL", "Stromgeld", "Wassergeld", "GutGemArb", "AntGemArb"};
+    for (int i = 1; i <= 10; ++i) zero << QStringLiteral("Vers%1").arg(i) << QStringLiteral("Um%1").arg(i);
+    for (int i = 1; i <= 5; ++i) zero << QStringLiteral("BetragInd%1").arg(i);
+    QString condition = QStringLiteral("Rechnungsjahr = ?");
+    for (const QString& f : zero) condition += QStringLiteral(" AND coalesce(") + f + QStringLiteral(", 0) = 0");
+    const QVariantList year_{QString::number(year)};
+    db.exec(QStringLiteral("DELETE FROM RECHNUNGSDETAIL WHERE Rechnungsnr IN (SELECT Rechnungsnr FROM JAHRESRECHNUNG "
+                           "WHERE ") + condition + u')',
+            year_);
+    return storage::deleteRows(db, kInvoiceTable, condition, year_);
+}
+
+std::optional<InvoiceRunResult> runInvoiceCreation(AppContext& app, const std::optional<QString>& date) {
+    storage::Database& db = app.db;
+    if (!storage::automaticBackup(app, QString::fromUtf8(kInvoiceRunBackup))) return std::nullopt;
+    const auto status = storage::readProgramStatus(db);
+    if (!status) return std::nullopt;
+    const int year = status->Jahresrechnung;
+    if (status->JErstellung >= year) {
+        app.ui.information(invoicesCreatedText());
+        return std::nullopt;
+    }
+    const auto day = invoiceDate(app, date);
+    if (!day) return std::nullopt;
+
+    InvoiceRunResult result;
+    QStringList protocol;
+    bool creationFailed = false;
+    bool cancelled = false;
+    try {
+        // Leaving this scope without done() undoes the whole run.
+        masterdata::WriteStep run(db);
+        (void)refreshInsuranceFees(app, year);  // a failure was shown; the run goes on
+        if (!markInvoicedPersons(app)) return std::nullopt;
+
+        StepOutcome created = createInvoices(app, year, *day);
+        protocol = created.protocol;
+        cancelled = created.cancelled;
+        creationFailed = created.errors > 0;
+        if (!creationFailed && !cancelled) {
+            db.exec(QStringLiteral("UPDATE PROGRAMMSTATUS SET JErstellung = ?"), {year});
+            result.created = true;
+            dropEmptyInvoices(db, year);
+
+            masterdata::WriteStep posting(db);
+            StepOutcome posted = postAllInvoices(app, year);
+            protocol = posted.protocol;
+            cancelled = posted.cancelled;
+            if (posted.errors == 0 && !cancelled) {
+                posting.done();
+                result.posted = true;
+            }
+        }
+        if (!cancelled && !creationFailed) run.done();
+    } catch (const storage::StorageError& e) {
+        reportStorageError(app.ui, app.log, QStringLiteral("Jahresrechnung"), e.messages());
+        return std::nullopt;
+    }
+    if (cancelled) {
+        app.ui.information(runCancelledText());
+        return std::nullopt;
+    }
+    if (creationFailed) {
+        // Nothing of the run stays: no invoice, JErstellung as it was.
+        app.ui.error(QStringLiteral("Fehler bei der Erstellung der Jahresrechnungen!"));
+        writeProtocol(db, protocol);
+        result.showProtocol = true;
+        return result;
+    }
+    if (!result.posted) {
+        // The savepoint took every posting back exactly; the unposted invoices stay.
+        app.ui.error(QStringLiteral("Fehler bei der Sollstellung der Jahresrechnungen!"));
+        result.showProtocol = true;
+    }
+    writeProtocol(db, protocol);
+    std::tie(result.invoices, result.total) = invoiceSummary(db, year);
+    return result;
+}
+
+}  // namespace plvx::billing

@@ -1,0 +1,368 @@
+#include "masterdata/year_change.h"
+
+#include "bookkeeping/accounts.h"
+#include "common/interaction.h"
+#include "common/protocol_log.h"
+#include "common/storage_error_report.h"
+#include "masterdata/write_step.h"
+#include "storage/database_init.h"
+#include "storage/program_status.h"
+#include "storage/record_creators.h"
+#include "storage/row_writer.h"
+
+namespace plvx::masterdata {
+
+namespace {
+
+using storage::Database;
+using storage::Row;
+
+// Runs one step in a savepoint of its own: kept when `work` returns false (no error), undone when
+// it returns true or throws. `failure` is the message of a storage error; empty: the storage-error
+// report with `context`.
+template <typename Work>
+bool step(AppContext& app, const QString& context, const QString& failure, Work work) {
+    try {
+        WriteStep s(app.db);
+        if (work()) return true;
+        s.done();
+        return false;
+    } catch (const storage::StorageError& e) {
+        if (failure.isEmpty()) reportStorageError(app.ui, app.log, context, e.messages());
+        else app.ui.error(failure);
+        return true;
+    }
+}
+
+int ownGroupOf9800(Database& db) {
+    return db.scalar(QStringLiteral("SELECT Kgr FROM KONTENRAHMEN WHERE \"Abschlußposten\" = 9800 ORDER BY Kgr LIMIT 1")).toInt();
+}
+
+// The levy and insurance pair: one design, two tables.
+struct ItemKindNames {
+    const char* table;
+    const char* key;
+    const char* running;
+    const char* amount;
+    const char* code;
+    const char* assignments;
+    const char* caption;
+};
+const ItemKindNames kLevies{"UMLAGE", "UNr", "URNr", "Betrag", "u", "MITGLIED_UMLAGE", "Umlagen übernehmen"};
+const ItemKindNames kInsurances{"VERSICHERUNG", "VNr", "VRNr", "Beitrag", "v", "MITGLIED_VERSICHERUNG",
+                                "Versicherungen übernehmen"};
+
+QString s(const char* text) { return QString::fromUtf8(text); }
+
+// Deletes the new year's account KNr and creates it anew in the group starting at `groupStart`.
+int replaceAccount(AppContext& app, storage::TFTabFunc& creators, int year, int knr, int groupStart, const QString& side,
+                   const QString& name) {
+    const auto group = bookkeeping::groupByStart(app.db, groupStart);
+    if (!group) throw storage::StorageError(QStringLiteral("Kontengruppe %1 nicht vorhanden").arg(groupStart));
+    storage::deleteRows(app.db, QStringLiteral("KONTO"), QStringLiteral("Jahr = ? AND KNr = ?"), {year, knr});
+    const storage::Created c =
+        creators.Konto_anlegen({knr, year, side, false, false, QStringLiteral("0"), name, group->Kgr});
+    if (c.Fehler) throw storage::StorageError(QStringLiteral("Konto %1 konnte nicht angelegt werden").arg(knr));
+    return c.number;
+}
+
+// Copies the levies or insurances of year − 1 that the year does not have (same running number),
+// each with its item and its two accounts; insurances with their fee steps.
+bool copyDefinitions(AppContext& app, int year, const ItemKindNames& k) {
+    app.ui.progressUpdate(0, s(k.caption) + QStringLiteral(" / Definition"));
+    return step(app, s(k.table), QString(), [&] {
+        Database& db = app.db;
+        storage::TFTabFunc creators(db, app.ui, app.log);
+        const auto steering = db.selectOne(
+            QStringLiteral("SELECT Postennr, EKontoNr, AKontoNr FROM RECHNUNGSSTEUERUNG WHERE Kennzeichen = ?"), {s(k.code)});
+        if (!steering) throw storage::StorageError(QStringLiteral("Rechnungssteuerung %1 fehlt").arg(s(k.code)));
+        const bool insurance = &k == &kInsurances;
+        for (const Row& old : db.select(QStringLiteral("SELECT * FROM %1 WHERE Jahr = ? ORDER BY %2").arg(s(k.table), s(k.key)),
+                                        {year - 1})) {
+            const int running = old.toInt(s(k.running));
+            if (db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE Jahr = ? AND %2 = ?").arg(s(k.table), s(k.running)),
+                          {year, running})
+                    .toInt() > 0)
+                continue;
+            const int postenNr = steering->toInt("Postennr") + running - 1;
+            storage::deleteRows(db, QStringLiteral("RECHNUNGSPOSTEN"), QStringLiteral("Jahr = ? AND PostenNr = ?"),
+                                {year, postenNr});
+            const QString name = old.text("Bezeichnung");
+            const int income = replaceAccount(app, creators, year, steering->toInt("EKontoNr") + running - 1,
+                                              steering->toInt("EKontoNr"), QStringLiteral("Haben"), name);
+            const int expense = replaceAccount(app, creators, year, steering->toInt("AKontoNr") + running - 1,
+                                               steering->toInt("AKontoNr"), QStringLiteral("Soll"), name);
+            const storage::Created item = creators.Rechnungsposten_anlegen(
+                {postenNr, year, expense, income, old.text("Kurzbezeichnung"), name});
+            if (item.Fehler) return true;
+            storage::Created made;
+            if (insurance)
+                made = creators.Versicherung_anlegen({year, old.toInt("Nummer"), running, old.money("Beitrag"),
+                                                      old.text("Beitragsart"), item.number, old.text("Kurzbezeichnung"), name});
+            else
+                made = creators.Umlage_anlegen({year, old.toInt("Nummer"), running, old.money("Betrag"), item.number,
+                                                old.text("Kurzbezeichnung"), name});
+            if (made.Fehler) return true;
+            if (insurance && old.text("Beitragsart") == QLatin1String("2"))
+                for (const Row& st : db.select(QStringLiteral("SELECT SNr, Betrag, Bezeichnung FROM STAFFELBEITRAG "
+                                                              "WHERE VNr = ? ORDER BY SNr"),
+                                               {old.integer("VNr")}))
+                    if (creators.Staffelbeitrag_anlegen({made.number, st.toInt("SNr"), st.money("Betrag"), st.text("Bezeichnung")})
+                            .Fehler)
+                        return true;
+        }
+        return false;
+    });
+}
+
+// Copies the assignments of year − 1 to the item of the same running number in the year.
+bool copyAssignments(AppContext& app, int year, const ItemKindNames& k) {
+    app.ui.progressUpdate(0, s(k.caption) + QStringLiteral(" / Zuordnungen"));
+    const bool insurance = &k == &kInsurances;
+    const QString key = s(k.key);
+    return step(app, s(k.assignments), QString(), [&] {
+        Database& db = app.db;
+        const auto rows = db.select(
+            QStringLiteral("SELECT a.*, n.%1 AS NewNr FROM %2 a JOIN %3 o ON o.%1 = a.%1 "
+                           "JOIN %3 n ON n.Jahr = ? AND n.%4 = o.%4 WHERE o.Jahr = ? ORDER BY a.ZNr")
+                .arg(key, s(k.assignments), s(k.table), s(k.running)),
+            {year, year - 1});
+        for (const Row& a : rows) {
+            const int newNr = a.toInt("NewNr");
+            if (db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE MNr = ? AND %2 = ?").arg(s(k.assignments), key),
+                          {a.integer("MNr"), newNr})
+                    .toInt() > 0)
+                continue;
+            storage::Values v{{"MNr", a.integer("MNr")}, {key, newNr}, {"Jahr", year}};
+            if (insurance) {
+                v.push_back({"Betrag", storage::mv(a.money("Betrag"))});
+                // The step reference follows the step's position to the new insurance.
+                int staffel = 0;
+                if (a.toInt("StaffelNr") > 0) {
+                    const QVariant snr = db.scalar(QStringLiteral("SELECT SNr FROM STAFFELBEITRAG WHERE ENr = ?"),
+                                                   {a.integer("StaffelNr")});
+                    if (!snr.isNull())
+                        staffel = db.scalar(QStringLiteral("SELECT ENr FROM STAFFELBEITRAG WHERE VNr = ? AND SNr = ?"),
+                                            {newNr, snr})
+                                      .toInt();
+                }
+                v.push_back({"StaffelNr", staffel});
+            }
+            storage::insertRow(db, s(k.assignments), v);
+        }
+        return false;
+    });
+}
+
+QString mandateLines(const Row& m, const QString& prefix) {
+    QString out;
+    for (const char* field : {"PNr", "Jahr", "Name", "Vorname", "MandatID", "MandatDatum", "CreditorID", "CreditorName",
+                              "IBAN", "BIC", "Bankname"})
+        out += prefix + s(field).leftJustified(13) + QStringLiteral(": ") + m.text(s(field)) + u'\r';
+    return out;
+}
+
+}  // namespace
+
+QString freeMandateReference(Database& db, int pnr, int year) {
+    const QString base = QStringLiteral("PLV70-%1-%2").arg(pnr).arg(year);
+    QString candidate = base;
+    for (int n = 2; db.scalar(QStringLiteral("SELECT count(*) FROM MANDAT WHERE MandatID = ?"), {candidate}).toInt() > 0; ++n)
+        candidate = base + QStringLiteral("-%1").arg(n);
+    return candidate;
+}
+
+bool AbschlusssteuerungFuellen(AppContext& app, int year, int previous) {
+    Database& db = app.db;
+    const auto old = db.selectOne(QStringLiteral("SELECT Abschlusstyp, Bestaetigt FROM ABSCHLUSSSTEUERUNG WHERE Jahr = ?"),
+                                  {previous});
+    const QString type = old && !old->text("Abschlusstyp").isEmpty() ? old->text("Abschlusstyp") : QStringLiteral("b");
+    if (old && !old->boolean("Bestaetigt") &&
+        step(app, QString(), QStringLiteral("Fehler bei der Übernahme der Abschlusssteuerung (Altjahr)."), [&] {
+            storage::updateRows(db, QStringLiteral("ABSCHLUSSSTEUERUNG"), {{"Bestaetigt", true}}, QStringLiteral("Jahr = ?"),
+                                {previous});
+            // A bookkeeping form never chosen does not hold the bookkeeping year back.
+            db.exec(QStringLiteral("UPDATE PROGRAMMSTATUS SET Jahresabschluss = ? WHERE Jahresabschluss = ?"),
+                    {year, previous});
+            return false;
+        }))
+        return true;
+    return step(app, QString(), QStringLiteral("Fehler bei der Übernahme der Abschlusssteuerung."), [&] {
+        if (db.scalar(QStringLiteral("SELECT count(*) FROM ABSCHLUSSSTEUERUNG WHERE Jahr = ?"), {year}).toInt() == 0)
+            storage::insertRow(db, QStringLiteral("ABSCHLUSSSTEUERUNG"),
+                               {{"Jahr", year}, {"Abschlusstyp", type}, {"Bestaetigt", false}, {"Gebucht", false}});
+        return false;
+    });
+}
+
+bool Konten_uebernehmen(AppContext& app, int year) {
+    Database& db = app.db;
+    storage::TFTabFunc creators(db, app.ui, app.log);
+    auto exists = [&](int knr) {
+        return db.scalar(QStringLiteral("SELECT count(*) FROM KONTO WHERE Jahr = ? AND KNr = ?"), {year, knr}).toInt() > 0;
+    };
+    if (step(app, QStringLiteral("Konto"), QString(), [&] {
+            const int group = ownGroupOf9800(db);
+            for (int knr : {9800, 9801}) {
+                if (exists(knr)) continue;
+                const QString name =
+                    db.scalar(QStringLiteral("SELECT Bezeichnung FROM KONTENRAHMEN WHERE Kgr = ?"), {group}).toString();
+                if (creators.Konto_anlegen({knr, year, QStringLiteral("Soll"), false, false, QStringLiteral("0"), name, group})
+                        .Fehler)
+                    return true;
+            }
+            return false;
+        }))
+        return true;
+    app.ui.progressUpdate(0, QStringLiteral("Konten"));
+    for (const Row& a : db.select(QStringLiteral("SELECT k.KNr, k.Kontengruppe, k.Bezeichnung, k.Steuerschluessel, "
+                                                 "k.Automatisch, g.Nutzungsschluessel, g.Kontenstatus FROM KONTO k "
+                                                 "LEFT JOIN KONTENRAHMEN g ON g.Kgr = k.Kontengruppe "
+                                                 "WHERE k.Jahr = ? ORDER BY k.KNr"),
+                                  {year - 1})) {
+        if (exists(a.toInt("KNr")) || a.text("Nutzungsschluessel") == QLatin1String("j")) continue;
+        const QString status = a.text("Kontenstatus");
+        const QString side = status == QLatin1String("va") || status == QLatin1String("ea") ? QStringLiteral("Soll")
+                                                                                            : QStringLiteral("Haben");
+        if (step(app, QStringLiteral("Konto"), QString(), [&] {
+                return creators
+                    .Konto_anlegen({a.toInt("KNr"), year, side, false, a.boolean("Automatisch"), a.text("Steuerschluessel"),
+                                    a.text("Bezeichnung"), a.toInt("Kontengruppe")})
+                    .Fehler;
+            }))
+            return true;
+    }
+    return false;
+}
+
+bool RechnungspostenFuellen(AppContext& app, int year) {
+    app.ui.progressUpdate(0, QStringLiteral("Rechnungsdaten übernehmen / Rechnungsposten"));
+    storage::DatabaseInit init(app.db, app.ui, app.log);
+    bool error = false;
+    // Every item on its own; one that fails does not stop the others.
+    for (const Row& t : app.db.select(QStringLiteral("SELECT * FROM RECHNUNGSSTEUERUNG ORDER BY Kennzeichen")))
+        error = step(app, QStringLiteral("Rechnungsposten"), QString(), [&] { return init.RPEintrag(t, year); }) || error;
+    return error;
+}
+
+bool RechnungstexteFuellen(AppContext& app, int year) {
+    app.ui.progressUpdate(0, QStringLiteral("Rechnungsdaten übernehmen / Rechnungstexte"));
+    Database& db = app.db;
+    if (step(app, QString(), QStringLiteral("Fehler beim Initialisieren der Rechnungstexte "), [&] {
+            if (db.scalar(QStringLiteral("SELECT count(*) FROM RECHNUNGSTEXT WHERE Jahr = ?"), {year}).toInt() > 0) return false;
+            const std::pair<const char*, const char*> texts[] = {
+                {"a", "Anlagen"}, {"l", "Lastschrift"}, {"u", "Überweisung"}, {"z", "Unterzeichner"}};
+            for (const auto& [code, name] : texts)
+                storage::insertRow(db, QStringLiteral("RECHNUNGSTEXT"), {{"Kennzeichen", s(code)}, {"Bezeichnung", s(name)}, {"Jahr", year}});
+            return false;
+        }))
+        return true;
+    return step(app, QString(), QStringLiteral("Fehler beim Kopieren der Rechnungstexte "), [&] {
+        for (const Row& r : db.select(QStringLiteral("SELECT * FROM RECHNUNGSTEXT WHERE Jahr = ?"), {year - 1})) {
+            storage::Values v;
+            for (int i = 1; i <= 10; ++i) v.push_back({QStringLiteral("Zeile%1").arg(i), r.text(QStringLiteral("Zeile%1").arg(i))});
+            storage::updateRows(db, QStringLiteral("RECHNUNGSTEXT"), v, QStringLiteral("Jahr = ? AND Kennzeichen = ?"),
+                                {year, r.text("Kennzeichen")});
+        }
+        return false;
+    });
+}
+
+bool UmlagenDef_uebernehmen(AppContext& app, int year) { return copyDefinitions(app, year, kLevies); }
+bool VersicherungenDef_uebernehmen(AppContext& app, int year) { return copyDefinitions(app, year, kInsurances); }
+bool UmlagenZuordnung_uebernehmen(AppContext& app, int year) { return copyAssignments(app, year, kLevies); }
+bool VersicherungenZuordnung_uebernehmen(AppContext& app, int year) { return copyAssignments(app, year, kInsurances); }
+
+bool Lastschriftmandate_uebernehmen(AppContext& app, int year) {
+    app.ui.progressUpdate(0, QStringLiteral("Lastschriftmandate übernehmen / Definition"));
+    Database& db = app.db;
+    const QString y = QString::number(year);
+    for (const Row& old : db.select(QStringLiteral("SELECT * FROM MANDAT WHERE Jahr = ? ORDER BY PNr"),
+                                    {QString::number(year - 1)})) {
+        const int pnr = old.toInt("PNr");
+        // The person's mandate of the year is there already (a change run before): nothing to copy.
+        if (db.scalar(QStringLiteral("SELECT count(*) FROM MANDAT WHERE PNr = ? AND Jahr = ?"), {pnr, y}).toInt() > 0) continue;
+        QString reference = old.text("MandatID");
+        const auto clash = db.selectOne(QStringLiteral("SELECT * FROM MANDAT WHERE Jahr = ? AND MandatID = ?"), {y, reference});
+        if (clash) {
+            reference = freeMandateReference(db, pnr, year);
+            app.log.entry(QStringLiteral("Abschluss"),
+                          clash->text("PNr") + QStringLiteral(" - ") + clash->text("Vorname") + QStringLiteral(" - ") +
+                              clash->text("Name") + QStringLiteral(" - ") + clash->text("MandatID") +
+                              QStringLiteral("/ > ") + old.text("PNr") + QStringLiteral(" > ") + old.text("Vorname") +
+                              QStringLiteral(" > ") + old.text("Name"));
+            app.ui.information(QStringLiteral("Achtung doppelte Mandant ID\rEs wird automatisch korregiert\rneue MandatsID : ") +
+                               reference + u'\r' + mandateLines(*clash, QStringLiteral("T_MandatJahr")) +
+                               QStringLiteral("\r\rVorJahr: ") + mandateLines(old, QStringLiteral("T_MandatVorJahr")) +
+                               QStringLiteral("\r\r"));
+        }
+        if (step(app, QStringLiteral("Mandat"), QString(), [&] {
+                storage::insertRow(db, QStringLiteral("MANDAT"),
+                                   {{"PNr", pnr}, {"Jahr", y}, {"Name", old.text("Name")}, {"Vorname", old.text("Vorname")},
+                                    {"MandatID", reference}, {"MandatDatum", old.value("MandatDatum")},
+                                    {"CreditorID", old.text("CreditorID")}, {"IBAN", old.text("IBAN")},
+                                    {"BIC", old.text("BIC")}, {"Bankname", old.text("Bankname")}, {"Verwendet", false}});
+                return false;
+            }))
+            return true;
+    }
+    return false;
+}
+
+bool Zeitraeume_uebernehmen(AppContext& app, int year) {
+    const std::pair<const char*, const char*> tables[] = {
+        {"WZEITRAUM", "Fehler bei Übernahme Abrechnungszeitraum Wasser)."},
+        {"SZEITRAUM", "Fehler bei Übernahme Abrechnungszeitraum Strom)."}};
+    for (const auto& [table, failure] : tables) {
+        const QString t = s(table);
+        if (step(app, QString(), s(failure), [&] {
+                const auto old = app.db.selectOne(QStringLiteral("SELECT Zaehler1, Zaehler2 FROM ") + t +
+                                                      QStringLiteral(" WHERE AbrJahr = ?"),
+                                                  {year - 1});
+                if (!old) return false;  // no period to follow
+                storage::deleteRows(app.db, t, QStringLiteral("AbrJahr = ?"), {year});
+                storage::insertRow(app.db, t,
+                                   {{"AbrJahr", year}, {"Zaehler1", old->toInt("Zaehler1") + 1},
+                                    {"Zaehler2", old->toInt("Zaehler2") + 1}});
+                return false;
+            }))
+            return true;
+    }
+    return false;
+}
+
+bool JahreswechselRechnung(AppContext& app, int year) {
+    app.ui.progressStart(QStringLiteral("Datenübernahme"), QStringLiteral("Rechnungsdaten"), 0);
+    bool error = RechnungspostenFuellen(app, year);
+    error = RechnungstexteFuellen(app, year) || error;
+    error = error || UmlagenDef_uebernehmen(app, year);
+    error = error || VersicherungenDef_uebernehmen(app, year);
+    error = error || UmlagenZuordnung_uebernehmen(app, year);
+    error = error || VersicherungenZuordnung_uebernehmen(app, year);
+    error = error || Lastschriftmandate_uebernehmen(app, year);
+    error = error || Zeitraeume_uebernehmen(app, year);
+    if (!error)
+        error = step(app, QStringLiteral("Programmstatus"), QString(), [&] {
+            app.db.exec(QStringLiteral("UPDATE PROGRAMMSTATUS SET Jahresrechnung = ?, JErstellung = ?"), {year, year - 1});
+            return false;
+        });
+    app.ui.progressEnd();
+    return error;
+}
+
+bool JahreswechselKalender(AppContext& app, int year) {
+    app.ui.progressStart(QStringLiteral("Jahreswechsel durchführen"), QStringLiteral("Bitte warten ..."), 0);
+    app.ui.progressUpdate(0, QStringLiteral("Abschlussverfahren"));
+    bool error = AbschlusssteuerungFuellen(app, year, year - 1);
+    if (!error) {
+        app.ui.progressUpdate(0, QStringLiteral("Konten übernehmen"));
+        error = Konten_uebernehmen(app, year);
+    }
+    app.ui.progressEnd();
+    if (error) return true;
+    const auto status = storage::readProgramStatus(app.db);
+    if (status && status->Jahresrechnung < year - 1) return JahreswechselRechnung(app, year - 1);
+    return false;
+}
+
+}  // namespace plvx::masterdata
