@@ -117,13 +117,13 @@ TEST(StartupCli, StartAnswersFromTheCommandLine) {
     for (const char* f : {"RvP_Standard.rav", "RvP_Protokoll.rav"})
         EXPECT_TRUE(QFileInfo::exists(dir.path(QStringLiteral("Bin/Reports/") + QLatin1String(f)))) << f;
 
-    // Two years later: one step to 2024, the bookkeeping year raised to 2023.
+    // Two years later: one step to 2024, the bookkeeping and the billing year raised to 2023.
     r = test::runCli(dir.startDir(), {"--today", "15.01.2024", "--yes", "--json", "start"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     // With --json stdout holds the JSON alone; what the start-up told goes to stderr.
     EXPECT_TRUE(r.err.contains(QStringLiteral("Information: Für 2022 wurden keine Jahresrechnungen erstellt!")));
     EXPECT_TRUE(r.out.endsWith(
-        QStringLiteral("{\"Jahresabschluss\":2023,\"Jahresrechnung\":2022,\"Kalenderjahr\":2024,\"Verein\":\"Verein\"}\n")))
+        QStringLiteral("{\"Jahresabschluss\":2023,\"Jahresrechnung\":2023,\"Kalenderjahr\":2024,\"Verein\":\"Verein\"}\n")))
         << r.out.toStdString();
 
     // Without an answer the year change is not made.
@@ -317,7 +317,7 @@ TEST_F(StartupTest, CalendarYearChangeMovesStraightToThisYear) {
         const storage::ProgramStatus s = status();
         EXPECT_EQ(s.Kalenderjahr, 2022);
         EXPECT_EQ(s.Jahresabschluss, after);
-        EXPECT_EQ(s.Jahresrechnung, 2020);
+        EXPECT_EQ(s.Jahresrechnung, 2021);  // the billing year lagged behind: carried to the year before
     }
 }
 

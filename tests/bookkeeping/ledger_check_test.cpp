@@ -247,7 +247,7 @@ TEST_F(LedgerCheck, GrossMethodExportsTheTaxAsARecordOutsideTheBalance) {
     ASSERT_EQ(entry.post(false).posted, 1);
     const QString journal = a.paths().startDir + QStringLiteral("/e.ledger");
     ASSERT_EQ(cli(a.paths(), {"journal", "export", "--year", "2026", "--ledger", journal}).exitCode, 0);
-    EXPECT_EQ(ledgerBalances(journal), (QMap<int, qint64>{{1200, -10700}, {8000, 10700}, {9571, 700}}));
+    EXPECT_EQ(test::ledgerBalances(journal), (QMap<int, qint64>{{1200, -10700}, {8000, 10700}, {9571, 700}}));
     EXPECT_EQ(acc(9571).Soll, eur("7,00"));
 }
 
