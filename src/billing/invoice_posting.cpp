@@ -3,7 +3,7 @@
 #include "bookkeeping/accounts.h"
 #include "bookkeeping/posting_rule.h"
 #include "common/interaction.h"
-#include "masterdata/write_step.h"
+#include "storage/transaction.h"
 #include "storage/program_status.h"
 #include "storage/record_creators.h"
 #include "storage/row_writer.h"
@@ -37,9 +37,9 @@ StepOutcome overInvoices(AppContext& app, const std::vector<storage::Row>& invoi
     for (const storage::Row& r : invoices) {
         bool ok = false;
         try {
-            masterdata::WriteStep step(app.db);
+            storage::Transaction step(app.db);
             ok = work(r);
-            if (ok) step.done();
+            if (ok) step.commit();
         } catch (const storage::StorageError&) {
             ok = false;
         } catch (const bookkeeping::PostingRefused&) {

@@ -3,7 +3,7 @@
 #include "billing/invoice_run.h"
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
-#include "masterdata/write_step.h"
+#include "storage/transaction.h"
 #include "storage/database_init.h"
 #include "storage/program_status.h"
 
@@ -47,10 +47,10 @@ bool createMissingItems(AppContext& app) {
         return false;
     }
     try {
-        masterdata::WriteStep step(app.db);
+        storage::Transaction step(app.db);
         storage::DatabaseInit init(app.db, app.ui, app.log);
         if (init.RechnungspostenFuellen(status->Jahresrechnung)) return false;
-        step.done();
+        step.commit();
         return true;
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, QStringLiteral("Rechnungsposten"), e.messages());

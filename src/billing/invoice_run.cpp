@@ -5,11 +5,12 @@
 #include "common/dates.h"
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
-#include "masterdata/write_step.h"
+#include "storage/transaction.h"
 #include "storage/backup.h"
 #include "storage/program_status.h"
 #include "storage/row_writer.h"
 #include "storage/run_protocol.h"
+#include "storage/run_scope.h"
 
 #include <array>
 #include <cmath>
@@ -450,13 +451,6 @@ std::pair<int, Money> invoiceSummary(storage::Database& db, int year) {
     return {r ? r->toInt("n") : 0, r ? r->money("t") : Money()};
 }
 
-void writeProtocol(storage::Database& db, const QStringList& lines) {
-    storage::Transaction tx(db);
-    storage::RunProtocol protocol(db);
-    protocol.clear();
-    for (const QString& l : lines) protocol.append(l);
-    tx.commit();
-}
 
 // The invoice date: typed on the command line, or today after "Rechnungsdatum <today>", or the
 // date typed into "Jahresrechnungen: Datum". Nothing when refused or cancelled.
@@ -487,7 +481,7 @@ QString runCancelledText() { return QStringLiteral("Abgebrochen: es wurde nichts
 bool refreshInsuranceFees(AppContext& app, int year) {
     storage::Database& db = app.db;
     try {
-        masterdata::WriteStep step(db);
+        storage::Transaction step(db);
         for (const storage::Row& v : db.select(QStringLiteral("SELECT VNr, Beitragsart, Beitrag FROM VERSICHERUNG "
                                                               "WHERE Jahr = ? ORDER BY Nummer"),
                                                {year})) {
@@ -502,7 +496,7 @@ bool refreshInsuranceFees(AppContext& app, int year) {
                                         QStringLiteral("VNr = ? AND StaffelNr = ?"), {v.integer("VNr"), s.integer("ENr")});
             }
         }
-        step.done();
+        step.commit();
         return true;
     } catch (const storage::StorageError&) {
         app.ui.error(QStringLiteral("Die Beitragsätze konnten nicht vollständig aktualisiert werden!"));
@@ -513,7 +507,7 @@ bool refreshInsuranceFees(AppContext& app, int year) {
 bool markInvoicedPersons(AppContext& app) {
     storage::Database& db = app.db;
     try {
-        masterdata::WriteStep step(db);
+        storage::Transaction step(db);
         db.exec(QStringLiteral("UPDATE PERSON SET Rechnung = 1"));
         db.exec(QStringLiteral("UPDATE PERSON SET Rechnung = 0 WHERE coalesce(Geloescht, 0) <> 0"));
         db.exec(QStringLiteral("UPDATE PERSON SET Rechnung = 0 WHERE coalesce(Mitglied, 0) = 0 "
@@ -529,7 +523,7 @@ bool markInvoicedPersons(AppContext& app) {
             " OR EXISTS (SELECT 1 FROM MITGLIED_VERSICHERUNG v WHERE v.MNr = PERSON.PNr)"
             " OR EXISTS (SELECT 1 FROM ARBEIT a WHERE a.PNr = PERSON.PNr AND (coalesce(a.Anteil, 0) <> 0 OR "
             "   coalesce(a.Geleistet, 0) <> 0)))"));
-        step.done();
+        step.commit();
         return true;
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, QStringLiteral("Person"), e.messages());
@@ -573,9 +567,9 @@ StepOutcome createInvoices(AppContext& app, int year, const QString& date) {
     out.protocol << QStringLiteral("Erstellung der Jahresrechnungen für ") + QString::number(year);
     app.ui.progressStart(QStringLiteral("Jahresrechnungen"), QStringLiteral("Erstellen - Vorbereitungen"), 4);
     try {
-        masterdata::WriteStep step(db);
+        storage::Transaction step(db);
         fillInvoiceData(db, year);
-        step.done();
+        step.commit();
     } catch (const storage::StorageError&) {
         out.protocol << QStringLiteral("Fehler beim Füllen der allgemeinen Rechnungsdaten.");
         ++out.errors;
@@ -596,9 +590,9 @@ StepOutcome createInvoices(AppContext& app, int year, const QString& date) {
     int i = 0;
     for (const storage::Row& p : persons) {
         try {
-            masterdata::WriteStep step(db);
+            storage::Transaction step(db);
             writer.write(p);
-            step.done();
+            step.commit();
             ++out.done;
         } catch (const storage::StorageError&) {
             ++out.errors;
@@ -641,56 +635,65 @@ std::optional<InvoiceRunResult> runInvoiceCreation(AppContext& app, const std::o
     const auto day = invoiceDate(app, date);
     if (!day) return std::nullopt;
 
+    // One transaction for the whole run, a savepoint per person inside it; the protocol lists
+    // the last step and outlives a rollback.
+    storage::RunScope run(app, {.caption = QStringLiteral("Jahresrechnungen"),
+                                .clearProtocol = true,
+                                .errorContext = QStringLiteral("Jahresrechnung")});
+    if (!run.started()) return std::nullopt;
     InvoiceRunResult result;
     QStringList protocol;
-    bool creationFailed = false;
-    bool cancelled = false;
+    auto keepProtocol = [&] {
+        for (const QString& line : protocol) run.protocol(line);
+    };
     try {
-        // Leaving this scope without done() undoes the whole run.
-        masterdata::WriteStep run(db);
         (void)refreshInsuranceFees(app, year);  // a failure was shown; the run goes on
         if (!markInvoicedPersons(app)) return std::nullopt;
 
         StepOutcome created = createInvoices(app, year, *day);
         protocol = created.protocol;
-        cancelled = created.cancelled;
-        creationFailed = created.errors > 0;
-        if (!creationFailed && !cancelled) {
-            db.exec(QStringLiteral("UPDATE PROGRAMMSTATUS SET JErstellung = ?"), {year});
-            result.created = true;
-            dropEmptyInvoices(db, year);
-
-            masterdata::WriteStep posting(db);
-            StepOutcome posted = postAllInvoices(app, year);
-            protocol = posted.protocol;
-            cancelled = posted.cancelled;
-            if (posted.errors == 0 && !cancelled) {
-                posting.done();
-                result.posted = true;
-            }
+        if (created.cancelled) {
+            keepProtocol();
+            (void)run.cancel(runCancelledText());
+            return std::nullopt;
         }
-        if (!cancelled && !creationFailed) run.done();
+        if (created.errors > 0) {
+            // Nothing of the run stays: no invoice, JErstellung as it was.
+            keepProtocol();
+            (void)run.fail(QStringLiteral("Fehler bei der Erstellung der Jahresrechnungen!"));
+            result.showProtocol = true;
+            return result;
+        }
+        db.exec(QStringLiteral("UPDATE PROGRAMMSTATUS SET JErstellung = ?"), {year});
+        result.created = true;
+        dropEmptyInvoices(db, year);
+
+        storage::Transaction posting(db);
+        StepOutcome posted = postAllInvoices(app, year);
+        protocol = posted.protocol;
+        if (posted.cancelled) {
+            keepProtocol();
+            (void)run.cancel(runCancelledText());
+            return std::nullopt;
+        }
+        if (posted.errors == 0) {
+            posting.commit();
+            result.posted = true;
+        } else {
+            // The savepoint takes every posting back exactly; the unposted invoices stay.
+            posting.rollback();
+        }
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("Jahresrechnung"), e.messages());
+        keepProtocol();
+        (void)run.fail(e);
         return std::nullopt;
     }
-    if (cancelled) {
-        app.ui.information(runCancelledText());
-        return std::nullopt;
-    }
-    if (creationFailed) {
-        // Nothing of the run stays: no invoice, JErstellung as it was.
-        app.ui.error(QStringLiteral("Fehler bei der Erstellung der Jahresrechnungen!"));
-        writeProtocol(db, protocol);
-        result.showProtocol = true;
-        return result;
-    }
+    keepProtocol();
+    if (!run.finish()) return std::nullopt;
     if (!result.posted) {
-        // The savepoint took every posting back exactly; the unposted invoices stay.
         app.ui.error(QStringLiteral("Fehler bei der Sollstellung der Jahresrechnungen!"));
         result.showProtocol = true;
     }
-    writeProtocol(db, protocol);
     std::tie(result.invoices, result.total) = invoiceSummary(db, year);
     return result;
 }

@@ -3,23 +3,14 @@
 #include "billing/invoice_posting.h"
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
-#include "masterdata/write_step.h"
+#include "storage/transaction.h"
+#include "billing/invoice_run.h"
 #include "storage/program_status.h"
+#include "storage/run_scope.h"
 #include "storage/run_protocol.h"
 
 namespace plvx::billing {
 
-namespace {
-
-void writeProtocol(storage::Database& db, const QStringList& lines) {
-    storage::Transaction tx(db);
-    storage::RunProtocol protocol(db);
-    protocol.clear();
-    for (const QString& l : lines) protocol.append(l);
-    tx.commit();
-}
-
-}  // namespace
 
 QString collectivePaymentRefusal(storage::Database& db, int year) {
     auto exists = [&](const char* type) {
@@ -50,54 +41,43 @@ bool takeBackInvoiceRun(AppContext& app) {
     }
     if (!app.ui.confirmOkCancel(QStringLiteral("Die Jahresrechnungen werden zurückgenommen!"))) return false;
 
-    QStringList protocol;
-    bool ok = false;
+    // All postings and all invoices of the year go in one transaction, or nothing does.
+    storage::RunScope run(app, {.caption = QStringLiteral("Jahresrechnungen zurücknehmen"),
+                                .clearProtocol = true,
+                                .errorContext = QStringLiteral("Jahresrechnung")});
+    if (!run.started()) return false;
+    const QString failed = QStringLiteral("Die Jahresrechnungen konnten nicht zurückgenommen werden; es wurde nichts geändert.");
     try {
-        // Leaving this scope without done() undoes the whole take-back.
-        masterdata::WriteStep unit(db);
-        StepOutcome postings = takeBackAllPostings(app, year);
-        protocol = postings.protocol;
-        if (postings.errors == 0 && !postings.cancelled) {
-            protocol = {QStringLiteral("Jahresrechnungen zurücknehmen ") + yearText};
-            const auto rows = db.select(QStringLiteral("SELECT Rechnungsnr, PNr, Name, Vorname, Sollstellung FROM JAHRESRECHNUNG "
-                                                       "WHERE Rechnungsjahr = ? ORDER BY Name COLLATE DE, Vorname COLLATE DE, PNr"),
-                                        {yearText});
-            app.ui.progressStart(QStringLiteral("Jahresrechnungen zurücknehmen"),
-                                 QStringLiteral("Rücknahme für %1 Personen").arg(rows.size()), int(rows.size()));
-            const int k = progressStepWidth(int(rows.size()));
-            int errors = 0;
-            int i = 0;
-            for (const storage::Row& r : rows) {
-                if (r.boolean("Sollstellung")) {
-                    app.ui.progressEnd();
-                    app.ui.error(QStringLiteral("Die Jahresrechnungen sind bereits sollgestellt!"));
-                    return false;
-                }
-                try {
-                    masterdata::WriteStep person(db);
-                    db.exec(QStringLiteral("DELETE FROM RECHNUNGSDETAIL WHERE Rechnungsnr = ?"), {r.integer("Rechnungsnr")});
-                    db.exec(QStringLiteral("DELETE FROM JAHRESRECHNUNG WHERE Rechnungsnr = ?"), {r.integer("Rechnungsnr")});
-                    person.done();
-                } catch (const storage::StorageError&) {
-                    ++errors;
-                    protocol << QStringLiteral("Fehler: ") + r.text("PNr") + u':' + r.text("Name") + u',' + r.text("Vorname");
-                }
-                if (++i % k == 0) app.ui.progressUpdate(i);
-            }
-            app.ui.progressEnd();
-            if (errors == 0) {
-                db.exec(QStringLiteral("UPDATE PROGRAMMSTATUS SET JErstellung = ?"), {year - 1});
-                unit.done();
-                ok = true;
-            }
+        const StepOutcome postings = takeBackAllPostings(app, year);
+        if (postings.errors > 0 || postings.cancelled) {
+            for (const QString& line : postings.protocol) run.protocol(line);
+            return run.fail(failed);
         }
+        run.protocol(QStringLiteral("Jahresrechnungen zurücknehmen ") + yearText);
+        const auto rows = db.select(QStringLiteral("SELECT Rechnungsnr, PNr, Name, Vorname, Sollstellung FROM JAHRESRECHNUNG "
+                                                   "WHERE Rechnungsjahr = ? ORDER BY Name COLLATE DE, Vorname COLLATE DE, PNr"),
+                                    {yearText});
+        run.progress(QStringLiteral("Rücknahme für %1 Personen").arg(rows.size()), int(rows.size()));
+        int errors = 0;
+        for (const storage::Row& r : rows) {
+            if (r.boolean("Sollstellung")) return run.fail(QStringLiteral("Die Jahresrechnungen sind bereits sollgestellt!"));
+            try {
+                storage::Transaction person(db);
+                db.exec(QStringLiteral("DELETE FROM RECHNUNGSDETAIL WHERE Rechnungsnr = ?"), {r.integer("Rechnungsnr")});
+                db.exec(QStringLiteral("DELETE FROM JAHRESRECHNUNG WHERE Rechnungsnr = ?"), {r.integer("Rechnungsnr")});
+                person.commit();
+            } catch (const storage::StorageError&) {
+                ++errors;
+                run.protocol(QStringLiteral("Fehler: ") + r.text("PNr") + u':' + r.text("Name") + u',' + r.text("Vorname"));
+            }
+            if (!run.step()) return run.cancel(runCancelledText());
+        }
+        if (errors > 0) return run.fail(failed);
+        db.exec(QStringLiteral("UPDATE PROGRAMMSTATUS SET JErstellung = ?"), {year - 1});
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("Jahresrechnung"), e.messages());
-        return false;
+        return run.fail(e, failed);
     }
-    writeProtocol(db, protocol);
-    if (!ok) app.ui.error(QStringLiteral("Die Jahresrechnungen konnten nicht zurückgenommen werden; es wurde nichts geändert."));
-    return ok;
+    return run.finish();
 }
 
 }  // namespace plvx::billing

@@ -61,7 +61,7 @@ int invoicesList(Context& ctx, const QStringList& args) {
             rows.append(QJsonObject{{"Rechnungsnr", i.Rechnungsnr}, {"PNr", i.PNr}, {"Name", i.Name}, {"Vorname", i.Vorname},
                                     {"Rechnungsbetrag", i.Rechnungsbetrag.toPlain()}, {"Restbetrag", i.Restbetrag.toPlain()},
                                     {"Sollstellung", i.Sollstellung}, {"Zahlungsart", i.Zahlungsartschluessel}});
-        ctx.printJson(QJsonObject{{"year", year}, {"count", int(list.size())}, {"invoices", rows}});
+        ctx.printRows(rows, QJsonObject{{"year", year}});
         return kOk;
     }
     const QString unit = currencyUnit(year);
@@ -144,12 +144,26 @@ int billingClose(Context& ctx, const QStringList& args) {
     return kOk;
 }
 
-const CommandRegistration create{{{"invoices", "create"}, QStringLiteral("[--date TT.MM.JJJJ]"), invoicesCreate}};
-const CommandRegistration takeback{{{"invoices", "takeback"}, QString(), invoicesTakeback}};
-const CommandRegistration list{{{"invoices", "list"}, QStringLiteral("[--year JAHR] [--json]"), invoicesList}};
-const CommandRegistration show{{{"invoices", "show"}, QStringLiteral("RECHNUNGSNR [--json]"), invoicesShow}};
-const CommandRegistration items{{{"invoices", "items"}, QString(), invoicesItems}};
-const CommandRegistration close{{{"billing", "close"}, QString(), billingClose}};
+const CommandRegistration create{{{"invoices", "create"}, QStringLiteral("[--date TT.MM.JJJJ]"), invoicesCreate,
+                                  QStringLiteral("Jahresrechnungen des Abrechnungsjahres erstellen und sollstellen "
+                                                 "(\"Erstellen Buchen\"); ohne --date wird nach dem Datum gefragt"),
+                                  QStringLiteral("invoices create --date 15.03.2026")}};
+const CommandRegistration takeback{{{"invoices", "takeback"}, QString(), invoicesTakeback,
+                                    QStringLiteral("Jahresrechnungen und ihre Sollstellung zurücknehmen (\"Zurücknehmen\")"),
+                                    QStringLiteral("--yes invoices takeback")}};
+const CommandRegistration list{{{"invoices", "list"}, QStringLiteral("[--year JAHR] [--json]"), invoicesList,
+                                QStringLiteral("Jahresrechnungen eines Jahres: Nummer, Person, Betrag, offen, sollgestellt, "
+                                               "Zahlungsart"),
+                                QStringLiteral("invoices list --year 2026 --json")}};
+const CommandRegistration show{{{"invoices", "show"}, QStringLiteral("RECHNUNGSNR [--json]"), invoicesShow,
+                                QStringLiteral("Eine Jahresrechnung mit allen Buchungszeilen"),
+                                QStringLiteral("invoices show 202657")}};
+const CommandRegistration items{{{"invoices", "items"}, QString(), invoicesItems,
+                                 QStringLiteral("Fehlende Rechnungsposten des Jahres anlegen und alle anzeigen (\"Anzeigen\")"),
+                                 QStringLiteral("invoices items")}};
+const CommandRegistration close{{{"billing", "close"}, QStringLiteral("[--yes|--no]"), billingClose,
+                                 QStringLiteral("Das Abrechnungsjahr abschließen und ins nächste Jahr wechseln"),
+                                 QStringLiteral("--yes billing close")}};
 
 }  // namespace
 }  // namespace plvx::cli

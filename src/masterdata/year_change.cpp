@@ -4,7 +4,7 @@
 #include "common/interaction.h"
 #include "common/protocol_log.h"
 #include "common/storage_error_report.h"
-#include "masterdata/write_step.h"
+#include "storage/transaction.h"
 #include "storage/database_init.h"
 #include "storage/program_status.h"
 #include "storage/record_creators.h"
@@ -23,9 +23,9 @@ using storage::Row;
 template <typename Work>
 bool step(AppContext& app, const QString& context, const QString& failure, Work work) {
     try {
-        WriteStep s(app.db);
+        storage::Transaction s(app.db);
         if (work()) return true;
-        s.done();
+        s.commit();
         return false;
     } catch (const storage::StorageError& e) {
         if (failure.isEmpty()) reportStorageError(app.ui, app.log, context, e.messages());
