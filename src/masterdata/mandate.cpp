@@ -56,8 +56,7 @@ MandateData fromRow(const storage::Row& r) {
     m.Name = r.text("Name");
     m.Vorname = r.text("Vorname");
     m.MandatID = r.text("MandatID");
-    const QDate signed_ = QDate::fromString(r.text("MandatDatum"), Qt::ISODate);
-    m.MandatDatum = signed_.isValid() ? formatDate(signed_) : QString();
+    m.MandatDatum = r.text("MandatDatum");
     m.IBAN = r.text("IBAN");
     m.BIC = r.text("BIC");
     m.Bankname = r.text("Bankname");

@@ -22,6 +22,7 @@ enum class FieldType {
     Money,       // INTEGER in ten-thousandths
     Boolean,     // INTEGER 0/1
     Date,        // TEXT ISO yyyy-mm-dd
+    DateText,    // TEXT dd.mm.yyyy, the form of the dates a person types (members, bookings, mandates)
     Time,        // TEXT ISO hh:mm:ss
     Memo,        // TEXT of any length
 };
@@ -60,6 +61,7 @@ inline FieldDef real(const QString& name) { return {name, FieldType::Float, 0, f
 inline FieldDef money(const QString& name) { return {name, FieldType::Money, 0, false}; }
 inline FieldDef boolean(const QString& name) { return {name, FieldType::Boolean, 0, false}; }
 inline FieldDef date(const QString& name) { return {name, FieldType::Date, 0, false}; }
+inline FieldDef dateText(const QString& name) { return {name, FieldType::DateText, 10, false}; }
 inline FieldDef time(const QString& name) { return {name, FieldType::Time, 0, false}; }
 inline FieldDef memo(const QString& name) { return {name, FieldType::Memo, 0, false}; }
 // Marks a field as required: text("Name", 40) | required

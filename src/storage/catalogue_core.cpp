@@ -77,7 +77,7 @@ std::vector<TableDef> coreTables() {
         // One mandate per person and billing year.
         table("MANDAT",
               {integer("PNr"), text("Jahr", 4), text("Name", 70), text("Vorname", 70), text("MandatID", 35),
-               date("MandatDatum"), text("CreditorID", 40), text("CreditorName", 70), text("IBAN", 34),
+               dateText("MandatDatum"), text("CreditorID", 40), text("CreditorName", 70), text("IBAN", 34),
                text("BIC", 11), text("Bankname", 40), boolean("Verwendet")},
               {"PNr", "Jahr"},
               // references are stored in upper case, so equality finds a reference held twice

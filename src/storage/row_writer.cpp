@@ -48,14 +48,19 @@ QVariant toStored(const FieldDef& f, const QVariant& v) {
     }
     case FieldType::Boolean:
         return QVariant::fromValue<qlonglong>(v.toBool() ? 1 : 0);
-    case FieldType::Date: {
-        if (v.metaType().id() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
-        const QString s = v.toString();
-        QDate d = QDate::fromString(s, QStringLiteral("dd.MM.yyyy"));
-        if (!d.isValid()) d = QDate::fromString(s, Qt::ISODate);
-        if (!d.isValid() && !s.isEmpty())
-            throw std::logic_error("not a date for field " + f.name.toStdString());
-        return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
+    case FieldType::Date: case FieldType::DateText: {
+        QDate d;
+        if (v.metaType().id() == QMetaType::QDate) {
+            d = v.toDate();
+        } else {
+            const QString s = v.toString();
+            d = QDate::fromString(s, QStringLiteral("dd.MM.yyyy"));
+            if (!d.isValid()) d = QDate::fromString(s, Qt::ISODate);
+            if (!d.isValid() && !s.isEmpty())
+                throw std::logic_error("not a date for field " + f.name.toStdString());
+        }
+        if (!d.isValid()) return QVariant();
+        return f.type == FieldType::Date ? d.toString(Qt::ISODate) : d.toString(QStringLiteral("dd.MM.yyyy"));
     }
     case FieldType::Time: {
         if (v.metaType().id() == QMetaType::QTime) return v.toTime().toString(QStringLiteral("HH:mm:ss"));

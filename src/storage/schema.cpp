@@ -11,7 +11,7 @@ QString quoted(const QString& name) { return u'"' + name + u'"'; }
 
 QString sqlType(FieldType t) {
     switch (t) {
-    case FieldType::Text: case FieldType::Date: case FieldType::Time: case FieldType::Memo: return "TEXT";
+    case FieldType::Text: case FieldType::Date: case FieldType::DateText: case FieldType::Time: case FieldType::Memo: return "TEXT";
     case FieldType::Float: return "REAL";
     default: return "INTEGER";
     }
@@ -76,6 +76,12 @@ void migrateSchema(Database& db) {
     for (const TableDef& t : catalogue()) {
         if (!db.tableExists(t.name)) continue;
         for (const IndexDef& ix : t.indexes) db.exec(indexStatement(t, ix, true));
+    }
+    if (version < 3 && db.tableExists(QStringLiteral("MANDAT"))) {
+        // Mandate dates were kept as yyyy-mm-dd; they take the form of every other date.
+        db.exec(QStringLiteral("UPDATE MANDAT SET MandatDatum = substr(MandatDatum, 9, 2) || '.' || "
+                               "substr(MandatDatum, 6, 2) || '.' || substr(MandatDatum, 1, 4) "
+                               "WHERE MandatDatum GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'"));
     }
     db.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
     tx.commit();

@@ -10,8 +10,8 @@ namespace plvx::storage {
 
 // Our own schema generation, kept in PRAGMA user_version; migrations step it up.
 // 1: the first catalogue. 2: indexes for look-ups by mandate reference, partner and garden
-// designation.
-constexpr int kSchemaVersion = 2;
+// designation. 3: mandate dates as dd.mm.yyyy like every other date a person types.
+constexpr int kSchemaVersion = 3;
 
 // The SQL that creates one table (and its indexes, one statement each).
 QStringList createStatements(const TableDef& table);
@@ -20,7 +20,7 @@ QStringList createStatements(const TableDef& table);
 void createSchema(Database& db);
 
 // Brings a database of an older schema generation up to this one (indexes the newer catalogue
-// adds). Runs before the completeness check wherever an association's database is opened.
+// adds, stored forms that changed). Runs before the completeness check wherever an association's database is opened.
 // Never creates a missing table: that is damage, and the completeness check must see it.
 void migrateSchema(Database& db);
 

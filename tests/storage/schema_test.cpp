@@ -179,4 +179,27 @@ TEST(SchemaMigration, AnOlderGenerationGetsTheNewIndexesAndDamageStaysVisible) {
     EXPECT_EQ(checkCompleteness(*db), (QStringList{"Index iGBez der Tabelle GARTEN fehlt.", "Tabelle KIND fehlt."}));
 }
 
+TEST(SchemaMigration, MandateDatesOfTheSecondGenerationBecomeGermanDates) {
+    auto db = freshSchema();
+    db->exec(QStringLiteral("PRAGMA user_version = 2"));
+    // Rows as the second generation wrote them, beside values that must stay as they are.
+    const std::pair<int, QVariant> stored[] = {
+        {1, QStringLiteral("2024-02-29")}, {2, QStringLiteral("1999-12-31")}, {3, QStringLiteral("15.06.2020")},
+        {4, QVariant()},                   {5, QString()}};
+    for (const auto& [pnr, date] : stored)
+        db->exec(QStringLiteral("INSERT INTO MANDAT (PNr, Jahr, MandatDatum) VALUES (?, '2026', ?)"), {pnr, date});
+    migrateSchema(*db);
+    EXPECT_EQ(db->scalar(QStringLiteral("PRAGMA user_version")).toInt(), 3);
+    QStringList dates;
+    for (const Row& r : db->select(QStringLiteral("SELECT MandatDatum FROM MANDAT ORDER BY PNr")))
+        dates << (r.isNull("MandatDatum") ? QStringLiteral("NULL") : r.text("MandatDatum"));
+    EXPECT_EQ(dates, (QStringList{"29.02.2024", "31.12.1999", "15.06.2020", "NULL", ""}));
+
+    // New rows are written in the same form, whatever form the caller hands over.
+    insertRow(*db, QStringLiteral("MANDAT"), {{"PNr", 6}, {"Jahr", "2026"}, {"MandatDatum", QDate(2026, 3, 1)}});
+    insertRow(*db, QStringLiteral("MANDAT"), {{"PNr", 7}, {"Jahr", "2026"}, {"MandatDatum", "2026-03-02"}});
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT group_concat(MandatDatum, ' ') FROM MANDAT WHERE PNr >= 6")).toString(),
+              QStringLiteral("01.03.2026 02.03.2026"));
+}
+
 }  // namespace
