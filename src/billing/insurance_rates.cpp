@@ -5,6 +5,7 @@
 #include "common/storage_error_report.h"
 #include "storage/record_creators.h"
 #include "storage/row_writer.h"
+#include "storage/run_scope.h"
 #include "storage/transaction.h"
 
 #include <algorithm>
@@ -194,22 +195,23 @@ std::optional<int> pushFee(AppContext& app, int vnr, int enr, Money fee) {
                                           {enr})
                           : app.db.select(QStringLiteral("SELECT ZNr FROM MITGLIED_VERSICHERUNG WHERE VNr = ? ORDER BY ZNr"),
                                           {vnr});
-    app.ui.progressStart(QStringLiteral("Beitragssätze aktualisieren"), label, int(rows.size()));
+    storage::RunScope run(app, {.caption = QStringLiteral("Beitragssätze aktualisieren"), .commitBlock = count / 10,
+                                .errorContext = QStringLiteral("Mitglied_Versicherung")});
+    run.progress(label, int(rows.size()));
     try {
-        storage::BlockCommit block(app.db, count / 10);
         for (const auto& r : rows) {
             storage::updateRows(app.db, QStringLiteral("MITGLIED_VERSICHERUNG"), {{"Betrag", storage::mv(fee)}},
                                 QStringLiteral("ZNr = ?"), {r.integer("ZNr")});
-            if (block.rowDone()) app.ui.progressUpdate(block.rows());
+            if (!run.step()) {
+                (void)run.cancel();
+                return std::nullopt;
+            }
         }
-        block.finish();
     } catch (const storage::StorageError& e) {
-        app.ui.progressEnd();
-        reportStorageError(app.ui, app.log, QStringLiteral("Mitglied_Versicherung"), e.messages());
+        (void)run.fail(e);
         return std::nullopt;
     }
-    app.ui.progressEnd();
-    app.ui.information(QStringLiteral("Es wurden die Beitragssätze für %1 Personen geändert.").arg(count));
+    if (!run.finish(QStringLiteral("Es wurden die Beitragssätze für %1 Personen geändert.").arg(count))) return std::nullopt;
     return count;
 }
 

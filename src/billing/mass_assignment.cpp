@@ -5,7 +5,7 @@
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
 #include "storage/row_writer.h"
-#include "storage/transaction.h"
+#include "storage/run_scope.h"
 
 namespace plvx::billing {
 
@@ -90,9 +90,11 @@ std::optional<int> assignToMembers(AppContext& app, ItemKind kind, int nr, const
     for (const QString& k : keys) n += countMembersWithKey(app.db, k);
     const auto persons = bulkPersons(app.db, keys);
     int done = 0;
-    app.ui.progressStart(QStringLiteral("Mitglieder zuordnen"), item->Bezeichnung, int(persons.size()));
+    // The bar moves with every committed block.
+    storage::RunScope run(app, {.caption = QStringLiteral("Mitglieder zuordnen"), .commitBlock = commitBlock(n),
+                                .errorContext = errorContext(kind)});
+    run.progress(item->Bezeichnung, int(persons.size()), commitBlock(n) > 0 ? commitBlock(n) : int(persons.size()));
     try {
-        storage::BlockCommit block(app.db, commitBlock(n));
         for (int pnr : persons) {
             storage::Values values = fixed;
             if (individual) {
@@ -109,17 +111,18 @@ std::optional<int> assignToMembers(AppContext& app, ItemKind kind, int nr, const
             }
             upsert(app.db, kind, nr, pnr, values);
             ++done;
-            if (block.rowDone()) app.ui.progressUpdate(done);
+            // "Abbrechen" keeps the blocks committed so far, as a failure does.
+            if (!run.step()) {
+                (void)run.cancel();
+                return std::nullopt;
+            }
         }
-        block.finish();
     } catch (const storage::StorageError& e) {
-        app.ui.progressEnd();
-        reportStorageError(app.ui, app.log, errorContext(kind), e.messages());
-        app.ui.error(QStringLiteral("Die Zuordnung der %1 wurde mit einem Fehler beendet!").arg(single(kind)));
+        (void)run.fail(e, QStringLiteral("Die Zuordnung der %1 wurde mit einem Fehler beendet!").arg(single(kind)));
         return std::nullopt;
     }
-    app.ui.progressEnd();
-    if (!quiet) app.ui.information(QStringLiteral("Die %1 wurde %2 Personen zugeordnet.").arg(single(kind)).arg(done));
+    if (!run.finish(quiet ? QString() : QStringLiteral("Die %1 wurde %2 Personen zugeordnet.").arg(single(kind)).arg(done)))
+        return std::nullopt;
     return done;
 }
 
@@ -135,23 +138,23 @@ std::optional<int> cancelAssignments(AppContext& app, ItemKind kind, int nr, boo
                           .toInt();
     if (count == 0) return 0;
     int done = 0;
+    storage::RunScope run(app, {.caption = QStringLiteral("Zuordnungen aufheben"), .commitBlock = commitBlock(count),
+                                .errorContext = errorContext(kind)});
     try {
-        storage::BlockCommit block(app.db, commitBlock(count));
         for (const auto& r : assignmentRows(app.db, kind, where, {nr})) {
             storage::deleteRows(app.db, assignmentTable(kind), QStringLiteral("ZNr = ?"), {r.integer("ZNr")});
             ++done;
-            block.rowDone();
+            run.row();
         }
-        block.finish();
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, errorContext(kind), e.messages());
-        if (!quiet)
-            app.ui.error(kind == ItemKind::Levy
+        (void)run.fail(e, quiet ? QString()
+                         : kind == ItemKind::Levy
                              ? QStringLiteral("Das Aufheben der Umlagenzuordnung wurde mit einem Fehler beendet!")
                              : QStringLiteral("Das Aufheben der Versicherungszuordnung wurde mit einem Fehler beendet!"));
         return std::nullopt;
     }
-    if (!quiet) app.ui.information(QStringLiteral("Es wurde die Zuordnung zu %1 Personen aufgehoben.").arg(done));
+    if (!run.finish(quiet ? QString() : QStringLiteral("Es wurde die Zuordnung zu %1 Personen aufgehoben.").arg(done)))
+        return std::nullopt;
     return done;
 }
 
@@ -180,47 +183,45 @@ bool cancelAllItems(AppContext& app, ItemKind kind) {
 
 bool updateSortOrder(AppContext& app, ItemKind kind) {
     if (refusedInDisplayMode(app)) return false;
+    // Every item, a graduated insurance step by step, everything else under StaffelNr 0.
+    struct Group {
+        const YearlyItem* item;
+        int staffel;
+        QString label;
+    };
     const auto items = itemsOfYear(app.db, kind, billingYear(app.db));
-    app.ui.progressStart(QStringLiteral("Sortierung aktualisieren"), QString(), int(items.size()));
-    int shown = 0;
+    std::vector<Group> groups;
+    for (const YearlyItem& item : items) {
+        if (kind == ItemKind::Insurance && item.Beitragsart == kFeeGraduated) {
+            for (const FeeStep& st : stepsOf(app.db, item.nr))
+                groups.push_back({&item, st.ENr, item.Bezeichnung + u' ' + st.Bezeichnung});
+        } else {
+            groups.push_back({&item, 0, item.Bezeichnung});
+        }
+    }
+    storage::RunScope run(app, {.caption = QStringLiteral("Sortierung aktualisieren"), .errorContext = errorContext(kind)});
+    run.progress(QString(), int(groups.size()));
     try {
-        for (const YearlyItem& item : items) {
-            // A graduated insurance is counted step by step, everything else under StaffelNr 0.
-            std::vector<std::pair<int, QString>> groups;
-            if (kind == ItemKind::Insurance && item.Beitragsart == kFeeGraduated) {
-                for (const FeeStep& st : stepsOf(app.db, item.nr))
-                    groups.emplace_back(st.ENr, item.Bezeichnung + u' ' + st.Bezeichnung);
-            } else {
-                groups.emplace_back(0, item.Bezeichnung);
+        for (const Group& g : groups) {
+            QString where = itemKey(kind) + QStringLiteral(" = ?");
+            QVariantList params{g.item->nr};
+            if (kind == ItemKind::Insurance) {
+                where += QStringLiteral(" AND coalesce(StaffelNr, 0) = ?");
+                params << g.staffel;
             }
-            for (const auto& [staffel, label] : groups) {
-                app.ui.progressUpdate(shown, label);
-                QString where = itemKey(kind) + QStringLiteral(" = ?");
-                QVariantList params{item.nr};
-                if (kind == ItemKind::Insurance) {
-                    where += QStringLiteral(" AND coalesce(StaffelNr, 0) = ?");
-                    params << staffel;
-                }
-                const auto rows = assignmentRows(app.db, kind, where, params);
-                if (rows.empty()) continue;
-                storage::BlockCommit block(app.db, commitBlock(int(rows.size())));
-                for (const auto& r : rows) {
-                    storage::updateRows(app.db, assignmentTable(kind), {{"RNr", item.Nummer}}, QStringLiteral("ZNr = ?"),
-                                        {r.integer("ZNr")});
-                    block.rowDone();
-                }
-                block.finish();
+            const auto rows = assignmentRows(app.db, kind, where, params);
+            run.setCommitBlock(commitBlock(int(rows.size())));
+            for (const auto& r : rows) {
+                storage::updateRows(app.db, assignmentTable(kind), {{"RNr", g.item->Nummer}}, QStringLiteral("ZNr = ?"),
+                                    {r.integer("ZNr")});
+                run.row();
             }
-            ++shown;
+            if (!run.stepItem(g.label)) return run.cancel();
         }
     } catch (const storage::StorageError& e) {
-        app.ui.progressEnd();
-        reportStorageError(app.ui, app.log, errorContext(kind), e.messages());
-        app.ui.error(QStringLiteral("Die Sortierung konnte nicht vollständig aktualisiert werden!"));
-        return false;
+        return run.fail(e, QStringLiteral("Die Sortierung konnte nicht vollständig aktualisiert werden!"));
     }
-    app.ui.progressEnd();
-    return true;
+    return run.finish();
 }
 
 }  // namespace plvx::billing

@@ -24,7 +24,7 @@
 #include "storage/number_allocation.h"
 #include "storage/program_status.h"
 #include "storage/row_writer.h"
-#include "storage/transaction.h"
+#include "storage/run_scope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -564,18 +564,24 @@ std::optional<DemoSummary> fillDemoAssociation(AppContext& app, const DemoOption
         return std::nullopt;
     }
     DemoSummary summary;
+    // All of it or nothing: the colonies' sums and counts are part of the run.
+    storage::RunScope run(app, {.caption = QStringLiteral("Demoverein anlegen"), .errorContext = QStringLiteral("Demo")});
     try {
-        storage::Transaction all(app.db);
         Generator generator(app, options);
         summary = generator.run();
-        all.commit();
+        if (!recalculateColonies(app)) {
+            (void)run.fail();
+            return std::nullopt;
+        }
     } catch (const Refused& r) {
         if (problems) *problems = r.messages;
-        app.ui.error(QStringLiteral("Die Demodaten konnten nicht angelegt werden: ") + r.messages.join(u' '));
+        (void)run.fail(QStringLiteral("Die Demodaten konnten nicht angelegt werden: ") + r.messages.join(u' '));
+        return std::nullopt;
+    } catch (const storage::StorageError& e) {
+        (void)run.fail(e, QStringLiteral("Die Demodaten konnten nicht angelegt werden."));
         return std::nullopt;
     }
-    // Sums and counts of the colonies, each colony in its own transaction.
-    if (!recalculateColonies(app)) return std::nullopt;
+    if (!run.finish()) return std::nullopt;
     return summary;
 }
 

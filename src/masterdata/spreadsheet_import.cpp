@@ -2,6 +2,7 @@
 
 #include "common/scripted_interaction.h"
 #include "storage/program_status.h"
+#include "storage/run_scope.h"
 #include "storage/transaction.h"
 
 #include <QStringDecoder>
@@ -135,7 +136,8 @@ ImportResult importRecords(AppContext& app, const QByteArray& content, const Imp
         return result;
     }
 
-    storage::Transaction all(app.db);
+    // All rows or none: the run commits only when no row was refused.
+    storage::RunScope run(app, {.caption = QStringLiteral("Import"), .errorContext = QStringLiteral("Import")});
     int imported = 0;
     for (size_t i = 1; i < records.size(); ++i) {
         const CsvRecord& record = records[i];
@@ -162,8 +164,11 @@ ImportResult importRecords(AppContext& app, const QByteArray& content, const Imp
         if (messages.isEmpty()) messages << QStringLiteral("Die Zeile konnte nicht eingelesen werden.");
         result.problems.push_back({record.line, messages.join(QStringLiteral(" "))});
     }
-    if (!result.problems.empty()) return result;  // `all` rolls back
-    all.commit();
+    if (!result.problems.empty()) return result;  // the run rolls back
+    if (!run.finish()) {
+        result.problems.push_back({records.back().line, QStringLiteral("Die Daten konnten nicht gespeichert werden.")});
+        return result;
+    }
     result.imported = imported;
     return result;
 }

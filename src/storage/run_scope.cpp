@@ -27,20 +27,32 @@ RunScope::~RunScope() {
     if (!ended_) end(false);
 }
 
-void RunScope::progress(const QString& text, int count) {
-    stepWidth_ = progressStepWidth(count);
+void RunScope::progress(const QString& text, int count, int every) {
+    stepWidth_ = every > 0 ? every : progressStepWidth(count);
     app_.ui.progressStart(settings_.caption, text, count);
     progressShown_ = true;
 }
 
 bool RunScope::step(const QString& text) {
+    row();
+    return stepItem(text);
+}
+
+bool RunScope::stepItem(const QString& text) {
     ++done_;
-    if (block_) block_->rowDone();
     if (progressShown_ && done_ % stepWidth_ == 0) {
         app_.ui.progressUpdate(done_, text);
         if (app_.ui.progressCancelled()) cancelled_ = true;
     }
     return !cancelled_;
+}
+
+void RunScope::row() {
+    if (block_) block_->rowDone();
+}
+
+void RunScope::setCommitBlock(int rows) {
+    if (block_) block_->setBlock(rows);
 }
 
 void RunScope::protocol(const QString& line) { protocol_ << line; }

@@ -51,12 +51,18 @@ public:
 
     // False when the automatic backup failed (reported by the backup): the run must not write.
     [[nodiscard]] bool started() const { return started_; }
-    // Shows the progress window for `count` items; the bar advances every progressStepWidth(count).
-    void progress(const QString& text, int count);
-    // One item done: commits a block when it completes one (only when the run owns the
-    // transaction), advances the bar by the step rule and polls "Abbrechen" there. False once the
-    // user cancelled: the caller stops and calls cancel().
+    // Shows the progress window for `count` items; the bar advances every progressStepWidth(count)
+    // items, or every `every` items where the run has a rule of its own.
+    void progress(const QString& text, int count, int every = 0);
+    // One item done, written as one row: counts the row (row()), advances the bar by the step rule
+    // and polls "Abbrechen" there. False once the user cancelled: the caller stops and calls cancel().
     [[nodiscard]] bool step(const QString& text = QString());
+    // Like step() for a run whose items are not its rows: the bar only.
+    [[nodiscard]] bool stepItem(const QString& text = QString());
+    // One row written: commits a block when it completes one (only when the run owns the transaction).
+    void row();
+    // From here on a block is `rows` rows; what is open is committed first (when the run owns it).
+    void setCommitBlock(int rows);
     // A line for the run protocol, written when the run ends (also after a rollback).
     void protocol(const QString& line);
 

@@ -70,16 +70,27 @@ BlockCommit::BlockCommit(Database& db, int block) : db_(db), block_(block), owne
 
 bool BlockCommit::rowDone() {
     ++rows_;
-    if (block_ <= 0 || rows_ % block_ != 0) return false;
+    ++pending_;
+    if (block_ <= 0 || pending_ < block_) return false;
     if (owner_ && tx_) {
         tx_->commit();
         tx_.emplace(db_);
     }
+    pending_ = 0;
     return true;
 }
 
 void BlockCommit::finish() {
     if (tx_ && tx_->open()) tx_->commit();
+}
+
+void BlockCommit::setBlock(int block) {
+    if (owner_ && tx_ && pending_ > 0) {
+        tx_->commit();
+        tx_.emplace(db_);
+    }
+    pending_ = 0;
+    block_ = block;
 }
 
 void BlockCommit::abandon() {

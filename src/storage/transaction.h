@@ -94,12 +94,15 @@ public:
     BlockCommit(const BlockCommit&) = delete;
     BlockCommit& operator=(const BlockCommit&) = delete;
 
-    // One row written; true when it completed a block (committed when the run owns the transaction).
+    // One row written; true when it completed a block (committed when the run owns the transaction;
+    // counted all the same inside a caller's).
     bool rowDone();
     // Commits the open block (or releases the run's savepoint).
     void finish();
     // Rolls the open block back (the destructor does the same).
     void abandon();
+    // From here on a block is `block` rows; what is open is committed first (when owner).
+    void setBlock(int block);
     int rows() const { return rows_; }
     bool owner() const { return owner_; }
 
@@ -108,7 +111,8 @@ private:
     int block_;
     bool owner_;
     std::optional<Transaction> tx_;
-    int rows_ = 0;
+    int rows_ = 0;     // all rows of the run
+    int pending_ = 0;  // rows since the last block
 };
 
 }  // namespace plvx::storage

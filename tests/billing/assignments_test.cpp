@@ -192,6 +192,17 @@ TEST_F(AssignmentsTest, AnErrorKeepsTheBlocksAlreadyCommitted) {
     EXPECT_FALSE(db.inTransaction());
 }
 
+TEST_F(AssignmentsTest, AbbrechenStopsTheMassAssignmentAndKeepsTheCommittedBlocks) {
+    const int wege = levy("Wege");
+    for (int p = 1; p <= 30; ++p) person(p, QStringLiteral("P%1").arg(p, 2, 10, QLatin1Char('0')), "X");
+    ui.clearRecord();
+    ui.cancelProgressAfter(2);  // the bar moves with each block of 3: "Abbrechen" after the second
+    EXPECT_FALSE(assignToMembers(app, ItemKind::Levy, wege, {"a"}).has_value());
+    EXPECT_EQ(assignments(ItemKind::Levy, wege), 6);
+    EXPECT_TRUE(ui.texts("information").isEmpty());  // no "… zugeordnet."
+    EXPECT_FALSE(db.inTransaction());
+}
+
 TEST_F(AssignmentsTest, MassRunsInsideACallersTransactionCommitNothingOfIt) {
     // The demo association writes everything in one transaction: a mass run inside it must not
     // commit the caller's rows with its blocks, and a failure undoes the run only.
