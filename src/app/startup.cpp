@@ -164,7 +164,7 @@ bool firstStart(TdmMain& dm) {
     const int year = dm.clock().year();
     if (!storage::confirmFirstStartYear(dm.ui(), year)) return false;
     storage::DatabaseInit init(db, dm.ui(), dm.log());
-    if (init.DatenbankInit(year)) {
+    if (!init.DatenbankInit(year)) {
         dm.ui().information(QStringLiteral("Initialisierung ist fehlgeschlagen!"));
         return false;
     }

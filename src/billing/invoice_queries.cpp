@@ -49,7 +49,7 @@ bool createMissingItems(AppContext& app) {
     try {
         storage::Transaction step(app.db);
         storage::DatabaseInit init(app.db, app.ui, app.log);
-        if (init.RechnungspostenFuellen(status->Jahresrechnung)) return false;
+        if (!init.RechnungspostenFuellen(status->Jahresrechnung)) return false;
         step.commit();
         return true;
     } catch (const storage::StorageError& e) {

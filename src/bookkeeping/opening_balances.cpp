@@ -47,7 +47,7 @@ std::optional<int> OpeningBalances::openingBalanceAccount(int year) {
     storage::Database& db = app_.db;
     storage::Transaction tx(db);
     storage::DatabaseInit init(db, app_.ui, app_.log);
-    if (init.VortragKontoAnlegen(year, kOpeningBalanceAccount)) {
+    if (!init.VortragKontoAnlegen(year, kOpeningBalanceAccount)) {
         tx.rollback();
         return std::nullopt;
     }

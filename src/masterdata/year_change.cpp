@@ -241,7 +241,7 @@ bool RechnungspostenFuellen(AppContext& app, int year) {
     bool error = false;
     // Every item on its own; one that fails does not stop the others.
     for (const Row& t : app.db.select(QStringLiteral("SELECT * FROM RECHNUNGSSTEUERUNG ORDER BY Kennzeichen")))
-        error = step(app, QStringLiteral("Rechnungsposten"), QString(), [&] { return init.RPEintrag(t, year); }) || error;
+        error = step(app, QStringLiteral("Rechnungsposten"), QString(), [&] { return !init.RPEintrag(t, year); }) || error;
     return error;
 }
 

@@ -59,8 +59,7 @@ bool createAssociation(const AssociationPaths& paths, const Clock& clock, Intera
         loadInitialContent(*db, shippedInitialContent());
         writeVersion(*db);
         DatabaseInit init(*db, ui, log);
-        failed = init.DatenbankInit(year);
-        if (!failed) db->Trans_Com();
+        failed = !init.DatenbankInit(year);
     } catch (const StorageError& e) {
         ui.error(QStringLiteral("Die Datenbank kann nicht angelegt werden: ") + e.messages().join(u' '));
         failed = true;

@@ -13,7 +13,7 @@ std::optional<int> DatabaseInit::accountOf(int year, int knr) {
 }
 
 bool DatabaseInit::DatenbankInit(int year) {
-    bool error = false;
+    bool ok = true;
     try {
         Transaction tx(db_);
         const Values status{{"Jahresrechnung", year}, {"Jahresabschluss", year}, {"Kalenderjahr", year},
@@ -21,10 +21,9 @@ bool DatabaseInit::DatenbankInit(int year) {
         if (updateRows(db_, QStringLiteral("PROGRAMMSTATUS"), status, QString(), {}) == 0)
             insertRow(db_, QStringLiteral("PROGRAMMSTATUS"), status);
 
-        error = RechnungspostenFuellen(year);
-        if (!error) error = RechnungspostenFuellen(year + 1);
+        ok = RechnungspostenFuellen(year) && RechnungspostenFuellen(year + 1);
 
-        if (!error && db_.scalar(QStringLiteral("SELECT count(*) FROM RECHNUNGSTEXT WHERE Jahr = ?"), {year}).toInt() == 0) {
+        if (ok && db_.scalar(QStringLiteral("SELECT count(*) FROM RECHNUNGSTEXT WHERE Jahr = ?"), {year}).toInt() == 0) {
             const std::pair<const char*, const char*> texts[] = {
                 {"a", "Anlagen"}, {"l", "Lastschrift"}, {"u", "Überweisung"}, {"z", "Unterzeichner"}};
             for (const auto& [code, name] : texts)
@@ -32,45 +31,45 @@ bool DatabaseInit::DatenbankInit(int year) {
                           {{"Kennzeichen", QString::fromUtf8(code)}, {"Bezeichnung", QString::fromUtf8(name)},
                            {"Jahr", year}});
         }
-        if (!error)
+        if (ok)
             updateRows(db_, QStringLiteral("ZAHLUNGSSTEUERUNG"), {{"KontoNr", kZahlungssteuerungKonto}}, QString(), {});
         for (int number : {kVortragKonto9800, kVortragKonto9801, kEroeffnungsbilanzKonto})
-            if (!error) error = VortragKontoAnlegen(year, number);
-        if (!error) {
+            if (ok) ok = VortragKontoAnlegen(year, number);
+        if (ok) {
             deleteRows(db_, QStringLiteral("ABSCHLUSSSTEUERUNG"), QStringLiteral("Jahr = ?"), {year});
             insertRow(db_, QStringLiteral("ABSCHLUSSSTEUERUNG"),
                       {{"Jahr", year}, {"Abschlusstyp", QStringLiteral("b")}, {"Bestaetigt", false}, {"Gebucht", false}});
         }
-        if (!error) tx.commit();  // on error the guard rolls everything back
+        if (ok) tx.commit();  // else the guard rolls everything back
     } catch (const StorageError& e) {
         ui_.error(QStringLiteral("Initialisierung ist fehlgeschlagen!\n") + e.messages().join(u'\n'));
-        error = true;
+        ok = false;
     }
-    return error;
+    return ok;
 }
 
 bool DatabaseInit::RechnungspostenFuellen(int year) {
     // Template order is the order of the item codes.
     const auto templates = db_.select(QStringLiteral("SELECT * FROM RECHNUNGSSTEUERUNG ORDER BY Kennzeichen"));
     for (const Row& t : templates)
-        if (RPEintrag(t, year)) return true;
-    return false;
+        if (!RPEintrag(t, year)) return false;
+    return true;
 }
 
 bool DatabaseInit::RPEintrag(const Row& t, int year) {
     const QString code = t.text("Kennzeichen");
     // Levies and insurances get their items when they are defined.
-    if (code == QLatin1String("u") || code == QLatin1String("v")) return false;
+    if (code == QLatin1String("u") || code == QLatin1String("v")) return true;
     const int postenNr = t.toInt("Postennr");
     if (db_.scalar(QStringLiteral("SELECT count(*) FROM RECHNUNGSPOSTEN WHERE Jahr = ? AND PostenNr = ?"),
                    {year, postenNr}).toInt() > 0)
-        return false;
+        return true;
 
     const int eKnr = t.toInt("EKontoNr");
     const int aKnr = t.toInt("AKontoNr");
     auto failed = [&](int knr) {
         ui_.information(QStringLiteral("Fehler beim Anlegen der Rechnungskonten.") + QString::number(knr));
-        return true;
+        return false;
     };
 
     int incomeIknr = 0;
@@ -101,17 +100,17 @@ bool DatabaseInit::RPEintrag(const Row& t, int year) {
     }
     const Created item = creators_.Rechnungsposten_anlegen(
         {postenNr, year, expenseIknr, incomeIknr, t.text("Kurztext"), t.text("Bezeichnung")});
-    return item.Fehler;
+    return !item.Fehler;
 }
 
 bool DatabaseInit::VortragKontoAnlegen(int year, int accountNumber) {
-    if (accountOf(year, accountNumber)) return false;
+    if (accountOf(year, accountNumber)) return true;
     const int groupStart = accountNumber == kEroeffnungsbilanzKonto ? kEroeffnungsbilanzKonto : kVortragKonto9800;
     const auto group = db_.selectOne(QStringLiteral("SELECT Kgr, Bezeichnung FROM KONTENRAHMEN WHERE Anfangskonto = ?"),
                                      {groupStart});
     auto failed = [&] {
         ui_.error(QStringLiteral("Fehler beim Anlegen der Vortragskonten.") + QString::number(accountNumber));
-        return true;
+        return false;
     };
     // Without its group the account would have no name and no place in the statements.
     if (!group) return failed();
@@ -119,7 +118,7 @@ bool DatabaseInit::VortragKontoAnlegen(int year, int accountNumber) {
                                                QStringLiteral("0"), group->text("Bezeichnung"),
                                                group->toInt("Kgr")});
     if (c.number < 0 || c.Fehler) return failed();
-    return false;
+    return true;
 }
 
 }  // namespace plvx::storage

@@ -21,16 +21,17 @@ public:
     DatabaseInit(Database& db, Interaction& ui, const ProtocolLog& log)
         : db_(db), ui_(ui), creators_(db, ui, log) {}
 
-    // The whole initialisation in one transaction (a savepoint inside a caller's). On error
-    // everything is rolled back and the result is true (the error flag).
-    bool DatenbankInit(int year);
+    // The whole initialisation in one transaction (a savepoint inside a caller's). True on
+    // success; on failure everything is rolled back.
+    [[nodiscard]] bool DatenbankInit(int year);
 
-    // One invoice item per template row, in template order, stopping at the first error.
-    bool RechnungspostenFuellen(int year);
-    // The invoice item of one template row for the year, with its accounts.
-    bool RPEintrag(const Row& template_, int year);
-    // One carry-forward account of the year if it is missing.
-    bool VortragKontoAnlegen(int year, int accountNumber);
+    // One invoice item per template row, in template order, stopping at the first failure.
+    [[nodiscard]] bool RechnungspostenFuellen(int year);
+    // The invoice item of one template row for the year, with its accounts (true also when the
+    // row needs none or has it already).
+    [[nodiscard]] bool RPEintrag(const Row& template_, int year);
+    // One carry-forward account of the year if it is missing; true when it is there.
+    [[nodiscard]] bool VortragKontoAnlegen(int year, int accountNumber);
 
 private:
     // IKNr of the visible account (year, KNr), or nothing.

@@ -54,7 +54,7 @@ protected:
 
 TEST_F(DatabaseInitTest, CreatesExactlyTheYearBoundRows) {
     DatabaseInit init(a.db(), a.ui, a.log());
-    ASSERT_FALSE(init.DatenbankInit(2026));
+    ASSERT_TRUE(init.DatenbankInit(2026));
     a.db().Trans_Com();
 
     // Items f name their accounts "Beitrag Landesv."; j has one account for both sides; u has none.
@@ -93,12 +93,12 @@ TEST_F(DatabaseInitTest, CreatesExactlyTheYearBoundRows) {
 
 TEST_F(DatabaseInitTest, SecondRunCreatesNothingTwiceAndReplacesTheClosingControl) {
     DatabaseInit init(a.db(), a.ui, a.log());
-    ASSERT_FALSE(init.DatenbankInit(2026));
+    ASSERT_TRUE(init.DatenbankInit(2026));
     a.db().Trans_Com();
     a.db().exec(QStringLiteral("UPDATE ABSCHLUSSSTEUERUNG SET Abschlusstyp = 'e', Bestaetigt = 1"));
     const int kontos = count("SELECT count(*) FROM KONTO");
 
-    ASSERT_FALSE(init.DatenbankInit(2026));
+    ASSERT_TRUE(init.DatenbankInit(2026));
     a.db().Trans_Com();
     EXPECT_EQ(count("SELECT count(*) FROM KONTO"), kontos);
     EXPECT_EQ(count("SELECT count(*) FROM RECHNUNGSPOSTEN"), 6);
@@ -111,7 +111,7 @@ TEST_F(DatabaseInitTest, AnExistingTextOfTheYearBlocksAllFour) {
     insertRow(a.db(), QStringLiteral("RECHNUNGSTEXT"),
               {{"Kennzeichen", QStringLiteral("z")}, {"Bezeichnung", QStringLiteral("Unterzeichner")}, {"Jahr", 2026}});
     DatabaseInit init(a.db(), a.ui, a.log());
-    ASSERT_FALSE(init.DatenbankInit(2026));
+    ASSERT_TRUE(init.DatenbankInit(2026));
     a.db().Trans_Com();
     EXPECT_EQ(count("SELECT count(*) FROM RECHNUNGSTEXT"), 1);
 }
@@ -119,7 +119,7 @@ TEST_F(DatabaseInitTest, AnExistingTextOfTheYearBlocksAllFour) {
 TEST_F(DatabaseInitTest, AMissingCarryForwardGroupRollsEverythingBack) {
     a.db().exec(QStringLiteral("DELETE FROM KONTENRAHMEN WHERE Anfangskonto = 9000"));
     DatabaseInit init(a.db(), a.ui, a.log());
-    EXPECT_TRUE(init.DatenbankInit(2026));
+    EXPECT_FALSE(init.DatenbankInit(2026));
     EXPECT_FALSE(a.db().inTransaction());
     EXPECT_EQ(a.ui.texts(QStringLiteral("error")), QStringList{"Fehler beim Anlegen der Vortragskonten.9000"});
     EXPECT_EQ(count("SELECT count(*) FROM PROGRAMMSTATUS"), 0);
@@ -135,7 +135,7 @@ TEST_F(DatabaseInitTest, AStorageErrorOfACreatorIsReportedAndRolledBack) {
               {{"IKNr", 500}, {"KNr", 3100}, {"Jahr", 2026}, {"Bezeichnung", QStringLiteral("Alt")},
                {"Steuerschluessel", QStringLiteral("0")}, {"Abgeschlossen", false}, {"Saldo", mv(Money())}});
     DatabaseInit init(a.db(), a.ui, a.log());
-    EXPECT_TRUE(init.DatenbankInit(2026));
+    EXPECT_FALSE(init.DatenbankInit(2026));
     const QStringList errors = a.ui.texts(QStringLiteral("error"));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.front().startsWith(QStringLiteral("BDEFehler: Konto "))) << errors.front().toStdString();
