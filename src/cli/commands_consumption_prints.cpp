@@ -146,10 +146,23 @@ int checkCommand(Context& ctx, const QStringList& args) {
 }
 
 const PageCommand print{{{"consumption", "print"},
-                                 QStringLiteral("w|s readings|overview|settlements|bills --pdf DATEI [--year JAHR] "
-                                                "[--selection gesamt|kolonie:N|hauptzaehler:BEZ] [--order …] [--rnr RNR]"),
-                                 printCommand}};
-const CommandRegistration check{{{"consumption", "check"}, QStringLiteral("w|s gardens|tenants|settlements"), checkCommand}};
+                         QStringLiteral("w|s readings|overview|settlements|bills --pdf DATEI [--year JAHR] "
+                                        "[--selection gesamt|kolonie:N|hauptzaehler:BEZEICHNUNG] "
+                                        "[--order zaehlernummer|kolonie-garten|garten|kolonie-name-garten|name|kolonie|plz|einzel] "
+                                        "[--rnr RNR]"),
+                         printCommand,
+                         QStringLiteral("Ableseliste, Verbrauchs- und Abrechnungsübersicht oder Abrechnungen als PDF"),
+                         QStringLiteral("consumption print w bills --year 2025 --order name --pdf abrechnungen.pdf"),
+                         QStringLiteral("readings: Ableseliste; --selection und --order zaehlernummer|kolonie-garten|garten|kolonie-name-garten\n"
+                                        "overview: Verbrauchsübersicht des Jahres (Vorgabe: Kalenderjahr) gegen das Vorjahr\n"
+                                        "settlements: Abrechnungsübersicht des Jahres (Vorgabe: Abrechnungsjahr)\n"
+                                        "bills: Jahresabrechnungen; --order name|kolonie|plz oder einzel mit --rnr")}};
+const CommandRegistration check{{{"consumption", "check"},
+                                 QStringLiteral("w|s gardens|tenants|settlements"),
+                                 checkCommand,
+                                 QStringLiteral("Prüft Garten-, Pächterzuordnung oder Abrechnungen und gibt das Prüfprotokoll aus"),
+                                 QStringLiteral("consumption check w gardens"),
+                                 QStringLiteral("gardens: berichtigt dabei die Zählerkennzeichen der Gärten")}};
 
 }  // namespace
 }  // namespace plvx::cli

@@ -3,6 +3,8 @@
 // tables, fields, report file, report connections and the texts in which water and electricity
 // differ. One description per kind, so that both kinds run through one code path.
 
+#include "consumption/meter_kind.h"
+
 #include <QChar>
 #include <QString>
 
@@ -33,6 +35,9 @@ struct PrintKind {
     QString noSettlementLine;      // "   : Keine Abrechnung vorhanden"
     QString interimWithoutFirst;   // "   : Zwischenabrechnung, aber keine Erstabrechnung (m.Z.) vorhanden"
     QString missingSettlements;    // "Fehlende Wasserabrechnungen: "
+
+    // The settlement engine's name for this kind.
+    MeterKind meterKind() const { return letter == u'w' ? MeterKind::Water : MeterKind::Electricity; }
 
     static const PrintKind& water();
     static const PrintKind& electricity();

@@ -2,6 +2,7 @@
 // the print and check buttons, and the print dialogs handing their requests on.
 #include "consumption/ui/consumption_window.h"
 #include "prints_fixture.h"
+#include "storage/run_protocol.h"
 #include "support/gui_app.h"
 
 #include <QButtonGroup>
@@ -130,10 +131,14 @@ TEST_F(WindowTest, PrintAndCheckButtons) {
     f.a.ui.answerOkCancel(true);
     w->button("Prüfen", "Garten")->click();
     w->button("Prüfen", "Pächter")->click();
-    EXPECT_EQ(protocols, 2);
+    // The readings check asks for its year; meters 2 to 4 have no annual reading of 2025.
+    f.a.ui.answerText(QStringLiteral("2025"));
+    w->button("Prüfen", "Zählerstände")->click();
+    EXPECT_EQ(protocols, 3);
+    EXPECT_EQ(storage::RunProtocol(f.a.db()).lines().filter(QStringLiteral("Zählerstand nicht vorhanden")).size(), 3);
     EXPECT_TRUE(f.a.ui.allAnswersUsed());
-    // What the settlement engine does is not offered here.
-    EXPECT_FALSE(w->button("Abrechnung", "Erstellen")->isEnabled());
+    // The settlement dialogs are not offered yet.
+    EXPECT_FALSE(w->button("Abrechnung", "Einzel Rg")->isEnabled());
 }
 
 TEST_F(WindowTest, ElectricityWindow) {

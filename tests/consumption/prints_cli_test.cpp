@@ -10,7 +10,7 @@ using namespace plvx;
 
 namespace {
 
-class ConsumptionCli : public ::testing::Test {
+class ConsumptionPrintCli : public ::testing::Test {
 protected:
     void SetUp() override {
         test::guiApp();
@@ -24,7 +24,7 @@ protected:
     test::ConsumptionFixture f{consumption::PrintKind::water()};
 };
 
-TEST_F(ConsumptionCli, PrintsAndRefusals) {
+TEST_F(ConsumptionPrintCli, PrintsAndRefusals) {
     auto r = cli({"consumption", "print", "w", "bills", "--year", "2025", "--order", "plz", "--pdf", pdf()});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.trimmed(), pdf() + QStringLiteral(" geschrieben (2 Seiten)."));
@@ -57,7 +57,7 @@ TEST_F(ConsumptionCli, PrintsAndRefusals) {
     }
 }
 
-TEST_F(ConsumptionCli, ChecksPrintTheirProtocol) {
+TEST_F(ConsumptionPrintCli, ChecksPrintTheirProtocol) {
     auto r = cli({"consumption", "check", "w", "tenants"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("00000000004 /4   : Kein Pächter zugeordnet")));

@@ -3,7 +3,12 @@
 #include "common/interaction.h"
 #include "common/protocol_log.h"
 #include "common/storage_error_report.h"
+#include "common/clock.h"
+#include "common/year_input.h"
 #include "consumption/consumption_checks.h"
+#include "consumption/meters.h"
+#include "consumption/readings.h"
+#include "consumption/settlements.h"
 #include "reports/ui/protocol_preview.h"
 #include "storage/program_status.h"
 
@@ -201,13 +206,13 @@ void ConsumptionWindow::buildButtons(QWidget* column) {
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
 
     // The buttons of the prints and checks.
-    auto wire = [this](const QString& key, std::function<void()> act) {
+    auto wire = [this](const QString& key, std::function<void()> act, bool withoutMeters = false) {
         QPushButton* b = buttons_.value(key);
         b->setEnabled(true);
         b->setToolTip(QString());
-        connect(b, &QPushButton::clicked, this, [this, act] {
+        connect(b, &QPushButton::clicked, this, [this, act, withoutMeters] {
             // Without meters these buttons do nothing.
-            if (meterRows_.empty()) return;
+            if (meterRows_.empty() && !withoutMeters) return;
             try {
                 act();
             } catch (const storage::StorageError& e) {
@@ -225,6 +230,35 @@ void ConsumptionWindow::buildButtons(QWidget* column) {
     wire(QStringLiteral("Auswertung/Ableseliste"), [this] {
         TFAbVerbrauchZStListe dialog(app_, kind_, this);
         openPrintDialog(dialog);
+    });
+    // The registry, readings and settlement engine's operations that need no dialog of their own.
+    const MeterKind mk = kind_.meterKind();
+    const QString withdraw = water ? QStringLiteral("Zähler/Stand-Löschen") : QStringLiteral("Zähler/Stand Löschen");
+    wire(QStringLiteral("Zähler/Zhl-Löschen"), [this, mk] {
+        if (deleteMeter(app_, mk, *currentMeter())) reload();
+    });
+    wire(withdraw, [this, mk] {
+        if (withdrawLastReading(app_, mk, *currentMeter())) reload();
+    });
+    // "Erstellen" makes its backup even while there is no meter.
+    wire(QStringLiteral("Abrechnung/Erstellen"), [this, mk] {
+        const auto result = settleAll(app_, mk, app_.clock.today().toString(QStringLiteral("dd.MM.yyyy")));
+        reload();
+        if (result) showProtocol();
+    }, true);
+    wire(QStringLiteral("Abrechnung/Reset"), [this, mk] {
+        if (resetStandardSettlements(app_, mk)) reload();
+    });
+    wire(QStringLiteral("Prüfen/Zählerstände"), [this, mk] {
+        const auto text = app_.ui.askText(QStringLiteral("Jahr"), QStringLiteral("Zählerstände prüfen für das Jahr"),
+                                          QString::number(app_.clock.year()));
+        if (!text) return;
+        const int year = checkYearInput(*text, app_.ui);
+        if (year == 0) return;
+        check([year](AppContext& app, const PrintKind& k) { return checkReadingsOfYear(app, k.meterKind(), year); }, false);
+    });
+    wire(QStringLiteral("Prüfen/Verbrauch"), [this] {
+        check([](AppContext& app, const PrintKind& k) { return checkConsumption(app, k.meterKind()); }, false);
     });
     wire(QStringLiteral("Prüfen/Abrechnung"), [this] { check(&checkSettlements, false); });
     wire(QStringLiteral("Prüfen/Pächter"), [this] { check(&checkTenants, false); });
@@ -336,6 +370,12 @@ void ConsumptionWindow::typedName(const QString& text) {
     positionPersons(persons_, personRows_, text);
 }
 
+void ConsumptionWindow::reload() {
+    head_ = windowHead(app_, kind_);
+    applyHead();
+    refreshMeters(currentMeter());
+}
+
 void ConsumptionWindow::findTenant(int pnr) {
     if (const auto iznr = meterOfPerson(app_, kind_, pnr)) {
         showMeter(*iznr);
@@ -354,7 +394,7 @@ void ConsumptionWindow::overview(bool settlements) {
     if (request) output.showPreview(*request);
 }
 
-void ConsumptionWindow::check(int (*run)(AppContext&, const PrintKind&), bool askFirst) {
+void ConsumptionWindow::check(const std::function<int(AppContext&, const PrintKind&)>& run, bool askFirst) {
     if (askFirst && !app_.ui.longOperationQuestion()) return;
     setEnabled(false);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);

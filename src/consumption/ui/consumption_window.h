@@ -58,7 +58,9 @@ private:
     void applyHead();
     void typedName(const QString& text);
     void overview(bool settlements);
-    void check(int (*run)(AppContext&, const PrintKind&), bool askFirst);
+    void check(const std::function<int(AppContext&, const PrintKind&)>& run, bool askFirst);
+    // After a change: the head data and the meter list again, the current meter kept.
+    void reload();
     template <typename Dialog>
     void openPrintDialog(Dialog& dialog);
 
