@@ -50,6 +50,12 @@ Values toValues(const User& u) {
 
 }  // namespace
 
+QString userGridQuery() {
+    // Never the password hash.
+    return QStringLiteral("SELECT ID, Benutzer, Name, user, Handy, \"E-Mail\", Telefon, cbxAdmin, cbxBuchen, cbxWasser, "
+                          "cbxStrom, cbxListen, cbxVorschau, cbxJahresRg, cbxAnmeldung, cbxInfo, rechte FROM Daten ORDER BY ID");
+}
+
 QString hashPassword(const QString& password) {
     ensureSodium();
     const QByteArray utf8 = password.toUtf8();

@@ -43,6 +43,9 @@ private:
 
 // The salted slow hash of a password, as stored in `Passwort`.
 QString hashPassword(const QString& password);
+
+// The users' grid of the user maintenance: every column but the password hash, by ID.
+QString userGridQuery();
 // True when `password` is the one `hash` was made from. False for a malformed hash.
 bool passwordMatches(const QString& hash, const QString& password);
 

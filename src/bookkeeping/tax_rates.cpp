@@ -69,4 +69,8 @@ bool saveTaxRates(AppContext& app, const QString& rate1, const QString& rate2) {
     }
 }
 
+double taxRateOfKey(storage::Database& db, const QString& key) {
+    return db.scalar(QStringLiteral("SELECT Prozent FROM STEUERSCHLUESSEL WHERE Kennzeichen = ?"), {key}).toDouble();
+}
+
 }  // namespace plvx::bookkeeping

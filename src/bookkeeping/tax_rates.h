@@ -15,6 +15,9 @@ struct TaxRateTexts {
 
 TaxRateTexts currentTaxRates(storage::Database& db);
 
+// The percentage of a tax key ("1" → 19); 0 for key "0" and for a key that is not there.
+double taxRateOfKey(storage::Database& db, const QString& key);
+
 // "OK" of the tax-rate dialog. Each field holds at most two digits; an empty or other field is
 // refused with a message and nothing is written. A changed rate goes to both keys of its class
 // and renames the four tax accounts of the class ("Bilanz Mehrwert 19%" …). Accounts already

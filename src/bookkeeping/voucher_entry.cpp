@@ -1,4 +1,5 @@
 #include "bookkeeping/voucher_entry.h"
+#include "bookkeeping/tax_rates.h"
 
 #include "bookkeeping/accounts.h"
 #include "bookkeeping/closing_control.h"
@@ -52,8 +53,7 @@ bool VoucherEntry::open(int year) {
 QString VoucherEntry::currency() const { return currencyUnit(year_); }
 
 static QString rateCaption(storage::Database& db, const QString& key) {
-    const QVariant p = db.scalar(QStringLiteral("SELECT Prozent FROM STEUERSCHLUESSEL WHERE Kennzeichen = ?"), {key});
-    return QString::number(p.toDouble(), 'f', 0);
+    return QString::number(taxRateOfKey(db, key), 'f', 0);
 }
 
 QStringList VoucherEntry::outputTaxCaptions() const {
@@ -207,7 +207,7 @@ VoucherField VoucherEntry::storeLine() {
 
     const bool steuer = key != QLatin1String("0");
     const double prozent =
-        steuer ? app_.db.scalar(QStringLiteral("SELECT Prozent FROM STEUERSCHLUESSEL WHERE Kennzeichen = ?"), {key}).toDouble()
+        steuer ? taxRateOfKey(app_.db, key)
                : 0.0;
     const QString side = draft_.Buchungstyp == kHaben ? kHaben : kSoll;
     const Values values{{"Zeile", draft_.Zeile},        {"Jahr", yearOfDate(draft_.Datum)},

@@ -81,6 +81,10 @@ AssociationRecord loadAssociationRecord(storage::Database& db) {
     return r;
 }
 
+QString associationName(storage::Database& db) {
+    return db.scalar(QStringLiteral("SELECT Name FROM VEREIN ORDER BY rowid LIMIT 1")).toString();
+}
+
 QString associationField(const AssociationRecord& record, const QString& field) {
     if (field == QLatin1String("Jahresrechnungskopf"))
         return record.Jahresrechnungskopf ? QStringLiteral("ja") : QStringLiteral("nein");

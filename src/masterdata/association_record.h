@@ -32,6 +32,8 @@ struct AssociationRecord {
 const QStringList& associationRecordFields();
 
 AssociationRecord loadAssociationRecord(storage::Database& db);
+// The association's name alone (the main window's title).
+QString associationName(storage::Database& db);
 
 // The value of one field by name, and setting it from text (Jahresrechnungskopf takes
 // "ja"/"nein", "1"/"0", "true"/"false"). Unknown names are a programming fault.

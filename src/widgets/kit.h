@@ -24,8 +24,9 @@
 //   3. Add the browse/edit state and let it follow the binder; lay out its buttons:
 //        state_ = new EditState(this); state_->follow(*binder_);
 //        layout->addLayout(state_->buttonLayout());
-//   4. A grid over a query, locked while editing; a selected row is shown with binder_->load():
-//        model_ = new QueryModel(db, "SELECT … ORDER BY Name COLLATE DE", {}, {{"Name", "Name"}, …}, this);
+//   4. A grid over a query, locked while editing; a selected row is shown with binder_->load().
+//      The query is a named function of the area's logic (no SQL in a dialog file):
+//        model_ = new QueryModel(db, gardenGridQuery(), {}, {{"Name", "Name"}, …}, this);
 //        state_->lockWhileEditing(view);
 //        connectIncrementalSearch(searchEdit, view, model_, "Name");
 //   5. Connect the state's signals: createRequested → preset the fields; saveRequested →

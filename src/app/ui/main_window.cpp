@@ -1,5 +1,7 @@
 #include "app/ui/main_window.h"
 
+#include "masterdata/association_record.h"
+
 #include "app/association_switch.h"
 #include "app/command_checks.h"
 #include "app/memo_files.h"
@@ -419,7 +421,7 @@ void TFMain::showAssociationName() {
     QString name;
     if (dm_.connected()) {
         try {
-            name = dm_.db().scalar(QStringLiteral("SELECT Name FROM VEREIN ORDER BY rowid LIMIT 1")).toString();
+            name = masterdata::associationName(dm_.db());
         } catch (const storage::StorageError&) {
         }
         setWindowTitle(QStringLiteral("PLVS 8.0 ") + name);

@@ -35,9 +35,7 @@ UserMaintenance::UserMaintenance(SettingsStore& store, Interaction& ui, QWidget*
     // The grid; the query never reads the password hash.
     model_ = new ui::QueryModel(
         store.db(),
-        QStringLiteral("SELECT ID, Benutzer, Name, user, Handy, \"E-Mail\", Telefon, cbxAdmin, cbxBuchen, cbxWasser, "
-                       "cbxStrom, cbxListen, cbxVorschau, cbxJahresRg, cbxAnmeldung, cbxInfo, rechte "
-                       "FROM Daten ORDER BY ID"),
+        userGridQuery(),
         {},
         {{QStringLiteral("Benutzer"), QStringLiteral("Benutzer")},
          {QStringLiteral("Name"), QStringLiteral("Name")},

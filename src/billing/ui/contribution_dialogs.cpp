@@ -1,5 +1,6 @@
 #include "billing/ui/contribution_dialogs.h"
 
+#include "billing/grid_queries.h"
 #include "widgets/kit.h"
 #include "billing/billing_year.h"
 #include "billing/contributions.h"
@@ -30,8 +31,7 @@ TFAbStammBeitrag::TFAbStammBeitrag(AppContext& app, QWidget* parent) : ChangesDi
     ensureContributionNames(app);
 
     model_ = new ui::QueryModel(app.db,
-                                QStringLiteral("SELECT Kennzeichen, Bezeichnung FROM BEITRAGSSTATUS "
-                                               "WHERE Kennzeichen <> '-' ORDER BY Nummer"),
+                                contributionStatusesQuery(),
                                 {},
                                 {{QStringLiteral("Kennzeichen"), QStringLiteral("Kz.")},
                                  {QStringLiteral("Bezeichnung"), QStringLiteral("Beitragsstatus")}},

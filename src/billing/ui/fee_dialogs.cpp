@@ -1,5 +1,6 @@
 #include "billing/ui/fee_dialogs.h"
 
+#include "billing/grid_queries.h"
 #include "widgets/kit.h"
 #include "billing/assignments.h"
 #include "billing/billing_year.h"
@@ -20,8 +21,7 @@ TFAbJahresVersicherungBeitragStaffel::TFAbJahresVersicherungBeitragStaffel(AppCo
     : QDialog(parent) {
     setObjectName(QStringLiteral("TFAbJahresVersicherungBeitragStaffel"));
     setWindowTitle(QStringLiteral("Staffelbeitrag"));
-    model_ = new ui::QueryModel(app.db, QStringLiteral("SELECT ENr, SNr, Bezeichnung, Betrag FROM STAFFELBEITRAG "
-                                                       "WHERE VNr = ? ORDER BY SNr, ENr"),
+    model_ = new ui::QueryModel(app.db, insuranceStepsQuery(),
                                 {vnr},
                                 {{QStringLiteral("SNr"), QStringLiteral("Nr."), Column::Kind::Integer},
                                  {QStringLiteral("Bezeichnung"), QStringLiteral("Bezeichnung")},

@@ -1,5 +1,6 @@
 #include "billing/ui/invoice_window.h"
 
+#include "billing/grid_queries.h"
 #include "widgets/kit.h"
 #include "billing/billing_closing.h"
 #include "billing/billing_year.h"
@@ -48,9 +49,7 @@ TFAbJahresErstellung::TFAbJahresErstellung(AppContext& app, QWidget* parent) : Q
     setWindowTitle(QStringLiteral("Jahresrechnung Erstellung"));
 
     model_ = new ui::QueryModel(app.db,
-                                QStringLiteral("SELECT PNr, Name, Vorname FROM PERSON WHERE coalesce(Geloescht, 0) = 0 "
-                                               "AND (Mitglied = 1 OR Beitragsschluessel = 'b') "
-                                               "ORDER BY Name COLLATE DE, Vorname COLLATE DE, PNr"),
+                                invoicePersonsQuery(),
                                 {},
                                 {{QStringLiteral("Name"), QStringLiteral("Name")},
                                  {QStringLiteral("Vorname"), QStringLiteral("Vorname")}},
@@ -188,9 +187,7 @@ void TFAbJahresErstellung::selectPerson(int pnr) { selectRow(view_, model_->find
 
 void TFAbJahresErstellung::showInvoice() {
     const int year = billingYear(app_.db);
-    const auto r = app_.db.selectOne(QStringLiteral("SELECT Bezeichnung, Rechnungsdatum, Rechnungsbetrag, Sollstellung, "
-                                                    "Gedruckt FROM JAHRESRECHNUNG WHERE PNr = ? AND Rechnungsjahr = ?"),
-                                     {currentPerson(), QString::number(year)});
+    const auto r = yearInvoiceOf(app_.db, currentPerson(), year);
     invoiceField(QStringLiteral("Bezeichnung"))->setText(r ? r->text("Bezeichnung") : QString());
     invoiceField(QStringLiteral("Rechnungsdatum"))->setText(r ? r->text("Rechnungsdatum") : QString());
     invoiceField(QStringLiteral("Rechnungsbetrag"))

@@ -1,5 +1,7 @@
 #include "billing/ui/item_choice_dialog.h"
 
+#include "billing/grid_queries.h"
+#include "masterdata/persons.h"
 #include "widgets/kit.h"
 #include "billing/assignments.h"
 #include "billing/billing_year.h"
@@ -15,29 +17,13 @@ namespace plvx::billing {
 
 using ui::Column;
 
-namespace {
-
-// The items of the year the person has no assignment of (parameters: year, PNr).
-QString offeredQuery(ItemKind kind) {
-    if (kind == ItemKind::Levy)
-        return QStringLiteral("SELECT u.UNr AS nr, u.Nummer, u.Bezeichnung, u.Betrag FROM UMLAGE u WHERE u.Jahr = ? "
-                              "AND NOT EXISTS (SELECT 1 FROM MITGLIED_UMLAGE a WHERE a.UNr = u.UNr AND a.MNr = ?) "
-                              "ORDER BY u.Nummer, u.UNr");
-    return QStringLiteral("SELECT v.VNr AS nr, v.Nummer, v.Bezeichnung, k.Bezeichnung AS Art FROM VERSICHERUNG v "
-                          "LEFT JOIN VERSICHERUNGSART k ON k.Kennzeichen = v.Beitragsart WHERE v.Jahr = ? "
-                          "AND NOT EXISTS (SELECT 1 FROM MITGLIED_VERSICHERUNG a WHERE a.VNr = v.VNr AND a.MNr = ?) "
-                          "ORDER BY v.Nummer, v.VNr");
-}
-
-}  // namespace
-
 ItemChoiceDialog::ItemChoiceDialog(AppContext& app, ItemKind kind, int pnr, QWidget* parent)
     : QDialog(parent), app_(app), kind_(kind), pnr_(pnr) {
     std::vector<Column> columns{{QStringLiteral("Nummer"), QStringLiteral("Nr."), Column::Kind::Integer},
                                 {QStringLiteral("Bezeichnung"), QStringLiteral("Bezeichnung")}};
     if (kind == ItemKind::Levy) columns.push_back({QStringLiteral("Betrag"), QStringLiteral("Betrag"), Column::Kind::Money});
     else columns.push_back({QStringLiteral("Art"), QStringLiteral("Beitragsart")});
-    model_ = new ui::QueryModel(app.db, offeredQuery(kind), {billingYear(app.db), pnr}, columns, this);
+    model_ = new ui::QueryModel(app.db, offeredItemsQuery(kind), {billingYear(app.db), pnr}, columns, this);
     view_ = ui::readOnlyGrid(this, model_, QStringLiteral("DBGridAuswahl"));
     assign_ = makeButton(this, QStringLiteral("Zuordnen"), QStringLiteral("butZuordnen"));
     connect(assign_, &QPushButton::clicked, this, &ItemChoiceDialog::assignCurrent);
@@ -69,7 +55,7 @@ void ItemChoiceDialog::assignCurrent() {
         if (runDialog(run_, steps) != QDialog::Accepted) return;  // cancel drops the assignment
         fee.stepEnr = steps.chosenStep();
     } else if (kind_ == ItemKind::Insurance && item->Beitragsart == kFeeIndividual) {
-        const auto person = app_.db.selectOne(QStringLiteral("SELECT Name, Vorname FROM PERSON WHERE PNr = ?"), {pnr_});
+        const auto person = masterdata::loadPerson(app_.db, pnr_, {QStringLiteral("Name"), QStringLiteral("Vorname")});
         fee.amount = askIndividualFeeDialog(app_, this, run_, item->Bezeichnung,
                                             person ? person->text("Name") + QStringLiteral(", ") + person->text("Vorname")
                                                    : QString());

@@ -1,5 +1,6 @@
 #include "billing/ui/item_dialogs.h"
 
+#include "billing/grid_queries.h"
 #include "widgets/kit.h"
 #include "billing/billing_year.h"
 #include "billing/insurance_rates.h"
@@ -23,15 +24,6 @@
 namespace plvx::billing {
 
 using ui::Column;
-
-QString yearItemsQuery(ItemKind kind) {
-    if (kind == ItemKind::Levy)
-        return QStringLiteral("SELECT UNr AS nr, Nummer, Bezeichnung, Kurzbezeichnung, Betrag FROM UMLAGE "
-                              "WHERE Jahr = ? ORDER BY Nummer, UNr");
-    return QStringLiteral("SELECT v.VNr AS nr, v.Nummer, v.Bezeichnung, v.Kurzbezeichnung, a.Bezeichnung AS Art, v.Beitrag "
-                          "FROM VERSICHERUNG v LEFT JOIN VERSICHERUNGSART a ON a.Kennzeichen = v.Beitragsart "
-                          "WHERE v.Jahr = ? ORDER BY v.Nummer, v.VNr");
-}
 
 std::vector<Column> yearItemColumns(ItemKind kind) {
     std::vector<Column> c{{QStringLiteral("Nummer"), QStringLiteral("Nr."), Column::Kind::Integer},

@@ -3,6 +3,7 @@
 // year with their position, name, short name and amount (levies) or kind of fee (insurances).
 // Both are one dialog with the texts of their kind.
 
+#include "billing/grid_queries.h"
 #include "widgets/query_model.h"
 #include "billing/ui/widgets.h"
 #include "billing/yearly_items.h"
@@ -29,7 +30,6 @@ namespace plvx::billing {
 // The items of the billing year in their order (parameter: the year): nr (UNr / VNr), Nummer,
 // Bezeichnung, Kurzbezeichnung and the levy's Betrag or the insurance's kind "Art" and Beitrag;
 // the grid columns "Nr.", "Bezeichnung", "Kurzbez." and "Betrag" or "Beitragsart".
-QString yearItemsQuery(ItemKind kind);
 std::vector<ui::Column> yearItemColumns(ItemKind kind);
 
 class ItemDialog : public QDialog {

@@ -1,5 +1,6 @@
 #include "billing/ui/mass_assignment_dialog.h"
 
+#include "billing/grid_queries.h"
 #include "widgets/kit.h"
 #include "billing/billing_year.h"
 #include "billing/mass_assignment.h"
@@ -31,11 +32,7 @@ QString boxName(const QString& key) { return key == u"-" ? QStringLiteral("cbxFr
 MassAssignmentDialog::MassAssignmentDialog(AppContext& app, ItemKind kind, QWidget* parent)
     : QDialog(parent), app_(app), kind_(kind) {
     const bool levy = kind == ItemKind::Levy;
-    const QString sql = levy ? QStringLiteral("SELECT UNr AS nr, Nummer, Bezeichnung, Betrag FROM UMLAGE WHERE Jahr = ? "
-                                              "ORDER BY Nummer, UNr")
-                             : QStringLiteral("SELECT VNr AS nr, Nummer, Bezeichnung, Beitrag AS Betrag, Beitragsart "
-                                              "FROM VERSICHERUNG WHERE Jahr = ? ORDER BY Nummer, VNr");
-    model_ = new ui::QueryModel(app.db, sql, {billingYear(app.db)},
+    model_ = new ui::QueryModel(app.db, assignableItemsQuery(kind), {billingYear(app.db)},
                                 {{QStringLiteral("Nummer"), QStringLiteral("Nr."), Column::Kind::Integer},
                                  {QStringLiteral("Bezeichnung"), QStringLiteral("Bezeichnung")},
                                  {QStringLiteral("Betrag"), levy ? QStringLiteral("Betrag") : QStringLiteral("Beitrag"),
@@ -48,8 +45,7 @@ MassAssignmentDialog::MassAssignmentDialog(AppContext& app, ItemKind kind, QWidg
     uniformFee_->setObjectName(QStringLiteral("LabelBeitrag"));
     (new QHBoxLayout(uniform_))->addWidget(uniformFee_);
     steps_ = new QGroupBox(QStringLiteral("Staffelbeitrag"), this);
-    stepModel_ = new ui::QueryModel(app.db, QStringLiteral("SELECT ENr, SNr, Bezeichnung, Betrag FROM STAFFELBEITRAG "
-                                                           "WHERE VNr = ? ORDER BY SNr, ENr"),
+    stepModel_ = new ui::QueryModel(app.db, insuranceStepsQuery(),
                                     {0},
                                     {{QStringLiteral("Bezeichnung"), QStringLiteral("Staffel")},
                                      {QStringLiteral("Betrag"), QStringLiteral("Beitrag"), Column::Kind::Money}},

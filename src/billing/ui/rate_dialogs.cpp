@@ -1,5 +1,6 @@
 #include "billing/ui/rate_dialogs.h"
 
+#include "billing/grid_queries.h"
 #include "widgets/kit.h"
 #include "billing/billing_year.h"
 #include "billing/insurance_rates.h"
@@ -40,8 +41,7 @@ TFAbStammVersicherungBeitrag::TFAbStammVersicherungBeitrag(AppContext& app, int 
 
     steps_ = new QGroupBox(QStringLiteral("Staffelbeiträge"), this);
     renumberSteps(app, vnr);
-    model_ = new ui::QueryModel(app.db, QStringLiteral("SELECT ENr, SNr, Bezeichnung, Betrag FROM STAFFELBEITRAG "
-                                                       "WHERE VNr = ? ORDER BY SNr, ENr"),
+    model_ = new ui::QueryModel(app.db, insuranceStepsQuery(),
                                 {vnr},
                                 {{QStringLiteral("SNr"), QStringLiteral("Nr."), Column::Kind::Integer},
                                  {QStringLiteral("Bezeichnung"), QStringLiteral("Bezeichnung")},

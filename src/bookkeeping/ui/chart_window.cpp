@@ -1,5 +1,9 @@
 #include "bookkeeping/ui/chart_window.h"
 
+#include "bookkeeping/grid_queries.h"
+#include "bookkeeping/tax_rates.h"
+#include "storage/code_labels.h"
+
 #include "widgets/query_model.h"
 #include "bookkeeping/ui/account_dialogs.h"
 #include "bookkeeping/ui/closing_control_dialog.h"
@@ -36,8 +40,7 @@ TFKontenplan::TFKontenplan(AppContext& app, QWidget* parent) : QDialog(parent), 
     search_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), search_));
 
     model_ = new ui::QueryModel(app.db,
-                                QStringLiteral("SELECT IKNr, KNr, Bezeichnung, Saldo, SaldoText FROM KONTO WHERE Jahr = ? "
-                                               "ORDER BY Jahr, KNr"),
+                                chartAccountsQuery(),
                                 {year()},
                                 {{QStringLiteral("KNr"), QStringLiteral("Konto"), ui::Column::Kind::Integer},
                                  {QStringLiteral("Bezeichnung"), QStringLiteral("Bezeichnung")},
@@ -128,10 +131,7 @@ void TFKontenplan::refresh(std::optional<int> knr) {
 }
 
 QString TFKontenplan::codeName(const QString& table, const QString& code) const {
-    // The table comes from this file's calls, never from the user.
-    return app_.db.scalar(QStringLiteral("SELECT Bezeichnung FROM ") + table + QStringLiteral(" WHERE Kennzeichen = ?"),
-                          {code})
-        .toString();
+    return storage::codeLabel(app_.db, table, code);
 }
 
 void TFKontenplan::showCurrent() {
@@ -152,9 +152,9 @@ void TFKontenplan::showCurrent() {
               << QStringLiteral("Nutzung: ") + codeName(QStringLiteral("KONTENNUTZUNG"), g.Nutzungsschluessel)
               << QStringLiteral("Abschlußposten: ") + chart_.closingItemName(g);
     }
-    const QVariant rate = app_.db.scalar(QStringLiteral("SELECT Prozent FROM STEUERSCHLUESSEL WHERE Kennzeichen = ?"),
-                                         {a->Steuerschluessel});
-    lines << QStringLiteral("Steuerschlüssel: %1 (%2 %)").arg(a->Steuerschluessel).arg(rate.toDouble(), 0, 'f', 0);
+    lines << QStringLiteral("Steuerschlüssel: %1 (%2 %)")
+                 .arg(a->Steuerschluessel)
+                 .arg(taxRateOfKey(app_.db, a->Steuerschluessel), 0, 'f', 0);
     if (a->Automatisch) lines << QStringLiteral("Automatisch");
     details_->setText(lines.join(u'\n'));
 }

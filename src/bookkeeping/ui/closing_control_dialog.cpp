@@ -1,5 +1,6 @@
 #include "bookkeeping/ui/closing_control_dialog.h"
 
+#include "bookkeeping/grid_queries.h"
 #include "widgets/button_row.h"
 #include "widgets/query_model.h"
 
@@ -36,8 +37,7 @@ TFAbschlussSteuerung::TFAbschlussSteuerung(AppContext& app, QWidget* parent) : Q
     methodLayout->addWidget(eau_);
 
     model_ = new ui::QueryModel(app.db,
-                                QStringLiteral("SELECT Bezeichnung, Konto FROM STEUERKONTO WHERE Abschlussart = ? "
-                                               "ORDER BY Kennzeichen"),
+                                taxAccountsQuery(),
                                 {QStringLiteral("b")},
                                 {{QStringLiteral("Bezeichnung"), QStringLiteral("Steuerkonto")},
                                  {QStringLiteral("Konto"), QStringLiteral("Konto"), ui::Column::Kind::Integer}},

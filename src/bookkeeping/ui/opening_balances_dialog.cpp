@@ -1,5 +1,6 @@
 #include "bookkeeping/ui/opening_balances_dialog.h"
 
+#include "bookkeeping/grid_queries.h"
 #include "widgets/kit.h"
 #include "bookkeeping/ui/side_choice.h"
 #include "common/clock.h"
@@ -114,8 +115,7 @@ TFEBWerte::TFEBWerte(AppContext& app, QWidget* parent) : QDialog(parent), app_(a
     for (int y : balances_.years()) year_->addItem(QString::number(y), y);
 
     model_ = new ui::QueryModel(app.db,
-                                QStringLiteral("SELECT IKNr, KNr, Bezeichnung FROM KONTO WHERE Jahr = ? AND KNr < ? "
-                                               "ORDER BY KNr"),
+                                accountsBelowQuery(),
                                 {balances_.year(), kBalanceSheetAccountsBelow},
                                 {{QStringLiteral("KNr"), QStringLiteral("KNr"), ui::Column::Kind::Integer},
                                  {QStringLiteral("Bezeichnung"), QStringLiteral("Bezeichnung")}},

@@ -1,5 +1,6 @@
 #include "bookkeeping/ui/payment_accounts_dialog.h"
 
+#include "bookkeeping/grid_queries.h"
 #include "widgets/kit.h"
 
 #include <QCheckBox>
@@ -55,8 +56,7 @@ TFZahlungskonten::TFZahlungskonten(AppContext& app, QWidget* parent) : QDialog(p
     payments_.open();
 
     model_ = new ui::QueryModel(app.db,
-                                QStringLiteral("SELECT KNr, Bezeichnung FROM KONTO WHERE Jahr = ? AND KNr >= ? AND KNr <= ? "
-                                               "ORDER BY Jahr, KNr"),
+                                accountsBetweenQuery(),
                                 {payments_.calendarYear(), kPaymentAccountsFrom, kPaymentAccountsTo},
                                 {{QStringLiteral("KNr"), QStringLiteral("KNr"), ui::Column::Kind::Integer},
                                  {QStringLiteral("Bezeichnung"), QStringLiteral("Bezeichnung")}},

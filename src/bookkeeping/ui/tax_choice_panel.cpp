@@ -1,5 +1,7 @@
 #include "bookkeeping/ui/tax_choice_panel.h"
 
+#include "bookkeeping/tax_rates.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -23,9 +25,8 @@ void TaxChoicePanel::setKind(const QString& steuerart) {
     const QSignalBlocker block(keys_);
     keys_->clear();
     for (const QString& key : ChartOfAccounts::allowedTaxKeys(steuerart)) {
-        const QVariant rate =
-            db_.scalar(QStringLiteral("SELECT Prozent FROM STEUERSCHLUESSEL WHERE Kennzeichen = ?"), {key});
-        keys_->addItem(key == QLatin1String("0") ? QStringLiteral("0") : QString::number(rate.toDouble(), 'f', 0) + QStringLiteral(" %"),
+        keys_->addItem(key == QLatin1String("0") ? QStringLiteral("0")
+                                                 : QString::number(taxRateOfKey(db_, key), 'f', 0) + QStringLiteral(" %"),
                        key);
     }
     setVisible(steuerart == QLatin1String("m") || steuerart == QLatin1String("v"));

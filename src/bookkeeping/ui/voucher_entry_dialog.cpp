@@ -1,5 +1,6 @@
 #include "bookkeeping/ui/voucher_entry_dialog.h"
 
+#include "bookkeeping/grid_queries.h"
 #include "widgets/kit.h"
 #include "bookkeeping/accounts.h"
 #include "bookkeeping/booking_year.h"
@@ -125,10 +126,7 @@ TFBuchBuchVorlauf::TFBuchBuchVorlauf(AppContext& app, QWidget* parent, std::opti
 
     model_ = new ui::QueryModel(
         app.db,
-        QStringLiteral("SELECT v.Nr, v.Zeile, v.Datum, v.Belegnr, k.KNr AS Konto, g.KNr AS Gegenkonto, v.Betrag, "
-                       "v.Buchungstyp, v.Steuerschluessel, v.Text, v.Gebucht FROM VORBUCHUNG v "
-                       "LEFT JOIN KONTO k ON k.IKNr = v.Konto LEFT JOIN KONTO g ON g.IKNr = v.Gegenkonto "
-                       "WHERE v.Jahr = ? ORDER BY v.Zeile"),
+        vouchersQuery(),
         {0},
         {{QStringLiteral("Zeile"), QStringLiteral("Zeile"), ui::Column::Kind::Integer},
          {QStringLiteral("Datum"), QStringLiteral("Datum")},

@@ -1,6 +1,7 @@
 #include "masterdata/ui/member_dialog.h"
 
 #include "widgets/kit.h"
+#include "storage/code_labels.h"
 #include "bank/account_checks.h"
 #include "common/clock.h"
 #include "common/interaction.h"
@@ -508,9 +509,7 @@ void TFStammMitgliedPflegen::showPerson(int pnr) {
         QStringList codes = statusChoices(app_.db, pnr);
         if (!codes.contains(record->text("Beitragsschluessel"))) codes << record->text("Beitragsschluessel");
         for (const QString& code : codes) {
-            const QString label =
-                app_.db.scalar(QStringLiteral("SELECT Bezeichnung FROM BEITRAGSSTATUS WHERE Kennzeichen = ?"), {code})
-                    .toString();
+            const QString label = storage::codeLabel(app_.db, QStringLiteral("BEITRAGSSTATUS"), code);
             status_->addItem(label.isEmpty() ? code : label, code);
         }
     }
@@ -709,9 +708,7 @@ void TFStammMitgliedPflegen::joinAssociation() {
     const QString chosen = QStringLiteral("-");
     status_->clear();
     for (const QString& code : statusChoices(app_.db, pnr_))
-        status_->addItem(app_.db.scalar(QStringLiteral("SELECT Bezeichnung FROM BEITRAGSSTATUS WHERE Kennzeichen = ?"),
-                                        {code}).toString(),
-                         code);
+        status_->addItem(storage::codeLabel(app_.db, QStringLiteral("BEITRAGSSTATUS"), code), code);
     status_->setCurrentIndex(status_->findData(chosen));
     showMemberParts();
     showPage(1);
