@@ -312,7 +312,7 @@ int mainMeterLossCommand(Context& ctx, const QStringList& args) {
 int settingsCommand(Context& ctx, const QStringList& args) {
     const QString usage = QStringLiteral(
         "Aufruf: plvx-cli consumption settings w|s [--method -|o|p|s] [--period prev|current] [--mwst P] "
-        "[--preis1..5 A] [--jahresrechnung 0|1] [--text T]");
+        "[--preis1 A] [--preis2 A] [--preis3 A] [--preis4 A] [--preis5 A] [--jahresrechnung 0|1] [--text T]");
     ArgParser parser(args, {"method", "period", "mwst", "preis1", "preis2", "preis3", "preis4", "preis5",
                             "jahresrechnung", "text"});
     const MeterKind kind = kindOf(parser, usage);
@@ -549,48 +549,131 @@ int settlementSetCommand(Context& ctx, const QStringList& args) {
     return (ok) ? kOk : kFailed;
 }
 
-const CommandRegistration meterAdd{{{"meter", "add"},
-                                    QStringLiteral("w|s --garten GBEZ --nummer ZBEZ [--hauptzaehler N] [--preisklasse K] "
-                                                   "[--guthaben A] [--stand X] [--date D]"),
-                                    meterAddCommand}};
-const CommandRegistration meterList{{{"meter", "list"}, QStringLiteral("w|s [--json]"), meterListCommand}};
-const CommandRegistration meterReplace{
-    {{"meter", "replace"}, QStringLiteral("w|s ZNR --nummer NEU --stand X --date D"), meterReplaceCommand}};
-const CommandRegistration meterDelete{{{"meter", "delete"}, QStringLiteral("w|s ZNR"), meterDeleteCommand}};
-const CommandRegistration meterSet{{{"meter", "set"},
-                                    QStringLiteral("w|s ZNR [--hauptzaehler N] [--preisklasse K] [--guthaben A] "
-                                                   "[--text1 T --betrag1 A] [--text2 T --betrag2 A]"),
-                                    meterSetCommand}};
-const CommandRegistration mainMeterAdd{
-    {{"mainmeter", "add"}, QStringLiteral("w|s --nummer BEZ [--grundpreis A]"), mainMeterAddCommand}};
-const CommandRegistration mainMeterList{{{"mainmeter", "list"}, QStringLiteral("w|s [--json]"), mainMeterListCommand}};
-const CommandRegistration mainMeterSet{
-    {{"mainmeter", "set"},
-     QStringLiteral("w|s N [--grundpreis A] [--prozent P | --pauschale A] [--schwundpauschale A]"),
-     mainMeterSetCommand}};
-const CommandRegistration mainMeterDelete{{{"mainmeter", "delete"}, QStringLiteral("w|s N"), mainMeterDeleteCommand}};
-const CommandRegistration mainMeterLoss{{{"mainmeter", "loss"}, QStringLiteral("w|s N --verbrauch X"), mainMeterLossCommand}};
-const CommandRegistration consumptionSettings{
-    {{"consumption", "settings"},
-     QStringLiteral("w|s [--method -|o|p|s] [--period prev|current] [--mwst P] [--preis1..5 A] [--jahresrechnung 0|1] "
-                    "[--text T]"),
-     settingsCommand}};
-const CommandRegistration readingAdd{
-    {{"reading", "add"}, QStringLiteral("w|s ZNR --date D --stand X [--art j|z]"), readingAddCommand}};
-const CommandRegistration readingUndo{{{"reading", "undo"}, QStringLiteral("w|s ZNR"), readingUndoCommand}};
-const CommandRegistration readingList{{{"reading", "list"}, QStringLiteral("w|s ZNR [--json]"), readingListCommand}};
-const CommandRegistration readingCheck{
-    {{"reading", "check"}, QStringLiteral("w|s (--year Y | --verbrauch)"), readingCheckCommand}};
-const CommandRegistration settle{
-    {{"settle"},
-     QStringLiteral("w|s --batch [--date D] | w|s --meter ZNR --type Std|End|EoZ|EmZ|ZwV|ZwN [--date D] [--person PNR]"),
-     settleCommand}};
-const CommandRegistration settlementList{
-    {{"settlement", "list"}, QStringLiteral("w|s [--year Y] [--json]"), settlementListCommand}};
-const CommandRegistration settlementReset{{{"settlement", "reset"}, QStringLiteral("w|s"), settlementResetCommand}};
-const CommandRegistration settlementDelete{{{"settlement", "delete"}, QStringLiteral("w|s RNR"), settlementDeleteCommand}};
-const CommandRegistration settlementSet{
-    {{"settlement", "set"}, QStringLiteral("w|s RNR [--voraus A] [--schwundpauschale A]"), settlementSetCommand}};
+const CommandRegistration meterAdd{{
+    .words = {"meter", "add"},
+    .usage = QStringLiteral("w|s --garten GBEZ --nummer ZBEZ [--hauptzaehler N] [--preisklasse K] [--guthaben A] [--stand X] [--date D]"),
+    .run = meterAddCommand,
+    .summary = QStringLiteral("Legt einen Wasser- oder Stromzähler eines Gartens an."),
+    .example = QStringLiteral("meter add w --garten 12a --nummer 4711 --stand 120 --date 01.03.2026"),
+    .details = QStringLiteral("w|s: Wasser oder Strom\n--hauptzaehler N  der Hauptzähler, an dem er hängt\n--preisklasse K   welcher der fünf Preise gilt\n--stand X, --date D  der Anfangsstand und sein Datum")}};
+const CommandRegistration meterList{{
+    .words = {"meter", "list"},
+    .usage = QStringLiteral("w|s"),
+    .run = meterListCommand,
+    .summary = QStringLiteral("Listet die Wasser- oder Stromzähler."),
+    .example = QStringLiteral("--json meter list w")}};
+const CommandRegistration meterReplace{{
+    .words = {"meter", "replace"},
+    .usage = QStringLiteral("w|s ZNR --nummer NEU --stand X --date D"),
+    .run = meterReplaceCommand,
+    .summary = QStringLiteral("Tauscht einen Zähler gegen einen neuen mit Anfangsstand."),
+    .example = QStringLiteral("meter replace w 3 --nummer 5001 --stand 0 --date 15.05.2026")}};
+const CommandRegistration meterDelete{{
+    .words = {"meter", "delete"},
+    .usage = QStringLiteral("w|s ZNR"),
+    .run = meterDeleteCommand,
+    .summary = QStringLiteral("Löscht einen Zähler (fragt nach: --yes)."),
+    .example = QStringLiteral("--yes meter delete w 3")}};
+const CommandRegistration meterSet{{
+    .words = {"meter", "set"},
+    .usage = QStringLiteral("w|s ZNR [--hauptzaehler N] [--preisklasse K] [--guthaben A] [--text1 T --betrag1 A] [--text2 T --betrag2 A]"),
+    .run = meterSetCommand,
+    .summary = QStringLiteral("Ändert Hauptzähler, Preisklasse, Guthaben und die zwei individuellen Beträge eines Zählers."),
+    .example = QStringLiteral("meter set w 3 --preisklasse 2 --text1 Plombe --betrag1 5,00")}};
+const CommandRegistration mainMeterAdd{{
+    .words = {"mainmeter", "add"},
+    .usage = QStringLiteral("w|s --nummer BEZ [--grundpreis A]"),
+    .run = mainMeterAddCommand,
+    .summary = QStringLiteral("Legt einen Hauptzähler an."),
+    .example = QStringLiteral("mainmeter add s --nummer HZ-1 --grundpreis 60,00")}};
+const CommandRegistration mainMeterList{{
+    .words = {"mainmeter", "list"},
+    .usage = QStringLiteral("w|s"),
+    .run = mainMeterListCommand,
+    .summary = QStringLiteral("Listet die Hauptzähler."),
+    .example = QStringLiteral("--json mainmeter list s")}};
+const CommandRegistration mainMeterSet{{
+    .words = {"mainmeter", "set"},
+    .usage = QStringLiteral("w|s N [--grundpreis A] [--prozent P | --pauschale A] [--schwundpauschale A]"),
+    .run = mainMeterSetCommand,
+    .summary = QStringLiteral("Ändert Grundpreis, Vorauszahlung (Prozent oder Pauschale) und Schwundpauschale eines Hauptzählers."),
+    .example = QStringLiteral("mainmeter set s 1 --prozent 80")}};
+const CommandRegistration mainMeterDelete{{
+    .words = {"mainmeter", "delete"},
+    .usage = QStringLiteral("w|s N"),
+    .run = mainMeterDeleteCommand,
+    .summary = QStringLiteral("Löscht einen Hauptzähler (fragt nach: --yes)."),
+    .example = QStringLiteral("--yes mainmeter delete s 1")}};
+const CommandRegistration mainMeterLoss{{
+    .words = {"mainmeter", "loss"},
+    .usage = QStringLiteral("w|s N --verbrauch X"),
+    .run = mainMeterLossCommand,
+    .summary = QStringLiteral("Vergleicht den Verbrauch eines Hauptzählers mit der Summe seiner Einzelzähler (Schwund)."),
+    .example = QStringLiteral("mainmeter loss w 1 --verbrauch 2500")}};
+const CommandRegistration consumptionSettings{{
+    .words = {"consumption", "settings"},
+    .usage = QStringLiteral("w|s [--method -|o|p|s] [--period prev|current] [--mwst P] [--preis1 A] [--preis2 A] [--preis3 A] [--preis4 A] [--preis5 A] [--jahresrechnung 0|1] [--text T]"),
+    .run = settingsCommand,
+    .summary = QStringLiteral("Zeigt und ändert die Einstellungen der Wasser- oder Stromabrechnung."),
+    .example = QStringLiteral("consumption settings w --method o --preis1 2,15 --jahresrechnung 1"),
+    .details = QStringLiteral("--method   Abrechnungsverfahren: - keines, o Zählerabrechnung, p mit Schwundpauschale, s mit verbrauchsabhängiger Aufteilung des Schwunds\n--period   Ablesung im Vorjahr (prev) oder im Abrechnungsjahr (current)\n--mwst P   Umsatzsteuer in Prozent\n--preis1 bis --preis5  die Preise der fünf Preisklassen\n--jahresrechnung 0|1  in die Jahresrechnung übernehmen")}};
+const CommandRegistration readingAdd{{
+    .words = {"reading", "add"},
+    .usage = QStringLiteral("w|s ZNR --date D --stand X [--art j|z]"),
+    .run = readingAddCommand,
+    .summary = QStringLiteral("Erfasst eine Ablesung (j jährlich, z Zwischenablesung)."),
+    .example = QStringLiteral("reading add w 3 --date 30.09.2026 --stand 187")}};
+const CommandRegistration readingUndo{{
+    .words = {"reading", "undo"},
+    .usage = QStringLiteral("w|s ZNR"),
+    .run = readingUndoCommand,
+    .summary = QStringLiteral("Nimmt die letzte Ablesung eines Zählers zurück (fragt nach: --yes)."),
+    .example = QStringLiteral("--yes reading undo w 3")}};
+const CommandRegistration readingList{{
+    .words = {"reading", "list"},
+    .usage = QStringLiteral("w|s ZNR"),
+    .run = readingListCommand,
+    .summary = QStringLiteral("Listet die Ablesungen eines Zählers."),
+    .example = QStringLiteral("--json reading list w 3")}};
+const CommandRegistration readingCheck{{
+    .words = {"reading", "check"},
+    .usage = QStringLiteral("w|s (--year Y | --verbrauch)"),
+    .run = readingCheckCommand,
+    .summary = QStringLiteral("Prüft die Ablesungen: fehlende eines Jahres oder auffällige Verbräuche."),
+    .example = QStringLiteral("reading check w --year 2026")}};
+const CommandRegistration settle{{
+    .words = {"settle"},
+    .usage = QStringLiteral("w|s (--batch [--date D] | --meter ZNR --type Std|End|EoZ|EmZ|ZwV|ZwN [--date D] [--person PNR])"),
+    .run = settleCommand,
+    .summary = QStringLiteral("Rechnet den Verbrauch ab: alle Zähler (--batch) oder einen Zähler mit einer Abrechnungsart."),
+    .example = QStringLiteral("settle w --batch --date 31.12.2026"),
+    .details = QStringLiteral("--type  Std Standardabrechnung, End Endabrechnung des bisherigen Pächters, EoZ erste Abrechnung des "
+                              "neuen ohne Zwischenablesung; mit Zwischenablesung: ZwV Zwischenabrechnung des bisherigen, ZwN "
+                              "Vorauszahlung des neuen für den Rest des Jahres, EmZ seine erste Abrechnung am Jahresende")}};
+const CommandRegistration settlementList{{
+    .words = {"settlement", "list"},
+    .usage = QStringLiteral("w|s [--year Y]"),
+    .run = settlementListCommand,
+    .summary = QStringLiteral("Listet die Verbrauchsabrechnungen (eines Jahres)."),
+    .example = QStringLiteral("--json settlement list w --year 2026")}};
+const CommandRegistration settlementReset{{
+    .words = {"settlement", "reset"},
+    .usage = QStringLiteral("w|s"),
+    .run = settlementResetCommand,
+    .summary = QStringLiteral("Setzt die Abrechnungen des Jahres zurück (fragt nach: --yes)."),
+    .example = QStringLiteral("--yes settlement reset w")}};
+const CommandRegistration settlementDelete{{
+    .words = {"settlement", "delete"},
+    .usage = QStringLiteral("w|s RNR"),
+    .run = settlementDeleteCommand,
+    .summary = QStringLiteral("Löscht eine Verbrauchsabrechnung (fragt nach: --yes)."),
+    .example = QStringLiteral("--yes settlement delete w 12")}};
+const CommandRegistration settlementSet{{
+    .words = {"settlement", "set"},
+    .usage = QStringLiteral("w|s RNR [--voraus A] [--schwundpauschale A]"),
+    .run = settlementSetCommand,
+    .summary = QStringLiteral("Ändert Vorauszahlung und Schwundpauschale einer Abrechnung."),
+    .example = QStringLiteral("settlement set w 12 --voraus 40,00")}};
 
 }  // namespace
 }  // namespace plvx::cli
