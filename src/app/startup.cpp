@@ -86,7 +86,7 @@ namespace {
 
 enum class DatabaseState { Whole, Missing, Damaged, Unavailable };
 
-// Steps 4 and 5: connect and run the completeness test (in place of the old file count).
+// Connecting and the completeness test (in place of the old file count).
 // A database that is merely busy or unreadable is not damaged: removing it would lose data.
 DatabaseState openAndCheck(TdmMain& dm) {
     if (!QFileInfo::exists(dm.paths().databaseFile())) return DatabaseState::Missing;
@@ -130,7 +130,7 @@ bool createMissingDatabase(TdmMain& dm, StartupFrontEnd& frontEnd, bool& restart
     return true;
 }
 
-// Step 6. Our storage leaves scratch files only when a write was cut off: a half-written
+// Scratch files. Our storage leaves scratch files only when a write was cut off: a half-written
 // database or copy ("*.neu") in the data directory, and the folders of a load that did not
 // finish ("Daten.neu", "Daten.alt") beside it. SQLite's own journal is not one of them: it holds
 // what SQLite needs to roll an interrupted transaction back when the file is opened, and
@@ -157,7 +157,7 @@ bool scratchFilesLeft(TdmMain& dm, StartupFrontEnd& frontEnd) {
     return frontEnd.loadBackup(paths);
 }
 
-// Step 15. False when the start-up ends here.
+// The first start. False when the start-up ends here.
 bool firstStart(TdmMain& dm) {
     Database& db = dm.db();
     if (storage::readProgramStatus(db)) return true;
@@ -172,7 +172,7 @@ bool firstStart(TdmMain& dm) {
     return true;
 }
 
-// Step 16. False when the start-up ends here.
+// The calendar-year change. False when the start-up ends here.
 bool calendarYearChange(TdmMain& dm) {
     Database& db = dm.db();
     Interaction& ui = dm.ui();
@@ -214,7 +214,7 @@ bool calendarYearChange(TdmMain& dm) {
     return true;
 }
 
-// Step 18: the community-work texts every invoice prints, each in its own transaction. An empty
+// Association defaults: the community-work texts every invoice prints, each in its own transaction. An empty
 // table gets its row, as editing the empty association record always did.
 void associationDefaults(TdmMain& dm) {
     Database& db = dm.db();

@@ -36,7 +36,7 @@ public:
     // Login when the settings ask for it, then the info window when the settings ask for it.
     // False when the user gave up the login: the program closes.
     virtual bool loginAndInfo() = 0;
-    // Step 3's report folder: puts the report layouts the front end carries into
+    // The report folder: puts the report layouts the front end carries into
     // <startDir>/Bin/Reports where they are missing (the layouts live with the report engine,
     // which this library does not link). Throws FileError when that cannot be written.
     virtual void ensureReportFiles(const QString& startDir) = 0;
@@ -55,7 +55,7 @@ class TdmMain {
 public:
     TdmMain(QString startDir, const Clock& clock, Interaction& ui);
 
-    // Steps 2 and 3: the current association from "Verein.csv" (created with its defaults when
+    // The current association from "Verein.csv" (created with its defaults when
     // missing; `name` overrides line 2) and its folders. False, with the error shown, when
     // "Verein.csv" cannot be used.
     bool Initialize_Paths(const QString& name = QString());
@@ -89,8 +89,12 @@ private:
     std::unique_ptr<storage::Database> db_;
 };
 
-// The main window's start-up, steps 2 to 22 (the instance lock of step 1 is taken by the
-// program before). Leaves `dm` connected unless the database had to be removed.
+// The main window's start-up, in this order: the current association, the report layouts, an
+// interrupted backup load undone, connecting with the completeness test (a missing database
+// created, a damaged one repaired from a backup), scratch files, the catalogue version, login and
+// info window, the first start, the calendar-year change, the association's defaults, old
+// payments marked, the memo files, and the protocol entry of the start. The instance lock is
+// taken by the program before. Leaves `dm` connected unless the database had to be removed.
 StartupResult runStartup(TdmMain& dm, StartupFrontEnd& frontEnd);
 
 // VERSION.Stand as a number: 100 × first digit + 10 × third + fourth ("6.00" → 600).
@@ -102,12 +106,12 @@ std::optional<int> catalogueVersionValue(const QString& stand);
 // meter periods) into `newYear`. Returns the error flag.
 bool carryOverYearlyData(AppContext& ctx, int newYear);
 
-// Step 19: payments recorded before the marker existed get ResString "ALT", committed after every
+// Old payments: payments recorded before the marker existed get ResString "ALT", committed after every
 // 51 changed rows and at the end. Runs only when the first payment row has no marker.
 // Returns the number of rows marked.
 int markOldPayments(storage::Database& db, Interaction& ui, const ProtocolLog& log);
 
-// Step 20: what the main window shows of the years.
+// What the main window shows of the years.
 struct YearDisplay {
     int billingYear = 0;      // Jahresrechnung
     int bookkeepingYear = 0;  // Jahresabschluss
@@ -117,7 +121,7 @@ struct YearDisplay {
 };
 YearDisplay yearDisplay(storage::Database& db);
 
-// The text of the protocol entry that marks a start (step 22).
+// The text of the protocol entry that marks a start.
 QString startProtocolText(const Clock& clock);
 
 // Closing the main window: what is open is committed, the rest rolled back, the connection
