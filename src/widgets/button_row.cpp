@@ -18,4 +18,20 @@ ButtonRow addButtonRow(QDialog* dialog, const QString& okText, const QString& ca
     return {layout, ok, cancel};
 }
 
+QPushButton* makeButton(QWidget* parent, const QString& caption, const QString& objectName) {
+    auto* b = new QPushButton(caption, parent);
+    b->setAutoDefault(false);
+    if (!objectName.isEmpty()) b->setObjectName(objectName);
+    return b;
+}
+
+QPushButton* laterButton(QWidget* parent, const QString& caption, const QString& why) {
+    QPushButton* b = makeButton(parent, caption);
+    b->setEnabled(false);
+    b->setToolTip(why);
+    return b;
+}
+
+int runDialog(const DialogRunner& runner, QDialog& dialog) { return runner ? runner(dialog) : dialog.exec(); }
+
 }  // namespace plvx::ui

@@ -7,7 +7,8 @@
 //   field_binder.h  record ⇄ widgets by objectName; a field's check runs when the focus leaves it
 //   edit_state.h    browse ("Anlegen"/"Löschen") and edit ("OK"/"Abbrechen", Esc) state
 //   query_model.h   read-only grid over a query, German formatting, incremental search
-//   button_row.h    the "OK"/"Abbrechen" row of a simple dialog
+//   grid_rows.h     current row of a grid, choice grids with their at-or-after search
+//   button_row.h    the "OK"/"Abbrechen" row of a simple dialog, single buttons, dialog runners
 //
 // How an editing dialog is assembled (the user maintenance of the info window,
 // app/ui/user_maintenance.cpp, is the worked example):
@@ -41,4 +42,5 @@
 #include "widgets/edit_state.h"
 #include "widgets/field_binder.h"
 #include "widgets/field_edits.h"
+#include "widgets/grid_rows.h"
 #include "widgets/query_model.h"

@@ -442,7 +442,7 @@ TEST_F(BillingDialogTest, TheListButtonsHandOnTheirReports) {
     auto runner = [&](QDialog& inner) {
         windows << inner.windowTitle();
         if (auto* steps = dynamic_cast<TFListSonderVersicherungStaffelAus*>(&inner)) {
-            selectRow(steps->stepView(), 1);
+            ui::selectRow(steps->stepView(), 1);
             return int(QDialog::Accepted);
         }
         auto& list = dynamic_cast<ParticipantListDialog&>(inner);

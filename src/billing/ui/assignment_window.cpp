@@ -61,13 +61,13 @@ AssignmentWindow::AssignmentWindow(AppContext& app, ItemKind kind, QWidget* pare
     assignments_ = ui::readOnlyGrid(this, assignmentModel_, QStringLiteral("DBGridZuordnung"));
 
     const QString single = levy ? QStringLiteral("Umlage") : QStringLiteral("Versicherung");
-    auto* add = makeButton(this, levy ? QStringLiteral("Umlage hinzufügen") : QStringLiteral("Versicherung hinzufuegen"));
-    auto* remove = makeButton(this, single + QStringLiteral(" entfernen"));
-    auto* mass = makeButton(this, QStringLiteral("Mitglieder zuordnen"));
-    auto* sort = makeButton(this, QStringLiteral("Aktualisieren"));
-    auto* perItem = makeButton(this, levy ? QStringLiteral("Teinehmer pro Umlage") : QStringLiteral("Versicherungsnehmer"));
-    auto* perPerson = makeButton(this, levy ? QStringLiteral("Umlagen pro Mitglied") : QStringLiteral("Versicherungen pro Mitglied"));
-    auto* exit = makeButton(this, QStringLiteral("Exit"), QStringLiteral("BitBtnExit"));
+    auto* add = ui::makeButton(this, levy ? QStringLiteral("Umlage hinzufügen") : QStringLiteral("Versicherung hinzufuegen"));
+    auto* remove = ui::makeButton(this, single + QStringLiteral(" entfernen"));
+    auto* mass = ui::makeButton(this, QStringLiteral("Mitglieder zuordnen"));
+    auto* sort = ui::makeButton(this, QStringLiteral("Aktualisieren"));
+    auto* perItem = ui::makeButton(this, levy ? QStringLiteral("Teinehmer pro Umlage") : QStringLiteral("Versicherungsnehmer"));
+    auto* perPerson = ui::makeButton(this, levy ? QStringLiteral("Umlagen pro Mitglied") : QStringLiteral("Versicherungen pro Mitglied"));
+    auto* exit = ui::makeButton(this, QStringLiteral("Exit"), QStringLiteral("BitBtnExit"));
     connect(add, &QPushButton::clicked, this, &AssignmentWindow::addItem);
     connect(remove, &QPushButton::clicked, this, &AssignmentWindow::removeItem);
     connect(mass, &QPushButton::clicked, this, &AssignmentWindow::massAssign);
@@ -98,7 +98,7 @@ AssignmentWindow::AssignmentWindow(AppContext& app, ItemKind kind, QWidget* pare
     layout->addWidget(assignments_, 2);
     layout->addLayout(groups);
 
-    selectRow(persons_, 0);
+    ui::selectRow(persons_, 0);
     personChanged();
     if (!assignmentWindowUsable(app, kind)) {
         for (QGroupBox* g : {gMember, gItem, gSort, gOverview}) g->hide();
@@ -122,11 +122,11 @@ QPushButton* AssignmentWindow::button(const QString& caption) const {
 }
 
 int AssignmentWindow::currentPerson() const {
-    const int row = currentRow(persons_);
+    const int row = ui::currentRow(persons_);
     return row >= 0 ? personModel_->rowAt(row).toInt(QStringLiteral("PNr")) : 0;
 }
 
-void AssignmentWindow::selectPerson(int pnr) { selectRow(persons_, personModel_->find(QStringLiteral("PNr"), pnr)); }
+void AssignmentWindow::selectPerson(int pnr) { ui::selectRow(persons_, personModel_->find(QStringLiteral("PNr"), pnr)); }
 
 void AssignmentWindow::selectionChanged() {
     const auto s = masterdata::Selection(selection_->currentData().toInt());
@@ -141,17 +141,17 @@ void AssignmentWindow::selectionChanged() {
     search_->disconnect(persons_);
     ui::connectIncrementalSearch(search_, persons_, personModel_, QStringLiteral("Name"));
     connect(persons_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &AssignmentWindow::personChanged);
-    selectRow(persons_, 0);
+    ui::selectRow(persons_, 0);
     personChanged();
 }
 
 void AssignmentWindow::personChanged() {
-    const int row = currentRow(persons_);
+    const int row = ui::currentRow(persons_);
     // The name field follows the current person.
     if (row >= 0 && !search_->hasFocus()) search_->setText(personModel_->rowAt(row).text(QStringLiteral("Name")));
     // An empty person list shows the assignments of no year.
     assignmentModel_->setParams({row >= 0 ? billingYear(app_.db) : 0, currentPerson()});
-    selectRow(assignments_, 0);
+    ui::selectRow(assignments_, 0);
 }
 
 void AssignmentWindow::addItem() {
@@ -161,12 +161,12 @@ void AssignmentWindow::addItem() {
     if (kind_ == ItemKind::Levy) choice = std::make_unique<TFAbJahresUmlageAuswahl>(app_, pnr, this);
     else choice = std::make_unique<TFAbJahresVersicherungAuswahl>(app_, pnr, this);
     choice->setDialogRunner(run_);
-    runDialog(run_, *choice);
+    ui::runDialog(run_, *choice);
     personChanged();
 }
 
 void AssignmentWindow::removeItem() {
-    const int row = currentRow(assignments_);
+    const int row = ui::currentRow(assignments_);
     if (row < 0) return;
     removeAssignment(app_, kind_, assignmentModel_->rowAt(row).toInt(QStringLiteral("nr")), currentPerson());
     personChanged();
@@ -178,7 +178,7 @@ void AssignmentWindow::massAssign() {
     if (kind_ == ItemKind::Levy) mass = std::make_unique<TFAbJahresUmlageZuordnen>(app_, this);
     else mass = std::make_unique<TFAbJahresVersicherungZuordnen>(app_, this);
     mass->setDialogRunner(run_);
-    runDialog(run_, *mass);
+    ui::runDialog(run_, *mass);
     personChanged();
 }
 
@@ -188,7 +188,7 @@ void AssignmentWindow::participantsPerItem() {
     else list = std::make_unique<TFListSonderVersicherung>(app_, this);
     list->setDialogRunner(run_);
     list->showPreview = showPreview;
-    runDialog(run_, *list);
+    ui::runDialog(run_, *list);
 }
 
 void AssignmentWindow::updateSort() {

@@ -3,7 +3,8 @@
 // a choice, the current person's assignments, adding and removing one, the mass assignment, the
 // sort update and the participant lists.
 
-#include "billing/ui/widgets.h"
+#include "widgets/button_row.h"
+#include "widgets/grid_rows.h"
 #include "billing/yearly_items.h"
 #include "reports/report_request.h"
 #include "storage/app_context.h"
@@ -36,7 +37,7 @@ public:
     int currentPerson() const;
     void selectPerson(int pnr);
     // The choice, step, fee and mass-assignment dialogs are shown through this.
-    void setDialogRunner(DialogRunner run) { run_ = std::move(run); }
+    void setDialogRunner(ui::DialogRunner run) { run_ = std::move(run); }
 
     void addItem();
     void removeItem();
@@ -64,7 +65,7 @@ private:
     QTableView* persons_ = nullptr;
     ui::QueryModel* assignmentModel_ = nullptr;
     QTableView* assignments_ = nullptr;
-    DialogRunner run_;
+    ui::DialogRunner run_;
 };
 
 class TFAbJahresUmlage : public AssignmentWindow {

@@ -4,7 +4,8 @@
 #include "widgets/kit.h"
 #include "billing/billing_year.h"
 #include "billing/contributions.h"
-#include "billing/ui/widgets.h"
+#include "widgets/button_row.h"
+#include "widgets/grid_rows.h"
 #include "common/interaction.h"
 #include "storage/program_status.h"
 
@@ -51,9 +52,9 @@ TFAbStammBeitrag::TFAbStammBeitrag(AppContext& app, QWidget* parent) : ChangesDi
     }
     showNames();
 
-    auto* names = makeButton(this, QStringLiteral("Bezeichnungen"), QStringLiteral("butBezeichnungen"));
-    auto* ok = makeButton(this, QStringLiteral("OK"), QStringLiteral("BitBtnOK"));
-    auto* cancel = makeButton(this, QStringLiteral("Abbrechen"), QStringLiteral("BitBtnAbbrechen"));
+    auto* names = ui::makeButton(this, QStringLiteral("Bezeichnungen"), QStringLiteral("butBezeichnungen"));
+    auto* ok = ui::makeButton(this, QStringLiteral("OK"), QStringLiteral("BitBtnOK"));
+    auto* cancel = ui::makeButton(this, QStringLiteral("Abbrechen"), QStringLiteral("BitBtnAbbrechen"));
     connect(names, &QPushButton::clicked, this, &TFAbStammBeitrag::editNames);
     connect(ok, &QPushButton::clicked, this, &ChangesDialog::confirm);
     connect(cancel, &QPushButton::clicked, this, &ChangesDialog::abandon);
@@ -72,7 +73,7 @@ TFAbStammBeitrag::TFAbStammBeitrag(AppContext& app, QWidget* parent) : ChangesDi
     layout->addLayout(top);
     layout->addLayout(buttons);
 
-    selectRow(view_, 0);
+    ui::selectRow(view_, 0);
     if (billingDisplayMode(app.db)) {
         app.ui.information(storage::displayModeText());
         for (const QString& f : kAmounts) amountEdit(f)->setEnabled(false);
@@ -82,7 +83,7 @@ TFAbStammBeitrag::TFAbStammBeitrag(AppContext& app, QWidget* parent) : ChangesDi
 ui::MoneyEdit* TFAbStammBeitrag::amountEdit(const QString& field) const { return findChild<ui::MoneyEdit*>(field); }
 QLabel* TFAbStammBeitrag::label(const QString& field) const { return findChild<QLabel*>(QStringLiteral("Label") + field); }
 
-void TFAbStammBeitrag::selectKey(const QString& key) { selectRow(view_, model_->find(QStringLiteral("Kennzeichen"), key)); }
+void TFAbStammBeitrag::selectKey(const QString& key) { ui::selectRow(view_, model_->find(QStringLiteral("Kennzeichen"), key)); }
 
 void TFAbStammBeitrag::showNames() {
     const ContributionNames n = loadContributionNames(app_.db);
@@ -96,7 +97,7 @@ void TFAbStammBeitrag::showKey(int row) {
     if (hasChanges() && row != row_) {
         if (!saveChanges()) {
             moving_ = true;
-            selectRow(view_, row_);
+            ui::selectRow(view_, row_);
             moving_ = false;
             return;
         }

@@ -4,7 +4,8 @@
 #include "widgets/kit.h"
 #include "billing/assignments.h"
 #include "billing/billing_year.h"
-#include "billing/ui/widgets.h"
+#include "widgets/button_row.h"
+#include "widgets/grid_rows.h"
 #include "common/interaction.h"
 
 #include <QFormLayout>
@@ -35,11 +36,11 @@ TFAbJahresVersicherungBeitragStaffel::TFAbJahresVersicherungBeitragStaffel(AppCo
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(view_);
     layout->addLayout(row.layout);
-    selectRow(view_, 0);
+    ui::selectRow(view_, 0);
 }
 
 int TFAbJahresVersicherungBeitragStaffel::chosenStep() const {
-    const int row = currentRow(view_);
+    const int row = ui::currentRow(view_);
     return row >= 0 ? model_->rowAt(row).toInt(QStringLiteral("ENr")) : 0;
 }
 
@@ -54,7 +55,7 @@ TFAbJahresVersicherungBeitragInd::TFAbJahresVersicherungBeitragInd(AppContext& a
     personLabel->setObjectName(QStringLiteral("LabelPerson"));
     fee_ = new ui::MoneyEdit(this);
     fee_->setObjectName(QStringLiteral("Betrag"));
-    auto* ok = makeButton(this, QStringLiteral("OK"), QStringLiteral("BitBtnOK"));
+    auto* ok = ui::makeButton(this, QStringLiteral("OK"), QStringLiteral("BitBtnOK"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &TFAbJahresVersicherungBeitragInd::confirm);
     auto* form = new QFormLayout;
@@ -77,10 +78,10 @@ void TFAbJahresVersicherungBeitragInd::confirm() {
     accept();
 }
 
-std::optional<Money> askIndividualFeeDialog(AppContext& app, QWidget* parent, const DialogRunner& runner,
+std::optional<Money> askIndividualFeeDialog(AppContext& app, QWidget* parent, const ui::DialogRunner& runner,
                                             const QString& insurance, const QString& person) {
     TFAbJahresVersicherungBeitragInd dialog(app, insurance, person, parent);
-    if (runDialog(runner, dialog) != QDialog::Accepted) return std::nullopt;
+    if (ui::runDialog(runner, dialog) != QDialog::Accepted) return std::nullopt;
     return dialog.fee();
 }
 

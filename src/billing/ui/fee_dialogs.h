@@ -2,7 +2,8 @@
 // The two small questions of an insurance assignment: "Staffelbeitrag" (which step) and
 // "Individualbeitrag" (the person's own fee).
 
-#include "billing/ui/widgets.h"
+#include "widgets/button_row.h"
+#include "widgets/grid_rows.h"
 #include "common/money.h"
 #include "storage/app_context.h"
 
@@ -49,7 +50,7 @@ private:
 };
 
 // The individual fee of a person asked with the dialog; nothing when it was not confirmed.
-std::optional<Money> askIndividualFeeDialog(AppContext& app, QWidget* parent, const DialogRunner& runner,
+std::optional<Money> askIndividualFeeDialog(AppContext& app, QWidget* parent, const ui::DialogRunner& runner,
                                             const QString& insurance, const QString& person);
 
 }  // namespace plvx::billing

@@ -3,7 +3,8 @@
 #include "widgets/kit.h"
 #include "billing/billing_year.h"
 #include "billing/individual_amounts.h"
-#include "billing/ui/widgets.h"
+#include "widgets/button_row.h"
+#include "widgets/grid_rows.h"
 #include "common/interaction.h"
 #include "storage/program_status.h"
 
@@ -58,11 +59,11 @@ TFAbStammIndividual::TFAbStammIndividual(AppContext& app, QWidget* parent) : QDi
     state_->anlegen()->hide();
     state_->loeschen()->hide();
     connect(state_, &ui::EditState::saveRequested, this, &TFAbStammIndividual::save);
-    connect(state_, &ui::EditState::cancelRequested, this, [this] { showMember(currentRow(view_)); });
+    connect(state_, &ui::EditState::cancelRequested, this, [this] { showMember(ui::currentRow(view_)); });
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { showMember(current.row()); });
 
-    auto* exit = makeButton(this, QStringLiteral("Exit"), QStringLiteral("BitBtnExit"));
+    auto* exit = ui::makeButton(this, QStringLiteral("Exit"), QStringLiteral("BitBtnExit"));
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
     auto* left = new QVBoxLayout;
     left->addWidget(search_);
@@ -81,7 +82,7 @@ TFAbStammIndividual::TFAbStammIndividual(AppContext& app, QWidget* parent) : QDi
     layout->addLayout(top);
     layout->addLayout(bottom);
 
-    selectRow(view_, 0);
+    ui::selectRow(view_, 0);
     if (model_->rowCount() == 0) showMember(-1);
     if (billingDisplayMode(app.db)) {
         app.ui.information(storage::displayModeText());
@@ -110,7 +111,7 @@ void TFAbStammIndividual::save() {
     }
     if (!saveIndividualAmounts(app_, pnr_, a)) return;
     state_->endEdit();
-    showMember(currentRow(view_));
+    showMember(ui::currentRow(view_));
 }
 
 void TFAbStammIndividual::reject() {

@@ -3,7 +3,8 @@
 #include "widgets/kit.h"
 #include "billing/billing_year.h"
 #include "billing/invoice_texts.h"
-#include "billing/ui/widgets.h"
+#include "widgets/button_row.h"
+#include "widgets/grid_rows.h"
 #include "common/interaction.h"
 #include "storage/program_status.h"
 #include "storage/transaction.h"
@@ -58,8 +59,8 @@ TFAbStammRechnungstext::TFAbStammRechnungstext(AppContext& app, QWidget* parent)
                       [this](QVariant& v) { return checkWorkShortText(v.toString(), app_.ui); });
     connect(binder_, &ui::FieldBinder::edited, this, [this] { setChanged(); });
 
-    auto* ok = makeButton(this, QStringLiteral("OK"), QStringLiteral("BitBtnOK"));
-    auto* cancel = makeButton(this, QStringLiteral("Abbrechen"), QStringLiteral("BitBtnAbbrechen"));
+    auto* ok = ui::makeButton(this, QStringLiteral("OK"), QStringLiteral("BitBtnOK"));
+    auto* cancel = ui::makeButton(this, QStringLiteral("Abbrechen"), QStringLiteral("BitBtnAbbrechen"));
     binder_->setCancelButton(cancel);
     connect(ok, &QPushButton::clicked, this, &ChangesDialog::confirm);
     connect(cancel, &QPushButton::clicked, this, &ChangesDialog::abandon);

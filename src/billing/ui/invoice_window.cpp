@@ -152,7 +152,7 @@ TFAbJahresErstellung::TFAbJahresErstellung(AppContext& app, QWidget* parent) : Q
     layout->addLayout(middle, 2);
     layout->addLayout(groups, 3);
 
-    selectRow(view_, 0);
+    ui::selectRow(view_, 0);
     showInvoice();
 }
 
@@ -161,7 +161,7 @@ QGroupBox* TFAbJahresErstellung::addGroup(const QString& caption, const QStringL
     g->setObjectName(QStringLiteral("Group") + caption);
     auto* l = new QVBoxLayout(g);
     for (const QString& b : buttons) {
-        QPushButton* p = laterButton(g, b, kLater);
+        QPushButton* p = ui::laterButton(g, b, kLater);
         p->setObjectName(buttonName(caption, b));
         l->addWidget(p);
     }
@@ -179,11 +179,11 @@ QPushButton* TFAbJahresErstellung::button(const QString& group, const QString& c
 QLabel* TFAbJahresErstellung::invoiceField(const QString& name) const { return findChild<QLabel*>(name); }
 
 int TFAbJahresErstellung::currentPerson() const {
-    const int row = currentRow(view_);
+    const int row = ui::currentRow(view_);
     return row >= 0 ? model_->rowAt(row).toInt(QStringLiteral("PNr")) : 0;
 }
 
-void TFAbJahresErstellung::selectPerson(int pnr) { selectRow(view_, model_->find(QStringLiteral("PNr"), pnr)); }
+void TFAbJahresErstellung::selectPerson(int pnr) { ui::selectRow(view_, model_->find(QStringLiteral("PNr"), pnr)); }
 
 void TFAbJahresErstellung::showInvoice() {
     const int year = billingYear(app_.db);
@@ -230,7 +230,7 @@ void TFAbJahresErstellung::showItems() {
 void TFAbJahresErstellung::closeYear() {
     if (prepareBillingClose(app_)) {
         TFAbJahresAbschluss dialog(app_, this);
-        runDialog(run_, dialog);
+        ui::runDialog(run_, dialog);
     }
     refreshAll();
     app_.ui.information(QStringLiteral(">Ende"));
@@ -253,7 +253,7 @@ template <typename Dialog>
 void TFAbJahresErstellung::open() {
     {
         Dialog dialog(app_, this);
-        runDialog(run_, dialog);
+        ui::runDialog(run_, dialog);
     }
     // The persons or the year's data may have changed.
     const int pnr = currentPerson();

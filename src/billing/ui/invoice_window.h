@@ -3,7 +3,8 @@
 // with their invoice of the year, and the buttons to the master data, the assignments, community
 // work and (as they come) the invoice run, payments and printing.
 
-#include "billing/ui/widgets.h"
+#include "widgets/button_row.h"
+#include "widgets/grid_rows.h"
 #include "storage/app_context.h"
 
 #include <QDialog>
@@ -36,7 +37,7 @@ public:
     int currentPerson() const;
     void selectPerson(int pnr);
     // The dialogs the buttons open are shown through this.
-    void setDialogRunner(DialogRunner run) { run_ = std::move(run); }
+    void setDialogRunner(ui::DialogRunner run) { run_ = std::move(run); }
     // Shows the run protocol after a run with errors (the preview window by default).
     void setProtocolViewer(std::function<void()> show) { showProtocol_ = std::move(show); }
 
@@ -56,7 +57,7 @@ private:
     QTableView* view_ = nullptr;
     QLineEdit* search_ = nullptr;
     QLabel* year_ = nullptr;
-    DialogRunner run_;
+    ui::DialogRunner run_;
     std::function<void()> showProtocol_;
 };
 

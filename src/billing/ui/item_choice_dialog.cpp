@@ -25,9 +25,9 @@ ItemChoiceDialog::ItemChoiceDialog(AppContext& app, ItemKind kind, int pnr, QWid
     else columns.push_back({QStringLiteral("Art"), QStringLiteral("Beitragsart")});
     model_ = new ui::QueryModel(app.db, offeredItemsQuery(kind), {billingYear(app.db), pnr}, columns, this);
     view_ = ui::readOnlyGrid(this, model_, QStringLiteral("DBGridAuswahl"));
-    assign_ = makeButton(this, QStringLiteral("Zuordnen"), QStringLiteral("butZuordnen"));
+    assign_ = ui::makeButton(this, QStringLiteral("Zuordnen"), QStringLiteral("butZuordnen"));
     connect(assign_, &QPushButton::clicked, this, &ItemChoiceDialog::assignCurrent);
-    auto* exit = makeButton(this, QStringLiteral("Exit"), QStringLiteral("BitBtnExit"));
+    auto* exit = ui::makeButton(this, QStringLiteral("Exit"), QStringLiteral("BitBtnExit"));
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(assign_);
@@ -37,7 +37,7 @@ ItemChoiceDialog::ItemChoiceDialog(AppContext& app, ItemKind kind, int pnr, QWid
     layout->addWidget(view_);
     layout->addLayout(buttons);
 
-    selectRow(view_, 0);
+    ui::selectRow(view_, 0);
     if (model_->rowCount() == 0) {
         app.ui.information(nothingOfferedText(kind));
         assign_->setEnabled(false);
@@ -45,14 +45,14 @@ ItemChoiceDialog::ItemChoiceDialog(AppContext& app, ItemKind kind, int pnr, QWid
 }
 
 void ItemChoiceDialog::assignCurrent() {
-    const int row = currentRow(view_);
+    const int row = ui::currentRow(view_);
     if (row < 0) return;
     const auto item = itemByNr(app_.db, kind_, model_->rowAt(row).toInt(QStringLiteral("nr")));
     if (!item) return;
     FeeChoice fee;
     if (kind_ == ItemKind::Insurance && item->Beitragsart == kFeeGraduated) {
         TFAbJahresVersicherungBeitragStaffel steps(app_, item->nr, this);
-        if (runDialog(run_, steps) != QDialog::Accepted) return;  // cancel drops the assignment
+        if (ui::runDialog(run_, steps) != QDialog::Accepted) return;  // cancel drops the assignment
         fee.stepEnr = steps.chosenStep();
     } else if (kind_ == ItemKind::Insurance && item->Beitragsart == kFeeIndividual) {
         const auto person = masterdata::loadPerson(app_.db, pnr_, {QStringLiteral("Name"), QStringLiteral("Vorname")});
@@ -67,7 +67,7 @@ void ItemChoiceDialog::assignCurrent() {
 
 void ItemChoiceDialog::refresh() {
     model_->refresh();
-    selectRow(view_, 0);
+    ui::selectRow(view_, 0);
     assign_->setEnabled(model_->rowCount() > 0);
 }
 

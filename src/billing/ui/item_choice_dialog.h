@@ -2,7 +2,8 @@
 // "Jahresrechnung: Umlage zuordnen" / "Jahresrechung: Versicherung zuordnen": the items of the
 // billing year the person has not got yet; "Zuordnen" gives the current one to the person.
 
-#include "billing/ui/widgets.h"
+#include "widgets/button_row.h"
+#include "widgets/grid_rows.h"
 #include "billing/yearly_items.h"
 #include "storage/app_context.h"
 
@@ -23,7 +24,7 @@ public:
     QTableView* itemView() const { return view_; }
     QPushButton* assignButton() const { return assign_; }
     // The step and fee dialogs of an insurance are shown through this.
-    void setDialogRunner(DialogRunner run) { run_ = std::move(run); }
+    void setDialogRunner(ui::DialogRunner run) { run_ = std::move(run); }
     void assignCurrent();
 
 protected:
@@ -38,7 +39,7 @@ private:
     ui::QueryModel* model_ = nullptr;
     QTableView* view_ = nullptr;
     QPushButton* assign_ = nullptr;
-    DialogRunner run_;
+    ui::DialogRunner run_;
 };
 
 class TFAbJahresUmlageAuswahl : public ItemChoiceDialog {

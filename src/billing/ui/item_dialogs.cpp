@@ -6,7 +6,8 @@
 #include "billing/insurance_rates.h"
 #include "billing/participant_lists.h"
 #include "billing/ui/rate_dialogs.h"
-#include "billing/ui/widgets.h"
+#include "widgets/button_row.h"
+#include "widgets/grid_rows.h"
 #include "common/interaction.h"
 #include "reports/ui/report_preview.h"
 #include "storage/program_status.h"
@@ -74,10 +75,10 @@ ItemDialog::ItemDialog(AppContext& app, ItemKind kind, QWidget* parent) : QDialo
     state_ = new ui::EditState(this);
     state_->follow(*binder_);
     state_->lockWhileEditing(view_);
-    up_ = makeButton(this, QStringLiteral("▲"), QStringLiteral("butHoch"));
-    down_ = makeButton(this, QStringLiteral("▼"), QStringLiteral("butRunter"));
-    auto* overview = makeButton(this, QStringLiteral("Übersicht"), QStringLiteral("butUebersicht"));
-    auto* exit = makeButton(this, QStringLiteral("Exit"), QStringLiteral("BitBtnExit"));
+    up_ = ui::makeButton(this, QStringLiteral("▲"), QStringLiteral("butHoch"));
+    down_ = ui::makeButton(this, QStringLiteral("▼"), QStringLiteral("butRunter"));
+    auto* overview = ui::makeButton(this, QStringLiteral("Übersicht"), QStringLiteral("butUebersicht"));
+    auto* exit = ui::makeButton(this, QStringLiteral("Exit"), QStringLiteral("BitBtnExit"));
     state_->lockWhileEditing(up_);
     state_->lockWhileEditing(down_);
     state_->lockWhileEditing(exit);
@@ -89,7 +90,7 @@ ItemDialog::ItemDialog(AppContext& app, ItemKind kind, QWidget* parent) : QDialo
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
     connect(state_, &ui::EditState::createRequested, this, &ItemDialog::create);
     connect(state_, &ui::EditState::saveRequested, this, &ItemDialog::save);
-    connect(state_, &ui::EditState::cancelRequested, this, [this] { showItem(currentRow(view_)); });
+    connect(state_, &ui::EditState::cancelRequested, this, [this] { showItem(ui::currentRow(view_)); });
     connect(state_, &ui::EditState::deleteRequested, this, &ItemDialog::remove);
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { showItem(current.row()); });
@@ -116,7 +117,7 @@ void ItemDialog::selectItem(int nr) {
     model_->refresh();
     int row = model_->find(QStringLiteral("nr"), nr);
     if (row < 0) row = 0;
-    if (model_->rowCount() > 0 && currentRow(view_) != row) selectRow(view_, row);
+    if (model_->rowCount() > 0 && ui::currentRow(view_) != row) ui::selectRow(view_, row);
     else showItem(model_->rowCount() > 0 ? row : -1);
 }
 
@@ -139,7 +140,7 @@ void ItemDialog::showItem(int row) {
 void ItemDialog::create() {
     if (!mayCreateItem(app_, kind_)) {
         state_->endEdit();
-        showItem(currentRow(view_));
+        showItem(ui::currentRow(view_));
         return;
     }
     binder_->clear();
@@ -174,10 +175,10 @@ void ItemDialog::save() {
 
 void ItemDialog::remove() {
     if (!nr_) return;
-    const int row = currentRow(view_);
+    const int row = ui::currentRow(view_);
     if (!deleteItem(app_, kind_, nr_)) return;
     model_->refresh();
-    selectRow(view_, row);
+    ui::selectRow(view_, row);
     if (model_->rowCount() == 0) showItem(-1);
 }
 
@@ -226,7 +227,7 @@ TFAbStammVersicherung::TFAbStammVersicherung(AppContext& app, QWidget* parent)
     connect(kinds_, &QButtonGroup::idClicked, this, [this](int id) { kindChosen(QString::number(id)); });
     static_cast<QFormLayout*>(fields_->layout())->addRow(box);
 
-    rates_ = makeButton(this, QStringLiteral("Beitragssatz"), QStringLiteral("butBeitragssatz"));
+    rates_ = ui::makeButton(this, QStringLiteral("Beitragssatz"), QStringLiteral("butBeitragssatz"));
     state_->lockWhileEditing(rates_);
     connect(rates_, &QPushButton::clicked, this, &TFAbStammVersicherung::openRates);
     state_->buttonLayout()->addWidget(rates_);
@@ -272,7 +273,7 @@ void TFAbStammVersicherung::openRates() {
     if (!nr_) return;
     {
         TFAbStammVersicherungBeitrag rates(app_, nr_, this);
-        runDialog(runRates_, rates);
+        ui::runDialog(runRates_, rates);
     }
     finishRates(app_, nr_);
     selectItem(nr_);

@@ -5,7 +5,8 @@
 
 #include "billing/grid_queries.h"
 #include "widgets/query_model.h"
-#include "billing/ui/widgets.h"
+#include "widgets/button_row.h"
+#include "widgets/grid_rows.h"
 #include "billing/yearly_items.h"
 #include "reports/report_request.h"
 #include "storage/app_context.h"
@@ -88,7 +89,7 @@ public:
     QPushButton* rateButton() const { return rates_; }
 
     // How the rate dialog is shown; tests replace it to drive the dialog themselves.
-    void setRateDialogRunner(DialogRunner run) { runRates_ = std::move(run); }
+    void setRateDialogRunner(ui::DialogRunner run) { runRates_ = std::move(run); }
     // The rate dialog of the current insurance, then the check of its closing.
     void openRates();
 
@@ -104,7 +105,7 @@ private:
     QPushButton* rates_ = nullptr;
     QString shownKind_;
     bool assigned_ = false;
-    DialogRunner runRates_;
+    ui::DialogRunner runRates_;
 };
 
 }  // namespace plvx::billing

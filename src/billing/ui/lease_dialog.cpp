@@ -2,7 +2,8 @@
 
 #include "billing/billing_year.h"
 #include "billing/prices.h"
-#include "billing/ui/widgets.h"
+#include "widgets/button_row.h"
+#include "widgets/grid_rows.h"
 #include "common/interaction.h"
 #include "storage/program_status.h"
 
@@ -40,8 +41,8 @@ TFAbStammPacht::TFAbStammPacht(AppContext& app, QWidget* parent) : ChangesDialog
     }
     auto* unit = new QLabel(billingCurrency(app.db) + QStringLiteral(" / qm"), this);
 
-    auto* ok = makeButton(this, QStringLiteral("OK"), QStringLiteral("BitBtnOK"));
-    auto* cancel = makeButton(this, QStringLiteral("Abbrechen"), QStringLiteral("BitBtnAbbrechen"));
+    auto* ok = ui::makeButton(this, QStringLiteral("OK"), QStringLiteral("BitBtnOK"));
+    auto* cancel = ui::makeButton(this, QStringLiteral("Abbrechen"), QStringLiteral("BitBtnAbbrechen"));
     connect(ok, &QPushButton::clicked, this, &ChangesDialog::confirm);
     connect(cancel, &QPushButton::clicked, this, &ChangesDialog::abandon);
     auto* buttons = new QHBoxLayout;

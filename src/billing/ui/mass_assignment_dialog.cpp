@@ -69,19 +69,19 @@ MassAssignmentDialog::MassAssignmentDialog(AppContext& app, ItemKind kind, QWidg
     count_ = new QLabel(members);
     count_->setObjectName(QStringLiteral("LabelAnzahl"));
     grid->addWidget(count_, r, 0);
-    auto* all = makeButton(members, QStringLiteral("&Alle"), QStringLiteral("butAlle"));
+    auto* all = ui::makeButton(members, QStringLiteral("&Alle"), QStringLiteral("butAlle"));
     connect(all, &QPushButton::clicked, this, [this] {
         for (const auto& kb : kKeyBoxes) keyBox(QString::fromUtf8(kb.first))->setChecked(true);
     });
     grid->addWidget(all, r, 1);
 
-    auto* assign = makeButton(this, QStringLiteral("Zuordnen"), QStringLiteral("butZuordnen"));
-    auto* cancel = makeButton(this, QStringLiteral("Aufheben"), QStringLiteral("butAufheben"));
-    auto* assignAll = makeButton(this, levy ? QStringLiteral("Ges. Zuordnen") : QStringLiteral("Ges. zuordnen"),
+    auto* assign = ui::makeButton(this, QStringLiteral("Zuordnen"), QStringLiteral("butZuordnen"));
+    auto* cancel = ui::makeButton(this, QStringLiteral("Aufheben"), QStringLiteral("butAufheben"));
+    auto* assignAll = ui::makeButton(this, levy ? QStringLiteral("Ges. Zuordnen") : QStringLiteral("Ges. zuordnen"),
                                  QStringLiteral("butGesZuordnen"));
-    auto* cancelAll = makeButton(this, levy ? QStringLiteral("Ges. Aufeben") : QStringLiteral("Ges. aufheben"),
+    auto* cancelAll = ui::makeButton(this, levy ? QStringLiteral("Ges. Aufeben") : QStringLiteral("Ges. aufheben"),
                                  QStringLiteral("butGesAufheben"));
-    auto* exit = makeButton(this, QStringLiteral("Exit"), QStringLiteral("BitBtnExit"));
+    auto* exit = ui::makeButton(this, QStringLiteral("Exit"), QStringLiteral("BitBtnExit"));
     connect(assign, &QPushButton::clicked, this, &MassAssignmentDialog::assign);
     connect(cancel, &QPushButton::clicked, this, [this] {
         if (const int nr = currentItem()) cancelAssignments(app_, kind_, nr);
@@ -107,7 +107,7 @@ MassAssignmentDialog::MassAssignmentDialog(AppContext& app, ItemKind kind, QWidg
     layout->addLayout(buttons);
 
     countChecked();
-    selectRow(view_, 0);
+    ui::selectRow(view_, 0);
 }
 
 QCheckBox* MassAssignmentDialog::keyBox(const QString& key) const { return findChild<QCheckBox*>(boxName(key)); }
@@ -119,14 +119,14 @@ QPushButton* MassAssignmentDialog::button(const QString& caption) const {
 }
 
 int MassAssignmentDialog::currentItem() const {
-    const int row = currentRow(view_);
+    const int row = ui::currentRow(view_);
     return row >= 0 ? model_->rowAt(row).toInt(QStringLiteral("nr")) : 0;
 }
 
-void MassAssignmentDialog::selectItem(int nr) { selectRow(view_, model_->find(QStringLiteral("nr"), nr)); }
+void MassAssignmentDialog::selectItem(int nr) { ui::selectRow(view_, model_->find(QStringLiteral("nr"), nr)); }
 
 void MassAssignmentDialog::itemChanged() {
-    const int row = currentRow(view_);
+    const int row = ui::currentRow(view_);
     const QString kind = kind_ == ItemKind::Insurance && row >= 0 ? model_->rowAt(row).text(QStringLiteral("Beitragsart"))
                                                                    : QString();
     uniform_->setVisible(kind == kFeeUniform);
@@ -134,7 +134,7 @@ void MassAssignmentDialog::itemChanged() {
     if (kind == kFeeUniform)
         uniformFee_->setText(model_->rowAt(row).money(QStringLiteral("Betrag")).toGerman(billingCurrency(app_.db)));
     stepModel_->setParams({currentItem()});
-    selectRow(stepView_, 0);
+    ui::selectRow(stepView_, 0);
 }
 
 QStringList MassAssignmentDialog::checkedKeys() const {
@@ -154,9 +154,9 @@ void MassAssignmentDialog::assign() {
     const int nr = currentItem();
     if (!nr) return;
     BulkFee fee;
-    const int stepRow = currentRow(stepView_);
+    const int stepRow = ui::currentRow(stepView_);
     if (stepView_->isVisibleTo(this) && stepRow >= 0) fee.stepEnr = stepModel_->rowAt(stepRow).toInt(QStringLiteral("ENr"));
-    const QString insurance = model_->rowAt(currentRow(view_)).text(QStringLiteral("Bezeichnung"));
+    const QString insurance = model_->rowAt(ui::currentRow(view_)).text(QStringLiteral("Bezeichnung"));
     fee.askAmount = [this, insurance](int, const QString& person) {
         return askIndividualFeeDialog(app_, this, run_, insurance, person);
     };

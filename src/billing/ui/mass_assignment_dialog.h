@@ -3,7 +3,8 @@
 // one item of the billing year to the members of chosen fee keys, or all items to all members,
 // and cancelling their assignments.
 
-#include "billing/ui/widgets.h"
+#include "widgets/button_row.h"
+#include "widgets/grid_rows.h"
 #include "billing/yearly_items.h"
 #include "storage/app_context.h"
 
@@ -33,7 +34,7 @@ public:
     QLabel* countLabel() const { return count_; }
     QPushButton* button(const QString& caption) const;
     // The individual fee dialog of kind 3 is shown through this.
-    void setDialogRunner(DialogRunner run) { run_ = std::move(run); }
+    void setDialogRunner(ui::DialogRunner run) { run_ = std::move(run); }
     int currentItem() const;
     void selectItem(int nr);
 
@@ -56,7 +57,7 @@ private:
     ui::QueryModel* stepModel_ = nullptr;
     QTableView* stepView_ = nullptr;
     QLabel* count_ = nullptr;
-    DialogRunner run_;
+    ui::DialogRunner run_;
 };
 
 class TFAbJahresUmlageZuordnen : public MassAssignmentDialog {

@@ -17,8 +17,8 @@ ParticipantListDialog::ParticipantListDialog(AppContext& app, ItemKind kind, QWi
     : QDialog(parent), app_(app), kind_(kind) {
     model_ = new ui::QueryModel(app.db, yearItemsQuery(kind), {billingYear(app.db)}, yearItemColumns(kind), this);
     view_ = ui::readOnlyGrid(this, model_, QStringLiteral("DBGrid"));
-    preview_ = makeButton(this, QStringLiteral("Vorschau"), QStringLiteral("BitBtnVorschau"));
-    print_ = makeButton(this, QStringLiteral("Drucken"), QStringLiteral("BitBtnDrucken"));
+    preview_ = ui::makeButton(this, QStringLiteral("Vorschau"), QStringLiteral("BitBtnVorschau"));
+    print_ = ui::makeButton(this, QStringLiteral("Drucken"), QStringLiteral("BitBtnDrucken"));
     connect(preview_, &QPushButton::clicked, this, [this] { run(true); });
     connect(print_, &QPushButton::clicked, this, [this] { run(false); });
     showPreview = [this](const reports::ReportRequest& r) { reports::ui::previewReport(this, app_, r); };
@@ -31,15 +31,15 @@ ParticipantListDialog::ParticipantListDialog(AppContext& app, ItemKind kind, QWi
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(view_, 1);
     layout->addLayout(buttons_);
-    selectRow(view_, 0);
+    ui::selectRow(view_, 0);
 }
 
 int ParticipantListDialog::currentItem() const {
-    const int row = currentRow(view_);
+    const int row = ui::currentRow(view_);
     return row >= 0 ? model_->rowAt(row).toInt(QStringLiteral("nr")) : 0;
 }
 
-void ParticipantListDialog::selectItem(int nr) { selectRow(view_, model_->find(QStringLiteral("nr"), nr)); }
+void ParticipantListDialog::selectItem(int nr) { ui::selectRow(view_, model_->find(QStringLiteral("nr"), nr)); }
 
 void ParticipantListDialog::run(bool preview) {
     const auto item = itemByNr(app_.db, kind_, currentItem());
@@ -47,7 +47,7 @@ void ParticipantListDialog::run(bool preview) {
     int step = 0;
     if (kind_ == ItemKind::Insurance && item->Beitragsart == kFeeGraduated) {
         TFListSonderVersicherungStaffelAus choice(app_, item->nr, this);
-        if (runDialog(run_, choice) != QDialog::Accepted || !choice.chosenStep()) return;
+        if (ui::runDialog(run_, choice) != QDialog::Accepted || !choice.chosenStep()) return;
         step = choice.chosenStep();
     }
     const auto request = participantReport(app_, kind_, item->nr, step);
@@ -67,7 +67,7 @@ TFListSonderVersicherung::TFListSonderVersicherung(AppContext& app, QWidget* par
     setObjectName(QStringLiteral("TFListSonderVersicherung"));
     setWindowTitle(QStringLiteral("Liste der Versicherungsteilnehmner"));
     // The control file goes to the address export, which another part of the program brings.
-    auto* controlFile = laterButton(this, QStringLiteral("Steuerdatei"),
+    auto* controlFile = ui::laterButton(this, QStringLiteral("Steuerdatei"),
                                     QStringLiteral("Die Steuerdatei wird mit dem Adressexport verfügbar."));
     controlFile->setObjectName(QStringLiteral("BitBtnSteuerdatei"));
     buttons_->insertWidget(2, controlFile);

@@ -4,7 +4,8 @@
 // of a graduated insurance step by step ("Liste: Staffelbeitrag auswählen" first).
 
 #include "billing/ui/fee_dialogs.h"
-#include "billing/ui/widgets.h"
+#include "widgets/button_row.h"
+#include "widgets/grid_rows.h"
 #include "billing/yearly_items.h"
 #include "reports/report_request.h"
 #include "storage/app_context.h"
@@ -32,7 +33,7 @@ public:
     int currentItem() const;
     void selectItem(int nr);
     // The step choice is shown through this.
-    void setDialogRunner(DialogRunner run) { run_ = std::move(run); }
+    void setDialogRunner(ui::DialogRunner run) { run_ = std::move(run); }
 
     // The ends of the two buttons; tests take the request instead.
     std::function<void(const reports::ReportRequest&)> showPreview;
@@ -51,7 +52,7 @@ private:
     QTableView* view_ = nullptr;
     QPushButton* preview_ = nullptr;
     QPushButton* print_ = nullptr;
-    DialogRunner run_;
+    ui::DialogRunner run_;
 };
 
 class TFListSonderUmlage : public ParticipantListDialog {

@@ -4,7 +4,8 @@
 #include "widgets/kit.h"
 #include "billing/billing_year.h"
 #include "billing/insurance_rates.h"
-#include "billing/ui/widgets.h"
+#include "widgets/button_row.h"
+#include "widgets/grid_rows.h"
 #include "billing/yearly_items.h"
 #include "common/interaction.h"
 
@@ -48,11 +49,11 @@ TFAbStammVersicherungBeitrag::TFAbStammVersicherungBeitrag(AppContext& app, int 
                                  {QStringLiteral("Betrag"), QStringLiteral("Beitrag"), Column::Kind::Money}},
                                 this);
     view_ = ui::readOnlyGrid(steps_, model_, QStringLiteral("DBGridStaffel"));
-    auto* add = makeButton(steps_, QStringLiteral("Anlegen"), QStringLiteral("butAnlegen"));
-    auto* change = makeButton(steps_, QStringLiteral("Ändern"), QStringLiteral("butAendern"));
-    auto* remove = makeButton(steps_, QStringLiteral("Löschen"), QStringLiteral("butLoeschen"));
-    auto* up = makeButton(steps_, QStringLiteral("▲"), QStringLiteral("butHoch"));
-    auto* down = makeButton(steps_, QStringLiteral("▼"), QStringLiteral("butRunter"));
+    auto* add = ui::makeButton(steps_, QStringLiteral("Anlegen"), QStringLiteral("butAnlegen"));
+    auto* change = ui::makeButton(steps_, QStringLiteral("Ändern"), QStringLiteral("butAendern"));
+    auto* remove = ui::makeButton(steps_, QStringLiteral("Löschen"), QStringLiteral("butLoeschen"));
+    auto* up = ui::makeButton(steps_, QStringLiteral("▲"), QStringLiteral("butHoch"));
+    auto* down = ui::makeButton(steps_, QStringLiteral("▼"), QStringLiteral("butRunter"));
     connect(add, &QPushButton::clicked, this, &TFAbStammVersicherungBeitrag::addStep);
     connect(change, &QPushButton::clicked, this, &TFAbStammVersicherungBeitrag::changeStep);
     connect(remove, &QPushButton::clicked, this, &TFAbStammVersicherungBeitrag::deleteStep);
@@ -64,8 +65,8 @@ TFAbStammVersicherungBeitrag::TFAbStammVersicherungBeitrag(AppContext& app, int 
     stepLayout->addWidget(view_);
     stepLayout->addLayout(stepButtons);
 
-    ok_ = makeButton(this, QStringLiteral("OK"), QStringLiteral("BitBtnOK"));
-    auto* exit = makeButton(this, QStringLiteral("Exit"), QStringLiteral("BitBtnExit"));
+    ok_ = ui::makeButton(this, QStringLiteral("OK"), QStringLiteral("BitBtnOK"));
+    auto* exit = ui::makeButton(this, QStringLiteral("Exit"), QStringLiteral("BitBtnExit"));
     connect(ok_, &QPushButton::clicked, this, &TFAbStammVersicherungBeitrag::confirmUniform);
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
@@ -81,7 +82,7 @@ TFAbStammVersicherungBeitrag::TFAbStammVersicherungBeitrag(AppContext& app, int 
     uniform_->setVisible(kind == kFeeUniform);
     ok_->setVisible(kind == kFeeUniform);
     steps_->setVisible(kind == kFeeGraduated);
-    selectRow(view_, 0);
+    ui::selectRow(view_, 0);
 }
 
 void TFAbStammVersicherungBeitrag::confirmUniform() {
@@ -90,19 +91,19 @@ void TFAbStammVersicherungBeitrag::confirmUniform() {
 }
 
 int TFAbStammVersicherungBeitrag::currentStep() const {
-    const int row = currentRow(view_);
+    const int row = ui::currentRow(view_);
     return row >= 0 ? model_->rowAt(row).toInt(QStringLiteral("ENr")) : 0;
 }
 
 void TFAbStammVersicherungBeitrag::refresh(int enr) {
     model_->refresh();
     const int row = model_->find(QStringLiteral("ENr"), enr);
-    selectRow(view_, row >= 0 ? row : 0);
+    ui::selectRow(view_, row >= 0 ? row : 0);
 }
 
 void TFAbStammVersicherungBeitrag::addStep() {
     TFAbStammVersicherungStaffel step(app_, QString(), std::nullopt, this);
-    if (runDialog(runStep_, step) != QDialog::Accepted) return;
+    if (ui::runDialog(runStep_, step) != QDialog::Accepted) return;
     if (const auto enr = billing::addStep(app_, vnr_, step.name(), step.fee())) refresh(*enr);
 }
 
@@ -110,7 +111,7 @@ void TFAbStammVersicherungBeitrag::changeStep() {
     const auto current = stepByEnr(app_.db, currentStep());
     if (!current) return;
     TFAbStammVersicherungStaffel step(app_, current->Bezeichnung, current->Betrag, this);
-    if (runDialog(runStep_, step) != QDialog::Accepted) return;
+    if (ui::runDialog(runStep_, step) != QDialog::Accepted) return;
     if (editStep(app_, current->ENr, step.name(), step.fee())) refresh(current->ENr);
 }
 

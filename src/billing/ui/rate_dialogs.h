@@ -2,7 +2,8 @@
 // "Stammdaten Versicherungsbeitrag": the uniform fee of an insurance of kind 1, or the list of
 // steps of kind 2; and "Beitragssatz gestaffelt", one step.
 
-#include "billing/ui/widgets.h"
+#include "widgets/button_row.h"
+#include "widgets/grid_rows.h"
 #include "common/money.h"
 #include "storage/app_context.h"
 
@@ -32,7 +33,7 @@ public:
     QPushButton* okButton() const { return ok_; }
 
     // "Anlegen" and "Ändern" show the step dialog through this; tests replace it.
-    void setStepDialogRunner(DialogRunner run) { runStep_ = std::move(run); }
+    void setStepDialogRunner(ui::DialogRunner run) { runStep_ = std::move(run); }
     void addStep();
     void changeStep();
     void deleteStep();
@@ -51,7 +52,7 @@ private:
     ui::QueryModel* model_ = nullptr;
     QTableView* view_ = nullptr;
     QPushButton* ok_ = nullptr;
-    DialogRunner runStep_;
+    ui::DialogRunner runStep_;
 };
 
 // One step: name and fee. OK checks both and accepts; the caller posts.

@@ -66,10 +66,10 @@ TFAbJahresArbeit::TFAbJahresArbeit(AppContext& app, QWidget* parent) : QDialog(p
             assign_->setEnabled(false);
         });
 
-    assign_ = makeButton(this, QStringLiteral("Anteile zuweisen"), QStringLiteral("butAnteile"));
-    ok_ = makeButton(this, QStringLiteral("OK"), QStringLiteral("BitBtnOK"));
-    cancel_ = makeButton(this, QStringLiteral("Abbrechen"), QStringLiteral("BitBtnAbbrechen"));
-    auto* exit = makeButton(this, QStringLiteral("Exit"), QStringLiteral("BitBtnExit"));
+    assign_ = ui::makeButton(this, QStringLiteral("Anteile zuweisen"), QStringLiteral("butAnteile"));
+    ok_ = ui::makeButton(this, QStringLiteral("OK"), QStringLiteral("BitBtnOK"));
+    cancel_ = ui::makeButton(this, QStringLiteral("Abbrechen"), QStringLiteral("BitBtnAbbrechen"));
+    auto* exit = ui::makeButton(this, QStringLiteral("Exit"), QStringLiteral("BitBtnExit"));
     connect(assign_, &QPushButton::clicked, this, &TFAbJahresArbeit::assignShares);
     connect(ok_, &QPushButton::clicked, this, [this] { post(); });
     connect(cancel_, &QPushButton::clicked, this, &TFAbJahresArbeit::cancelChange);
@@ -95,7 +95,7 @@ TFAbJahresArbeit::TFAbJahresArbeit(AppContext& app, QWidget* parent) : QDialog(p
     layout->addLayout(buttons);
 
     displayMode_ = billingDisplayMode(app.db);
-    selectRow(view_, 0);
+    ui::selectRow(view_, 0);
     if (model_->rowCount() == 0) showMember(-1);
     if (displayMode_) {
         app.ui.information(storage::displayModeText());
@@ -105,7 +105,7 @@ TFAbJahresArbeit::TFAbJahresArbeit(AppContext& app, QWidget* parent) : QDialog(p
     }
 }
 
-void TFAbJahresArbeit::selectMember(int pnr) { selectRow(view_, model_->find(QStringLiteral("PNr"), pnr)); }
+void TFAbJahresArbeit::selectMember(int pnr) { ui::selectRow(view_, model_->find(QStringLiteral("PNr"), pnr)); }
 
 void TFAbJahresArbeit::showMember(int row) {
     pnr_ = row >= 0 && row < model_->rowCount() ? model_->rowAt(row).toInt(QStringLiteral("PNr")) : 0;
@@ -129,18 +129,18 @@ bool TFAbJahresArbeit::post() {
         cancelChange();
         return false;
     }
-    showMember(currentRow(view_));
+    showMember(ui::currentRow(view_));
     return true;
 }
 
-void TFAbJahresArbeit::cancelChange() { showMember(currentRow(view_)); }
+void TFAbJahresArbeit::cancelChange() { showMember(ui::currentRow(view_)); }
 
 void TFAbJahresArbeit::assignShares() {
     TFAbJahresArbeitAnteil share(app_, this);
-    if (runDialog(run_, share) != QDialog::Accepted) return;
+    if (ui::runDialog(run_, share) != QDialog::Accepted) return;
     TFAbJahresArbeitViele many(app_, share.amount(), this);
-    runDialog(run_, many);
-    showMember(currentRow(view_));
+    ui::runDialog(run_, many);
+    showMember(ui::currentRow(view_));
 }
 
 void TFAbJahresArbeit::reject() {

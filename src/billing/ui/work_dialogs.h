@@ -3,7 +3,8 @@
 // association's word for it), the amount question "Anteil " and the assignment to many
 // members (the word + " zuweisen").
 
-#include "billing/ui/widgets.h"
+#include "widgets/button_row.h"
+#include "widgets/grid_rows.h"
 #include "common/money.h"
 #include "storage/app_context.h"
 
@@ -39,7 +40,7 @@ public:
     void selectMember(int pnr);
     bool hasChanges() const { return dirty_; }
     // "Anteil " and the assignment dialog are shown through this.
-    void setDialogRunner(DialogRunner run) { run_ = std::move(run); }
+    void setDialogRunner(ui::DialogRunner run) { run_ = std::move(run); }
     void assignShares();
 
 protected:
@@ -63,7 +64,7 @@ private:
     QPushButton* assign_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
-    DialogRunner run_;
+    ui::DialogRunner run_;
 };
 
 class TFAbJahresArbeitAnteil : public QDialog {

@@ -3,7 +3,7 @@
 #include "widgets/kit.h"
 #include "common/interaction.h"
 #include "masterdata/persons.h"
-#include "masterdata/ui/list_choice.h"
+#include "widgets/grid_rows.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -127,7 +127,7 @@ TFStammMitgliedKind::TFStammMitgliedKind(AppContext& app, int pnr, QWidget* pare
                                  {QStringLiteral("Vorname"), QStringLiteral("Vorname")},
                                  {QStringLiteral("GebDat"), QStringLiteral("geboren am")}},
                                 this);
-    view_ = choiceGrid(this, model_, QStringLiteral("DBGridKind"));
+    view_ = ui::choiceGrid(this, model_, QStringLiteral("DBGridKind"));
     // A click on the column title "Name" or "Vorname" orders by it.
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section <= 1) order(section == 1);
@@ -136,7 +136,7 @@ TFStammMitgliedKind::TFStammMitgliedKind(AppContext& app, int pnr, QWidget* pare
     search->setObjectName(QStringLiteral("EditName"));
     // model_ changes with the order: the search asks for the current one.
     connect(search, &QLineEdit::textEdited, this, [this](const QString& typed) {
-        const int row = rowAtOrAfter(*model_, QStringLiteral("Name"), typed);
+        const int row = ui::rowAtOrAfter(*model_, QStringLiteral("Name"), typed);
         if (row >= 0) view_->setCurrentIndex(model_->index(row, 0));
     });
 
@@ -146,7 +146,7 @@ TFStammMitgliedKind::TFStammMitgliedKind(AppContext& app, int pnr, QWidget* pare
     buttons.layout->addWidget(neu);
     buttons.ok->setEnabled(model_->rowCount() > 0);
     connect(buttons.ok, &QPushButton::clicked, this, [this] {
-        const int row = selectedRow(view_);
+        const int row = ui::currentRow(view_);
         if (row < 0) return;
         if (linkChild(app_, pnr_, model_->rowAt(row).toInt(QStringLiteral("KindNr")))) accept();
     });

@@ -2,7 +2,7 @@
 
 #include "widgets/kit.h"
 #include "masterdata/relations.h"
-#include "masterdata/ui/list_choice.h"
+#include "widgets/grid_rows.h"
 
 #include <QPushButton>
 #include <QTableView>
@@ -16,11 +16,11 @@ TFStammMitgliedFunktion::TFStammMitgliedFunktion(AppContext& app, int pnr, QWidg
     setWindowTitle(QStringLiteral("Sonderfunktion"));
     model_ = new ui::QueryModel(app.db, availableFunctionQuery(), {pnr},
                                 {{QStringLiteral("Bezeichnung"), QStringLiteral("Sonderfunktion")}}, this);
-    view_ = choiceGrid(this, model_, QStringLiteral("DBGridFunktion"));
+    view_ = ui::choiceGrid(this, model_, QStringLiteral("DBGridFunktion"));
     const ui::ButtonRow buttons = ui::addButtonRow(this);
     buttons.ok->setEnabled(model_->rowCount() > 0);
     connect(buttons.ok, &QPushButton::clicked, this, [this] {
-        const int row = selectedRow(view_);
+        const int row = ui::currentRow(view_);
         if (row >= 0 && assignFunction(app_, pnr_, model_->rowAt(row).toInt(QStringLiteral("Nr")))) accept();
     });
     auto* layout = new QVBoxLayout(this);

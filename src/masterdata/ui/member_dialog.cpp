@@ -14,7 +14,7 @@
 #include "masterdata/tenancy.h"
 #include "masterdata/ui/child_dialogs.h"
 #include "masterdata/ui/function_dialog.h"
-#include "masterdata/ui/list_choice.h"
+#include "widgets/grid_rows.h"
 #include "masterdata/ui/mandate_dialog.h"
 #include "masterdata/ui/partner_dialog.h"
 #include "reports/ui/report_preview.h"
@@ -93,7 +93,7 @@ TFStammMitgliedPflegen::TFStammMitgliedPflegen(AppContext& app, QWidget* parent)
                                 {{QStringLiteral("Name"), QStringLiteral("Name")},
                                  {QStringLiteral("Vorname"), QStringLiteral("Vorname")}},
                                 this);
-    view_ = choiceGrid(this, model_, QStringLiteral("DBGridPerson"));
+    view_ = ui::choiceGrid(this, model_, QStringLiteral("DBGridPerson"));
 
     pages_ = new QTabWidget(this);
     pages_->setMinimumWidth(420);  // every page's tab readable at once
@@ -130,7 +130,7 @@ TFStammMitgliedPflegen::TFStammMitgliedPflegen(AppContext& app, QWidget* parent)
         showPerson(model_->rowAt(i.row()).toInt(QStringLiteral("PNr")));
     });
     connect(search_, &QLineEdit::textEdited, this, [this](const QString& typed) {
-        const int row = rowAtOrAfter(*model_, QStringLiteral("Name"), typed);
+        const int row = ui::rowAtOrAfter(*model_, QStringLiteral("Name"), typed);
         if (row >= 0) view_->setCurrentIndex(model_->index(row, 0));
     });
     // While editing, the pages stay where they are.
@@ -253,7 +253,7 @@ QWidget* TFStammMitgliedPflegen::buildStatusPage() {
     auto* fl = new QVBoxLayout(functionBox);
     functions_ = new ui::QueryModel(app_.db, functionsOfQuery(), {0},
                                     {{QStringLiteral("Bezeichnung"), QStringLiteral("Sonderfunktion")}}, this);
-    functionView_ = choiceGrid(functionBox, functions_, QStringLiteral("DBGridFunktion"));
+    functionView_ = ui::choiceGrid(functionBox, functions_, QStringLiteral("DBGridFunktion"));
     auto* fButtons = new QHBoxLayout;
     auto* fAssign = button(functionBox, QStringLiteral("Zuordnen"), QStringLiteral("BtnFunktionZuordnen"));
     functionRemove_ = button(functionBox, QStringLiteral("Aufheben"), QStringLiteral("BtnFunktionAufheben"));
@@ -286,7 +286,7 @@ QWidget* TFStammMitgliedPflegen::buildStatusPage() {
                                       {{QStringLiteral("GBez"), QStringLiteral("Garten Nr.")},
                                        {QStringLiteral("Kolonie"), QStringLiteral("Kolonie"), ui::Column::Kind::Integer}},
                                       this);
-    gardenView_ = choiceGrid(gardenBox, freeGardens_, QStringLiteral("DBGridGarten"));
+    gardenView_ = ui::choiceGrid(gardenBox, freeGardens_, QStringLiteral("DBGridGarten"));
     gardenView_->setVisible(false);
     // Chosen from the keyboard the entry goes on with the next person.
     gardenView_->installEventFilter(new GardenKeys(gardenView_, [this] {
@@ -374,7 +374,7 @@ QWidget* TFStammMitgliedPflegen::buildRelationsPage() {
                                     {QStringLiteral("GebDat"), QStringLiteral("geboren am")},
                                     {QStringLiteral("BBezeichnung"), QStringLiteral("Beziehung")}},
                                    this);
-    childView_ = choiceGrid(childBox, children_, QStringLiteral("DBGridKinder"));
+    childView_ = ui::choiceGrid(childBox, children_, QStringLiteral("DBGridKinder"));
     cl->addWidget(childView_);
     auto* cButtons = new QHBoxLayout;
     auto* cAssign = button(childBox, QStringLiteral("Zuordnen"), QStringLiteral("BtnKindZuordnen"));
@@ -743,7 +743,7 @@ void TFStammMitgliedPflegen::toggleGardenChoice() {
 }
 
 bool TFStammMitgliedPflegen::chooseGarden() {
-    const int row = selectedRow(gardenView_);
+    const int row = ui::currentRow(gardenView_);
     if (row < 0 || pnr_ <= 0) return false;
     tx_.begin();
     const bool ok = assignGarden(app_, pnr_, freeGardens_->rowAt(row).text(QStringLiteral("GNr")));
@@ -796,14 +796,14 @@ void TFStammMitgliedPflegen::chooseChild() {
 }
 
 void TFStammMitgliedPflegen::removeChild() {
-    const int row = selectedRow(childView_);
+    const int row = ui::currentRow(childView_);
     if (row < 0) return;
     tx_.begin();
     afterStep(unlinkChild(app_, pnr_, children_->rowAt(row).toInt(QStringLiteral("KindNr"))), false);
 }
 
 void TFStammMitgliedPflegen::editChild() {
-    const int row = selectedRow(childView_);
+    const int row = ui::currentRow(childView_);
     if (row < 0) return;
     tx_.begin();
     TFStammMitgliedKindPflegen dialog(app_, pnr_, children_->rowAt(row).toInt(QStringLiteral("KindNr")), this);
@@ -818,7 +818,7 @@ void TFStammMitgliedPflegen::chooseFunction() {
 }
 
 void TFStammMitgliedPflegen::removeFunction() {
-    const int row = selectedRow(functionView_);
+    const int row = ui::currentRow(functionView_);
     if (row < 0) return;
     tx_.begin();
     afterStep(masterdata::removeFunction(app_, pnr_, functions_->rowAt(row).toInt(QStringLiteral("ENr"))), false);

@@ -3,7 +3,7 @@
 #include "widgets/kit.h"
 #include "masterdata/persons.h"
 #include "masterdata/relations.h"
-#include "masterdata/ui/list_choice.h"
+#include "widgets/grid_rows.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -35,10 +35,10 @@ TFStammMitgliedPartner::TFStammMitgliedPartner(AppContext& app, int pnr, QWidget
     const QString start = defaultPartnerGender(app.db, pnr);
     model_ = new ui::QueryModel(app.db, partnerCandidateQuery(), {start, pnr},
                                 {{QStringLiteral("NameVorname"), QStringLiteral("Name")}}, this);
-    view_ = choiceGrid(this, model_, QStringLiteral("DBGridPartner"));
+    view_ = ui::choiceGrid(this, model_, QStringLiteral("DBGridPartner"));
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("EditName"));
-    searchAtOrAfter(search_, view_, model_, QStringLiteral("Name"));
+    ui::searchAtOrAfter(search_, view_, model_, QStringLiteral("Name"));
 
     ok_ = new QPushButton(QStringLiteral("OK"), this);
     ok_->setObjectName(QStringLiteral("BitBtnOK"));
@@ -84,7 +84,7 @@ void TFStammMitgliedPartner::showGender(const QString& geschlecht) {
 }
 
 int TFStammMitgliedPartner::chosen() const {
-    const int row = selectedRow(view_);
+    const int row = ui::currentRow(view_);
     return row >= 0 ? model_->rowAt(row).toInt(QStringLiteral("PNr")) : 0;
 }
 
