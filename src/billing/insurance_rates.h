@@ -49,7 +49,7 @@ bool moveStep(AppContext& app, int enr, int direction);
 // of a tenth, with the information "Es wurden die Beitragssätze für <n> Personen geändert." or
 // "Es wurden keine Beitragssätze geändert.". The number of persons changed, or nothing after an
 // error.
-std::optional<int> pushFee(AppContext& app, int vnr, int enr, Money fee);
+[[nodiscard]] std::optional<int> pushFee(AppContext& app, int vnr, int enr, Money fee);
 
 // After the rate dialog closed: a uniform insurance without fee, or a graduated one without
 // steps, is set back to individual with its error. Returns the kind of fee afterwards.

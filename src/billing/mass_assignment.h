@@ -34,21 +34,21 @@ struct BulkFee {
 // Personen zugeordnet." (resp. "Die Versicherung …") unless `quiet`. The number of persons done,
 // or nothing when refused or after the error "Die Zuordnung der Umlage wurde mit einem Fehler
 // beendet!".
-std::optional<int> assignToMembers(AppContext& app, ItemKind kind, int nr, const QStringList& keys, const BulkFee& fee = {},
+[[nodiscard]] std::optional<int> assignToMembers(AppContext& app, ItemKind kind, int nr, const QStringList& keys, const BulkFee& fee = {},
                                    bool quiet = false);
 
 // "Aufheben": "Sollen a l l e Zuordnungen dieser Umlage gelöscht werden?" (OK/Cancel); deletes
 // every assignment of the item and tells how many. Nothing happens for an item without any.
 // `quiet` skips question and messages (used by "Ges. aufheben").
-std::optional<int> cancelAssignments(AppContext& app, ItemKind kind, int nr, bool quiet = false);
+[[nodiscard]] std::optional<int> cancelAssignments(AppContext& app, ItemKind kind, int nr, bool quiet = false);
 
 // "Ges. Zuordnen": every levy (insurances: every uniform one) of the year to every member, after
 // the question; no final message.
-bool assignAllItems(AppContext& app, ItemKind kind);
+[[nodiscard]] bool assignAllItems(AppContext& app, ItemKind kind);
 // "Ges. aufheben": every assignment of every item of the year, after the question.
-bool cancelAllItems(AppContext& app, ItemKind kind);
+[[nodiscard]] bool cancelAllItems(AppContext& app, ItemKind kind);
 
 // "Aktualisieren" of "Sortierung": RNr of every assignment := its item's Nummer.
-bool updateSortOrder(AppContext& app, ItemKind kind);
+[[nodiscard]] bool updateSortOrder(AppContext& app, ItemKind kind);
 
 }  // namespace plvx::billing

@@ -34,7 +34,7 @@ struct DemoSummary {
 // Fills the freshly initialised database of `app` (one transaction: all or nothing). Refused with
 // an error when the association holds persons or gardens already, or when a rule refused a
 // generated value (then nothing is written and the refusals are in `problems`).
-std::optional<DemoSummary> fillDemoAssociation(AppContext& app, const DemoOptions& options,
+[[nodiscard]] std::optional<DemoSummary> fillDemoAssociation(AppContext& app, const DemoOptions& options,
                                                QStringList* problems = nullptr);
 
 // A German IBAN with valid check digits for a bank code of eight and an account of ten digits.

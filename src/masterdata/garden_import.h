@@ -14,6 +14,6 @@ namespace plvx::masterdata {
 
 // With any problem nothing is changed and every bad row is listed with its line.
 // `imported` counts the gardens created.
-ImportResult importGardens(AppContext& app, const QByteArray& content);
+[[nodiscard]] ImportResult importGardens(AppContext& app, const QByteArray& content);
 
 }  // namespace plvx::masterdata

@@ -13,6 +13,6 @@
 namespace plvx::masterdata {
 
 // Imports the file's content. With any problem nothing is changed and every bad row is listed.
-ImportResult importPersons(AppContext& app, const QByteArray& content);
+[[nodiscard]] ImportResult importPersons(AppContext& app, const QByteArray& content);
 
 }  // namespace plvx::masterdata

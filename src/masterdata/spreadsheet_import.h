@@ -48,7 +48,7 @@ struct ImportColumns {
 // good: true stops the import with the display-mode text. With any problem nothing is changed
 // and every bad row is listed.
 using ImportRow = std::function<bool(AppContext& rowApp, const QMap<QString, QString>& cells)>;
-ImportResult importRecords(AppContext& app, const QByteArray& content, const ImportColumns& columns,
+[[nodiscard]] ImportResult importRecords(AppContext& app, const QByteArray& content, const ImportColumns& columns,
                            const std::function<bool()>& refused, const ImportRow& importRow);
 
 }  // namespace plvx::masterdata

@@ -192,7 +192,7 @@ void AssignmentWindow::participantsPerItem() {
 }
 
 void AssignmentWindow::updateSort() {
-    updateSortOrder(app_, kind_);
+    (void)updateSortOrder(app_, kind_);  // a failure was reported; the list shows what is stored
     personChanged();
 }
 

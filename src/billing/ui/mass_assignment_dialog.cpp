@@ -84,10 +84,10 @@ MassAssignmentDialog::MassAssignmentDialog(AppContext& app, ItemKind kind, QWidg
     auto* exit = ui::makeButton(this, QStringLiteral("Exit"), QStringLiteral("BitBtnExit"));
     connect(assign, &QPushButton::clicked, this, &MassAssignmentDialog::assign);
     connect(cancel, &QPushButton::clicked, this, [this] {
-        if (const int nr = currentItem()) cancelAssignments(app_, kind_, nr);
+        if (const int nr = currentItem()) (void)cancelAssignments(app_, kind_, nr);  // the run reported
     });
-    connect(assignAll, &QPushButton::clicked, this, [this] { assignAllItems(app_, kind_); });
-    connect(cancelAll, &QPushButton::clicked, this, [this] { cancelAllItems(app_, kind_); });
+    connect(assignAll, &QPushButton::clicked, this, [this] { (void)assignAllItems(app_, kind_); });
+    connect(cancelAll, &QPushButton::clicked, this, [this] { (void)cancelAllItems(app_, kind_); });
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &MassAssignmentDialog::itemChanged);
 
@@ -160,7 +160,7 @@ void MassAssignmentDialog::assign() {
     fee.askAmount = [this, insurance](int, const QString& person) {
         return askIndividualFeeDialog(app_, this, run_, insurance, person);
     };
-    assignToMembers(app_, kind_, nr, checkedKeys(), fee);
+    (void)assignToMembers(app_, kind_, nr, checkedKeys(), fee);  // the run shows its outcome
 }
 
 TFAbJahresUmlageZuordnen::TFAbJahresUmlageZuordnen(AppContext& app, QWidget* parent)
