@@ -15,6 +15,8 @@ struct AssociationPaths {
     QString dataDir() const { return QDir(associationDir()).filePath(QStringLiteral("Daten")); }
     QString backupDir() const { return QDir(associationDir()).filePath(QStringLiteral("DaSi")); }
     QString sepaDir() const { return QDir(associationDir()).filePath(QStringLiteral("Daten-Sepa")); }
+    // Where the SEPA files for the bank are written.
+    QString exchangeDir() const { return QDir(associationDir()).filePath(QStringLiteral("Datenaustausch")); }
     QString databaseFile() const { return QDir(dataDir()).filePath(QStringLiteral("plvx.db")); }
     QString protocolLogFile() const { return QDir(associationDir()).filePath(QStringLiteral("Protokol.log")); }
     QString reportsDir() const { return QDir(startDir).filePath(QStringLiteral("Bin/Reports")); }

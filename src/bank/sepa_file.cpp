@@ -1,0 +1,361 @@
+#include "bank/sepa_file.h"
+
+#include "bank/bank_check.h"
+#include "bank/sepa_format.h"
+#include "bank/sepa_writer.h"
+#include "billing/invoiced_persons.h"
+#include "common/clock.h"
+#include "common/dates.h"
+#include "common/interaction.h"
+#include "common/storage_error_report.h"
+#include "storage/program_status.h"
+#include "storage/record_creators.h"
+#include "storage/row_writer.h"
+#include "storage/run_protocol.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace plvx::bank {
+namespace {
+
+using storage::Row;
+using storage::Values;
+using storage::mv;
+
+// Why a run stops: the message box (may be empty) and the protocol line (may be empty).
+struct RunStop {
+    QString message;
+    QString protocol;
+};
+
+QString yearText(int y) { return QString::number(y); }
+
+// The previously used mandate of the person: last year's, else the year before.
+std::optional<Row> previousMandate(storage::Database& db, int pnr, int year) {
+    for (int back : {1, 2})
+        if (auto p = db.selectOne(QStringLiteral("SELECT * FROM MANDAT WHERE PNr = ? AND Jahr = ? AND Verwendet = 1"),
+                                  {pnr, yearText(year - back)}))
+            return p;
+    return std::nullopt;
+}
+
+// First or recurrent collection and the amendment fields, from the mandate history; marks the
+// mandate as used with the association's creditor data.
+void decideSequence(storage::Database& db, const Row& mandate, int year, const QString& creditorId,
+                    const QString& creditorName, Values& payment, bool& first) {
+    const int pnr = mandate.toInt("PNr");
+    storage::updateRows(db, QStringLiteral("MANDAT"),
+                        {{"CreditorID", creditorId}, {"CreditorName", creditorName}, {"Verwendet", true}},
+                        QStringLiteral("PNr = ? AND Jahr = ?"), {pnr, yearText(year)});
+    const auto p = previousMandate(db, pnr, year);
+    if (!p) {
+        first = true;
+        payment.emplace_back("AmendmentIndicator", false);
+        return;
+    }
+    first = false;
+    bool amended = false;
+    auto record = [&](const char* field, const QString& value) {
+        payment.emplace_back(QString::fromLatin1(field), value);
+        amended = true;
+    };
+    if (mandate.text("MandatID") != p->text("MandatID")) record("OriginalMandatID", p->text("MandatID"));
+    if (creditorId != p->text("CreditorID")) record("OriginalCreditorID", p->text("CreditorID"));
+    if (creditorName != p->text("CreditorName")) record("OriginalCreditorName", p->text("CreditorName"));
+    // IBAN and BIC compared as the bank reads them, so a blank or a small letter is no change.
+    const QString iban = compactUpper(mandate.text("IBAN")), oldIban = compactUpper(p->text("IBAN"));
+    const QString bic = compactUpper(mandate.text("BIC")), oldBic = compactUpper(p->text("BIC"));
+    if (iban != oldIban && bic == oldBic) record("OriginalIBAN", oldIban);
+    if (bic != oldBic) {
+        // A change of the payer's bank starts a new first collection.
+        record("OriginalBIC", QStringLiteral("SMNDA"));
+        first = true;
+    }
+    payment.emplace_back("AmendmentIndicator", amended);
+}
+
+bool mandateComplete(const std::optional<Row>& m, SepaKind kind) {
+    if (!m || m->text("IBAN").trimmed().isEmpty() || m->text("BIC").trimmed().isEmpty()) return false;
+    return kind == SepaKind::CreditTransfer || !m->text("MandatDatum").trimmed().isEmpty();
+}
+
+// The folder "Datenaustausch", created when missing.
+std::optional<RunStop> ensureFolder(const QString& folder) {
+    QDir dir(folder);
+    if (!dir.exists() && !QDir().mkpath(folder))
+        return RunStop{QStringLiteral("Fehler beim Anlegen des Verzeichnisses: ") + folder + QStringLiteral("!"), {}};
+    if (!QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable())
+        return RunStop{QStringLiteral("Fehler beim Wechseln in das Verzeichnis: ") + folder + QStringLiteral("!"), {}};
+    return std::nullopt;
+}
+
+// Everything between the due date and the written file. Throws StorageError from a failed write;
+// a refusal comes back as a RunStop. On success `out` describes the file.
+std::optional<RunStop> runCreation(AppContext& app, SepaKind kind, const QDate& due, QStringList& protocol,
+                                   SepaOutcome& out) {
+    storage::Database& db = app.db;
+    const bool dd = kind == SepaKind::DirectDebit;
+    const auto status = storage::readProgramStatus(db);
+    const int Y = status ? status->Jahresrechnung : 0;
+    const QString typ = typLetter(kind);
+
+    // 5.1 The invoices are posted.
+    const auto firstInvoice = db.selectOne(
+        QStringLiteral("SELECT Sollstellung FROM JAHRESRECHNUNG WHERE Rechnungsjahr = ?"
+                       " ORDER BY Rechnungsjahr, Bezeichnung COLLATE DE LIMIT 1"),
+        {yearText(Y)});
+    if (firstInvoice && !firstInvoice->boolean("Sollstellung"))
+        return RunStop{QStringLiteral("Jahresrechnungen sind noch nicht sollgestellt!"), {}};
+
+    // 5.2 The association's own account.
+    const Row verein = db.selectOne(QStringLiteral("SELECT * FROM VEREIN LIMIT 1")).value_or(Row());
+    const QString creditorId = verein.has(QStringLiteral("GlaeubigerID")) ? verein.text("GlaeubigerID").trimmed() : QString();
+    if (!verein.has(QStringLiteral("IBAN")) || verein.text("IBAN").trimmed().isEmpty() ||
+        verein.text("BIC").trimmed().isEmpty() || verein.text("Kurzname").trimmed().isEmpty() ||
+        (dd && creditorId.isEmpty()))
+        return RunStop{QStringLiteral("Bankverbindung Verein unvollständig gepflegt!"), {}};
+
+    const int invoiced = billing::invoicedPersonCount(db);
+    app.ui.progressStart(dd ? QStringLiteral("Lastschriftdatendatei") : QStringLiteral("Gutschriftdatendatei"),
+                         dd ? QStringLiteral("Lastschriftdaten erstellen") : QStringLiteral("Gutschriftdaten erstellen"), 1);
+
+    const QString A = bankName(verein.text("Kurzname"));
+    const QDate today = app.clock.today();
+
+    // The file number comes first: it is part of the message identifier. Register rows of
+    // failed runs are gone with their runs, and any left by older versions are dropped here.
+    storage::deleteRows(db, QStringLiteral("SEPADATEI"), QStringLiteral("OK = 0 OR OK IS NULL"), {});
+    const int dateiNr = db.scalar(QStringLiteral("SELECT COALESCE(MAX(DateiNr), 0) + 1 FROM SEPADATEI")).toInt();
+    const QString msgId = messageId(typ, Y, app.clock.now(), dateiNr);
+
+    storage::insertRow(db, QStringLiteral("GROUPHEADER"),
+                       {{"MessageID", msgId}, {"CreDate", today}, {"CreTime", app.clock.now().time()},
+                        {"NumberOfTransactions", 0}, {"ControlSum", mv(Money())}, {"AuftraggeberName", A}});
+
+    const QString firstBlock = (dd ? QStringLiteral("LFIRST") : QStringLiteral("GUT")) + yearText(Y);
+    const QString rcurBlock = QStringLiteral("LRCUR") + yearText(Y);
+    auto insertBlock = [&](const QString& infoId, const QString& seq) {
+        Values v{{"InfoID", infoId}, {"MessageID", msgId}, {"PaymentMethod", dd ? QStringLiteral("DD") : QStringLiteral("TRF")},
+                 {"BatchBooking", QStringLiteral("TRUE")}, {"NumberOfTransactions", 0}, {"ControlSum", mv(Money())},
+                 {"ServiceLevelCode", QStringLiteral("SEPA")}, {"RequestedDate", due}, {"AuftraggeberName", A},
+                 {"IBAN", compactUpper(verein.text("IBAN"))}, {"BIC", compactUpper(verein.text("BIC"))},
+                 {"ChargeBearer", QStringLiteral("SLEV")}};
+        if (dd) {
+            v.emplace_back("LocalInstrumentCode", QStringLiteral("CORE"));
+            v.emplace_back("SequenceType", seq);
+            v.emplace_back("CreditorID", creditorId);
+        }
+        storage::insertRow(db, QStringLiteral("PAYMENTINFO"), v);
+    };
+    insertBlock(firstBlock, QStringLiteral("FRST"));
+    if (dd) insertBlock(rcurBlock, QStringLiteral("RCUR"));
+
+    storage::TFTabFunc creators(db, app.ui, app.log);
+    storage::SammelzahlungNeu sz;
+    sz.Typ = typ;
+    sz.Jahr = Y;
+    sz.Datum = formatDate(today);
+    const storage::Created created = creators.Sammelzahlung_anlegen(sz);
+    if (created.Fehler) return RunStop{};  // the creator has shown the storage error
+    const int SZNr = created.number;
+
+    app.ui.progressStart(dd ? QStringLiteral("Lastschriftdatei") : QStringLiteral("Gutschriftdatei"),
+                         dd ? QStringLiteral("Lastschriften erstellen") : QStringLiteral("Gutchriften erstellen"),
+                         invoiced);
+    const int stepWidth = progressStepWidth(invoiced);
+
+    const auto invoices = db.select(
+        QStringLiteral("SELECT j.Rechnungsnr, j.Rechnungsjahr, j.PNr, j.Rechnungsbetrag, j.Ueberschrift, p.Name, p.Vorname"
+                       " FROM JAHRESRECHNUNG j JOIN PERSON p ON p.PNr = j.PNr"
+                       " WHERE j.Rechnungsjahr = ? AND p.Geloescht = 0 AND p.Rechnung = 1"
+                       "   AND p.Zahlungsartschluessel = 'l' AND ") +
+            (dd ? QStringLiteral("j.Rechnungsbetrag > 0") : QStringLiteral("j.Rechnungsbetrag < 0")) +
+            QStringLiteral(" ORDER BY j.Rechnungsjahr, j.Bezeichnung COLLATE DE, j.Rechnungsnr"),
+        {yearText(Y)});
+
+    storage::RowInserter paymentItems(db, QStringLiteral("ZAHLUNGSPOSTEN"), {"SZNr", "JRNr", "PNr"});
+    int n = 0;
+    for (const Row& inv : invoices) {
+        const int pnr = inv.toInt("PNr");
+        const QString who = inv.text("Name") + QStringLiteral(", ") + inv.text("Vorname");
+        const auto mandate =
+            db.selectOne(QStringLiteral("SELECT * FROM MANDAT WHERE PNr = ? AND Jahr = ?"), {pnr, yearText(Y)});
+        if (!mandateComplete(mandate, kind))
+            return RunStop{(dd ? QStringLiteral("Lastschriftmandat ") : QStringLiteral("Bankdaten im Lastschriftmandat ")) +
+                               who + QStringLiteral("nicht gepflegt!"),
+                           {}};
+        const Money amount = dd ? inv.money("Rechnungsbetrag") : -inv.money("Rechnungsbetrag");
+        Values payment{{"PaymentID", inv.text("Rechnungsnr")},
+                       {"PNr", pnr},
+                       {"Jahr", inv.text("Rechnungsjahr")},
+                       {"InstructedAmount", mv(amount)},
+                       {"IBAN", compactUpper(mandate->text("IBAN"))},
+                       {"BIC", compactUpper(mandate->text("BIC"))},
+                       {"RemittanceInfo", QString(QStringLiteral("JAHRESRECHNUNG ") + inv.text("Ueberschrift"))},
+                       {"NameZahler", bankName(who)}};
+        bool first = true;
+        if (dd) {
+            payment.emplace_back("MandatID", mandate->text("MandatID"));
+            payment.emplace_back("SignDate", mandate->value("MandatDatum"));
+            decideSequence(db, *mandate, Y, creditorId, A, payment, first);
+            payment.emplace_back("First", first);
+            payment.emplace_back("InfoID", first ? firstBlock : rcurBlock);
+        } else {
+            payment.emplace_back("InfoID", firstBlock);
+        }
+        storage::insertRow(db, QStringLiteral("PAYMENT"), payment);
+        paymentItems.insert({SZNr, inv.integer("Rechnungsnr"), pnr});
+        ++n;
+        if (n % stepWidth == 0) app.ui.progressUpdate(n);
+    }
+    if (n == 0)
+        return RunStop{dd ? QStringLiteral("Keine Lastschriften vorhanden!") : QStringLiteral("Keine Gutschriften vorhanden!"), {}};
+    storage::updateRows(db, QStringLiteral("SAMMELZAHLUNG"), {{"Anzahl", n}}, QStringLiteral("SZNr = ?"), {SZNr});
+
+    // Counts and sums of the blocks and of the message; a block without transactions goes.
+    db.exec(QStringLiteral(
+                "UPDATE PAYMENTINFO SET"
+                " NumberOfTransactions = (SELECT COUNT(*) FROM PAYMENT p WHERE p.InfoID = PAYMENTINFO.InfoID),"
+                " ControlSum = (SELECT COALESCE(SUM(InstructedAmount), 0) FROM PAYMENT p WHERE p.InfoID = PAYMENTINFO.InfoID)"
+                " WHERE MessageID = ?"),
+            {msgId});
+    db.exec(QStringLiteral(
+                "UPDATE GROUPHEADER SET"
+                " NumberOfTransactions = (SELECT SUM(NumberOfTransactions) FROM PAYMENTINFO WHERE MessageID = ?),"
+                " ControlSum = (SELECT SUM(ControlSum) FROM PAYMENTINFO WHERE MessageID = ?) WHERE MessageID = ?"),
+            {msgId, msgId, msgId});
+    storage::deleteRows(db, QStringLiteral("PAYMENTINFO"), QStringLiteral("MessageID = ? AND NumberOfTransactions = 0"),
+                        {msgId});
+
+    // Register the file and write it.
+    const QString folder = app.paths.exchangeDir();
+    if (auto stop = ensureFolder(folder)) return stop;
+    const QString fileName = sepaFileName(dateiNr, typ);
+    storage::insertRow(db, QStringLiteral("SEPADATEI"),
+                       {{"DateiNr", dateiNr}, {"Jahr", yearText(Y)}, {"Typ", typ}, {"Erstellungsdatum", today},
+                        {"OK", false}, {"AnzahlSaetze", 0}, {"DateiName", fileName}});
+    protocol << QStringLiteral("SEPA-Datei Nr: ") + QString::number(dateiNr);
+
+    const SepaXml file = buildSepaXml(db, msgId, kind);
+    if (!file.headerFound)
+        return RunStop{{}, QStringLiteral("Fehler Schreiben XML-GroupHeader")};
+    protocol << file.protocol;
+    const auto problems = validateSepa(file.xml, kind);
+    if (!problems.empty()) {
+        protocol << QStringLiteral("Die Datei entspricht nicht dem Schema pain.") + schemeVersion(kind) + QLatin1Char(':');
+        for (const auto& p : problems) protocol << QStringLiteral("  ") + problemText(p);
+        return RunStop{QStringLiteral("Die SEPA-Datei entspricht nicht dem Schema und wurde nicht geschrieben."),
+                       QStringLiteral("Datei konnte nicht ordnungsgemäß geschrieben werden!")};
+    }
+    if (file.transactions != n)
+        return RunStop{QStringLiteral("Die SEPA-Datei wurde nicht vollständig erstellt."),
+                       QStringLiteral("Datei konnte nicht ordnungsgemäß geschrieben werden!")};
+
+    const QString path = QDir(folder).filePath(fileName);
+    QSaveFile saved(path);
+    if (!saved.open(QIODevice::WriteOnly))
+        return RunStop{QStringLiteral("Die SEPA-Datei konnte nicht geschrieben werden."),
+                       fileName + QStringLiteral(":Datei kann nicht angelegt werden")};
+    if (saved.write(file.xml) != file.xml.size() || !saved.commit())
+        return RunStop{QStringLiteral("Die SEPA-Datei konnte nicht geschrieben werden."),
+                       QStringLiteral("Fehler beim Schließen der Datei ") + fileName};
+
+    storage::updateRows(db, QStringLiteral("SEPADATEI"), {{"OK", true}, {"AnzahlSaetze", file.transactions}},
+                        QStringLiteral("DateiNr = ?"), {dateiNr});
+    storage::updateRows(db, QStringLiteral("SAMMELZAHLUNG"), {{"DateiNr", dateiNr}}, QStringLiteral("SZNr = ?"), {SZNr});
+    storage::updateRows(db, QStringLiteral("GROUPHEADER"), {{"DateiNr", dateiNr}}, QStringLiteral("MessageID = ?"), {msgId});
+    protocol << QStringLiteral("Datei ") + fileName + QStringLiteral(" erstellt.") << QStringLiteral("Verzeichnis: ") + folder;
+
+    SepaOutcome result;
+    result.ok = true;
+    result.DateiNr = dateiNr;
+    result.DateiName = fileName;
+    result.path = path;
+    result.transactions = file.transactions;
+    out = result;
+    return std::nullopt;
+}
+
+void writeProtocol(storage::Database& db, const QStringList& lines) {
+    storage::Transaction tx(db);
+    storage::RunProtocol protocol(db);
+    protocol.clear();
+    for (const QString& l : lines) protocol.append(l);
+    tx.commit();
+}
+
+}  // namespace
+
+QString typLetter(SepaKind kind) { return kind == SepaKind::DirectDebit ? QStringLiteral("L") : QStringLiteral("G"); }
+QString kindWord(SepaKind kind) {
+    return kind == SepaKind::DirectDebit ? QStringLiteral("Lastschrift") : QStringLiteral("Gutschrift");
+}
+
+SepaPrecheck sepaPrecheck(AppContext& app, SepaKind kind) {
+    const auto status = storage::readProgramStatus(app.db);
+    const int Y = status ? status->Jahresrechnung : 0;
+    if (!status || status->JErstellung < Y) {
+        app.ui.error(QStringLiteral("Jahresrechnungen noch nicht erstellt!"));
+        return SepaPrecheck::Refused;
+    }
+    if (app.db.scalar(QStringLiteral("SELECT COUNT(*) FROM SAMMELZAHLUNG WHERE Jahr = ? AND Typ = ?"),
+                      {Y, typLetter(kind)})
+            .toInt() > 0) {
+        app.ui.error(kind == SepaKind::DirectDebit ? QStringLiteral("Lastschriftdatei wurde bereits erstellt!")
+                                                   : QStringLiteral("Gutschriftdatei wurde bereits erstellt!"));
+        return SepaPrecheck::Refused;
+    }
+    const auto errors = Bankverbindungen_pruefen(app);
+    if (!errors) return SepaPrecheck::Refused;
+    return *errors > 0 ? SepaPrecheck::BankDataErrors : SepaPrecheck::Ok;
+}
+
+QDate earliestDueDate(const Clock& clock) { return clock.today().addDays(9); }
+
+std::optional<QDate> acceptDueDate(QString& text, const Clock& clock, Interaction& ui) {
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    if (!checkDate(text, ui)) return std::nullopt;
+    const auto d = parseDate(text);
+    if (!d) return std::nullopt;
+    const QDate earliest = earliestDueDate(clock);
+    if (*d < earliest) {
+        ui.error(QStringLiteral("Fälligkeitsdatum kann frühestens ") + formatDate(earliest) + QStringLiteral(" sein. "));
+        text = formatDate(earliest);
+        return std::nullopt;
+    }
+    return d;
+}
+
+SepaOutcome createSepaFile(AppContext& app, SepaKind kind, const QDate& due) {
+    QStringList protocol;
+    SepaOutcome outcome;
+    std::optional<RunStop> stop;
+    {
+        storage::Transaction tx(app.db);
+        try {
+            stop = runCreation(app, kind, due, protocol, outcome);
+            if (!stop) tx.commit();
+        } catch (const storage::StorageError& e) {
+            tx.rollback();
+            app.ui.progressEnd();
+            reportStorageError(app.ui, app.log, QStringLiteral("SEPA-Datei"), e.messages());
+            if (outcome.ok && !outcome.path.isEmpty()) QFile::remove(outcome.path);
+            protocol << QStringLiteral("Datei konnte nicht ordnungsgemäß geschrieben werden!");
+            writeProtocol(app.db, protocol);
+            return SepaOutcome{};
+        }
+    }
+    app.ui.progressEnd();
+    if (stop) {
+        if (!stop->protocol.isEmpty()) protocol << stop->protocol;
+        writeProtocol(app.db, protocol);
+        if (!stop->message.isEmpty()) app.ui.error(stop->message);
+        return SepaOutcome{};
+    }
+    writeProtocol(app.db, protocol);
+    return outcome;
+}
+
+}  // namespace plvx::bank
