@@ -10,6 +10,7 @@
 #include "storage/program_status.h"
 #include "storage/row_writer.h"
 #include "storage/run_protocol.h"
+#include "storage/transaction.h"
 
 namespace plvx::bank {
 namespace {

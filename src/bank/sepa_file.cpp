@@ -12,6 +12,7 @@
 #include "storage/record_creators.h"
 #include "storage/row_writer.h"
 #include "storage/run_protocol.h"
+#include "storage/transaction.h"
 
 #include <QDir>
 #include <QFile>

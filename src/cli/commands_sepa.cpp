@@ -94,9 +94,26 @@ int sepaBankcheckCommand(Context& ctx, const QStringList& args) {
     return *errors == 0 ? kOk : kFailed;
 }
 
-const CommandRegistration sepaCheck{{{"sepa", "check"}, QStringLiteral("DATEI.XML"), sepaCheckCommand}};
-const CommandRegistration sepaCreate{{{"sepa", "create"}, QStringLiteral("L|G [--due TT.MM.JJJJ]"), sepaCreateCommand}};
-const CommandRegistration sepaBankcheck{{{"sepa", "bankcheck"}, QString(), sepaBankcheckCommand}};
+const CommandRegistration sepaCheck{{
+    .words = {"sepa", "check"},
+    .usage = QStringLiteral("DATEI.XML"),
+    .run = sepaCheckCommand,
+    .summary = QStringLiteral("Prüft eine SEPA-Datei (pain.008.003.02 oder pain.001.003.03) gegen das amtliche Schema."),
+    .example = QStringLiteral("sepa check Verein/Datenaustausch/SEPA0000001L.XML")}};
+const CommandRegistration sepaCreate{{
+    .words = {"sepa", "create"},
+    .usage = QStringLiteral("L|G [--due TT.MM.JJJJ]"),
+    .run = sepaCreateCommand,
+    .summary = QStringLiteral("Erstellt die Lastschrift- (L) oder Gutschriftdatei (G) des Abrechnungsjahres."),
+    .example = QStringLiteral("sepa create L --due 01.04.2026"),
+    .details = QStringLiteral("L|G              Lastschrift- oder Gutschriftdatei\n"
+                              "--due TT.MM.JJJJ Fälligkeitsdatum, frühestens heute + 9 Tage (Vorgabe)")}};
+const CommandRegistration sepaBankcheck{{
+    .words = {"sepa", "bankcheck"},
+    .usage = QString(),
+    .run = sepaBankcheckCommand,
+    .summary = QStringLiteral("Prüft die Bankverbindungen des Vereins und aller Lastschriftzahler; Fehler ergeben Exit-Code 1."),
+    .example = QStringLiteral("sepa bankcheck")}};
 
 }  // namespace
 }  // namespace plvx::cli
