@@ -54,7 +54,8 @@ private:
 };
 
 QString isoDate(const QVariant& stored) {
-    const QDate d = QDate::fromString(stored.toString(), Qt::ISODate);
+    QDate d = QDate::fromString(stored.toString(), Qt::ISODate);
+    if (!d.isValid()) d = QDate::fromString(stored.toString(), QStringLiteral("dd.MM.yyyy"));
     return d.isValid() ? d.toString(Qt::ISODate) : stored.toString();
 }
 
