@@ -4,11 +4,11 @@
 #include "bookkeeping/closing_control.h"
 #include "common/dates.h"
 #include "common/protocol_log.h"
+#include "common/safe_output.h"
 
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace plvx::bookkeeping {
 
@@ -83,12 +83,7 @@ QString ledgerJournal(storage::Database& db, int year) {
 
 int writeLedgerJournal(storage::Database& db, int year, const QString& file) {
     const QString text = ledgerJournal(db, year);
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw FileError(QStringLiteral("Die Datei kann nicht geschrieben werden: ") + file, file, f.errorString());
-    f.write(text.toUtf8());
-    if (!f.commit())
-        throw FileError(QStringLiteral("Die Datei kann nicht geschrieben werden: ") + file, file, f.errorString());
+    if (const auto problem = writeFileSafely(file, text.toUtf8())) throw FileError(*problem, file);
     return int(text.count(QStringLiteral("\n\n")));
 }
 

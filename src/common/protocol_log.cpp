@@ -4,11 +4,11 @@
 #include "common/clock.h"
 #include "common/dates.h"
 #include "common/interaction.h"
+#include "common/safe_output.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -64,13 +64,8 @@ QStringList readLines(const QString& path) {
 }
 
 void rewriteFile(const QString& path, const QString& content) {
-    // Written aside and renamed, so that a failed write never leaves half a file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throwCannot(QStringLiteral("geschrieben werden"), path, file.errorString());
-    const QByteArray bytes = content.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throwCannot(QStringLiteral("geschrieben werden"), path, file.errorString());
+    if (const auto problem = writeFileSafely(path, content.toUtf8()))
+        throwCannot(QStringLiteral("geschrieben werden"), path, *problem);
 }
 
 QString twoDigits(qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0')); }

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/interaction.h"
+#include "common/safe_output.h"
 #include "reports/page_builder.h"
 #include "reports/page_painter.h"
 #include "reports/report_check.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace plvx::reports {
 
@@ -116,28 +116,26 @@ bool ReportEngine::writePdf(const ReportRequest& request, const QString& pdfPath
 
 bool ReportEngine::writePdf(const PreparedReport& report, const QString& pdfPath, int* pageCount) {
     // Written beside the target and renamed at the end: a failed run leaves no half file.
-    QSaveFile out(pdfPath);
-    if (!out.open(QIODevice::WriteOnly)) {
-        ui_.error(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                      .arg(QDir::toNativeSeparators(pdfPath), out.errorString()));
+    SafeOutputFile out(pdfPath);
+    if (!out.open()) {
+        ui_.error(out.errorMessage());
         return false;
     }
-    QPdfWriter writer(&out);
+    QPdfWriter writer(&out.device());
     writer.setPageLayout(pageLayout(report));
     writer.setResolution(1200);
     writer.setTitle(report.title);
     writer.setCreator(QStringLiteral("PLVX 8.0"));
     QPainter painter;
     if (!painter.begin(&writer)) {
-        out.cancelWriting();
+        out.cancel();
         ui_.error(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(QDir::toNativeSeparators(pdfPath)));
         return false;
     }
     const int pages = paint(report, painter, writer);
     painter.end();
     if (!out.commit()) {
-        ui_.error(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                      .arg(QDir::toNativeSeparators(pdfPath), out.errorString()));
+        ui_.error(out.errorMessage());
         return false;
     }
     if (pageCount) *pageCount = pages;

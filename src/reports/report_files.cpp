@@ -1,12 +1,12 @@
 #include "reports/report_files.h"
 
 #include "common/protocol_log.h"
+#include "common/safe_output.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QMap>
-#include <QSaveFile>
 
 static void initReportResources() { Q_INIT_RESOURCE(reports); }
 
@@ -44,10 +44,9 @@ QMap<QString, QByteArray> readManifest(const QString& dir) {
 }
 
 void writeFile(const QString& target, const QByteArray& content) {
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(content) < 0 || !out.commit())
+    if (const auto problem = writeFileSafely(target, content))
         throw FileError(QStringLiteral("Die Berichtsdatei %1 kann nicht angelegt werden.").arg(QDir::toNativeSeparators(target)),
-                        target, out.errorString());
+                        target, *problem);
 }
 
 }  // namespace

@@ -1,0 +1,152 @@
+#include "common/safe_output.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plvx {
+
+namespace {
+
+QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+bool holdsAssociationDatabase(const QDir& dir) { return QFileInfo(dir.filePath(QStringLiteral("plvx.db"))).exists(); }
+
+// An association folder: its data directory holds the database, or it carries the protocol log
+// beside a data or backup directory (data removed, backups kept).
+bool isAssociationFolder(const QDir& dir) {
+    if (holdsAssociationDatabase(QDir(dir.filePath(QStringLiteral("Daten"))))) return true;
+    return QFileInfo(dir.filePath(QStringLiteral("Protokol.log"))).isFile() &&
+           (QFileInfo(dir.filePath(QStringLiteral("Daten"))).isDir() ||
+            QFileInfo(dir.filePath(QStringLiteral("DaSi"))).isDir());
+}
+
+// The folders of an association that only the program itself writes.
+bool isGuardedFolder(const QString& canonicalDir) {
+    for (QDir d(canonicalDir);;) {
+        if (holdsAssociationDatabase(d)) return true;
+        const QString name = d.dirName();
+        if (name == QLatin1String("Daten") || name == QLatin1String("DaSi") || name == QLatin1String("Daten.neu") ||
+            name == QLatin1String("Daten.alt")) {
+            QDir parent = d;
+            if (parent.cdUp() && isAssociationFolder(parent)) return true;
+        }
+        if (d.isRoot() || !d.cdUp()) return false;
+    }
+}
+
+}  // namespace
+
+std::optional<QString> outputTargetProblem(const QString& target) {
+    if (target.trimmed().isEmpty()) return QStringLiteral("Bitte geben Sie eine Ausgabedatei an.");
+    const QFileInfo info(target);
+    if (info.isDir())
+        return QStringLiteral("\"%1\" ist ein Ordner, keine Datei.").arg(shown(target));
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty())
+        return QStringLiteral("Der Ordner \"%1\" ist nicht vorhanden.").arg(shown(info.absolutePath()));
+    // A link is judged by where it leads.
+    const QString resolved = info.exists() ? QFileInfo(info.canonicalFilePath()).absolutePath() : folder;
+    if (isGuardedFolder(folder) || isGuardedFolder(resolved))
+        return QStringLiteral("Die Datei \"%1\" würde im Datenverzeichnis oder in der Datensicherung des Vereins "
+                              "liegen und wird nicht geschrieben. Bitte wählen Sie einen anderen Ordner.")
+            .arg(shown(target));
+    return std::nullopt;
+}
+
+SafeOutputFile::SafeOutputFile(QString target) : target_(std::move(target)) {}
+
+SafeOutputFile::~SafeOutputFile() {
+    if (!committed_) cancel();
+}
+
+bool SafeOutputFile::fail(const QString& detail) {
+    error_ = QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(shown(target_), detail);
+    cancel();
+    return false;
+}
+
+// A write or commit after a failure keeps the first reason.
+bool SafeOutputFile::notOpen() {
+    if (error_.isEmpty()) return fail(QStringLiteral("die Datei ist nicht geöffnet"));
+    return false;
+}
+
+bool SafeOutputFile::open() {
+    if (const auto problem = outputTargetProblem(target_)) {
+        error_ = *problem;
+        return false;
+    }
+    const QFileInfo info(target_);
+    const QByteArray native = QFile::encodeName(target_);
+    struct stat st {};
+    const bool exists = ::stat(native.constData(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        // A device or a pipe cannot be replaced by a rename: written straight, still checked.
+        fd_ = ::open(native.constData(), O_WRONLY | O_CLOEXEC);
+        if (fd_ < 0) return fail(errnoText());
+    } else {
+        QByteArray pattern =
+            QFile::encodeName(QDir(info.absolutePath()).filePath(u'.' + info.fileName() + QStringLiteral(".XXXXXX")));
+        fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd_ < 0) return fail(errnoText());
+        temporary_ = QFile::decodeName(pattern);
+        // A replaced file keeps who may read it.
+        if (exists) (void)::fchmod(fd_, st.st_mode & 07777);
+    }
+    file_ = std::make_unique<QFile>();
+    if (!file_->open(fd_, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+        return fail(file_->errorString());
+    return true;
+}
+
+QIODevice& SafeOutputFile::device() { return *file_; }
+
+bool SafeOutputFile::write(const QByteArray& bytes) {
+    if (!file_) return notOpen();
+    if (file_->write(bytes) != bytes.size()) return fail(file_->errorString());
+    return true;
+}
+
+bool SafeOutputFile::commit() {
+    if (!file_ || fd_ < 0) return notOpen();
+    if (file_->error() != QFileDevice::NoError) return fail(file_->errorString());
+    file_->close();
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) return fail(errnoText());
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return fail(errnoText());
+    if (!temporary_.isEmpty()) {
+        if (std::rename(QFile::encodeName(temporary_).constData(), QFile::encodeName(target_).constData()) != 0)
+            return fail(errnoText());
+        temporary_.clear();
+    }
+    committed_ = true;
+    return true;
+}
+
+void SafeOutputFile::cancel() {
+    if (file_) file_->close();
+    file_.reset();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.isEmpty()) ::unlink(QFile::encodeName(temporary_).constData());
+    temporary_.clear();
+}
+
+std::optional<QString> writeFileSafely(const QString& target, const QByteArray& bytes) {
+    SafeOutputFile out(target);
+    if (!out.open() || !out.write(bytes) || !out.commit()) return out.errorMessage();
+    return std::nullopt;
+}
+
+}  // namespace plvx

@@ -1,0 +1,93 @@
+// Files written for the user: complete or not at all, never inside an association's data.
+#include "common/safe_output.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace plvx;
+
+namespace {
+
+// Only the visible files and the hidden scraps a failed write could leave.
+QStringList entries(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+class SafeOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // An association as the program lays it out: database, a backup, the protocol log.
+        ASSERT_TRUE(QDir().mkpath(root.path("Verein/Daten")));
+        ASSERT_TRUE(QDir().mkpath(root.path("Verein/DaSi/ 8.0_20260301_1200_")));
+        test::writeTextFile(root.path("Verein/Daten/plvx.db"), "db");
+        test::writeTextFile(root.path("Verein/DaSi/ 8.0_20260301_1200_/plvx.db"), "copy");
+        test::writeTextFile(root.path("Verein/Protokol.log"), "");
+    }
+    test::TempStartDir root{QString()};
+};
+
+TEST_F(SafeOutputTest, WritesCompleteFilesAndReplacesOldOnes) {
+    const QString target = root.path("liste.pdf");
+    ASSERT_EQ(writeFileSafely(target, "erste"), std::nullopt);
+    ASSERT_EQ(writeFileSafely(target, "zweite Fassung"), std::nullopt);
+    EXPECT_EQ(test::fileBytes(target), QByteArray("zweite Fassung"));
+    // Beside the association folder: the exports a treasurer keeps next to it are allowed.
+    ASSERT_EQ(writeFileSafely(root.path("Verein/journal.ledger"), "j"), std::nullopt);
+    EXPECT_EQ(entries(root.startDir()), (QStringList{"liste.pdf"}));
+}
+
+TEST_F(SafeOutputTest, AnUnfinishedWriteLeavesTheOldFileAndNoScrap) {
+    const QString target = root.path("journal.ledger");
+    test::writeTextFile(target, "alt");
+    {
+        SafeOutputFile out(target);
+        ASSERT_TRUE(out.open());
+        ASSERT_TRUE(out.write("halb"));
+        // no commit: the run failed
+    }
+    EXPECT_EQ(test::fileBytes(target), QByteArray("alt"));
+    EXPECT_EQ(entries(root.startDir()), (QStringList{"journal.ledger"}));
+}
+
+TEST_F(SafeOutputTest, AFullDiskIsReportedNotSuccess) {
+    if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const auto problem = writeFileSafely("/dev/full", QByteArray(100000, 'x'));
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_TRUE(problem->startsWith(QStringLiteral("Die Datei \"/dev/full\" kann nicht geschrieben werden: ")))
+        << problem->toStdString();
+}
+
+TEST_F(SafeOutputTest, RefusesTargetsInsideTheDataAndTheBackups) {
+    ASSERT_TRUE(QDir().mkpath(root.path("Verein/Daten/Unterordner")));
+    ASSERT_TRUE(QFile::link(root.path("Verein/Daten"), root.path("verweis")));
+    const QStringList guarded = {"Verein/Daten/plvx.db", "Verein/Daten/liste.pdf", "Verein/Daten/Unterordner/x.pdf",
+                                 "Verein/DaSi/liste.pdf", "Verein/DaSi/ 8.0_20260301_1200_/plvx.db",
+                                 "verweis/plvx.db"};
+    for (const QString& relative : guarded) {
+        const QString target = root.path(relative);
+        const QByteArray before = test::fileBytes(target);
+        const auto problem = writeFileSafely(target, "ueberschrieben");
+        ASSERT_TRUE(problem.has_value()) << relative.toStdString();
+        EXPECT_TRUE(problem->contains(QStringLiteral("im Datenverzeichnis oder in der Datensicherung")))
+            << problem->toStdString();
+        EXPECT_EQ(test::fileBytes(target), before) << relative.toStdString();
+    }
+    EXPECT_EQ(entries(root.path("Verein/Daten")), QStringList{"plvx.db"});
+    EXPECT_TRUE(entries(root.path("Verein/DaSi")).isEmpty());
+}
+
+TEST_F(SafeOutputTest, OtherFoldersNamedDatenAreOrdinaryFolders) {
+    ASSERT_TRUE(QDir().mkpath(root.path("Eigene/Daten")));
+    EXPECT_EQ(writeFileSafely(root.path("Eigene/Daten/liste.pdf"), "x"), std::nullopt);
+}
+
+TEST_F(SafeOutputTest, RefusesFoldersAndMissingFolders) {
+    EXPECT_TRUE(writeFileSafely(root.startDir(), "x").has_value());
+    const auto missing = writeFileSafely(root.path("gibtsnicht/liste.pdf"), "x");
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_TRUE(missing->contains(QStringLiteral("ist nicht vorhanden"))) << missing->toStdString();
+}
+
+}  // namespace
