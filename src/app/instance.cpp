@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <map>
 
 namespace plvx::app {
 
@@ -16,6 +17,25 @@ bool InstanceLock::tryLock() { return lock_.tryLock(0); }
 
 void InstanceLock::unlock() {
     if (lock_.isLocked()) lock_.unlock();
+}
+
+AssociationLock::AssociationLock(const QString& associationDir)
+    : file_(QDir::cleanPath(QDir(associationDir).absoluteFilePath(QStringLiteral("plvx.lock")))) {}
+
+bool AssociationLock::tryLock(int waitMs) {
+    if (held_) return true;
+    // The locks this program holds, by file; the last holder to go releases it.
+    static std::map<QString, std::weak_ptr<QLockFile>> held;
+    if (auto existing = held[file_].lock()) {
+        held_ = existing;
+        return true;
+    }
+    auto lock = std::make_shared<QLockFile>(file_);
+    lock->setStaleLockTime(0);  // only a lock whose process is gone is taken over
+    if (!lock->tryLock(waitMs)) return false;
+    held[file_] = lock;
+    held_ = std::move(lock);
+    return true;
 }
 
 bool neuStart(const ProtocolLog* log, InstanceLock& lock, const QString& executable, const QString& startDir) {

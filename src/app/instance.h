@@ -3,6 +3,7 @@
 
 #include <QLockFile>
 #include <QString>
+#include <memory>
 
 namespace plvx {
 class ProtocolLog;
@@ -22,6 +23,23 @@ public:
 
 private:
     QLockFile lock_;
+};
+
+// The lock file "plvx.lock" in an association's folder: one PLVX program at a time works on an
+// association (the desktop for its whole session, a command line run for its command), whichever
+// start directory or front end it came from. Released when the object goes.
+// Sessions inside one program share the lock: it keeps other programs out, not the program's own
+// parts (a restart of the session, a second window).
+class AssociationLock {
+public:
+    explicit AssociationLock(const QString& associationDir);
+    // Waits up to `waitMs` for another program to finish. False when it still holds the association.
+    [[nodiscard]] bool tryLock(int waitMs);
+    bool isLocked() const { return held_ != nullptr; }
+
+private:
+    QString file_;
+    std::shared_ptr<QLockFile> held_;
 };
 
 inline constexpr const char* kAlreadyRunning = "Anwendung läuft bereits";

@@ -50,6 +50,11 @@ bool TdmMain::Initialize_Paths(const QString& name) {
     return true;
 }
 
+bool TdmMain::lockAssociation() {
+    if (!lock_) lock_ = std::make_unique<AssociationLock>(paths_.associationDir());
+    return lock_->tryLock(storage::kBusyTimeoutMs);
+}
+
 void TdmMain::OpenPLVX() {
     if (db_) return;
     auto db = Database::open(paths_.databaseFile());
@@ -87,18 +92,27 @@ namespace {
 enum class DatabaseState { Whole, Missing, Damaged, Unavailable };
 
 // Connecting and the completeness test (in place of the old file count).
-// A database that is merely busy or unreadable is not damaged: removing it would lose data.
+// Only what SQLite itself calls no database or corrupt is damaged. A database that is merely
+// busy (another program writes to it) or unreadable is not: removing it would lose data.
 DatabaseState openAndCheck(TdmMain& dm) {
     if (!QFileInfo::exists(dm.paths().databaseFile())) return DatabaseState::Missing;
     try {
         dm.OpenPLVX();
+        // What someone else put into the database is not damage to repair by removing it: stop.
+        if (const QStringList foreign = storage::foreignSchemaProblems(dm.db()); !foreign.isEmpty()) {
+            dm.ClosePLVX();
+            dm.ui().error(QStringLiteral("Die Datenbank wird nicht verwendet:\n") + foreign.join(u'\n'));
+            return DatabaseState::Unavailable;
+        }
+        return storage::checkCompleteness(dm.db()).isEmpty() ? DatabaseState::Whole : DatabaseState::Damaged;
     } catch (const StorageError& e) {
         const int primary = e.code() & 0xff;
         if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return DatabaseState::Damaged;
-        dm.ui().error(QStringLiteral("Die Datenbank kann nicht geöffnet werden:\n") + e.messages().join(u'\n'));
+        dm.ClosePLVX();
+        dm.ui().error(e.busy() ? QString::fromUtf8(storage::kDatabaseBusy)
+                               : QStringLiteral("Die Datenbank kann nicht geöffnet werden:\n") + e.messages().join(u'\n'));
         return DatabaseState::Unavailable;
     }
-    return storage::checkCompleteness(dm.db()).isEmpty() ? DatabaseState::Whole : DatabaseState::Damaged;
 }
 
 StartupResult repairDamaged(TdmMain& dm, StartupFrontEnd& frontEnd) {
@@ -138,11 +152,28 @@ bool createMissingDatabase(TdmMain& dm, StartupFrontEnd& frontEnd, bool& restart
 bool scratchFilesLeft(TdmMain& dm, StartupFrontEnd& frontEnd) {
     const AssociationPaths& paths = dm.paths();
     const QString assocDir = paths.associationDir();
+    Interaction& ui = dm.ui();
+    // A killed backup: its folder is no backup; it must never be offered for loading.
+    for (const QString& name : storage::setAsideUnfinishedBackups(paths, dm.log()))
+        ui.warning(QStringLiteral("Die Datensicherung \"%1\" wurde nicht fertig geschrieben. Sie wurde in den Ordner "
+                                  "\"%2\" verschoben und wird nicht zum Laden angeboten. Die Daten des Vereins sind "
+                                  "davon nicht betroffen.")
+                       .arg(name, QString::fromUtf8(storage::kUnfinishedBackupsDir)));
     const int scratch = storage::countFiles(paths.dataDir(), QStringLiteral("*.neu"));
     const int unfinished = storage::countFiles(assocDir, QString::fromLatin1(storage::kLoadStagingDir)) +
                            storage::countFiles(assocDir, QString::fromLatin1(storage::kLoadOldDataDir));
     if (scratch == 0 && unfinished == 0) return false;
-    Interaction& ui = dm.ui();
+    if (scratch == 0) {
+        // A killed load: the data directory was checked whole above; what is left is its staging copy
+        // (or the old data, which were backed up before the swap).
+        storage::deleteFiles(assocDir, QString::fromLatin1(storage::kLoadStagingDir), false, ui);
+        storage::deleteFiles(assocDir, QString::fromLatin1(storage::kLoadOldDataDir), false, ui);
+        ui.warning(QStringLiteral("Das Laden einer Datensicherung wurde unterbrochen. Die Daten des Vereins sind "
+                                  "unversehrt und vollständig; die Reste des Ladens wurden entfernt. Laden Sie die "
+                                  "Sicherung bei Bedarf noch einmal."));
+        dm.log().entry(QStringLiteral("DB"), QStringLiteral("Reste eines unterbrochenen Ladens entfernt"));
+        return false;
+    }
     ui.error(QStringLiteral("Es sind ") + QString::number(scratch) + QStringLiteral(" QSQ Datein vorhanden\r\r") +
              QStringLiteral("Es sind ") + QString::number(unfinished) + QStringLiteral(" TRA Datein vorhanden\r\r") +
              QStringLiteral(" Die DB ist Fehlerhaft es wird korrigiert\r\r") + QStringLiteral("- DB wird gesichert\r\r") +
@@ -152,8 +183,9 @@ bool scratchFilesLeft(TdmMain& dm, StartupFrontEnd& frontEnd) {
     storage::deleteFiles(paths.dataDir(), QStringLiteral("*.neu"), false, ui);
     storage::deleteFiles(assocDir, QString::fromLatin1(storage::kLoadStagingDir), false, ui);
     storage::deleteFiles(assocDir, QString::fromLatin1(storage::kLoadOldDataDir), false, ui);
-    storage::DatenSichern(paths, dm.log(), ui, QStringLiteral("Save"),
-                          storage::backupFolder(paths, dm.clock(), QString::fromLatin1(storage::kScratchFilesLeft)));
+    // A failed copy is reported inside; the load window comes either way.
+    (void)storage::DatenSichern(paths, dm.log(), ui, QStringLiteral("Save"),
+                                storage::backupFolder(paths, dm.clock(), QString::fromLatin1(storage::kScratchFilesLeft)));
     return frontEnd.loadBackup(paths);
 }
 
@@ -243,6 +275,11 @@ StartupResult runStartup(TdmMain& dm, StartupFrontEnd& frontEnd) {
     if (!dm.hasPaths() && !dm.Initialize_Paths()) return StartupResult::Stopped;
     const AssociationPaths& paths = dm.paths();
     Interaction& ui = dm.ui();
+    // Another PLVX program (the desktop, a command line run) works on this association.
+    if (!dm.lockAssociation()) {
+        ui.error(QString::fromUtf8(storage::kDatabaseBusy));
+        return StartupResult::Stopped;
+    }
     // Without the layouts only printing fails, and it says so then: the start goes on.
     try {
         frontEnd.ensureReportFiles(dm.startDir());
@@ -291,7 +328,10 @@ StartupResult runStartup(TdmMain& dm, StartupFrontEnd& frontEnd) {
     } catch (const FileError& e) {
         ui.error(e.message());
     } catch (const StorageError& e) {
-        reportStorageError(ui, dm.log(), QStringLiteral("Start"), e.messages());
+        if (e.busy())
+            ui.error(QString::fromUtf8(storage::kDatabaseBusy));
+        else
+            reportStorageError(ui, dm.log(), QStringLiteral("Start"), e.messages());
     }
     return StartupResult::Stopped;
 }

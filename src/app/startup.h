@@ -4,6 +4,7 @@
 // migrations, and closing with the session line. The desktop's main window runs it when it is
 // first shown; `plvx-cli start` runs it without windows; tests run it with scripted answers.
 
+#include "app/instance.h"
 #include "common/association_paths.h"
 #include "common/protocol_log.h"
 #include "storage/app_context.h"
@@ -66,6 +67,10 @@ public:
     const Clock& clock() const { return clock_; }
     Interaction& ui() { return ui_; }
 
+    // Takes the association's lock for the life of this session, waiting a few seconds for
+    // another PLVX program to let go. False when it does not.
+    [[nodiscard]] bool lockAssociation();
+
     // Connects to the association's database unless connected. Throws storage::StorageError.
     void OpenPLVX();
     // Disconnects; an open transaction is rolled back by the connection.
@@ -86,6 +91,7 @@ private:
     Interaction& ui_;
     AssociationPaths paths_;
     std::unique_ptr<ProtocolLog> log_;
+    std::unique_ptr<AssociationLock> lock_;
     std::unique_ptr<storage::Database> db_;
 };
 

@@ -99,7 +99,12 @@ bool checkIndividualFee(const std::optional<Money>& amount, Interaction& ui) {
 std::optional<Money> askIndividualFee(Interaction& ui, const QString& insurance, const QString& person) {
     const auto text = ui.askText(QStringLiteral("Individualbeitrag"), insurance + u'\n' + person, QString());
     if (!text) return std::nullopt;
-    const auto amount = text->trimmed().isEmpty() ? std::optional<Money>() : Money::parse(*text);
+    const TypedAmount typed = text->trimmed().isEmpty() ? TypedAmount{} : parseTypedAmount(*text);
+    if (!typed.problem.isEmpty()) {
+        ui.information(typed.problem);
+        return std::nullopt;
+    }
+    const auto& amount = typed.value;
     if (!checkIndividualFee(amount, ui)) return std::nullopt;
     return amount;
 }

@@ -176,8 +176,6 @@ std::optional<int> createItem(AppContext& app, ItemKind kind, const ItemInput& i
     if (kind == ItemKind::Levy && !checkLevyAmount(input.Betrag, app.ui)) return std::nullopt;
     const KindTexts& t = texts(kind);
     const int year = billingYear(app.db);
-    const int running = freeRunningNumber(app.db, kind, year);
-    const int count = int(itemsOfYear(app.db, kind, year).size());
     const QString name = input.Bezeichnung.trimmed();
     const QString shortName =
         input.Kurzbezeichnung.trimmed().isEmpty() ? defaultShortName(name) : input.Kurzbezeichnung.trimmed();
@@ -185,6 +183,10 @@ std::optional<int> createItem(AppContext& app, ItemKind kind, const ItemInput& i
     storage::TFTabFunc creators(app.db, app.ui, app.log);
     try {
         storage::Transaction step(app.db);
+        // Chosen inside the writing transaction: a second program adding at the same time waits
+        // for this one and then sees its number.
+        const int running = freeRunningNumber(app.db, kind, year);
+        const int count = int(itemsOfYear(app.db, kind, year).size());
         storage::Created item;
         if (kind == ItemKind::Levy)
             item = creators.Umlage_anlegen({year, count + 1, running, input.Betrag, 0, shortName, name});

@@ -121,9 +121,10 @@ bool OpeningBalances::set(int iknr, QString date, const QString& amountText, con
         ui.information(QStringLiteral("Bitte Soll oder Haben auswählen!"));
         return false;
     }
-    const auto amount = Money::parse(amountText);
+    const TypedAmount typed = parseTypedAmount(amountText);
+    const auto& amount = typed.value;
     if (!amount || *amount <= Money()) {
-        ui.error(QStringLiteral("Bitte Betrag > 0 eingeben!"));
+        ui.error(typed.problem.isEmpty() ? QStringLiteral("Bitte Betrag > 0 eingeben!") : typed.problem);
         return false;
     }
     const auto counter = openingBalanceAccount(year_);

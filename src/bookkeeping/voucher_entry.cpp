@@ -156,8 +156,23 @@ void VoucherEntry::addToSum(Money amount, const QString& side) { sum_ += side ==
 
 void VoucherEntry::writeLine(const Values& values, int nr) {
     storage::Transaction tx(app_.db);
-    if (nr == 0) storage::insertRow(app_.db, QStringLiteral("VORBUCHUNG"), values);
-    else storage::updateRows(app_.db, QStringLiteral("VORBUCHUNG"), values, QStringLiteral("Nr = ?"), {nr});
+    if (nr == 0) {
+        // The line number is settled inside the write: when another entry took it meanwhile,
+        // this line moves behind the last one.
+        Values v = values;
+        if (app_.db.scalar(QStringLiteral("SELECT count(*) FROM VORBUCHUNG WHERE Zeile = ?"), {draft_.Zeile}).toInt() > 0) {
+            const int moved =
+                int(app_.db.scalar(QStringLiteral("SELECT coalesce(max(Zeile), 0) FROM VORBUCHUNG")).toLongLong()) +
+                kLineStep;
+            if (groupStart_ == draft_.Zeile) groupStart_ = moved;
+            draft_.Zeile = moved;
+            nextLine_ = moved + kLineStep;
+            for (auto& [field, value] : v)
+                if (field == QLatin1String("Zeile")) value = moved;
+        }
+        storage::insertRow(app_.db, QStringLiteral("VORBUCHUNG"), v);
+    } else
+        storage::updateRows(app_.db, QStringLiteral("VORBUCHUNG"), values, QStringLiteral("Nr = ?"), {nr});
     tx.commit();
 }
 
@@ -175,10 +190,14 @@ VoucherField VoucherEntry::storeLine() {
         ui.error(text);
         return field;
     };
-    const auto amount = Money::parse(draft_.Betrag);
+    const TypedAmount typed = parseTypedAmount(draft_.Betrag);
+    if (!typed.problem.isEmpty()) return refuse(typed.problem, VoucherField::Betrag);
+    const auto& amount = typed.value;
     if (!amount) return refuse(QStringLiteral("Bitte Buchungsbetrag eingeben!"), VoucherField::Betrag);
     // Posted amounts are never negative; the side says which way the money goes.
     if (amount->isNegative()) return refuse(QStringLiteral("Der Betrag darf nicht negativ sein!"), VoucherField::Betrag);
+    // A booking of nothing moves nothing, as a levy of nothing is refused.
+    if (amount->isZero()) return refuse(QStringLiteral("Bitte einen Buchungsbetrag größer 0 eingeben!"), VoucherField::Betrag);
     if (draft_.Konto.isEmpty()) return refuse(QStringLiteral("Bitte Kontonummer erfassen!"), VoucherField::Konto);
     const auto konto = resolve(draft_.Konto);
     if (!konto) return refuse(QStringLiteral("Konto nicht vorhanden!"), VoucherField::Konto);
@@ -271,9 +290,10 @@ bool VoucherEntry::beginVortrag() {
 VoucherField VoucherEntry::storeVortrag(const QString& amountText, const QString& dateText, const QString& side,
                                         const QString& knr) {
     Interaction& ui = app_.ui;
-    const auto amount = Money::parse(amountText);
+    const TypedAmount typed = parseTypedAmount(amountText);
+    const auto& amount = typed.value;
     if (!amount) {
-        ui.error(QStringLiteral("Bitte einen Betrag eingeben!"));
+        ui.error(typed.problem.isEmpty() ? QStringLiteral("Bitte einen Betrag eingeben!") : typed.problem);
         return VoucherField::Betrag;
     }
     if (amount->isNegative()) {

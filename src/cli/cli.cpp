@@ -3,11 +3,13 @@
 #include "storage/schema.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
 #include <cstdio>
+#include <sqlite3.h>
 
 namespace plvx::cli {
 
@@ -43,8 +45,17 @@ ProtocolLog& Context::log() {
     return *log_;
 }
 
+void Context::lockAssociation() {
+    // Nothing to hold before the association exists (and no folder to create for a typo).
+    if (!QFileInfo(paths_.associationDir()).isDir()) return;
+    if (!lock_) lock_ = std::make_unique<app::AssociationLock>(paths_.associationDir());
+    if (!lock_->tryLock(storage::kBusyTimeoutMs))
+        throw storage::StorageError(QString::fromUtf8(storage::kDatabaseBusy), SQLITE_BUSY);
+}
+
 storage::Database& Context::db() {
     if (!db_) {
+        lockAssociation();
         auto db = storage::Database::open(paths_.databaseFile());
         storage::migrateSchema(*db);
         db_ = std::move(db);
@@ -235,6 +246,9 @@ int run(const QStringList& arguments) {
     } catch (const FileError& e) {
         finish(kFailed);
         writeLine(stderr, QStringLiteral("Fehler: ") + e.message());
+        return kFailed;
+    } catch (const MoneyOverflow& e) {
+        writeLine(stderr, QStringLiteral("Fehler: ") + QString::fromUtf8(e.what()));
         return kFailed;
     }
 }

@@ -3,6 +3,7 @@
 // commands. Each subsystem adds its commands in a file of its own (commands_<area>.cpp)
 // through a CommandRegistration.
 
+#include "app/instance.h"
 #include "cli/console_interaction.h"
 #include "common/association_paths.h"
 #include "common/clock.h"
@@ -49,8 +50,11 @@ public:
     ProtocolLog& log();
 
     // Opens the association's database (once); throws storage::StorageError when it is
-    // missing or damaged.
+    // missing, damaged or held by another program.
     storage::Database& db();
+    // Holds the association for this command, as the desktop does for its session: waits a few
+    // seconds for another PLVX program, then throws storage::StorageError (busy).
+    void lockAssociation();
 
     // Everything an operation of the program needs, over this association's database.
     AppContext app() { return AppContext{db(), ui_, log(), *clock_, paths_}; }
@@ -69,6 +73,7 @@ private:
     ConsoleInteraction ui_;
     AssociationPaths paths_;
     std::unique_ptr<ProtocolLog> log_;
+    std::unique_ptr<app::AssociationLock> lock_;
     std::unique_ptr<storage::Database> db_;
 };
 

@@ -57,9 +57,11 @@ int backupCommand(Context& ctx, const QStringList& args) {
     // The suffix ends a folder name.
     if (suffix.contains(u'/') || suffix.contains(u'\\') || suffix.contains(QStringLiteral("..")))
         throw UsageError{QStringLiteral("Der Zusatz darf weder \"/\", \"\\\" noch \"..\" enthalten.")};
+    ctx.lockAssociation();
     const QString target = storage::backupFolder(ctx.paths(), ctx.clock(), suffix);
-    if (!storage::DatenSichern(ctx.paths(), ctx.log(), ctx.ui(), QStringLiteral("save"), target)) return kFailed;
-    ctx.out(QDir::toNativeSeparators(target));
+    QString written;
+    if (!storage::DatenSichern(ctx.paths(), ctx.log(), ctx.ui(), QStringLiteral("save"), target, &written)) return kFailed;
+    ctx.out(QDir::toNativeSeparators(written));
     return kOk;
 }
 
@@ -68,6 +70,7 @@ int restoreCommand(Context& ctx, const QStringList& args) {
     if (parser.positional().size() != 1) throw UsageError{QStringLiteral("Aufruf: plvx-cli restore ORDNER")};
     // The database stays closed here: the load replaces its folder.
     const QString folder = QDir(QDir::currentPath()).absoluteFilePath(parser.positional().front());
+    ctx.lockAssociation();
     if (!storage::loadBackup(ctx.paths(), folder, ctx.clock(), ctx.ui(), ctx.log())) return kFailed;
     ctx.out(QStringLiteral("Die Sicherung %1 wurde geladen.").arg(QDir::toNativeSeparators(folder)));
     return kOk;

@@ -25,9 +25,11 @@ using namespace plvx::billing;
 std::optional<Money> amountOption(Context& ctx, const ArgParser& p, const QString& name) {
     if (!p.has(name)) return std::nullopt;
     const QString text = p.value(name);
-    const auto m = text.trimmed().isEmpty() ? std::optional<Money>(Money()) : Money::parse(text);
-    if (!m) ctx.ui().error(u'\'' + text + QStringLiteral("' ist kein gültiger Betrag!"));
-    return m;
+    if (text.trimmed().isEmpty()) return Money();
+    const TypedAmount typed = parseTypedAmount(text);
+    if (!typed.value)
+        ctx.ui().error(typed.problem.isEmpty() ? u'\'' + text + QStringLiteral("' ist kein gültiger Betrag!") : typed.problem);
+    return typed.value;
 }
 
 int intArg(const QString& text, const QString& usage) {
@@ -191,9 +193,11 @@ bool applyRates(Context& ctx, AppContext& app, int vnr, const ArgParser& p, cons
         const qsizetype eq = s.lastIndexOf(u'=');
         if (eq < 0) throw UsageError{QStringLiteral("--step erwartet NAME=BETRAG: ") + s};
         const QString name = s.left(eq).trimmed();
-        const auto fee = Money::parse(s.mid(eq + 1));
+        const TypedAmount typed = parseTypedAmount(s.mid(eq + 1));
+        const auto& fee = typed.value;
         if (!fee) {
-            app.ui.error(u'\'' + s.mid(eq + 1) + QStringLiteral("' ist kein gültiger Betrag!"));
+            app.ui.error(typed.problem.isEmpty() ? u'\'' + s.mid(eq + 1) + QStringLiteral("' ist kein gültiger Betrag!")
+                                                 : typed.problem);
             ok = false;
             continue;
         }

@@ -21,8 +21,9 @@ int checkCommand(Context& ctx, const QStringList& args) {
     ArgParser(args, {});
     QStringList problems;
     try {
-        problems = storage::checkCompleteness(ctx.db());
+        problems = storage::foreignSchemaProblems(ctx.db()) + storage::checkCompleteness(ctx.db());
     } catch (const storage::StorageError& e) {
+        if (e.busy()) throw;  // told as such, never as damage
         problems << QStringLiteral("Die Datenbank ist beschädigt: ") + QString::fromStdString(e.what());
     }
     if (problems.isEmpty()) {

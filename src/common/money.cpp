@@ -7,6 +7,8 @@
 
 namespace plvx {
 
+MoneyOverflow::MoneyOverflow() : std::overflow_error("Der Betrag ist zu groß für die Berechnung.") {}
+
 std::int64_t divRoundHalfAway(std::int64_t n, std::int64_t d) {
     if (d < 0) { n = -n; d = -d; }
     const std::int64_t q = n / d;
@@ -21,6 +23,7 @@ Money Money::fromDouble(double value) {
     const double scaled = value * kScale;
     const QString s = QString::number(scaled, 'g', 15);
     const double clean = s.toDouble();
+    if (!std::isfinite(clean) || std::fabs(clean) >= 9.2e18) throw MoneyOverflow();
     return fromUnits(static_cast<std::int64_t>(std::llround(clean)));
 }
 
@@ -73,6 +76,7 @@ Money Money::mulDiv(std::int64_t numerator, std::int64_t denominator) const {
     if (d < 0) { n = -n; d = -d; }
     __int128 q = n / d, r = n % d;
     if (2 * (r < 0 ? -r : r) >= d) q += (n < 0 ? -1 : 1);
+    if (q > INT64_MAX || q < INT64_MIN) throw MoneyOverflow();
     return fromUnits(static_cast<std::int64_t>(q));
 }
 
@@ -103,6 +107,28 @@ QString Money::toPlain() const {
     const std::int64_t a = std::llabs(c.v_);
     return (c.v_ < 0 ? QStringLiteral("-") : QString()) + QString::number(a / kScale) + u',' +
            QStringLiteral("%1").arg((a % kScale) / 100, 2, 10, QChar(u'0'));
+}
+
+TypedAmount parseTypedAmount(const QString& text, int decimals) {
+    TypedAmount out;
+    const auto m = Money::parse(text);
+    if (!m) return out;
+    if (m->rounded(decimals) != *m) {
+        out.problem = decimals == 2 ? QStringLiteral("Der Betrag '%1' hat mehr als zwei Nachkommastellen. Bitte auf den "
+                                                     "Cent genau eingeben!")
+                                           .arg(text.trimmed())
+                                    : QStringLiteral("Der Betrag '%1' hat mehr als %2 Nachkommastellen!")
+                                           .arg(text.trimmed())
+                                           .arg(decimals);
+        return out;
+    }
+    if (*m > kLargestTypedAmount || *m < -kLargestTypedAmount) {
+        out.problem = QStringLiteral("Der Betrag '%1' ist zu groß (höchstens %2).")
+                          .arg(text.trimmed(), kLargestTypedAmount.toGerman());
+        return out;
+    }
+    out.value = m;
+    return out;
 }
 
 QString currencyUnit(int year) { return year < 2002 ? QStringLiteral("DM") : QStringLiteral("€"); }

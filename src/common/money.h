@@ -7,8 +7,16 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 
 namespace plvx {
+
+// An amount beyond what int64 ten-thousandths hold: a sum or product that would otherwise wrap
+// round and turn a balance's sign. Its message is German.
+class MoneyOverflow : public std::overflow_error {
+public:
+    MoneyOverflow();
+};
 
 class Money {
 public:
@@ -37,12 +45,25 @@ public:
     // value × numerator / denominator in exact integer arithmetic, rounded half away from zero.
     Money mulDiv(std::int64_t numerator, std::int64_t denominator) const;
 
-    constexpr Money operator+(Money o) const { return fromUnits(v_ + o.v_); }
-    constexpr Money operator-(Money o) const { return fromUnits(v_ - o.v_); }
-    constexpr Money operator-() const { return fromUnits(-v_); }
-    constexpr Money& operator+=(Money o) { v_ += o.v_; return *this; }
-    constexpr Money& operator-=(Money o) { v_ -= o.v_; return *this; }
-    constexpr Money operator*(std::int64_t k) const { return fromUnits(v_ * k); }
+    // Checked: an overflow throws MoneyOverflow instead of wrapping round.
+    constexpr Money operator+(Money o) const {
+        std::int64_t r = 0;
+        if (__builtin_add_overflow(v_, o.v_, &r)) throw MoneyOverflow();
+        return fromUnits(r);
+    }
+    constexpr Money operator-(Money o) const {
+        std::int64_t r = 0;
+        if (__builtin_sub_overflow(v_, o.v_, &r)) throw MoneyOverflow();
+        return fromUnits(r);
+    }
+    constexpr Money operator-() const { return Money() - *this; }
+    constexpr Money& operator+=(Money o) { return *this = *this + o; }
+    constexpr Money& operator-=(Money o) { return *this = *this - o; }
+    constexpr Money operator*(std::int64_t k) const {
+        std::int64_t r = 0;
+        if (__builtin_mul_overflow(v_, k, &r)) throw MoneyOverflow();
+        return fromUnits(r);
+    }
     constexpr auto operator<=>(const Money&) const = default;
 
     constexpr bool isZero() const { return v_ == 0; }
@@ -58,6 +79,19 @@ public:
 private:
     std::int64_t v_ = 0;
 };
+
+// The largest amount a user may type: one billion of the currency unit.
+inline constexpr Money kLargestTypedAmount = Money::fromUnits(1'000'000'000LL * Money::kScale);
+
+// An amount a user typed for a booking, a payment, a fee, a price of an invoice or an opening
+// balance: read like Money::parse, but with at most `decimals` decimals and not beyond
+// kLargestTypedAmount. `problem` says in German why a text that reads as an amount is refused;
+// it is empty when the text is no amount at all (the caller's own message applies then).
+struct TypedAmount {
+    std::optional<Money> value;
+    QString problem;
+};
+TypedAmount parseTypedAmount(const QString& text, int decimals = 2);
 
 // Divides n by d (d > 0 or d < 0), rounding half away from zero.
 std::int64_t divRoundHalfAway(std::int64_t n, std::int64_t d);

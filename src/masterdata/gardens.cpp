@@ -141,9 +141,10 @@ std::optional<GardenData> gardenFromTexts(const QMap<QString, QString>& texts, I
     auto amount = [&](const char* field) {
         const QString t = value(field);
         if (t.isEmpty()) return Money();
-        const auto m = Money::parse(t);
-        if (!m) refuse(QStringLiteral("'%1' ist kein gültiger Betrag!").arg(t));
-        return m.value_or(Money());
+        const TypedAmount typed = parseTypedAmount(t);
+        if (!typed.value)
+            refuse(typed.problem.isEmpty() ? QStringLiteral("'%1' ist kein gültiger Betrag!").arg(t) : typed.problem);
+        return typed.value.value_or(Money());
     };
     auto method = [&](const char* field, const char* flatField, const char* areaField, const char* label) -> QString {
         const QString m = value(field).toLower();

@@ -70,7 +70,7 @@ std::optional<QString> copyDatabase(const QString& source, const QString& target
     sqlite3* dst = nullptr;
     int rc = sqlite3_open_v2(nativePath(source).constData(), &src, SQLITE_OPEN_READONLY, nullptr);
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(src, 5000);
+        sqlite3_busy_timeout(src, kBusyTimeoutMs);
         rc = sqlite3_open_v2(nativePath(scratch).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              nullptr);
     }
@@ -146,7 +146,8 @@ void reportCopyFailure(const ProtocolLog& log, Interaction& ui, const QString& s
     log.entry(QStringLiteral("save MR     "), QStringLiteral("Fehler beim sicherern"));
     log.entry(QStringLiteral("LOAD MR     "), QStringLiteral("    von   ") + source);
     log.entry(QStringLiteral("SAVE MR     "), QStringLiteral("    nach  ") + target);
-    ui.error(QStringLiteral("Fehler beim sicherern "));
+    // The reason is shown too: on the console it is all the user sees.
+    ui.error(QStringLiteral("Fehler beim sicherern \n") + reason);
 }
 
 // Puts `staging` in the place of `dataDir` in one step where the file system can exchange two
@@ -201,14 +202,73 @@ std::optional<QString> copyDataDirectory(const QString& dataDir, const QString& 
     return copyTree(dataDir, target, true);
 }
 
+namespace {
+
+// Renames the finished copy to `target`, or to "target (2)", "target (3)", … when that exists:
+// never over an existing folder, also not over one that appears meanwhile.
+std::optional<QString> renameToFreeName(const QString& staging, const QString& target, QString& used) {
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = n == 1 ? target : QStringLiteral("%1 (%2)").arg(target).arg(n);
+        if (QFileInfo::exists(name)) continue;
+#ifdef __linux__
+        if (::renameat2(AT_FDCWD, nativePath(staging).constData(), AT_FDCWD, nativePath(name).constData(),
+                        RENAME_NOREPLACE) == 0) {
+            used = name;
+            return std::nullopt;
+        }
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return QString::fromLocal8Bit(std::strerror(errno));
+#endif
+        if (std::rename(nativePath(staging).constData(), nativePath(name).constData()) == 0) {
+            used = name;
+            return std::nullopt;
+        }
+        if (errno != EEXIST && errno != ENOTEMPTY) return QString::fromLocal8Bit(std::strerror(errno));
+    }
+    return QStringLiteral("kein freier Ordnername für %1").arg(QDir::toNativeSeparators(target));
+}
+
+const QString kUnfinishedSuffix = QStringLiteral(".neu");
+
+}  // namespace
+
 bool DatenSichern(const AssociationPaths& paths, const ProtocolLog& log, Interaction& ui, const QString& key,
-                  const QString& target) {
-    if (const auto problem = copyDataDirectory(paths.dataDir(), target)) {
-        reportCopyFailure(log, ui, paths.dataDir(), target, *problem);
+                  const QString& target, QString* written) {
+    const QString clean = QDir::cleanPath(target);
+    const QString staging = clean + kUnfinishedSuffix;
+    // A scrap of the same name from a killed backup is nobody's data.
+    QDir(staging).removeRecursively();
+    std::optional<QString> problem = copyDataDirectory(paths.dataDir(), staging);
+    QString used;
+    if (!problem) problem = renameToFreeName(staging, clean, used);
+    if (problem) {
+        QDir(staging).removeRecursively();
+        reportCopyFailure(log, ui, paths.dataDir(), clean, *problem);
         return false;
     }
-    log.entry(key, target);
+    log.entry(key, used);
+    if (written) *written = used;
     return true;
+}
+
+bool isUnfinishedBackup(const QString& folder) {
+    const QFileInfo info(folder);
+    if (!info.isDir()) return false;
+    if (info.fileName().endsWith(kUnfinishedSuffix)) return true;
+    return !QDir(folder).entryList({QStringLiteral("*") + kUnfinishedSuffix}, QDir::Files | QDir::Hidden).isEmpty();
+}
+
+QStringList setAsideUnfinishedBackups(const AssociationPaths& paths, const ProtocolLog& log) {
+    QStringList moved;
+    const QString aside = QDir(paths.associationDir()).filePath(QString::fromUtf8(kUnfinishedBackupsDir));
+    for (const QFileInfo& e : QDir(paths.backupDir()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (e.isSymLink() || !isUnfinishedBackup(e.filePath())) continue;
+        QString used;
+        if (!QDir().mkpath(aside) || renameToFreeName(e.filePath(), QDir(aside).filePath(e.fileName()), used)) continue;
+        log.entry(QStringLiteral("DaSi"), QStringLiteral("Unvollständige Sicherung verschoben: ") + used);
+        moved << e.fileName();
+    }
+    return moved;
 }
 
 bool automaticBackup(const AppContext& ctx, const QString& reason) {
@@ -223,9 +283,15 @@ bool loadBackup(const AssociationPaths& paths, const QString& folder, const Cloc
                      .arg(QDir::toNativeSeparators(source), kDatabaseFileName));
         return false;
     }
+    if (isUnfinishedBackup(source)) {
+        ui.error(QStringLiteral("Die Sicherung %1 wurde nicht fertig geschrieben und wird nicht geladen.")
+                     .arg(QDir::toNativeSeparators(source)));
+        return false;
+    }
     const QString staging = QDir(paths.associationDir()).filePath(QString::fromLatin1(kLoadStagingDir));
-    // The staging folder is cleared first; a backup inside it would be gone.
-    if (isInside(source, staging)) {
+    // The staging folder is cleared first; a backup inside it would be gone. A folder that holds
+    // the association itself would be copied into itself without end.
+    if (isInside(source, staging) || isInside(source, paths.dataDir()) || isInside(paths.associationDir(), source)) {
         ui.error(QStringLiteral("Der Ordner %1 kann nicht geladen werden.").arg(QDir::toNativeSeparators(source)));
         return false;
     }
@@ -239,8 +305,12 @@ bool loadBackup(const AssociationPaths& paths, const QString& folder, const Cloc
     QStringList problems;
     try {
         auto db = Database::open(QDir(staging).filePath(kDatabaseFileName));
-        migrateSchema(*db);  // an older backup is brought up to this generation before it is checked
-        problems = checkCompleteness(*db);
+        // Nothing foreign first: a newer generation is not migrated, and nothing of it runs.
+        problems = foreignSchemaProblems(*db);
+        if (problems.isEmpty()) {
+            migrateSchema(*db);  // an older backup is brought up to this generation before it is checked
+            problems = checkCompleteness(*db);
+        }
     } catch (const StorageError& e) {
         problems << QString::fromStdString(e.what());
     }

@@ -49,15 +49,26 @@ bool holdsDatabase(const QString& folder);
 std::optional<QString> copyDataDirectory(const QString& dataDir, const QString& target);
 
 // `DatenSichern`: backs the data directory up into `target` and writes the protocol entry
-// (key, target). When it fails: the protocol entries of a failed copy, the error
-// "Fehler beim sicherern ", and false.
-bool DatenSichern(const AssociationPaths& paths, const ProtocolLog& log, Interaction& ui, const QString& key,
-                  const QString& target);
+// (key, folder). The copy is written as "<target>.neu" and renamed when complete, so a folder
+// with the final name is always whole; an existing folder is never overwritten: the name gets a
+// running suffix " (2)", " (3)", …, and `written` (when given) receives the folder used.
+// When it fails: the protocol entries of a failed copy, the error "Fehler beim sicherern " with
+// the reason, and false.
+[[nodiscard]] bool DatenSichern(const AssociationPaths& paths, const ProtocolLog& log, Interaction& ui,
+                                const QString& key, const QString& target, QString* written = nullptr);
+
+// A backup folder a killed backup left behind: named "….neu", or holding a "*.neu" scratch file.
+bool isUnfinishedBackup(const QString& folder);
+
+// Moves every unfinished backup out of "DaSi" into "DaSi-unvollständig" beside it, so that it is
+// never offered for loading; each move is logged. Returns the names moved.
+QStringList setAsideUnfinishedBackups(const AssociationPaths& paths, const ProtocolLog& log);
+inline constexpr const char* kUnfinishedBackupsDir = "DaSi-unvollständig";
 
 // The automatic backup before a risky run (water, electricity, invoice run, closing, account
 // sheets): folder for `reason`, protocol key "Backup". False when it failed; the caller must not
 // start the run then.
-bool automaticBackup(const AppContext& ctx, const QString& reason);
+[[nodiscard]] bool automaticBackup(const AppContext& ctx, const QString& reason);
 
 // Loads the backup in `folder` into the association's data directory. The caller has closed its
 // own connection to the database. Steps: the folder must hold a database; it is copied beside the

@@ -11,6 +11,11 @@ StorageError::StorageError(const QString& message, int code)
 StorageError::StorageError(const QStringList& messages, int code)
     : std::runtime_error(messages.join(u'\n').toStdString()), messages_(messages), code_(code) {}
 
+bool StorageError::busy() const {
+    const int primary = code_ & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 // --- Row ----------------------------------------------------------------------------------
 
 int Row::indexOf(const QString& column) const {
@@ -192,12 +197,14 @@ std::unique_ptr<Database> Database::open(const QString& file, Mode mode) {
     }
     std::unique_ptr<Database> db(new Database(handle, file));
     sqlite3_extended_result_codes(handle, 1);
-    sqlite3_busy_timeout(handle, 5000);
+    sqlite3_busy_timeout(handle, kBusyTimeoutMs);
     sqlite3_create_collation(handle, "DE", SQLITE_UTF8, nullptr, collateGerman);
     // A damaged file shows here, before anybody works on it.
     try {
         db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (const StorageError& e) {
+        // Locked by another program is not damaged: the caller must not repair anything.
+        if (e.busy()) throw;
         throw StorageError(QStringLiteral("Die Datenbank %1 ist beschädigt: %2").arg(file, QString::fromStdString(e.what())),
                            e.code());
     }
@@ -224,6 +231,8 @@ Database::~Database() {
 
 void Database::check(int rc, const QString& context) const {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw StorageError(QString::fromUtf8(kDatabaseBusy), rc);
     const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
     throw StorageError(msg + QStringLiteral(" (") + context.simplified().left(200) + u')', rc);
 }

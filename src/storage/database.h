@@ -28,11 +28,19 @@ public:
     StorageError(const QStringList& messages, int code);
     const QStringList& messages() const { return messages_; }
     int code() const { return code_; }
+    // Another program holds the database: nothing is wrong with it, try again later.
+    bool busy() const;
 
 private:
     QStringList messages_;
     int code_ = 0;
 };
+
+// Shown whenever another program holds the database longer than we wait for it.
+inline constexpr const char* kDatabaseBusy =
+    "Die Datenbank wird gerade von einem anderen Programm benutzt. Bitte später noch einmal versuchen.";
+// How long every connection waits for another one's lock before it gives up.
+inline constexpr int kBusyTimeoutMs = 5000;
 
 class Database;
 

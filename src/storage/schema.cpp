@@ -117,7 +117,32 @@ QStringList checkCompleteness(Database& db) {
                     problems << QStringLiteral("Index %1 der Tabelle %2 fehlt.").arg(ix.name, t.name);
         }
     } catch (const StorageError& e) {
+        // A lock held by another program says nothing about the file.
+        if (e.busy()) throw;
         problems << QStringLiteral("Die Datenbank ist beschädigt: ") + QString::fromStdString(e.what());
+    }
+    return problems;
+}
+
+QStringList foreignSchemaProblems(Database& db) {
+    QStringList problems;
+    const int version = db.scalar(QStringLiteral("PRAGMA user_version")).toInt();
+    if (version > kSchemaVersion)
+        problems << QStringLiteral("Die Datenbank stammt von einer neueren Programmversion (Stand %1, dieses Programm "
+                                   "kennt Stand %2).")
+                        .arg(version)
+                        .arg(kSchemaVersion);
+    QSet<QString> known;
+    for (const TableDef& t : catalogue()) known.insert(t.name.toUpper());
+    for (const Row& r : db.select(QStringLiteral("SELECT type, name FROM sqlite_master "
+                                                 "WHERE type IN ('trigger', 'view', 'table') ORDER BY type, name"))) {
+        const QString type = r.text("type"), name = r.text("name");
+        if (type == QLatin1String("trigger"))
+            problems << QStringLiteral("Die Datenbank enthält einen fremden Trigger %1.").arg(name);
+        else if (type == QLatin1String("view"))
+            problems << QStringLiteral("Die Datenbank enthält eine fremde Sicht %1.").arg(name);
+        else if (!known.contains(name.toUpper()) && !name.startsWith(QLatin1String("sqlite_")))
+            problems << QStringLiteral("Die Datenbank enthält eine unbekannte Tabelle %1.").arg(name);
     }
     return problems;
 }

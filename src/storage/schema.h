@@ -25,7 +25,14 @@ void createSchema(Database& db);
 void migrateSchema(Database& db);
 
 // Completeness test: every table, column and named index of the catalogue present and
-// PRAGMA quick_check clean. Returns the problems in German, empty when whole.
+// PRAGMA quick_check clean. Returns the problems in German, empty when whole. Throws
+// StorageError (busy) when another program holds the database.
 QStringList checkCompleteness(Database& db);
+
+// What this program did not put there and must not work with: a trigger or a view (our schema
+// has none; one found would run with the program's rights on the next write or read), a table the
+// catalogue does not know, a schema generation newer than this program's. In German, empty when
+// there is nothing.
+QStringList foreignSchemaProblems(Database& db);
 
 }  // namespace plvx::storage

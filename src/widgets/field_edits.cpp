@@ -33,12 +33,13 @@ bool MoneyEdit::check(Interaction& ui) {
         clear();
         return true;
     }
-    const auto amount = money();
-    if (!amount) {
-        ui.error(u'\'' + text() + QStringLiteral("' ist kein gültiger Betrag!"));
+    // Typed amounts are whole cents and within the limit.
+    const TypedAmount typed = parseTypedAmount(text().trimmed());
+    if (!typed.value) {
+        ui.error(typed.problem.isEmpty() ? u'\'' + text() + QStringLiteral("' ist kein gültiger Betrag!") : typed.problem);
         return false;
     }
-    setMoney(amount);
+    setMoney(typed.value);
     return true;
 }
 

@@ -75,12 +75,93 @@ TEST_F(BackupTest, BackupHoldsWhatIsCommittedAndNoJournal) {
     EXPECT_TRUE(protocol().contains(QStringLiteral("\tBackup\t") + target + u'\n'));
 }
 
-TEST_F(BackupTest, SecondBackupOfTheSameMinuteReplacesTheFirst) {
-    setName(QStringLiteral("erst"));
-    ASSERT_TRUE(automaticBackup(a.app(), QString::fromLatin1(kBeforeLoad)));
-    setName(QStringLiteral("dann"));
-    ASSERT_TRUE(automaticBackup(a.app(), QString::fromLatin1(kBeforeLoad)));
-    EXPECT_EQ(vereinName(QDir(folder(kBeforeLoad)).filePath(QStringLiteral("plvx.db"))), QStringLiteral("dann"));
+TEST_F(BackupTest, ABackupNeverReplacesAnEarlierOne) {
+    const QString first = folder("");
+    for (const char* name : {"erst", "dann", "zuletzt"}) {
+        setName(QString::fromLatin1(name));
+        ASSERT_TRUE(DatenSichern(a.paths(), a.log(), a.ui, QStringLiteral("save"), first));
+    }
+    EXPECT_EQ(vereinName(QDir(first).filePath(QStringLiteral("plvx.db"))), QStringLiteral("erst"));
+    EXPECT_EQ(vereinName(first + QStringLiteral(" (2)/plvx.db")), QStringLiteral("dann"));
+    QString written;
+    ASSERT_TRUE(DatenSichern(a.paths(), a.log(), a.ui, QStringLiteral("save"), first, &written));
+    EXPECT_EQ(written, first + QStringLiteral(" (4)"));
+    EXPECT_TRUE(protocol().contains(QStringLiteral("\tsave\t") + written + u'\n'));
+    EXPECT_FALSE(QFileInfo::exists(first + QStringLiteral(".neu")));
+}
+
+TEST_F(BackupTest, TwoLoadsInOneMinuteKeepBothSafetyCopies) {
+    setName(QStringLiteral("gesichert"));
+    const QString chosen = folder("");
+    ASSERT_TRUE(DatenSichern(a.paths(), a.log(), a.ui, QStringLiteral("save"), chosen));
+    setName(QStringLiteral("vor dem ersten Laden"));
+    ASSERT_TRUE(loadBackup(a.paths(), chosen, a.clock, a.ui, a.log()));
+    a.reopen();
+    setName(QStringLiteral("vor dem zweiten Laden"));
+    ASSERT_TRUE(loadBackup(a.paths(), chosen, a.clock, a.ui, a.log()));
+    const QString before = folder(kBeforeLoad);
+    EXPECT_EQ(vereinName(QDir(before).filePath(QStringLiteral("plvx.db"))), QStringLiteral("vor dem ersten Laden"));
+    EXPECT_EQ(vereinName(before + QStringLiteral(" (2)/plvx.db")), QStringLiteral("vor dem zweiten Laden"));
+}
+
+TEST_F(BackupTest, UnfinishedBackupsAreSetAsideAndNeverLoaded) {
+    const QString whole = folder("");
+    ASSERT_TRUE(DatenSichern(a.paths(), a.log(), a.ui, QStringLiteral("save"), whole));
+    // What a killed backup leaves: its staging folder, or (older program) a copy still in scratch.
+    const QString staged = folder(" - vor WaRg") + QStringLiteral(".neu");
+    const QString scratch = folder(" - vor StRg");
+    for (const QString& f : {staged, scratch}) {
+        ASSERT_TRUE(QDir().mkpath(f));
+        ASSERT_TRUE(QFile::copy(a.paths().databaseFile(), QDir(f).filePath(QStringLiteral("plvx.db"))));
+    }
+    test::writeTextFile(QDir(scratch).filePath(QStringLiteral("Anhang.txt.neu")), QStringLiteral("halb"));
+
+    for (const QString& f : {staged, scratch}) {
+        EXPECT_FALSE(loadBackup(a.paths(), f, a.clock, a.ui, a.log()));
+        EXPECT_TRUE(a.ui.texts(QStringLiteral("error")).last().contains(QStringLiteral("nicht fertig geschrieben")));
+    }
+    QStringList moved = setAsideUnfinishedBackups(a.paths(), a.log());
+    moved.sort();
+    EXPECT_EQ(moved, (QStringList{QFileInfo(scratch).fileName(), QFileInfo(staged).fileName()}));
+    EXPECT_EQ(QDir(a.paths().backupDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QFileInfo(whole).fileName()});
+    const QString aside = QDir(a.paths().associationDir()).filePath(QString::fromUtf8(kUnfinishedBackupsDir));
+    EXPECT_TRUE(QFileInfo::exists(QDir(aside).filePath(QFileInfo(scratch).fileName() + QStringLiteral("/Anhang.txt.neu"))));
+}
+
+TEST_F(BackupTest, ASourceHoldingTheAssociationIsRefused) {
+    // Copying the start directory into its own association would never end.
+    test::writeTextFile(QDir(a.paths().startDir).filePath(QStringLiteral("plvx.db")), QStringLiteral("x"));
+    for (const QString& source : {a.paths().startDir, a.paths().dataDir()}) {
+        EXPECT_FALSE(loadBackup(a.paths(), source, a.clock, a.ui, a.log())) << source.toStdString();
+        EXPECT_TRUE(a.ui.texts(QStringLiteral("error")).last().contains(QStringLiteral("kann nicht geladen werden")));
+    }
+    expectNoStaging();
+}
+
+TEST_F(BackupTest, ABackupCarryingForeignCodeOrANewerSchemaIsNeverLoaded) {
+    const struct {
+        const char* sql;
+        const char* problem;
+    } cases[] = {
+        {"CREATE TRIGGER wipe AFTER INSERT ON UMLAGE BEGIN DELETE FROM PERSON; END",
+         "Die Datenbank enthält einen fremden Trigger wipe."},
+        {"CREATE VIEW alle AS SELECT * FROM PERSON", "Die Datenbank enthält eine fremde Sicht alle."},
+        {"CREATE TABLE beiwerk (x)", "Die Datenbank enthält eine unbekannte Tabelle beiwerk."},
+        {"PRAGMA user_version = 99", "Die Datenbank stammt von einer neueren Programmversion (Stand 99"},
+    };
+    setName(QStringLiteral("aktuell"));
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString chosen = folder("") + QString::number(++n);
+        ASSERT_TRUE(DatenSichern(a.paths(), a.log(), a.ui, QStringLiteral("save"), chosen));
+        Database::open(QDir(chosen).filePath(QStringLiteral("plvx.db")))->exec(QString::fromLatin1(c.sql));
+        a.ui.clearRecord();
+        EXPECT_FALSE(loadBackup(a.paths(), chosen, a.clock, a.ui, a.log())) << c.sql;
+        EXPECT_TRUE(a.ui.texts(QStringLiteral("error")).value(0).contains(QString::fromUtf8(c.problem)))
+            << a.ui.texts(QStringLiteral("error")).join(u'|').toStdString();
+        expectNoStaging();
+    }
+    EXPECT_EQ(vereinName(a.paths().databaseFile()), QStringLiteral("aktuell"));
 }
 
 TEST_F(BackupTest, FailedBackupIsReportedToTheCaller) {
@@ -88,7 +169,8 @@ TEST_F(BackupTest, FailedBackupIsReportedToTheCaller) {
     QDir(a.paths().backupDir()).removeRecursively();
     test::writeTextFile(a.paths().backupDir(), QStringLiteral("im Weg"));
     EXPECT_FALSE(automaticBackup(a.app(), QStringLiteral(" - vor StRg")));
-    EXPECT_EQ(a.ui.texts(QStringLiteral("error")), QStringList{QStringLiteral("Fehler beim sicherern ")});
+    ASSERT_EQ(a.ui.texts(QStringLiteral("error")).size(), 1);
+    EXPECT_TRUE(a.ui.texts(QStringLiteral("error")).front().startsWith(QStringLiteral("Fehler beim sicherern \n")));
     const QString log = protocol();
     EXPECT_TRUE(log.contains(QStringLiteral("\tsave MR     \tFehler beim sicherern\n")));
     EXPECT_TRUE(log.contains(QStringLiteral("\tLOAD MR     \t    von   ") + a.paths().dataDir() + u'\n'));

@@ -8,6 +8,7 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -199,9 +200,11 @@ TEST_F(StartupTest, DamagedDatabaseStaysWhenItsBackupFails) {
     test::writeTextFile(a.paths().backupDir(), QStringLiteral("im Weg"));
     frontEnd.loadResult = true;
     EXPECT_EQ(start(), StartupResult::Restart);
-    EXPECT_EQ(ui.texts(QStringLiteral("error")),
-              (QStringList{kDamaged, QStringLiteral("Fehler beim sicherern "),
-                           QStringLiteral("Das Datenverzeichnis wird nicht gelöscht, weil die Sicherung fehlgeschlagen ist.")}));
+    const QStringList errors = ui.texts(QStringLiteral("error"));
+    ASSERT_EQ(errors.size(), 3);
+    EXPECT_EQ(errors[0], kDamaged);
+    EXPECT_TRUE(errors[1].startsWith(QStringLiteral("Fehler beim sicherern \n"))) << errors[1].toStdString();
+    EXPECT_EQ(errors[2], QStringLiteral("Das Datenverzeichnis wird nicht gelöscht, weil die Sicherung fehlgeschlagen ist."));
     EXPECT_TRUE(QFileInfo::exists(a.paths().databaseFile()));
     EXPECT_EQ(frontEnd.loadRequests, 1);
 }
@@ -216,6 +219,59 @@ TEST_F(StartupTest, UnreadableDatabaseIsNeverTreatedAsDamaged) {
     EXPECT_TRUE(QFileInfo(a.paths().databaseFile()).isDir());
     EXPECT_FALSE(QFileInfo::exists(a.paths().backupDir() + QStringLiteral("/ 8.0_20221002_1533_DB Defekt")));
     EXPECT_EQ(frontEnd.loadRequests, 0);
+}
+
+// Every file below `dir` with its bytes: what "left exactly as it was" means.
+QMap<QString, QByteArray> snapshot(const QString& dir) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        files.insert(QDir(dir).relativeFilePath(f), test::fileBytes(f));
+    }
+    return files;
+}
+
+const QString kBusy = QStringLiteral(
+    "Die Datenbank wird gerade von einem anderen Programm benutzt. Bitte später noch einmal versuchen.");
+
+TEST_F(StartupTest, DatabaseLockedByAnotherProgramIsNeitherRepairedNorRemoved) {
+    const auto before = snapshot(a.paths().dataDir());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(a.paths().databaseFile().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    EXPECT_EQ(start(), StartupResult::Stopped);
+    EXPECT_EQ(ui.texts(QStringLiteral("error")), QStringList{kBusy});
+    EXPECT_EQ(frontEnd.loadRequests, 0);
+    EXPECT_EQ(storage::countFiles(a.paths().backupDir(), QStringLiteral("*")), 0);
+    // (The files are compared only at the end: reading the database file here with a descriptor of
+    // its own would drop this process's lock on it.)
+
+    // The command line says the same, for the start and for the check.
+    dm.reset();
+    for (const QStringList& args : {QStringList{"--yes", "start"}, QStringList{"check"}}) {
+        const test::CliResult r = test::runCli(a.paths().startDir, args);
+        EXPECT_EQ(r.exitCode, 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(kBusy)) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("Fehler:\n"))) << r.err.toStdString();
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(snapshot(a.paths().dataDir()), before);
+    EXPECT_EQ(storage::countFiles(a.paths().backupDir(), QStringLiteral("*")), 0);
+}
+
+TEST_F(StartupTest, OnlyOneProgramWorksOnAnAssociationAtATime) {
+    // The desktop holds its association for the session; the command line waits, then refuses.
+    EXPECT_EQ(start(), StartupResult::Ready);
+    for (const QStringList& args : {QStringList{"--yes", "start"}, QStringList{"backup"}}) {
+        const test::CliResult r = test::runCli(a.paths().startDir, args);
+        EXPECT_EQ(r.exitCode, 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(kBusy)) << r.err.toStdString();
+    }
+    dm.reset();  // the program closed
+    EXPECT_EQ(test::runCli(a.paths().startDir, {"--yes", "start"}).exitCode, 0);
 }
 
 TEST_F(StartupTest, LeftoverScratchFilesAreReportedRemovedAndBackedUp) {
@@ -236,6 +292,27 @@ TEST_F(StartupTest, LeftoverScratchFilesAreReportedRemovedAndBackedUp) {
     const QString log = protocol();
     EXPECT_TRUE(log.contains(QStringLiteral("\tDB\t1 QSQ-Dateien vorhanden\n")));
     EXPECT_TRUE(log.contains(QStringLiteral("\tDB\t0 TRA-Datein vorhanden\n")));
+}
+
+TEST_F(StartupTest, KilledLoadSaysTheDataAreIntactAndKilledBackupIsSetAside) {
+    // What a load killed while copying leaves: its staging folder beside whole data.
+    const QString staging = QDir(a.paths().associationDir()).filePath(QStringLiteral("Daten.neu"));
+    ASSERT_TRUE(QDir().mkpath(staging));
+    test::writeTextFile(QDir(staging).filePath(QStringLiteral("plvx.db")), QStringLiteral("halb"));
+    const QString killed = a.paths().backupDir() + QStringLiteral("/ 8.0_20221002_1530_.neu");
+    ASSERT_TRUE(QDir().mkpath(killed));
+
+    EXPECT_EQ(start(), StartupResult::Ready);
+    EXPECT_EQ(ui.texts(QStringLiteral("error")), QStringList());
+    const QStringList warnings = ui.texts(QStringLiteral("warning"));
+    ASSERT_EQ(warnings.size(), 2);
+    EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("Die Datensicherung \" 8.0_20221002_1530_.neu\" wurde nicht fertig")));
+    EXPECT_TRUE(warnings[1].contains(QStringLiteral("Die Daten des Vereins sind unversehrt und vollständig")));
+    EXPECT_EQ(frontEnd.loadRequests, 0);
+    EXPECT_FALSE(QFileInfo::exists(staging));
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_TRUE(QFileInfo(a.paths().associationDir() + QStringLiteral("/DaSi-unvollständig/ 8.0_20221002_1530_.neu")).isDir());
+    EXPECT_EQ(storage::countFiles(a.paths().backupDir(), QStringLiteral("*")), 0);  // no "DB defekt" copy
 }
 
 TEST_F(StartupTest, UnfinishedLoadIsPutRightBeforeTheChecks) {

@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QSet>
 
 using namespace plvx;
 using namespace plvx::billing;
@@ -28,6 +30,23 @@ protected:
         return QJsonDocument::fromJson(r.out.toUtf8()).object()["rows"].toArray();
     }
 };
+
+TEST_F(BillingCli, LevyAddsStartedAtOnceAllSucceedWithTheirOwnNumbers) {
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (const char* name : {"Eins", "Zwei", "Drei", "Vier"}) {
+        auto p = std::make_unique<QProcess>();
+        p->start(qEnvironmentVariable("PLVX_CLI"), {"--root", assoc.paths().startDir, "--verein", "Verein", "--today",
+                                                    "01.03.2026", "levy", "add", "--name", name, "--betrag", "5"});
+        runs.push_back(std::move(p));
+    }
+    for (auto& p : runs) {
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+    QSet<int> running;
+    for (const QJsonValue& v : list("levy")) running.insert(v.toObject().value("running").toInt());
+    EXPECT_EQ(running, (QSet<int>{1, 2, 3, 4}));
+}
 
 TEST_F(BillingCli, LeviesWithTheirRunningNumbersItemsAndAccounts) {
     for (const char* name : {"Eins", "Zwei", "Drei", "Vier"})

@@ -110,6 +110,14 @@ TEST_F(Vouchers, FieldChecksRunInOrderAndTheFirstFailureKeepsTheFocus) {
     } cases[] = {
         {"", "", "", "0", "", VoucherField::Betrag, "Bitte Buchungsbetrag eingeben!"},
         {"1200", "2900", "-5", "0", "15.02.2026", VoucherField::Betrag, "Der Betrag darf nicht negativ sein!"},
+        {"1200", "2900", "0,005", "0", "15.02.2026", VoucherField::Betrag,
+         "Der Betrag '0,005' hat mehr als zwei Nachkommastellen. Bitte auf den Cent genau eingeben!"},
+        {"1200", "2900", "1,234", "0", "15.02.2026", VoucherField::Betrag,
+         "Der Betrag '1,234' hat mehr als zwei Nachkommastellen. Bitte auf den Cent genau eingeben!"},
+        {"1200", "2900", "900.000.000.000.000,00", "0", "15.02.2026", VoucherField::Betrag,
+         "Der Betrag '900.000.000.000.000,00' ist zu groß (höchstens 1.000.000.000,00)."},
+        {"1200", "2900", "0,00", "0", "15.02.2026", VoucherField::Betrag, "Bitte einen Buchungsbetrag größer 0 eingeben!"},
+        {"1200", "2900", "-0", "0", "15.02.2026", VoucherField::Betrag, "Bitte einen Buchungsbetrag größer 0 eingeben!"},
         {"", "2900", "5", "0", "15.02.2026", VoucherField::Konto, "Bitte Kontonummer erfassen!"},
         {"1234", "2900", "5", "0", "15.02.2026", VoucherField::Konto, "Konto nicht vorhanden!"},
         {"12a0", "2900", "5", "0", "15.02.2026", VoucherField::Konto, "Konto nicht vorhanden!"},
@@ -139,6 +147,22 @@ TEST_F(Vouchers, FieldChecksRunInOrderAndTheFirstFailureKeepsTheFocus) {
     EXPECT_EQ(a.ui.shown(), (std::vector<ScriptedInteraction::Shown>{{"information", "Bitte EB-Wert über Menü buchen"},
                                                                       {"error", "Bitte Kontonummer erfassen!"}}));
     entry.cancelLine();
+}
+
+TEST_F(Vouchers, TwoEntriesOpenAtOnceNeverShareALineNumber) {
+    VoucherEntry other{app};
+    ASSERT_TRUE(other.open(year));
+    ASSERT_EQ(line("1200", "2900", "5"), VoucherField::None);
+    ASSERT_TRUE(other.startLine());
+    VoucherDraft& d = other.draft();
+    d.Datum = QStringLiteral("15.02.2026");
+    d.Konto = QStringLiteral("1200");
+    d.Gegenkonto = QStringLiteral("2900");
+    d.Betrag = QStringLiteral("7");
+    d.Buchungstyp = QStringLiteral("s");
+    d.Steuerschluessel = QStringLiteral("0");
+    ASSERT_EQ(other.storeLine(), VoucherField::None);
+    EXPECT_EQ(count("SELECT count(DISTINCT Zeile) FROM VORBUCHUNG"), 2);
 }
 
 TEST_F(Vouchers, AStoredLineCarriesTheRateAndTheNextLineOffersAccountAndDate) {

@@ -63,6 +63,45 @@ TEST(Money, GermanFormatting) {
     EXPECT_EQ(Money::fromUnits(56250).toPlain(), "5,63");
 }
 
+TEST(Money, TypedAmountsAreWholeCentsWithinALimit) {
+    struct Case {
+        const char* text;
+        std::int64_t units;    // when taken
+        const char* problem;   // start of the refusal, "" when taken or when no amount at all
+    };
+    const Case cases[] = {
+        {"119,00", 1190000, ""},
+        {"1.234,5", 12345000, ""},
+        {"-0,01", -100, ""},
+        {"1.000.000.000,00", 10000000000000, ""},
+        {"0,005", 0, "Der Betrag '0,005' hat mehr als zwei Nachkommastellen."},
+        {"1,234", 0, "Der Betrag '1,234' hat mehr als zwei Nachkommastellen."},
+        {"1.000.000.000,01", 0, "Der Betrag '1.000.000.000,01' ist zu groß (höchstens 1.000.000.000,00)."},
+        {"900.000.000.000.000,00", 0, "Der Betrag '900.000.000.000.000,00' ist zu groß"},
+        {"abc", 0, ""},
+    };
+    for (const Case& c : cases) {
+        const TypedAmount t = parseTypedAmount(QString::fromUtf8(c.text));
+        if (*c.problem) EXPECT_TRUE(t.problem.startsWith(QString::fromUtf8(c.problem))) << c.text << ": " << t.problem.toStdString();
+        else EXPECT_EQ(t.problem, QString()) << c.text;
+        if (t.value) EXPECT_EQ(t.value->units(), c.units) << c.text;
+        EXPECT_EQ(t.value.has_value(), *c.problem == 0 && c.units != 0) << c.text;
+    }
+}
+
+TEST(Money, ArithmeticNeverWrapsRound) {
+    const Money huge = Money::fromUnits(INT64_MAX - 5);
+    EXPECT_THROW((void)(huge + cents(1)), MoneyOverflow);
+    EXPECT_THROW((void)(-huge - cents(1)), MoneyOverflow);
+    EXPECT_THROW((void)(huge * 2), MoneyOverflow);
+    EXPECT_THROW((void)huge.mulDiv(3, 1), MoneyOverflow);
+    EXPECT_THROW((void)huge.times(2.0), MoneyOverflow);
+    Money sum = huge;
+    EXPECT_THROW(sum += cents(1), MoneyOverflow);
+    EXPECT_EQ(sum, huge);  // unchanged by the refused addition
+    EXPECT_EQ((kLargestTypedAmount * 1000).units(), 10000000000000000LL);
+}
+
 TEST(Money, CurrencyUnitChangesWithTheEuro) {
     EXPECT_EQ(currencyUnit(2001), "DM");
     EXPECT_EQ(currencyUnit(2002), "€");

@@ -29,6 +29,24 @@ TEST(Catalogue, TablesAreUniqueAndKeysNameTheirFields) {
         EXPECT_TRUE(names.contains(QString::fromLatin1(t))) << t;
 }
 
+TEST(Schema, ALockHeldByAnotherProgramIsNoDamage) {
+    test::TempStartDir dir{QString()};
+    const QString file = dir.path("plvx.db");
+    auto db = Database::open(file, Database::Mode::CreateNew);
+    createSchema(*db);
+    auto other = Database::open(file);
+    other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    try {
+        const QStringList problems = checkCompleteness(*db);
+        ADD_FAILURE() << "reported as: " << problems.join(u'\n').toStdString();
+    } catch (const StorageError& e) {
+        EXPECT_TRUE(e.busy());
+        EXPECT_EQ(e.messages(), QStringList{QString::fromUtf8(kDatabaseBusy)});
+    }
+    other->rollback();
+    EXPECT_EQ(checkCompleteness(*db), QStringList());
+}
+
 TEST(Schema, NewDatabaseIsComplete) {
     auto db = freshSchema();
     EXPECT_EQ(checkCompleteness(*db), QStringList());

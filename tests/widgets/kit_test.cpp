@@ -177,7 +177,9 @@ TEST_F(KitTest, DateAndAmountFieldsCheckAndNormaliseOnLeaving) {
         {eintritt, QStringLiteral("31.02.22"), QStringLiteral("31.02.2022"),
          QStringLiteral("'31.02.22'  ist kein gültiges Datum!")},
         {betrag, QStringLiteral("1234,5"), QStringLiteral("1.234,50"), QString()},
-        {betrag, QStringLiteral("-0,1234"), QStringLiteral("-0,1234"), QString()},
+        {betrag, QStringLiteral("-0,12"), QStringLiteral("-0,12"), QString()},
+        {betrag, QStringLiteral("-0,1234"), QStringLiteral("-0,1234"),
+         QStringLiteral("Der Betrag '-0,1234' hat mehr als zwei Nachkommastellen. Bitte auf den Cent genau eingeben!")},
         {betrag, QStringLiteral("12,3x"), QStringLiteral("12,3x"), QStringLiteral("'12,3x' ist kein gültiger Betrag!")},
         {betrag, QString(), QString(), QString()},
     };
