@@ -104,6 +104,13 @@ std::optional<QString> UserTable::problem(const User& u) {
     return std::nullopt;
 }
 
+std::optional<QString> passwordProblem(const QString& password) {
+    if (password.trimmed().isEmpty() || password.size() < 8)
+        return QStringLiteral("Das Passwort muss mindestens 8 Zeichen lang sein und darf nicht nur aus Leerzeichen "
+                              "bestehen.");
+    return std::nullopt;
+}
+
 qint64 UserTable::add(const User& u, const QString& password) {
     User fresh = u;
     fresh.ID = 0;

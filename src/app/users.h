@@ -46,6 +46,10 @@ QString hashPassword(const QString& password);
 
 // The users' grid of the user maintenance: every column but the password hash, by ID.
 QString userGridQuery();
+
+// Why a password chosen for a new user is too weak, in German; nothing when it will do:
+// at least 8 characters, not only blanks.
+std::optional<QString> passwordProblem(const QString& password);
 // True when `password` is the one `hash` was made from. False for a malformed hash.
 bool passwordMatches(const QString& hash, const QString& password);
 

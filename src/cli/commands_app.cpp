@@ -32,6 +32,7 @@ int startCommand(Context& ctx, const QStringList& args) {
     app::TdmMain dm(ctx.paths().startDir, ctx.clock(), ctx.ui());
     if (!dm.Initialize_Paths(ctx.options().verein.value_or(QString()))) return kFailed;
     ConsoleStartup frontEnd(ctx);
+    const int errorsBefore = ctx.ui().errorCount();
     if (app::runStartup(dm, frontEnd) != app::StartupResult::Ready) return kFailed;
     const auto status = storage::readProgramStatus(dm.db());
     const app::YearDisplay years = app::yearDisplay(dm.db());
@@ -47,7 +48,8 @@ int startCommand(Context& ctx, const QStringList& args) {
         ctx.out(QStringLiteral("Jahresabschluss: %1").arg(years.bookkeepingYear));
         ctx.out(QStringLiteral("Kalenderjahr: %1").arg(status ? status->Kalenderjahr : 0));
     }
-    return kOk;
+    // A step that failed on the way (its error shown) is no successful start.
+    return ctx.ui().errorCount() == errorsBefore ? kOk : kFailed;
 }
 
 int backupCommand(Context& ctx, const QStringList& args) {

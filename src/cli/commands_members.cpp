@@ -3,6 +3,7 @@
 #include "bank/account_checks.h"
 #include "cli/cli.h"
 #include "cli/import_command.h"
+#include "common/texts.h"
 #include "masterdata/mandate.h"
 #include "masterdata/membership.h"
 #include "masterdata/person_import.h"
@@ -83,7 +84,7 @@ int personListCommand(Context& ctx, const QStringList& args) {
     for (const auto& p : list)
         ctx.out(QStringLiteral("%1;%2;%3;%4;%5")
                     .arg(p.PNr)
-                    .arg(p.Name, p.Vorname, p.Beitragsschluessel,
+                    .arg(semicolonField(p.Name), semicolonField(p.Vorname), semicolonField(p.Beitragsschluessel),
                          p.Mitglied ? QStringLiteral("ja") : QStringLiteral("nein")));
     ctx.out(selectionLabel(selection) + QStringLiteral(" – Anzahl: ") + QString::number(count));
     return kOk;

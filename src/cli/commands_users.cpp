@@ -16,11 +16,17 @@ namespace {
 using app::Rights;
 using app::User;
 
-// The first line of the file, without its line end; nothing when the file cannot be read.
+// A password file is a line, not a disk: more than this is refused unread (/dev/zero never ends).
+constexpr qint64 kLargestPasswordFile = 4096;
+
+// The first line of the file, without its line end; nothing when the file cannot be read or is
+// larger than a password file can be.
 std::optional<QString> readPassword(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QString text = QString::fromUtf8(file.readAll());
+    const QByteArray bytes = file.read(kLargestPasswordFile + 1);
+    if (bytes.size() > kLargestPasswordFile || file.error() != QFileDevice::NoError) return std::nullopt;
+    QString text = QString::fromUtf8(bytes);
     const qsizetype end = text.indexOf(u'\n');
     if (end >= 0) text.truncate(end);
     if (text.endsWith(u'\r')) text.chop(1);
@@ -45,11 +51,17 @@ int userAddCommand(Context& ctx, const QStringList& args) {
     const QString file = parser.value(QStringLiteral("password-file"));
     const std::optional<QString> password = readPassword(file);
     if (!password) {
-        ctx.err(QStringLiteral("Die Passwortdatei %1 kann nicht gelesen werden.").arg(file));
+        ctx.err(QStringLiteral("Die Passwortdatei %1 kann nicht gelesen werden oder ist größer als %2 Bytes.")
+                    .arg(file)
+                    .arg(kLargestPasswordFile));
         return kFailed;
     }
     if (password->isEmpty()) {
         ctx.err(QStringLiteral("Die Passwortdatei ist leer."));
+        return kFailed;
+    }
+    if (const auto weak = app::passwordProblem(*password)) {
+        ctx.err(*weak);
         return kFailed;
     }
 

@@ -32,6 +32,7 @@ void ConsoleInteraction::warning(const QString& text) {
 }
 
 void ConsoleInteraction::error(const QString& text) {
+    ++errors_;
     err_ << "Fehler: " << consoleText(text) << '\n';
     err_.flush();
 }

@@ -37,10 +37,14 @@ public:
     bool progressCancelled() override { return false; }
     void progressEnd() override {}
 
+    // Errors shown so far: a command whose steps reported one must not end with exit code 0.
+    int errorCount() const { return errors_; }
+
 private:
     bool confirm(const QString& text, const QString& yesWord, const QString& noWord);
 
     Answer answer_;
+    int errors_ = 0;
     std::optional<QString> textAnswer_;
     QStringList held_;
     bool json_ = false;

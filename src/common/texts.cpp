@@ -152,4 +152,11 @@ CheckedText digitsOnly(const QString& text) { return blankFromFirstRefused(text,
 
 CheckedText lettersOnly(const QString& text) { return blankFromFirstRefused(text, isAsciiLetter); }
 
+QString semicolonField(const QString& text) {
+    if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r')) return text;
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
 }  // namespace plvx

@@ -64,4 +64,8 @@ CheckedText digitsOnly(const QString& text);
 // As digitsOnly, for the letters A-Z and a-z.
 CheckedText lettersOnly(const QString& text);
 
+// One field of a semicolon-separated line as spreadsheets read it: in double quotes (inner quotes
+// doubled) when it holds ";", a quote or a line break, else as it is.
+QString semicolonField(const QString& text);
+
 }  // namespace plvx

@@ -12,7 +12,8 @@ const QString kNumberColumn = QStringLiteral("GBez");
 
 ImportResult importGardens(AppContext& app, const QByteArray& content) {
     const ImportColumns columns{QStringList{kNumberColumn} + gardenTextFields(),
-                                {kNumberColumn, QStringLiteral("Kolonie"), QStringLiteral("Flaeche")}};
+                                {kNumberColumn, QStringLiteral("Kolonie"), QStringLiteral("Flaeche")},
+                                QStringLiteral("GARTEN")};
     return importRecords(
         app, content, columns, [&app] { return gardenDisplayMode(app.db); },
         [](AppContext& rowApp, const QMap<QString, QString>& cells) {

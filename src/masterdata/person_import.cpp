@@ -90,7 +90,8 @@ bool importRow(AppContext& app, const QMap<QString, QString>& cells) {
 ImportResult importPersons(AppContext& app, const QByteArray& content) {
     // PERSON fields and the extra columns, named as in the tables.
     const ImportColumns columns{editablePersonFields() + kExtraColumns,
-                                {QStringLiteral("Name"), QStringLiteral("Vorname")}};
+                                {QStringLiteral("Name"), QStringLiteral("Vorname")},
+                                QStringLiteral("PERSON")};
     return importRecords(app, content, columns, [&app] { return memberDialogDisplayMode(app.db); }, importRow);
 }
 

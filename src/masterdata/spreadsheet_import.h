@@ -13,16 +13,19 @@
 
 namespace plvx::masterdata {
 
-// The file's text: UTF-8 (with or without byte-order mark) when the bytes are valid UTF-8, else
-// Windows-1252, the code page spreadsheets on the association's computers save in.
-QString decodeSpreadsheetText(const QByteArray& bytes, QString* encoding = nullptr);
+// The file's text: UTF-8 (with or without byte-order mark) when the bytes are valid UTF-8;
+// UTF-16 with its byte-order mark; else Windows-1252, the code page spreadsheets on the
+// association's computers save in. A file that is UTF-8 in some lines and not in others is
+// refused (`problem` names the first line that is not), as is UTF-16 without its mark: either
+// guess would turn names into "MÃ¼ller".
+QString decodeSpreadsheetText(const QByteArray& bytes, QString* encoding = nullptr, QString* problem = nullptr);
 
 struct CsvRecord {
     int line = 0;  // line of the file where the record starts (1 = header)
     QStringList fields;
 };
 // Semicolon-separated records; fields in double quotes may hold semicolons, line breaks and
-// doubled quotes. Empty lines are skipped.
+// doubled quotes. Lines end in LF, CR LF or a lone CR. Empty lines are skipped.
 std::vector<CsvRecord> parseSemicolonText(const QString& text);
 
 struct ImportProblem {
@@ -41,6 +44,9 @@ struct ImportResult {
 struct ImportColumns {
     QStringList known;
     QStringList required;
+    // The table whose text fields take the cells of the same name: a cell longer than its field
+    // is reported, never cut on the way in.
+    QString table;
 };
 
 // Reads the header, then hands every further record to `importRow` as column → text, with an

@@ -47,6 +47,8 @@ bool createAssociation(const AssociationPaths& paths, const Clock& clock, Intera
             ui.error(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(dir));
             return false;
         }
+        // Members' bank data: for the owner of the association's files only.
+        (void)QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     ProtocolLog log(paths.associationDir(), clock);
 

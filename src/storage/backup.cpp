@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 
 namespace plvx::storage {
@@ -63,7 +64,7 @@ std::optional<QString> copyBytes(const QString& source, const QString& target) {
 
 // A consistent copy through SQLite's online backup: what is committed at this moment, never a
 // state in the middle of a transaction. A source SQLite cannot read (damaged) is copied as bytes.
-std::optional<QString> copyDatabase(const QString& source, const QString& target) {
+std::optional<QString> copyDatabase(const QString& source, const QString& target, QStringList* damaged) {
     const QString scratch = target + QStringLiteral(".neu");
     QFile::remove(scratch);
     sqlite3* src = nullptr;
@@ -73,6 +74,7 @@ std::optional<QString> copyDatabase(const QString& source, const QString& target
         sqlite3_busy_timeout(src, kBusyTimeoutMs);
         rc = sqlite3_open_v2(nativePath(scratch).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              nullptr);
+        if (rc == SQLITE_OK) ::chmod(nativePath(scratch).constData(), 0600);  // as private as the original
     }
     QString message;
     if (rc == SQLITE_OK) {
@@ -101,14 +103,18 @@ std::optional<QString> copyDatabase(const QString& source, const QString& target
     if (rc == SQLITE_DONE) return moveIntoPlace(scratch, target);
     QFile::remove(scratch);
     const int primary = rc & 0xff;
-    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return copyBytes(source, target);
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
+        if (damaged) damaged->append(source);
+        return copyBytes(source, target);
+    }
     return QStringLiteral("Die Datenbank %1 kann nicht gesichert werden: %2")
         .arg(QDir::toNativeSeparators(source), message);
 }
 
 // Every file and folder of `source` into `target`. `consistent`: databases through the online
 // backup and without SQLite's journals (a backup); otherwise exactly the files there are (a load).
-std::optional<QString> copyTree(const QString& source, const QString& target, bool consistent) {
+std::optional<QString> copyTree(const QString& source, const QString& target, bool consistent,
+                                QStringList* damaged = nullptr) {
     if (!QDir().mkpath(target))
         return QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(QDir::toNativeSeparators(target));
     const QFileInfoList entries =
@@ -118,12 +124,14 @@ std::optional<QString> copyTree(const QString& source, const QString& target, bo
         const QString to = QDir(target).filePath(e.fileName());
         std::optional<QString> problem;
         if (e.isDir() && !e.isSymLink()) {
-            problem = copyTree(e.filePath(), to, consistent);
+            problem = copyTree(e.filePath(), to, consistent, damaged);
         } else if (consistent && (isJournal(e.fileName()) || isScratch(e.fileName()))) {
             continue;
         } else if (consistent && looksLikeSqlite(e.filePath())) {
-            problem = copyDatabase(e.filePath(), to);
+            problem = copyDatabase(e.filePath(), to, damaged);
         } else {
+            // The association's database without SQLite's header is no database any more.
+            if (consistent && damaged && e.fileName() == kDatabaseFileName) damaged->append(e.filePath());
             problem = copyBytes(e.filePath(), to);
         }
         if (problem) return problem;
@@ -146,8 +154,9 @@ void reportCopyFailure(const ProtocolLog& log, Interaction& ui, const QString& s
     log.entry(QStringLiteral("save MR     "), QStringLiteral("Fehler beim sicherern"));
     log.entry(QStringLiteral("LOAD MR     "), QStringLiteral("    von   ") + source);
     log.entry(QStringLiteral("SAVE MR     "), QStringLiteral("    nach  ") + target);
+    ui.error(QStringLiteral("Fehler beim sicherern "));
     // The reason is shown too: on the console it is all the user sees.
-    ui.error(QStringLiteral("Fehler beim sicherern \n") + reason);
+    ui.error(reason);
 }
 
 // Puts `staging` in the place of `dataDir` in one step where the file system can exchange two
@@ -193,13 +202,13 @@ bool holdsDatabase(const QString& folder) {
     return QFileInfo(QDir(folder).filePath(kDatabaseFileName)).isFile();
 }
 
-std::optional<QString> copyDataDirectory(const QString& dataDir, const QString& target) {
+std::optional<QString> copyDataDirectory(const QString& dataDir, const QString& target, QStringList* damaged) {
     if (!QFileInfo(dataDir).isDir())
         return QStringLiteral("Das Datenverzeichnis %1 ist nicht vorhanden.").arg(QDir::toNativeSeparators(dataDir));
     // The copy would land in what it copies.
     if (isInside(target, dataDir))
         return QStringLiteral("Die Sicherung kann nicht im Datenverzeichnis selbst abgelegt werden.");
-    return copyTree(dataDir, target, true);
+    return copyTree(dataDir, target, true, damaged);
 }
 
 namespace {
@@ -238,7 +247,8 @@ bool DatenSichern(const AssociationPaths& paths, const ProtocolLog& log, Interac
     const QString staging = clean + kUnfinishedSuffix;
     // A scrap of the same name from a killed backup is nobody's data.
     QDir(staging).removeRecursively();
-    std::optional<QString> problem = copyDataDirectory(paths.dataDir(), staging);
+    QStringList damaged;
+    std::optional<QString> problem = copyDataDirectory(paths.dataDir(), staging, &damaged);
     QString used;
     if (!problem) problem = renameToFreeName(staging, clean, used);
     if (problem) {
@@ -247,6 +257,14 @@ bool DatenSichern(const AssociationPaths& paths, const ProtocolLog& log, Interac
         return false;
     }
     log.entry(key, used);
+    // Kept as it is, but nobody may take the copy for a good one.
+    for (const QString& file : damaged) {
+        const QString text = QStringLiteral("Die Datenbank %1 ist beschädigt; sie wurde unverändert (Byte für Byte) "
+                                            "gesichert.")
+                                 .arg(QDir::toNativeSeparators(file));
+        log.entry(key, text);
+        ui.warning(text);
+    }
     if (written) *written = used;
     return true;
 }

@@ -13,6 +13,7 @@
 #include "common/association_paths.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace plvx {
@@ -46,7 +47,9 @@ bool holdsDatabase(const QString& folder);
 // replaced, each only once its new copy is complete). Returns why it failed, in German; nothing
 // on success. A database that SQLite cannot read any more is copied byte for byte, so that a
 // damaged database can still be kept before anything is removed.
-std::optional<QString> copyDataDirectory(const QString& dataDir, const QString& target);
+// `damaged` (when given) receives the databases that had to be copied byte for byte.
+std::optional<QString> copyDataDirectory(const QString& dataDir, const QString& target,
+                                         QStringList* damaged = nullptr);
 
 // `DatenSichern`: backs the data directory up into `target` and writes the protocol entry
 // (key, folder). The copy is written as "<target>.neu" and renamed when complete, so a folder

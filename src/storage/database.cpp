@@ -1,6 +1,8 @@
 #include "storage/database.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 #include <sqlite3.h>
 
 namespace plvx::storage {
@@ -195,6 +197,9 @@ std::unique_ptr<Database> Database::open(const QString& file, Mode mode) {
         sqlite3_close(handle);
         throw StorageError(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: %2").arg(file, msg), rc);
     }
+    // A new database holds members' bank data: readable by its owner only (the journal files
+    // SQLite makes beside it take its permissions).
+    if (!memory && mode == Mode::CreateNew) ::chmod(QFile::encodeName(file).constData(), 0600);
     std::unique_ptr<Database> db(new Database(handle, file));
     sqlite3_extended_result_codes(handle, 1);
     sqlite3_busy_timeout(handle, kBusyTimeoutMs);

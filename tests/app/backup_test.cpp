@@ -169,8 +169,9 @@ TEST_F(BackupTest, FailedBackupIsReportedToTheCaller) {
     QDir(a.paths().backupDir()).removeRecursively();
     test::writeTextFile(a.paths().backupDir(), QStringLiteral("im Weg"));
     EXPECT_FALSE(automaticBackup(a.app(), QStringLiteral(" - vor StRg")));
-    ASSERT_EQ(a.ui.texts(QStringLiteral("error")).size(), 1);
-    EXPECT_TRUE(a.ui.texts(QStringLiteral("error")).front().startsWith(QStringLiteral("Fehler beim sicherern \n")));
+    ASSERT_EQ(a.ui.texts(QStringLiteral("error")).size(), 2);
+    EXPECT_EQ(a.ui.texts(QStringLiteral("error")).front(), QStringLiteral("Fehler beim sicherern "));
+    EXPECT_TRUE(a.ui.texts(QStringLiteral("error")).back().contains(QStringLiteral("kann nicht angelegt werden")));
     const QString log = protocol();
     EXPECT_TRUE(log.contains(QStringLiteral("\tsave MR     \tFehler beim sicherern\n")));
     EXPECT_TRUE(log.contains(QStringLiteral("\tLOAD MR     \t    von   ") + a.paths().dataDir() + u'\n'));

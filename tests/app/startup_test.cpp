@@ -177,6 +177,9 @@ TEST_F(StartupTest, DamagedDatabaseIsBackedUpThenRemoved) {
 
         EXPECT_EQ(start(), StartupResult::Stopped);
         EXPECT_EQ(ui.texts(QStringLiteral("error")), QStringList{kDamaged});
+        // A copy that SQLite could not read says so.
+        EXPECT_EQ(ui.texts(QStringLiteral("warning")).join(u'|').contains(QStringLiteral("ist beschädigt; sie wurde unverändert")),
+                  !c.readable);
         EXPECT_EQ(frontEnd.loadRequests, 1);
         EXPECT_EQ(frontEnd.loginCalls, 0);
         EXPECT_FALSE(QFileInfo::exists(a.paths().dataDir()));
@@ -201,10 +204,11 @@ TEST_F(StartupTest, DamagedDatabaseStaysWhenItsBackupFails) {
     frontEnd.loadResult = true;
     EXPECT_EQ(start(), StartupResult::Restart);
     const QStringList errors = ui.texts(QStringLiteral("error"));
-    ASSERT_EQ(errors.size(), 3);
+    ASSERT_EQ(errors.size(), 4);
     EXPECT_EQ(errors[0], kDamaged);
-    EXPECT_TRUE(errors[1].startsWith(QStringLiteral("Fehler beim sicherern \n"))) << errors[1].toStdString();
-    EXPECT_EQ(errors[2], QStringLiteral("Das Datenverzeichnis wird nicht gelöscht, weil die Sicherung fehlgeschlagen ist."));
+    EXPECT_EQ(errors[1], QStringLiteral("Fehler beim sicherern "));
+    EXPECT_FALSE(errors[2].isEmpty());  // the reason
+    EXPECT_EQ(errors[3], QStringLiteral("Das Datenverzeichnis wird nicht gelöscht, weil die Sicherung fehlgeschlagen ist."));
     EXPECT_TRUE(QFileInfo::exists(a.paths().databaseFile()));
     EXPECT_EQ(frontEnd.loadRequests, 1);
 }

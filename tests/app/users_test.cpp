@@ -261,8 +261,14 @@ TEST_F(UsersTest, CliAddsAndListsUsersWithoutShowingPasswords) {
 TEST_F(UsersTest, CliRefusesBadCallsAndWritesNothing) {
     const QString pwFile = dir.path(QStringLiteral("pw.txt"));
     const QString emptyFile = dir.path(QStringLiteral("leer.txt"));
-    test::writeTextFile(pwFile, QStringLiteral("pw"));
+    const QString shortFile = dir.path(QStringLiteral("kurz.txt"));
+    const QString blankFile = dir.path(QStringLiteral("leerzeichen.txt"));
+    test::writeTextFile(pwFile, QStringLiteral("lang-genug"));
     test::writeTextFile(emptyFile, QString());
+    test::writeTextFile(shortFile, QStringLiteral("pw"));
+    test::writeTextFile(blankFile, QStringLiteral("          \n"));
+    const QString weak = QStringLiteral(
+        "Das Passwort muss mindestens 8 Zeichen lang sein und darf nicht nur aus Leerzeichen bestehen.\n");
     users.add(makeUser(QStringLiteral("kasse"), Rights::none()), QStringLiteral("pw"));
     store.reset();
 
@@ -282,7 +288,12 @@ TEST_F(UsersTest, CliRefusesBadCallsAndWritesNothing) {
         {add + QStringList{QStringLiteral("neu"), QStringLiteral("--password-file"), emptyFile}, 1,
          QStringLiteral("Die Passwortdatei ist leer.\n")},
         {add + QStringList{QStringLiteral("neu"), QStringLiteral("--password-file"), dir.path(QStringLiteral("fehlt.txt"))},
-         1, QStringLiteral("Die Passwortdatei %1 kann nicht gelesen werden.\n").arg(dir.path(QStringLiteral("fehlt.txt")))},
+         1, QStringLiteral("Die Passwortdatei %1 kann nicht gelesen werden oder ist größer als 4096 Bytes.\n")
+                .arg(dir.path(QStringLiteral("fehlt.txt")))},
+        {add + QStringList{QStringLiteral("neu"), QStringLiteral("--password-file"), QStringLiteral("/dev/zero")}, 1,
+         QStringLiteral("Die Passwortdatei /dev/zero kann nicht gelesen werden oder ist größer als 4096 Bytes.\n")},
+        {add + QStringList{QStringLiteral("neu"), QStringLiteral("--password-file"), shortFile}, 1, weak},
+        {add + QStringList{QStringLiteral("neu"), QStringLiteral("--password-file"), blankFile}, 1, weak},
         {add + QStringList{QStringLiteral("kasse"), QStringLiteral("--password-file"), pwFile}, 1,
          QStringLiteral("Den Anmeldenamen \"kasse\" hat schon ein anderer Benutzer.\n")},
     };

@@ -45,4 +45,18 @@ TEST(CliOutputs, NeverLandOnTheDataAndReportAFullDisk) {
     EXPECT_EQ(test::runCli(dir.startDir(), {"check"}).exitCode, 0);
 }
 
+TEST(CliFiles, MembersDataAreReadableByTheirOwnerOnly) {
+    test::TempStartDir dir{QString()};
+    ASSERT_EQ(test::runCli(dir.startDir(), {"--today", "01.03.2026", "--yes", "init"}).exitCode, 0);
+    test::writeTextFile(dir.path("pw.txt"), "lang-genug");
+    ASSERT_EQ(test::runCli(dir.startDir(), {"user", "add", "kasse", "--password-file", dir.path("pw.txt")}).exitCode, 0);
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    for (const char* file : {"Verein/Daten/plvx.db", "Bin/Einstellungen.db", "Verein/Daten", "Verein/DaSi"}) {
+        const auto p = QFile::permissions(dir.path(QString::fromLatin1(file)));
+        EXPECT_EQ(p & owner, owner) << file;
+        EXPECT_EQ(p & others, QFileDevice::Permissions()) << file;
+    }
+}
+
 }  // namespace

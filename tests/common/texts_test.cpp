@@ -127,4 +127,14 @@ TEST(DigitsAndLettersOnly, BlankFromTheFirstRefusedCharacterOn) {
         expectCheck(lettersOnly(QString::fromUtf8(c.input)), c);
 }
 
+TEST(Texts, SemicolonFieldsAreQuotedOnlyWhenTheyMustBe) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Müller", "Müller"},
+        {"Erika;Marie", "\"Erika;Marie\""},
+        {"Zeile 1\nZeile 2", "\"Zeile 1\nZeile 2\""},
+        {"Der \"Alte\"", "\"Der \"\"Alte\"\"\""},
+    };
+    for (const auto& [text, field] : cases) EXPECT_EQ(semicolonField(QString::fromUtf8(text)), QString::fromUtf8(field));
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "masterdata/mandate.h"
 #include "masterdata/person_import.h"
 #include "masterdata/tenancy.h"
+#include "storage/transaction.h"
 #include "member_fixture.h"
 
 #include <QFile>
@@ -133,6 +134,44 @@ TEST(PersonImportText, Windows1252IsDetected) {
     EXPECT_EQ(encoding, "Windows-1252");
     EXPECT_EQ(decodeSpreadsheetText("\xef\xbb\xbfM\xc3\xbcller", &encoding), QString::fromUtf8("Müller"));
     EXPECT_EQ(encoding, "UTF-8");
+}
+
+TEST_F(MemberTest, FilesAreReadWholeOrRefusedWithTheLine) {
+    const QByteArray simple = "Name;Vorname;\nM\xc3\xbcller;Hans;\nSchulz;Eva\n";
+    // UTF-16 with its mark, and lines ended by CR alone, read as the same two persons.
+    QByteArray utf16("\xff\xfe");
+    const QString text = QString::fromUtf8(simple);
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    QByteArray crOnly = simple;
+    crOnly.replace('\n', '\r');
+    for (const QByteArray& file : {simple, utf16, crOnly}) {
+        storage::Transaction undo(db);
+        const ImportResult r = importPersons(app, file);
+        ASSERT_TRUE(r.ok()) << r.problems.front().message.toStdString();
+        EXPECT_EQ(r.imported, 2);
+        EXPECT_EQ(count("PERSON", "Name = ?", {QString::fromUtf8("Müller")}), 1);
+        undo.rollback();
+    }
+
+    const struct {
+        QByteArray file;
+        int line;
+        const char* message;
+    } refused[] = {
+        {"Name;Vorname\nM\xc3\xbcller;Hans\nM\xfcller;Hans\n", 1,
+         "Die Datei ist uneinheitlich kodiert: Zeile 3 ist kein UTF-8"},
+        {QByteArray("N\0a\0m\0e\0", 8), 1, "Die Datei enthält Null-Zeichen"},
+        {QByteArray("Name;Vorname\nA\x1b[2J;B\n"), 2, "Die Spalte 'Name' enthält ein Steuerzeichen."},
+        {"Name;Vorname\nA;" + QByteArray(41, 'x') + "\n", 2, "Die Spalte 'Vorname' ist länger als 40 Zeichen."},
+    };
+    for (const auto& c : refused) {
+        const ImportResult r = importPersons(app, c.file);
+        ASSERT_EQ(r.problems.size(), 1u) << c.message;
+        EXPECT_EQ(r.problems.front().line, c.line) << c.message;
+        EXPECT_TRUE(r.problems.front().message.startsWith(QString::fromUtf8(c.message)))
+            << r.problems.front().message.toStdString();
+    }
+    EXPECT_EQ(count("PERSON"), 0);
 }
 
 TEST_F(MemberTest, HeaderProblemsAreReportedBeforeAnyRow) {
