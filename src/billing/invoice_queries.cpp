@@ -28,11 +28,10 @@ std::optional<storage::Row> invoiceRow(storage::Database& db, qint64 rnr) {
 std::vector<InvoiceLine> invoiceLines(storage::Database& db, qint64 rnr) {
     std::vector<InvoiceLine> out;
     for (const storage::Row& r : db.select(
-             QStringLiteral("SELECT p.PostenNr, p.Bezeichnung, d.Betrag, "
-                            "(SELECT s.Kennzeichen FROM RECHNUNGSSTEUERUNG s WHERE s.Postennr = p.PostenNr OR "
-                            " (s.Kennzeichen IN ('u', 'v') AND p.PostenNr BETWEEN s.Postennr AND s.Postennr + 9) "
-                            " ORDER BY s.Postennr = p.PostenNr DESC LIMIT 1) AS Kennzeichen "
-                            "FROM RECHNUNGSDETAIL d LEFT JOIN RECHNUNGSPOSTEN p ON p.IPNr = d.PostenINr "
+             QStringLiteral("SELECT p.PostenNr, p.Bezeichnung, d.Betrag, s.Kennzeichen FROM RECHNUNGSDETAIL d "
+                            "LEFT JOIN RECHNUNGSPOSTEN p ON p.IPNr = d.PostenINr "
+                            "LEFT JOIN RECHNUNGSSTEUERUNG s ON s.Postennr = p.PostenNr OR "
+                            " (s.Kennzeichen IN ('u', 'v') AND p.PostenNr BETWEEN s.Postennr + 1 AND s.Postennr + 9) "
                             "WHERE d.Rechnungsnr = ? ORDER BY d.ENr"),
              {rnr}))
         out.push_back({r.text("Kennzeichen"), r.toInt("PostenNr"), r.text("Bezeichnung"), r.money("Betrag")});
