@@ -63,7 +63,9 @@ std::vector<TableDef> bookkeepingTables() {
                text("Steuertyp", 1), money("Steuerbetrag"), boolean("Gebucht"), boolean("Gedruckt"),
                numbered(text("ResString", 100), 1, 2), numbered(integer("ResInt"), 1, 2),
                numbered(money("ResCurr"), 1, 2)},
-              {"BNr"}),
+              // An account's bookings (sheets, balance queries) are found by each of the three roles.
+              {"BNr"}, {index("iKonto", {"Konto"}), index("iGegenkonto", {"Gegenkonto"}),
+                        index("iSteuerkonto", {"Steuerkonto"})}),
 
         table("ZAHLUNGSSTEUERUNG", {text("Kennzeichen", 1), text("Bezeichnung", 20), integer("KontoNr")},
               {"Kennzeichen"}),

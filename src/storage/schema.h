@@ -11,7 +11,8 @@ namespace plvx::storage {
 // Our own schema generation, kept in PRAGMA user_version; migrations step it up.
 // 1: the first catalogue. 2: indexes for look-ups by mandate reference, partner and garden
 // designation. 3: mandate dates as dd.mm.yyyy like every other date a person types.
-constexpr int kSchemaVersion = 3;
+// 4: bookings by account, counter account and tax account.
+constexpr int kSchemaVersion = 4;
 
 // The SQL that creates one table (and its indexes, one statement each).
 QStringList createStatements(const TableDef& table);

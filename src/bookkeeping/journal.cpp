@@ -1,0 +1,111 @@
+#include "bookkeeping/journal.h"
+
+#include "common/clock.h"
+#include "common/dates.h"
+#include "common/interaction.h"
+#include "common/protocol_log.h"
+#include "common/storage_error_report.h"
+#include "storage/row_writer.h"
+#include "storage/transaction.h"
+
+namespace plvx::bookkeeping {
+
+namespace {
+
+constexpr int kLastRunOfYear = 999;
+
+JournalRun runFromRow(const storage::Row& r) {
+    return {r.toInt("JNr"), r.toInt("Jahr"), r.toInt("BNrAnfang"), r.toInt("BNrEnde"), r.text("Ausdruck")};
+}
+
+}  // namespace
+
+std::vector<JournalRun> Journal::runs(int year) {
+    std::vector<JournalRun> out;
+    for (const auto& r : app_.db.select(QStringLiteral("SELECT * FROM JOURNAL WHERE Jahr = ? ORDER BY JNr"), {year}))
+        out.push_back(runFromRow(r));
+    return out;
+}
+
+std::optional<JournalRun> Journal::create(int year) {
+    auto& db = app_.db;
+    try {
+        storage::Transaction tx(db);
+        const QVariant last = db.scalar(QStringLiteral("SELECT MAX(BNr) FROM BUCHUNG WHERE Jahr = ?"), {year});
+        if (last.isNull()) {
+            app_.ui.information(QStringLiteral("Keine Buchungen vorhanden!"));
+            return std::nullopt;
+        }
+        JournalRun run{year * 1000, year, 0, last.toInt(), formatDate(app_.clock.today())};
+        const auto previous =
+            db.selectOne(QStringLiteral("SELECT * FROM JOURNAL WHERE Jahr = ? ORDER BY JNr DESC LIMIT 1"), {year});
+        if (previous) {
+            const JournalRun p = runFromRow(*previous);
+            const QVariant next =
+                db.scalar(QStringLiteral("SELECT MIN(BNr) FROM BUCHUNG WHERE Jahr = ? AND BNr > ?"), {year, p.BNrEnde});
+            if (next.isNull()) {
+                app_.ui.information(QStringLiteral("Keine neuen Buchungen vorhanden!"));
+                return std::nullopt;
+            }
+            // Three digits count the runs of a year: a thousandth would take next year's number.
+            if (p.JNr % 1000 >= kLastRunOfYear) {
+                app_.ui.error(QStringLiteral("Im Jahr %1 sind bereits %2 Journale erstellt, ein weiteres ist nicht möglich.")
+                                  .arg(year)
+                                  .arg(kLastRunOfYear + 1));
+                return std::nullopt;
+            }
+            run.BNrAnfang = next.toInt();
+            run.JNr = p.JNr + 1;
+        }
+        storage::insertRow(db, QStringLiteral("JOURNAL"),
+                           {{"JNr", run.JNr}, {"Jahr", run.Jahr}, {"BNrAnfang", run.BNrAnfang}, {"BNrEnde", run.BNrEnde},
+                            {"Ausdruck", run.Ausdruck}, {"Bestaetigt", false}});
+        tx.commit();
+        return run;
+    } catch (const storage::StorageError& e) {
+        reportStorageError(app_.ui, app_.log, QStringLiteral("Journal"), e.messages());
+        return std::nullopt;
+    }
+}
+
+bool Journal::prepare(int jnr) {
+    auto& db = app_.db;
+    try {
+        const auto row = db.selectOne(QStringLiteral("SELECT * FROM JOURNAL WHERE JNr = ?"), {jnr});
+        if (!row) {
+            app_.ui.error(QStringLiteral("Fehler bei der Datenaufbereitung."));
+            return false;
+        }
+        const JournalRun run = runFromRow(*row);
+        storage::Transaction tx(db);
+        db.exec(QStringLiteral("DELETE FROM BUCHUNGDRUCK"));
+        const int count = db.scalar(QStringLiteral("SELECT COUNT(*) FROM BUCHUNG WHERE Jahr = ? AND BNr >= ? AND BNr <= ?"),
+                                    {run.Jahr, run.BNrAnfang, run.BNrEnde})
+                              .toInt();
+        app_.ui.progressStart(QStringLiteral("Journal"), QStringLiteral("Buchungsdaten aufbereiten für %1 Sätze").arg(count), count);
+        struct End {
+            Interaction& ui;
+            ~End() { ui.progressEnd(); }
+        } end{app_.ui};
+        // Account numbers as the user knows them; the tax kind of the key (m or v).
+        db.exec(QStringLiteral(
+                    "INSERT INTO BUCHUNGDRUCK (BNr, Konto, Gegenkonto, Betrag, Buchungstyp, Belegnr, Datum, Datumfeld, "
+                    "Text, Steuerschluessel, Prozent, Steuertyp) "
+                    "SELECT ROW_NUMBER() OVER (ORDER BY b.BNr) - 1, k.KNr, g.KNr, b.Betrag, b.Buchungstyp, b.Belegnr, "
+                    "b.Datum, substr(b.Datum, 7, 4) || '-' || substr(b.Datum, 4, 2) || '-' || substr(b.Datum, 1, 2), "
+                    "b.Text, b.Steuerschluessel, b.Prozent, s.Steuerart "
+                    "FROM BUCHUNG b LEFT JOIN KONTO k ON k.IKNr = b.Konto LEFT JOIN KONTO g ON g.IKNr = b.Gegenkonto "
+                    "LEFT JOIN STEUERSCHLUESSEL s ON s.Kennzeichen = b.Steuerschluessel AND b.Steuerschluessel <> '0' "
+                    "WHERE b.Jahr = ? AND b.BNr >= ? AND b.BNr <= ? ORDER BY b.BNr"),
+                {run.Jahr, run.BNrAnfang, run.BNrEnde});
+        app_.ui.progressUpdate(count);
+        tx.commit();
+        return true;
+    } catch (const storage::StorageError& e) {
+        reportStorageError(app_.ui, app_.log, QStringLiteral("BuchungDruck"), e.messages());
+        app_.ui.error(QStringLiteral("Fehler bei der Datenaufbereitung."));
+        return false;
+    }
+}
+
+}  // namespace plvx::bookkeeping
