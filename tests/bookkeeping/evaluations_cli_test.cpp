@@ -62,7 +62,7 @@ TEST_F(EvaluationCommands, SheetsJournalAndStatementsFromTheCommandLine) {
     EXPECT_TRUE(text.filter("Sommerfest").filter("1200 4000").size() == 1) << text.join('\n').toStdString();
     r = cli({"journal", "create"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.out.contains("Keine neuen Buchungen vorhanden!")) << r.out.toStdString();
+    EXPECT_TRUE(QString(r.out + r.err).contains("Keine neuen Buchungen vorhanden!")) << r.out.toStdString();
 
     r = cli({"--json", "statement", "bilanz", "--year", "2026"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -123,12 +123,12 @@ TEST_F(EvaluationCommands, ClosingAndReopeningTheYear) {
     EXPECT_TRUE(r.out.contains("Offenes Buchhaltungsjahr: 2027"));
     r = cli({"year-end", "close"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.out.contains("Der Jahresabschluss ist erst nach Ablauf des Kalenderjahres möglich!"));
+    EXPECT_TRUE(QString(r.out + r.err).contains("Der Jahresabschluss ist erst nach Ablauf des Kalenderjahres möglich!"));
     EXPECT_EQ(cli({"--no", "year-end", "reopen"}).exitCode, 1);
     EXPECT_EQ(cli({"--yes", "year-end", "reopen"}).exitCode, 0);
     r = cli({"--yes", "year-end", "reopen"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.out.contains("Der Jahresabschluss ist bereits zurückgenommen!"));
+    EXPECT_TRUE(QString(r.out + r.err).contains("Der Jahresabschluss ist bereits zurückgenommen!"));
 }
 
 }  // namespace

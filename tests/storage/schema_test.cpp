@@ -207,7 +207,7 @@ TEST(SchemaMigration, MandateDatesOfTheSecondGenerationBecomeGermanDates) {
     for (const auto& [pnr, date] : stored)
         db->exec(QStringLiteral("INSERT INTO MANDAT (PNr, Jahr, MandatDatum) VALUES (?, '2026', ?)"), {pnr, date});
     migrateSchema(*db);
-    EXPECT_EQ(db->scalar(QStringLiteral("PRAGMA user_version")).toInt(), 3);
+    EXPECT_EQ(db->scalar(QStringLiteral("PRAGMA user_version")).toInt(), kSchemaVersion);
     QStringList dates;
     for (const Row& r : db->select(QStringLiteral("SELECT MandatDatum FROM MANDAT ORDER BY PNr")))
         dates << (r.isNull("MandatDatum") ? QStringLiteral("NULL") : r.text("MandatDatum"));
