@@ -26,6 +26,8 @@ const KindInfo& kindInfo(MeterKind kind) {
         QStringLiteral("WZaehlerstand"),
         QStringLiteral("WAbrechnung"),
         QStringLiteral("Kein Wasserzähler zugeordnet!"),
+        QStringLiteral("Wasser: "),
+        QStringLiteral("Neu Berechnen"),
     };
     static const KindInfo electricity{
         QStringLiteral("s"),
@@ -50,6 +52,8 @@ const KindInfo& kindInfo(MeterKind kind) {
         QStringLiteral("SZaehlerstand"),
         QStringLiteral("SAbrechnung"),
         QStringLiteral("Kein Stromzaehler zugeordnet!"),
+        QStringLiteral("Strom: "),
+        QStringLiteral("Berechnung"),
     };
     return kind == MeterKind::Water ? water : electricity;
 }

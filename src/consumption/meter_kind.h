@@ -36,6 +36,8 @@ struct KindInfo {
     QString storageContextReading;      // "WZaehlerstand"
     QString storageContextSettlement;   // "WAbrechnung"
     QString noMeterInGarden;            // "Kein Wasserzähler zugeordnet!"
+    QString dialogPrefix;               // "Wasser: " before the captions of the small dialogs
+    QString recomputeButton;            // the loss dialog's "Neu Berechnen"
 };
 
 const KindInfo& kindInfo(MeterKind kind);

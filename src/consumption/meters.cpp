@@ -24,7 +24,9 @@ namespace {
 
 const QString kNotDeleted = QStringLiteral("COALESCE(Geloescht, 0) = 0");
 
-MeterData meterFrom(const storage::Row& r) {
+}  // namespace
+
+MeterData meterFromRow(const storage::Row& r) {
     MeterData m;
     m.IZNr = r.toInt("IZNr");
     m.ZNr = r.text("ZNr");
@@ -41,13 +43,15 @@ MeterData meterFrom(const storage::Row& r) {
     return m;
 }
 
+namespace {
+
 std::optional<MeterData> firstMeter(storage::Database& db, MeterKind kind, const QString& where,
                                     const QVariantList& params) {
     const auto r = db.selectOne(QStringLiteral("SELECT * FROM ") + kindInfo(kind).meterTable + QStringLiteral(" WHERE ") +
                                     where + QStringLiteral(" ORDER BY ZNr, IZNr LIMIT 1"),
                                 params);
     if (!r) return std::nullopt;
-    return meterFrom(*r);
+    return meterFromRow(*r);
 }
 
 int nextKey(storage::Database& db, const QString& table, const QString& field) {
@@ -101,7 +105,7 @@ std::vector<MeterData> listMeters(storage::Database& db, MeterKind kind) {
     std::vector<MeterData> list;
     for (const auto& r : db.select(QStringLiteral("SELECT * FROM ") + kindInfo(kind).meterTable + QStringLiteral(" WHERE ") +
                                    kNotDeleted + QStringLiteral(" ORDER BY ZNr, IZNr")))
-        list.push_back(meterFrom(r));
+        list.push_back(meterFromRow(r));
     return list;
 }
 

@@ -29,6 +29,8 @@ struct MeterData {
 };
 
 std::optional<MeterData> loadMeter(storage::Database& db, MeterKind kind, int izn);
+// A meter from a query row holding the meter table's columns.
+MeterData meterFromRow(const storage::Row& row);
 // The meters not deleted, in sort-key order.
 std::vector<MeterData> listMeters(storage::Database& db, MeterKind kind);
 // The meter not deleted whose designation is `typed` once normalized.

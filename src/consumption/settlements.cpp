@@ -416,29 +416,25 @@ std::optional<SettlementRow> existingSettlement(AppContext& app, MeterKind kind,
     return row;
 }
 
-// One meter of the batch run: its tenant, garden and main meter read anew, then the standard
-// settlement. A refusal or a storage failure is logged; the meter's own writes are undone then.
-bool settleInBatch(AppContext& app, MeterKind kind, int izn, const RunBasis& basis,
+// One meter of the batch run: its standard settlement. A refusal or a storage failure is logged;
+// the meter's own writes are undone then.
+bool settleInBatch(AppContext& app, MeterKind kind, const MeterCase& c, bool hasTenant, const RunBasis& basis,
                    const std::map<int, MainMeterData>& mains, const LogLine& protocol, SettlementInserter& inserter) {
-    MeterCase c;
-    c.meter = *loadMeter(app.db, kind, izn);
-    const auto tenant = tenantOfGarden(app.db, c.meter.GNr);
-    if (!tenant) {
+    if (!hasTenant) {
         protocol(c.meter.ZNr + QStringLiteral(": Kein Pächter zugeordnet."));
         return false;
     }
-    c.person = *tenant;
-    c.GBez = gardenDesignation(app.db, c.meter.GNr);
     protocol(protocolHead(SettlementType::Std, c, basis.year));
     const auto main = mains.find(c.meter.HZNr);
     if (main == mains.end()) {
         protocol(QStringLiteral("FEHLER: Zähler %1: Kein Hauptzähler zugeordnet!").arg(c.meter.ZBez.trimmed()));
         return false;
     }
-    c.main = main->second;
+    MeterCase withMain = c;
+    withMain.main = main->second;
     try {
-        return writeSettlement(app, kind, c, SettlementType::Std, basis.period, basis.settings, basis.invoiceDate, 0,
-                               Caller::Batch, protocol, inserter)
+        return writeSettlement(app, kind, withMain, SettlementType::Std, basis.period, basis.settings,
+                               basis.invoiceDate, 0, Caller::Batch, protocol, inserter)
             .has_value();
     } catch (const storage::StorageError&) {
         protocol(QStringLiteral("FEHLER: DB-Fehler beim Sichern der Abrechnung."));
@@ -593,21 +589,28 @@ std::optional<BatchResult> settleAll(AppContext& app, MeterKind kind, const QStr
         recountMeters(app.db, kind);
         std::map<int, MainMeterData> mains;
         for (const auto& m : listMainMeters(app.db, kind)) mains[m.IHZNr] = m;
-        // The meters without any settlement of the year, found in one query.
-        std::vector<int> open;
-        for (const auto& r : app.db.select(QStringLiteral("SELECT z.IZNr FROM ") + k.meterTable +
-                                               QStringLiteral(" z WHERE COALESCE(z.Geloescht, 0) = 0 AND NOT EXISTS "
-                                                              "(SELECT 1 FROM ") +
-                                               k.settlementTable +
-                                               QStringLiteral(" a WHERE a.ZNr = z.IZNr AND a.Jahr = ?) ORDER BY z.IZNr"),
-                                           {basis->year}))
-            open.push_back(r.toInt("IZNr"));
+        // The meters without any settlement of the year, with garden and tenant (the first
+        // PAECHTER row), in one query: nothing else changes them while the run holds the database.
+        const auto rows = app.db.select(
+            QStringLiteral("SELECT z.*, g.GBez AS GartenBez, p.PNr AS TenantPNr, p.Name AS TenantName, "
+                           "p.Vorname AS TenantVorname, p.Geschlecht AS TenantGeschlecht FROM ") +
+                k.meterTable +
+                QStringLiteral(" z LEFT JOIN GARTEN g ON g.GNr = z.GNr "
+                               "LEFT JOIN PERSON p ON p.PNr = (SELECT MIN(t.MNr) FROM PAECHTER t WHERE t.GNr = z.GNr) "
+                               "WHERE COALESCE(z.Geloescht, 0) = 0 AND NOT EXISTS (SELECT 1 FROM ") +
+                k.settlementTable + QStringLiteral(" a WHERE a.ZNr = z.IZNr AND a.Jahr = ?) ORDER BY z.IZNr"),
+            {basis->year});
 
         run.progress(QStringLiteral("Erstellen"), meterCount);
         // Meters settled before count as done for the bar.
-        for (int i = int(open.size()); i < meterCount; ++i) (void)run.step();
-        for (const int izn : open) {
-            if (settleInBatch(app, kind, izn, *basis, mains, protocol, inserter))
+        for (int i = int(rows.size()); i < meterCount; ++i) (void)run.step();
+        for (const storage::Row& r : rows) {
+            MeterCase c;
+            c.meter = meterFromRow(r);
+            c.GBez = r.text("GartenBez");
+            c.person = Tenant{r.toInt("TenantPNr"), r.text("TenantName"), r.text("TenantVorname"),
+                              r.text("TenantGeschlecht")};
+            if (settleInBatch(app, kind, c, !r.isNull("TenantPNr"), *basis, mains, protocol, inserter))
                 ++result.created;
             else
                 ++result.failed;
