@@ -9,7 +9,7 @@
 namespace plvx::test {
 namespace {
 
-class ConsumptionCli : public ConsumptionTest {
+class ConsumptionCommands : public ConsumptionTest {
 protected:
     CliResult cli(const QStringList& args) {
         return runCli(assoc.paths().startDir,
@@ -17,7 +17,7 @@ protected:
     }
 };
 
-TEST_F(ConsumptionCli, FromMetersToASettlement) {
+TEST_F(ConsumptionCommands, FromMetersToASettlement) {
     for (int n = 1; n <= 3; ++n) {
         person(n, QStringLiteral("Name%1").arg(n));
         tenancy(n, garden(QString::number(n)));

@@ -13,11 +13,11 @@ TFAbWasserAbDatum::TFAbWasserAbDatum(AppContext& app, MeterKind kind, const QStr
     : QDialog(parent), app_(app), date_(current) {
     setObjectName(QStringLiteral("TFAbWasserAbDatum"));
     setWindowTitle(kindInfo(kind).settlementPrefix);
-    edit_ = ui::named(new ui::DateEdit(this), QStringLiteral("Rechnungsdatum"));
+    edit_ = plvx::ui::named(new plvx::ui::DateEdit(this), QStringLiteral("Rechnungsdatum"));
     edit_->setText(current);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Rechnungsdatum:"), edit_);
-    const ui::ButtonRow row = ui::addButtonRow(this, QStringLiteral("OK"), QStringLiteral("Exit"));
+    const plvx::ui::ButtonRow row = plvx::ui::addButtonRow(this, QStringLiteral("OK"), QStringLiteral("Exit"));
     ok_ = row.ok;
     ok_->setObjectName(QStringLiteral("BitBtnOK"));
     connect(ok_, &QPushButton::clicked, this, [this] {

@@ -22,13 +22,13 @@ public:
 
     // The invoice date after the dialog: the one entered with "OK", else the one it opened with.
     const QString& invoiceDate() const { return date_; }
-    ui::DateEdit* dateEdit() const { return edit_; }
+    plvx::ui::DateEdit* dateEdit() const { return edit_; }
     QPushButton* okButton() const { return ok_; }
 
 private:
     AppContext& app_;
     QString date_;
-    ui::DateEdit* edit_ = nullptr;
+    plvx::ui::DateEdit* edit_ = nullptr;
     QPushButton* ok_ = nullptr;
 };
 

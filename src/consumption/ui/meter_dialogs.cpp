@@ -40,20 +40,20 @@ TFAbWasserZVerNeu::TFAbWasserZVerNeu(AppContext& app, MeterKind kind, QWidget* p
     : QDialog(parent), app_(app), kind_(kind) {
     setObjectName(QStringLiteral("TFAbWasserZVerNeu"));
     setWindowTitle(kindInfo(kind).dialogPrefix + QStringLiteral("Neuer Zähler"));
-    designation_ = ui::fieldEdit(this, QStringLiteral("ZBez"));
+    designation_ = plvx::ui::fieldEdit(this, QStringLiteral("ZBez"));
     designation_->setMaxLength(12);
-    garden_ = ui::named(new QComboBox(this), QStringLiteral("GNr"));
+    garden_ = plvx::ui::named(new QComboBox(this), QStringLiteral("GNr"));
     for (const auto& g : gardensWithoutMeter(app.db, kind)) garden_->addItem(g.GBez, g.GNr);
     garden_->setCurrentIndex(-1);
-    date_ = ui::named(new ui::DateEdit(this), QStringLiteral("Ablesedatum"));
-    stand_ = ui::fieldEdit(this, QStringLiteral("Stand"));
-    credit_ = ui::named(new ui::MoneyEdit(this), QStringLiteral("Guthaben"));
+    date_ = plvx::ui::named(new plvx::ui::DateEdit(this), QStringLiteral("Ablesedatum"));
+    stand_ = plvx::ui::fieldEdit(this, QStringLiteral("Stand"));
+    credit_ = plvx::ui::named(new plvx::ui::MoneyEdit(this), QStringLiteral("Guthaben"));
     credit_->setMoney(Money());
-    priceClass_ = ui::named(new QComboBox(this), QStringLiteral("VPreis"));
+    priceClass_ = plvx::ui::named(new QComboBox(this), QStringLiteral("VPreis"));
     const KindSettings settings = loadSettings(app.db, kind);
     for (int i = 1; i <= 3; ++i) priceClass_->addItem(QString::number(i) + QStringLiteral("   ") +
                                                           priceClassText(*settings.price(i)), i);
-    mainMeter_ = ui::named(new QComboBox(this), QStringLiteral("HZNr"));
+    mainMeter_ = plvx::ui::named(new QComboBox(this), QStringLiteral("HZNr"));
     fillMainMeters(mainMeter_, app.db, kind);
 
     auto* form = new QFormLayout;
@@ -64,7 +64,7 @@ TFAbWasserZVerNeu::TFAbWasserZVerNeu(AppContext& app, MeterKind kind, QWidget* p
     form->addRow(QStringLiteral("Guthaben"), credit_);
     form->addRow(kind == MeterKind::Water ? QStringLiteral("cbm-Preis") : QStringLiteral("KwH-Preis"), priceClass_);
     form->addRow(QStringLiteral("Hauptzähler"), mainMeter_);
-    const ui::ButtonRow row = ui::addButtonRow(this);
+    const plvx::ui::ButtonRow row = plvx::ui::addButtonRow(this);
     ok_ = row.ok;
     ok_->setObjectName(QStringLiteral("BitBtnOK"));
     connect(ok_, &QPushButton::clicked, this, &TFAbWasserZVerNeu::save);
@@ -101,13 +101,13 @@ TFAbWasserAbSchwund::TFAbWasserAbSchwund(AppContext& app, MeterKind kind, QWidge
     setObjectName(QStringLiteral("TFAbWasserAbSchwund"));
     setWindowTitle(kindInfo(kind).dialogPrefix + QStringLiteral("Schwundberechnung"));
     const QString unit = loadSettings(app.db, kind).Einheit;
-    mainMeter_ = ui::named(new QComboBox(this), QStringLiteral("HZBez"));
+    mainMeter_ = plvx::ui::named(new QComboBox(this), QStringLiteral("HZBez"));
     fillMainMeters(mainMeter_, app.db, kind);
-    consumption_ = ui::fieldEdit(this, QStringLiteral("Hauptverbrauch"));
-    sum_ = ui::named(new QLabel(this), QStringLiteral("Summenverbrauch"));
-    count_ = ui::named(new QLabel(this), QStringLiteral("Anzahl"));
-    of_ = ui::named(new QLabel(this), QStringLiteral("Anzahl_Zaehler"));
-    loss_ = ui::named(new QLabel(this), QStringLiteral("Schwund"));
+    consumption_ = plvx::ui::fieldEdit(this, QStringLiteral("Hauptverbrauch"));
+    sum_ = plvx::ui::named(new QLabel(this), QStringLiteral("Summenverbrauch"));
+    count_ = plvx::ui::named(new QLabel(this), QStringLiteral("Anzahl"));
+    of_ = plvx::ui::named(new QLabel(this), QStringLiteral("Anzahl_Zaehler"));
+    loss_ = plvx::ui::named(new QLabel(this), QStringLiteral("Schwund"));
     recompute_ = new QPushButton(kindInfo(kind).recomputeButton, this);
     recompute_->setObjectName(QStringLiteral("BitBtnBerechnen"));
 
@@ -123,7 +123,7 @@ TFAbWasserAbSchwund::TFAbWasserAbSchwund(AppContext& app, MeterKind kind, QWidge
     counts->addWidget(new QLabel(QStringLiteral("Zählern"), this));
     form->addRow(QStringLiteral("eingegangen"), counts);
     form->addRow(QStringLiteral("Differenz (Schwund) (") + unit + u')', loss_);
-    const ui::ButtonRow row = ui::addButtonRow(this);
+    const plvx::ui::ButtonRow row = plvx::ui::addButtonRow(this);
     ok_ = row.ok;
     ok_->setObjectName(QStringLiteral("BitBtnOK"));
     connect(ok_, &QPushButton::clicked, this, [this] {

@@ -30,7 +30,7 @@ public:
     int createdMeter() const { return created_; }
     QLineEdit* designationEdit() const { return designation_; }
     QComboBox* gardenChoice() const { return garden_; }
-    ui::DateEdit* dateEdit() const { return date_; }
+    plvx::ui::DateEdit* dateEdit() const { return date_; }
     QLineEdit* standEdit() const { return stand_; }
     QPushButton* okButton() const { return ok_; }
 
@@ -42,9 +42,9 @@ private:
     int created_ = 0;
     QLineEdit* designation_ = nullptr;
     QComboBox* garden_ = nullptr;
-    ui::DateEdit* date_ = nullptr;
+    plvx::ui::DateEdit* date_ = nullptr;
     QLineEdit* stand_ = nullptr;
-    ui::MoneyEdit* credit_ = nullptr;
+    plvx::ui::MoneyEdit* credit_ = nullptr;
     QComboBox* priceClass_ = nullptr;
     QComboBox* mainMeter_ = nullptr;
     QPushButton* ok_ = nullptr;

@@ -41,9 +41,9 @@ TFAbWasserZStErf::TFAbWasserZStErf(AppContext& app, MeterKind kind, int izn, QWi
     info->addRow(QStringLiteral("Verbrauch Vorjahr"),
                  new QLabel(previous ? QString::number(*previous) + u' ' + unit : QString(), this));
 
-    date_ = ui::named(new ui::DateEdit(this), QStringLiteral("Ablesedatum"));
+    date_ = plvx::ui::named(new plvx::ui::DateEdit(this), QStringLiteral("Ablesedatum"));
     date_->setText(lastEnteredReadingDate());
-    stand_ = ui::fieldEdit(this, QStringLiteral("Stand"));
+    stand_ = plvx::ui::fieldEdit(this, QStringLiteral("Stand"));
     auto* inputs = new QFormLayout;
     inputs->addRow(QStringLiteral("Ablesedatum"), date_);
     inputs->addRow(QStringLiteral("Zählerstand"), stand_);

@@ -25,7 +25,7 @@ public:
     // The user asked for the next meter ("Ja" to the question of "Weiter").
     bool nextRequested() const { return next_; }
 
-    ui::DateEdit* dateEdit() const { return date_; }
+    plvx::ui::DateEdit* dateEdit() const { return date_; }
     QLineEdit* standEdit() const { return stand_; }
     QRadioButton* interimButton() const { return interim_; }
     QPushButton* weiterButton() const { return weiter_; }
@@ -37,7 +37,7 @@ private:
     MeterKind kind_;
     int izn_;
     bool next_ = false;
-    ui::DateEdit* date_ = nullptr;
+    plvx::ui::DateEdit* date_ = nullptr;
     QLineEdit* stand_ = nullptr;
     QRadioButton* annual_ = nullptr;
     QRadioButton* interim_ = nullptr;
