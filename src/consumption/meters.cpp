@@ -357,4 +357,8 @@ std::optional<Tenant> loadTenantPerson(storage::Database& db, int pnr) {
     return Tenant{r->toInt("PNr"), r->text("Name"), r->text("Vorname"), r->text("Geschlecht")};
 }
 
+std::optional<storage::Row> gardenOfMeter(storage::Database& db, const QString& GNr) {
+    return db.selectOne(QStringLiteral("SELECT Kolonie, GBez FROM GARTEN WHERE GNr = ?"), {GNr});
+}
+
 }  // namespace plvx::consumption

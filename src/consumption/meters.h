@@ -29,6 +29,8 @@ struct MeterData {
 };
 
 std::optional<MeterData> loadMeter(storage::Database& db, MeterKind kind, int izn);
+// Colony and designation of the garden a meter belongs to (fields Kolonie, GBez).
+std::optional<storage::Row> gardenOfMeter(storage::Database& db, const QString& GNr);
 // A meter from a query row holding the meter table's columns.
 MeterData meterFromRow(const storage::Row& row);
 // The meters not deleted, in sort-key order.

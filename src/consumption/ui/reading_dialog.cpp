@@ -23,9 +23,7 @@ TFAbWasserZStErf::TFAbWasserZStErf(AppContext& app, MeterKind kind, int izn, QWi
     setObjectName(QStringLiteral("TFAbWasserZStErf"));
     setWindowTitle(kindInfo(kind).dialogPrefix + QStringLiteral("Zählerstand erfassen"));
     const auto meter = loadMeter(app.db, kind, izn);
-    const auto garden = meter ? app.db.selectOne(QStringLiteral("SELECT Kolonie, GBez FROM GARTEN WHERE GNr = ?"),
-                                                 {meter->GNr})
-                              : std::nullopt;
+    const auto garden = meter ? gardenOfMeter(app.db, meter->GNr) : std::nullopt;
     const auto last = lastReading(app.db, kind, izn);
     const auto annual = lastAnnualReading(app.db, kind, izn);
     const QString unit = loadSettings(app.db, kind).Einheit;
