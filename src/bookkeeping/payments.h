@@ -1,0 +1,97 @@
+#pragma once
+// Payments of annual invoices: single payments and refunds of credits, and the reversal of a
+// payment record. Each is one booking between a payment account and the receivables account of
+// annual invoices, made by the posting rule, a ZAHLUNG record and the invoice's remaining amount,
+// all in one transaction. Payments are booked in the calendar year.
+
+#include "common/money.h"
+#include "storage/app_context.h"
+#include "storage/database.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace plvx::bookkeeping {
+
+// "Bankkonto 1", "Bankkonto 2", "Kasse 1", "Kasse 2": ZAHLUNGSSTEUERUNG rows 1, 2, 5, 6.
+enum class PaymentKind { Bank1, Bank2, Cash1, Cash2 };
+QString steeringKeyOf(PaymentKind kind);
+// "bank1", "bank2", "kasse1", "kasse2".
+std::optional<PaymentKind> paymentKindByName(const QString& name);
+
+// The calendar year (PROGRAMMSTATUS.Kalenderjahr).
+int calendarYearOf(storage::Database& db);
+// IKNr of the payment account of `kind` in the calendar year, or 0 when it is not set up.
+int paymentAccountIknr(storage::Database& db, PaymentKind kind);
+// IKNr of the receivables account of annual invoices in the calendar year, or 0.
+int receivablesIknr(storage::Database& db);
+// All four payment accounts exist in the calendar year; else "Zahlungskonten nicht eingerichtet!".
+bool paymentAccountsReady(AppContext& app);
+// The invoice year the payment window starts with: the calendar year, or the year before while
+// the billing year is the calendar year.
+int defaultInvoiceYear(storage::Database& db);
+
+struct Invoice {
+    qint64 Rechnungsnr = 0;
+    int Rechnungsjahr = 0;
+    int PNr = 0;
+    QString Bezeichnung;
+    Money Rechnungsbetrag;
+    Money Restbetrag;
+    QString Zahlungsdatum;
+
+    static Invoice fromRow(const storage::Row& r);
+};
+
+std::optional<Invoice> invoiceByNumber(storage::Database& db, qint64 rnr);
+// Remaining amount not 0, of the year, by Bezeichnung.
+std::vector<Invoice> openInvoices(storage::Database& db, int year);
+// Invoices of the calendar year with a payment date: those a payment of may be reversed.
+std::vector<Invoice> reversibleInvoices(storage::Database& db);
+
+// The field checks: an empty text when fine, else the message.
+QString checkPaymentDate(storage::Database& db, const QString& dateText);
+QString checkPaymentAmount(const std::optional<Money>& amount, const Invoice& invoice);
+
+struct PaymentInput {
+    qint64 Rechnungsnr = 0;
+    Money Betrag;
+    QString Datum;  // dd.mm.yyyy
+    PaymentKind kind = PaymentKind::Bank1;
+    QString Belegnr;
+    bool confirm = true;  // "Buchung der Zahlung bestätigen"
+};
+
+// "Buchen": checks, the confirmation, then booking, record and invoice in one transaction.
+// The new booking number, or nothing when refused, cancelled or failed (each with its message).
+[[nodiscard]] std::optional<int> bookPayment(AppContext& app, const PaymentInput& in);
+
+// A payment record as the reversal dialog lists it.
+struct PaymentRecord {
+    int ZNr = 0;
+    qint64 RNr = 0;
+    int ZBNr = 0;
+    QString ResString;
+    QString Datum;
+    QString Text;
+    Money Betrag;  // the booking's amount
+};
+
+// The records of the invoice that may be reversed: not reversed yet, no reversal record.
+std::vector<PaymentRecord> reversiblePayments(storage::Database& db, qint64 rnr);
+// Every payment record of the invoice, oldest first.
+std::vector<PaymentRecord> paymentRecords(storage::Database& db, qint64 rnr);
+
+// "Storno" of the record `zNr`: the opposite booking today, the record marked "-…", a "STORNO"
+// record, the remaining amount restored. The new booking number, or nothing (with a message).
+[[nodiscard]] std::optional<int> reversePayment(AppContext& app, int zNr);
+
+// Runs `write` (which returns the new booking number, or nothing after the creator's report) in
+// one transaction: a refused posting shows its message, a storage failure the storage-error report
+// and then `failureMessage` (if any); either way everything is rolled back.
+[[nodiscard]] std::optional<int> inPaymentTransaction(AppContext& app, const std::function<std::optional<int>()>& write,
+                                                      const QString& failureMessage = QString());
+
+}  // namespace plvx::bookkeeping

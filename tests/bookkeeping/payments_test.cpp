@@ -1,0 +1,182 @@
+// Payments of annual invoices: single payments, credits, reversals and the collective payment of a
+// SEPA file, with their texts and remaining amounts; the receivables account stays equal to the
+// open invoices, also as `ledger` reads the exported journal.
+#include "bank/bank_check.h"
+#include "bank/sepa_file.h"
+#include "bookkeeping/collective_payment.h"
+#include "bookkeeping/journal_export.h"
+#include "bookkeeping/payment_accounts.h"
+#include "bookkeeping/payments.h"
+#include "bookkeeping/posting_rule.h"
+#include "books_fixture.h"
+#include "ledger_support.h"
+#include "storage/record_creators.h"
+#include "support/collection_fixture.h"
+
+using namespace plvx;
+using namespace plvx::bookkeeping;
+using plvx::test::eur;
+
+namespace {
+
+class Payments : public test::Books {
+protected:
+    Payments() : test::Books(QDate(2026, 3, 1)), c(a.db(), 2026) {}
+
+    void SetUp() override {
+        confirm("b");
+        for (int knr : {1000, 1200, 1401, 2100}) open(knr);
+        PaymentAccounts pa(app);
+        pa.open();
+        ASSERT_TRUE(pa.applyDefaults());
+        ASSERT_TRUE(pa.save());
+        a.ui.clearRecord();
+    }
+
+    // A posted invoice: its receivable booked by the posting rule.
+    qint64 invoice(int pnr, const char* name, const char* amount) {
+        c.person(pnr, QString::fromUtf8(name), QStringLiteral("Vorname"));
+        c.mandate(pnr, QStringLiteral("M-%1").arg(pnr));
+        const Money m = eur(amount);
+        const qint64 rnr = c.invoice(pnr, m);
+        storage::TFTabFunc creators(a.db(), a.ui, a.log());
+        BookingInput b{.Jahr = 2026, .Konto = acc(2100).IKNr, .Gegenkonto = acc(1401).IKNr,
+                       .Betrag = m.isNegative() ? -m : m, .Buchungstyp = m.isNegative() ? kSoll : kHaben,
+                       .Belegnr = QString::number(rnr), .Datum = QStringLiteral("01.03.2026"),
+                       .Text = QString::fromUtf8(name)};
+        EXPECT_TRUE(createBooking(a.db(), creators, b));
+        return rnr;
+    }
+
+    Money rest(qint64 rnr) { return invoiceByNumber(a.db(), rnr)->Restbetrag; }
+    QString lastText() { return a.db().scalar(QStringLiteral("SELECT Text FROM BUCHUNG ORDER BY BNr DESC LIMIT 1")).toString(); }
+    QString kindOf(int bnr) { return a.db().scalar(QStringLiteral("SELECT ResString FROM ZAHLUNG WHERE ZBNr = ?"), {bnr}).toString(); }
+
+    // Receivables (debit minus credit) equal to the open amounts, in KONTO and as ledger sums it.
+    void expectReceivablesMatchOpenInvoices() {
+        const Money open = Money::fromUnits(a.db().scalar(QStringLiteral("SELECT COALESCE(SUM(Restbetrag), 0) FROM JAHRESRECHNUNG")).toLongLong());
+        const auto r = acc(1401);
+        EXPECT_EQ(r.Soll - r.Haben, open);
+        const QString journal = a.paths().startDir + QStringLiteral("/buch.ledger");
+        writeLedgerJournal(a.db(), 2026, journal);
+        EXPECT_EQ(test::ledgerBalances(journal).value(1401), divRoundHalfAway(open.units(), 100));
+    }
+
+    std::optional<int> pay(qint64 rnr, const char* amount, PaymentKind kind = PaymentKind::Bank1) {
+        return bookPayment(app, {rnr, eur(amount), QStringLiteral("10.03.2026"), kind, QStringLiteral("B1"), false});
+    }
+
+    test::Collection c;
+};
+
+TEST_F(Payments, SinglePaymentsCreditsAndReversalsWithTheirTexts) {
+    const qint64 r1 = invoice(1, "Albers", "120,00");
+    const qint64 r2 = invoice(2, "Brandt", "80,50");
+    const qint64 r3 = invoice(3, "Claus", "-25,50");
+    struct Step {
+        qint64 rnr;
+        const char* amount;
+        const char* text;
+        const char* kind;
+        const char* restAfter;
+    };
+    for (const Step& s : {Step{r1, "50,00", "Teilzahlung  Albers 2026", "TZAHLUNG", "70,00"},
+                          Step{r1, "70,00", "Restzahlung  Albers 2026", "TZAHLUNG", "0,00"},
+                          Step{r2, "80,50", "Zahlung  Brandt 2026", "ZAHLUNG", "0,00"},
+                          Step{r3, "-25,50", "Gutschrift  Claus 2026", "GUTSCHRIFT", "0,00"}}) {
+        SCOPED_TRACE(s.text);
+        const auto bnr = pay(s.rnr, s.amount);
+        ASSERT_TRUE(bnr);
+        EXPECT_EQ(lastText(), QString::fromUtf8(s.text));
+        EXPECT_EQ(kindOf(*bnr), QString::fromUtf8(s.kind));
+        EXPECT_EQ(rest(s.rnr), eur(s.restAfter));
+        expectReceivablesMatchOpenInvoices();
+    }
+    // the refund of the credit is on the credit side of the bank account
+    EXPECT_EQ(a.db().scalar(QStringLiteral("SELECT Buchungstyp FROM BUCHUNG ORDER BY BNr DESC LIMIT 1")).toString(), kHaben);
+    EXPECT_EQ(acc(1200).Soll - acc(1200).Haben, eur("175,00"));
+
+    // reversal of the part payment: the opposite booking, the record marked, the rest back
+    const auto records = reversiblePayments(a.db(), r1);
+    ASSERT_EQ(records.size(), 2u);
+    ASSERT_TRUE(reversePayment(app, records.front().ZNr));
+    EXPECT_EQ(lastText(), QStringLiteral("STORNO Albers 2026"));
+    EXPECT_EQ(rest(r1), eur("50,00"));
+    EXPECT_EQ(a.db().scalar(QStringLiteral("SELECT ResString FROM ZAHLUNG WHERE ZNr = ?"), {records.front().ZNr}).toString(),
+              QStringLiteral("-TZAHLUNG"));
+    EXPECT_EQ(reversiblePayments(a.db(), r1).size(), 1u);
+    ASSERT_TRUE(reversePayment(app, records.back().ZNr));
+    EXPECT_EQ(rest(r1), eur("120,00"));
+    EXPECT_EQ(invoiceByNumber(a.db(), r1)->Zahlungsdatum, QString());
+    // the credit's refund reversed: the credit is open again
+    ASSERT_TRUE(reversePayment(app, reversiblePayments(a.db(), r3).front().ZNr));
+    EXPECT_EQ(rest(r3), eur("-25,50"));
+    expectReceivablesMatchOpenInvoices();
+}
+
+TEST_F(Payments, RefusedPaymentsChangeNothing) {
+    const qint64 r1 = invoice(1, "Albers", "120,00");
+    const qint64 r3 = invoice(3, "Claus", "-25,50");
+    const int bookings = count(QStringLiteral("SELECT COUNT(*) FROM BUCHUNG"));
+    EXPECT_FALSE(pay(r1, "120,01"));
+    EXPECT_FALSE(pay(r1, "0,00"));
+    EXPECT_FALSE(pay(r3, "-10,00"));  // a credit is refunded whole
+    EXPECT_FALSE(bookPayment(app, {r1, eur("10,00"), QStringLiteral("10.03.2025"), PaymentKind::Bank1, {}, false}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BUCHUNG")), bookings);
+    std::vector<QString> texts;
+    for (const auto& s : a.ui.shown()) texts.push_back(s.text);
+    EXPECT_EQ(texts, (std::vector<QString>{QStringLiteral("Betrag darf Restbetrag nicht überschreiten!"),
+                                           QStringLiteral("Der Zahlungsbetrag muß größer Null sein!"),
+                                           QStringLiteral("Betrag darf Restbetrag nicht überschreiten!"),
+                                           QStringLiteral("Ungültiges Buchungsdatum")}));
+    // the confirmation, answered with Cancel
+    a.ui.answerOkCancel(false);
+    EXPECT_FALSE(bookPayment(app, {r1, eur("10,00"), QStringLiteral("10.03.2026"), PaymentKind::Bank1, {}, true}));
+    EXPECT_EQ(a.ui.shown().back().text, QStringLiteral("Albers 2026\r\n10,00 € werden gebucht!"));
+    EXPECT_EQ(rest(r1), eur("120,00"));
+}
+
+// Two invoices in one direct-debit file: one booking of what the file settles; its reversal gives
+// each invoice back its remaining amount, earlier part payments included.
+TEST_F(Payments, CollectiveBookingAndItsReversal) {
+    a.clock.set(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    const qint64 r1 = invoice(1, "Albers", "120,00");
+    const qint64 r2 = invoice(2, "Brandt", "80,50");
+    ASSERT_EQ(bank::sepaPrecheck(app, bank::SepaKind::DirectDebit), bank::SepaPrecheck::Ok);
+    ASSERT_TRUE(bank::createSepaFile(app, bank::SepaKind::DirectDebit, QDate(2026, 3, 15)).ok);
+    const auto s = collectivePaymentOf(a.db(), 2026, QStringLiteral("L"));
+    ASSERT_TRUE(s);
+
+    ASSERT_TRUE(bookCollective(app, {s->SZNr, PaymentKind::Bank1, QStringLiteral("16.03.2026"), QStringLiteral("K1")}));
+    EXPECT_EQ(a.db().scalar(QStringLiteral("SELECT Betrag FROM BUCHUNG ORDER BY BNr DESC LIMIT 1")).toLongLong(),
+              eur("200,50").units());
+    EXPECT_EQ(rest(r1), Money());
+    EXPECT_EQ(rest(r2), Money());
+    EXPECT_TRUE(collectivePaymentOf(a.db(), 2026, QStringLiteral("L"))->Ausgefuehrt);
+    expectReceivablesMatchOpenInvoices();
+
+    ASSERT_TRUE(reverseCollective(app, {s->SZNr, PaymentKind::Bank1, {}, {}}));
+    EXPECT_EQ(rest(r1), eur("120,00"));
+    EXPECT_EQ(rest(r2), eur("80,50"));
+    EXPECT_FALSE(collectivePaymentOf(a.db(), 2026, QStringLiteral("L"))->Ausgefuehrt);
+    expectReceivablesMatchOpenInvoices();
+
+    // with a part payment before: only what is open is booked, and the reversal restores it
+    ASSERT_TRUE(pay(r1, "50,00"));
+    ASSERT_TRUE(bookCollective(app, {s->SZNr, PaymentKind::Bank1, QStringLiteral("17.03.2026"), {}}));
+    EXPECT_EQ(a.db().scalar(QStringLiteral("SELECT Betrag FROM BUCHUNG ORDER BY BNr DESC LIMIT 1")).toLongLong(),
+              eur("150,50").units());
+    expectReceivablesMatchOpenInvoices();
+    // one payer's debit comes back: that share is reversed on its own
+    const auto share = reversiblePayments(a.db(), r2);
+    ASSERT_EQ(share.size(), 1u);
+    ASSERT_TRUE(reversePayment(app, share.front().ZNr));
+    EXPECT_EQ(rest(r2), eur("80,50"));
+    expectReceivablesMatchOpenInvoices();
+    ASSERT_TRUE(reverseCollective(app, {s->SZNr, PaymentKind::Bank1, {}, {}}));
+    EXPECT_EQ(rest(r1), eur("70,00"));
+    EXPECT_EQ(rest(r2), eur("80,50"));
+    expectReceivablesMatchOpenInvoices();
+}
+
+}  // namespace
