@@ -189,11 +189,23 @@ const CommandRegistration paymentCollective{{
     .run = paymentCollectiveCommand,
     .summary = QStringLiteral("Bucht die Lastschrift- (L) oder Gutschriftdatei (G) als Sammelzahlung oder storniert sie."),
     .example = QStringLiteral("payment collective book L --konto bank1 --date 05.11.2026")}};
-const CommandRegistration paymentAccountsCmd{{
-    .words = {"payment-accounts"},
-    .usage = QStringLiteral("list | set BANK1 BANK2 KASSE1 KASSE2 | default"),
-    .run = paymentAccountsCommand,
-    .summary = QStringLiteral("Zeigt oder setzt die vier Zahlungskonten des Kalenderjahres (Voreinstellung: 1200 und 1000)."),
+const CommandRegistration paymentAccountsList{{
+    .words = {"payment-accounts", "list"},
+    .usage = QString(),
+    .run = [](Context& ctx, const QStringList& args) { return paymentAccountsCommand(ctx, QStringList{"list"} + args); },
+    .summary = QStringLiteral("Zeigt die vier Zahlungskonten des Kalenderjahres."),
+    .example = QStringLiteral("payment-accounts list")}};
+const CommandRegistration paymentAccountsSet{{
+    .words = {"payment-accounts", "set"},
+    .usage = QStringLiteral("BANK1 BANK2 KASSE1 KASSE2"),
+    .run = [](Context& ctx, const QStringList& args) { return paymentAccountsCommand(ctx, QStringList{"set"} + args); },
+    .summary = QStringLiteral("Setzt die vier Zahlungskonten des Kalenderjahres (Konten 1000 bis 1299)."),
+    .example = QStringLiteral("payment-accounts set 1200 1210 1000 1000")}};
+const CommandRegistration paymentAccountsDefault{{
+    .words = {"payment-accounts", "default"},
+    .usage = QString(),
+    .run = [](Context& ctx, const QStringList& args) { return paymentAccountsCommand(ctx, QStringList{"default"} + args); },
+    .summary = QStringLiteral("Voreinstellung der Zahlungskonten: Banken 1200, Kassen 1000."),
     .example = QStringLiteral("payment-accounts default")}};
 
 }  // namespace
