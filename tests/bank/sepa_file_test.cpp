@@ -219,41 +219,41 @@ TEST(SepaFormat, FileNames) {
 // First or recurrent collection and the amendment details, from the mandates of the two years
 // before.
 TEST(SepaSequence, FromTheMandateHistory) {
-    using Spec = Collection::MandateSpec;
+    using Mandate = Collection::MandateRow;
     const QString iban = QStringLiteral("DE89370400440532013000");
     const QString otherIban = QStringLiteral("DE02500105170137075030");
     const QString bic = QStringLiteral("COBADEFFXXX");
     struct Case {
         const char* name;
-        std::vector<std::pair<int, Spec>> earlier;  // year, mandate
-        Spec current;
+        std::vector<std::pair<int, Mandate>> earlier;  // year, mandate
+        Mandate current;
         const char* block;
         bool amended;
         std::vector<const char*> contains;
     };
     const QString cred = test::kCreditorId, credName = QStringLiteral("KGV Am Teich");
     const std::vector<Case> cases{
-        {"none before", {}, Spec{"M-1"}, "LFIRST2026", false, {"<SeqTp>FRST</SeqTp>"}},
-        {"used last year", {{2025, Spec{"M-1", iban, bic, "01.05.2020", true, cred, credName}}}, Spec{"M-1"},
+        {"none before", {}, Mandate{"M-1"}, "LFIRST2026", false, {"<SeqTp>FRST</SeqTp>"}},
+        {"used last year", {{2025, Mandate{"M-1", iban, bic, "01.05.2020", true, cred, credName}}}, Mandate{"M-1"},
          "LRCUR2026", false, {"<SeqTp>RCUR</SeqTp>"}},
-        {"used two years ago", {{2024, Spec{"M-1", iban, bic, "01.05.2020", true, cred, credName}}}, Spec{"M-1"},
+        {"used two years ago", {{2024, Mandate{"M-1", iban, bic, "01.05.2020", true, cred, credName}}}, Mandate{"M-1"},
          "LRCUR2026", false, {}},
-        {"used three years ago", {{2023, Spec{"M-1", iban, bic, "01.05.2020", true, cred, credName}}}, Spec{"M-1"},
+        {"used three years ago", {{2023, Mandate{"M-1", iban, bic, "01.05.2020", true, cred, credName}}}, Mandate{"M-1"},
          "LFIRST2026", false, {}},
-        {"last year's not used", {{2025, Spec{"M-1", iban, bic, "01.05.2020", false, cred, credName}}}, Spec{"M-1"},
+        {"last year's not used", {{2025, Mandate{"M-1", iban, bic, "01.05.2020", false, cred, credName}}}, Mandate{"M-1"},
          "LFIRST2026", false, {}},
-        {"new reference", {{2025, Spec{"M-0", iban, bic, "01.05.2020", true, cred, credName}}}, Spec{"M-1"},
+        {"new reference", {{2025, Mandate{"M-0", iban, bic, "01.05.2020", true, cred, credName}}}, Mandate{"M-1"},
          "LRCUR2026", true, {"<OrgnlMndtId>M-0</OrgnlMndtId>"}},
         {"new creditor identifier",
-         {{2025, Spec{"M-1", iban, bic, "01.05.2020", true, QStringLiteral("DE26ZZZ00000012345"), credName}}},
-         Spec{"M-1"}, "LRCUR2026", true,
+         {{2025, Mandate{"M-1", iban, bic, "01.05.2020", true, QStringLiteral("DE26ZZZ00000012345"), credName}}},
+         Mandate{"M-1"}, "LRCUR2026", true,
          {"<OrgnlCdtrSchmeId>", "<Nm>KGV Am Teich</Nm>", "<Id>DE26ZZZ00000012345</Id>"}},
-        {"new creditor name", {{2025, Spec{"M-1", iban, bic, "01.05.2020", true, cred, "Gartenfreunde"}}}, Spec{"M-1"},
+        {"new creditor name", {{2025, Mandate{"M-1", iban, bic, "01.05.2020", true, cred, "Gartenfreunde"}}}, Mandate{"M-1"},
          "LRCUR2026", true, {"<Nm>Gartenfreunde</Nm>", "<Id>DE98ZZZ09999999999</Id>"}},
-        {"new IBAN at the same bank", {{2025, Spec{"M-1", otherIban, bic, "01.05.2020", true, cred, credName}}},
-         Spec{"M-1"}, "LRCUR2026", true, {"<OrgnlDbtrAcct>", "<IBAN>DE02500105170137075030</IBAN>"}},
-        {"other bank", {{2025, Spec{"M-1", otherIban, "INGDDEFFXXX", "01.05.2020", true, cred, credName}}},
-         Spec{"M-1"}, "LFIRST2026", true, {"<SeqTp>FRST</SeqTp>", "<OrgnlDbtrAgt>", "<Id>SMNDA</Id>"}},
+        {"new IBAN at the same bank", {{2025, Mandate{"M-1", otherIban, bic, "01.05.2020", true, cred, credName}}},
+         Mandate{"M-1"}, "LRCUR2026", true, {"<OrgnlDbtrAcct>", "<IBAN>DE02500105170137075030</IBAN>"}},
+        {"other bank", {{2025, Mandate{"M-1", otherIban, "INGDDEFFXXX", "01.05.2020", true, cred, credName}}},
+         Mandate{"M-1"}, "LFIRST2026", true, {"<SeqTp>FRST</SeqTp>", "<OrgnlDbtrAgt>", "<Id>SMNDA</Id>"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -261,7 +261,7 @@ TEST(SepaSequence, FromTheMandateHistory) {
         AppContext app = a.app();
         Collection c(a.db(), 2026);
         c.person(7, QStringLiteral("Schulz"), QStringLiteral("Eva"));
-        for (const auto& [year, spec] : k.earlier) c.mandate(7, year, spec);
+        for (const auto& [year, row] : k.earlier) c.mandate(7, year, row);
         c.mandate(7, 2026, k.current);
         c.invoice(7, eur("80,00"));
         ASSERT_EQ(sepaPrecheck(app, SepaKind::DirectDebit), SepaPrecheck::Ok);

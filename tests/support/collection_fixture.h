@@ -50,7 +50,7 @@ public:
         return pnr;
     }
 
-    struct MandateSpec {
+    struct MandateRow {
         QString MandatID;
         QString IBAN = QStringLiteral("DE89370400440532013000");
         QString BIC = QStringLiteral("COBADEFFXXX");
@@ -59,14 +59,14 @@ public:
         QString CreditorID;
         QString CreditorName;
     };
-    void mandate(int pnr, int year, const MandateSpec& m) {
+    void mandate(int pnr, int year, const MandateRow& m) {
         storage::Values v{{"PNr", pnr},           {"Jahr", QString::number(year)}, {"MandatID", m.MandatID},
                           {"IBAN", m.IBAN},       {"BIC", m.BIC},                  {"Verwendet", m.Verwendet},
                           {"CreditorID", m.CreditorID}, {"CreditorName", m.CreditorName}};
         if (!m.MandatDatum.isEmpty()) v.emplace_back("MandatDatum", m.MandatDatum);
         storage::insertRow(db_, QStringLiteral("MANDAT"), v);
     }
-    void mandate(int pnr, const QString& id) { mandate(pnr, year_, MandateSpec{id}); }
+    void mandate(int pnr, const QString& id) { mandate(pnr, year_, MandateRow{id}); }
 
     // The invoice of the person in the year: number = year digits + person digits.
     qint64 invoice(int pnr, Money amount, bool posted = true, int year = 0, const QString& ueberschrift = {}) {
