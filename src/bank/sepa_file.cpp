@@ -1,5 +1,7 @@
 #include "bank/sepa_file.h"
 
+#include "common/safe_output.h"
+
 #include "bank/bank_check.h"
 #include "bank/sepa_format.h"
 #include "bank/sepa_writer.h"
@@ -16,7 +18,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace plvx::bank {
 namespace {
@@ -255,13 +256,9 @@ std::optional<RunStop> runCreation(AppContext& app, SepaKind kind, const QDate& 
                        QStringLiteral("Datei konnte nicht ordnungsgemäß geschrieben werden!")};
 
     const QString path = QDir(folder).filePath(fileName);
-    QSaveFile saved(path);
-    if (!saved.open(QIODevice::WriteOnly))
-        return RunStop{QStringLiteral("Die SEPA-Datei konnte nicht geschrieben werden."),
+    if (const auto problem = writeFileSafely(path, file.xml))
+        return RunStop{QStringLiteral("Die SEPA-Datei konnte nicht geschrieben werden.\n") + *problem,
                        fileName + QStringLiteral(":Datei kann nicht angelegt werden")};
-    if (saved.write(file.xml) != file.xml.size() || !saved.commit())
-        return RunStop{QStringLiteral("Die SEPA-Datei konnte nicht geschrieben werden."),
-                       QStringLiteral("Fehler beim Schließen der Datei ") + fileName};
 
     storage::updateRows(db, QStringLiteral("SEPADATEI"), {{"OK", true}, {"AnzahlSaetze", file.transactions}},
                         QStringLiteral("DateiNr = ?"), {dateiNr});
