@@ -10,7 +10,8 @@ namespace {
 
 const QStringList kFunctions = {QStringLiteral("page"),  QStringLiteral("pages"), QStringLiteral("today"),
                                 QStringLiteral("rowno"), QStringLiteral("count"), QStringLiteral("sum"),
-                                QStringLiteral("join"),  QStringLiteral("currency"), QStringLiteral("any")};
+                                QStringLiteral("join"),  QStringLiteral("currency"), QStringLiteral("any"),
+                                QStringLiteral("rowpage"), QStringLiteral("rowpages")};
 
 class ExprParser {
 public:

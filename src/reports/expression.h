@@ -12,7 +12,9 @@
 //           | Conn[Key=expr].Field           the rows of Conn whose Key equals expr (first for one value,
 //                                            all of them for join())
 //   functions: page() pages() today() rowno() count() count(expr) sum(expr) join(expr, 'sep')
-//              currency() any(expr, …)
+//              currency() any(expr, …) rowpage() rowpages()
+//   rowpage() and rowpages() number the pages of one row of a block that starts a new page per
+//   row (one letter among many); elsewhere they count the whole report.
 //   sum() and count() belong in footers and add up the rows of their block, or of the nested
 //   block whose connection their argument names; count(expr) counts the rows where expr is not
 //   empty.

@@ -46,6 +46,10 @@ public:
         if (def_.summary) emitBand(*def_.summary, nullptr, 0);
         if (pages_.empty()) ensurePage();  // a report without any band still has its page
         if (pageOpen_) finishPage();
+        // Pages per row of a page-per-row block, now that all are laid out.
+        QHash<int, int> perSection;
+        for (int sec : sectionOfPage_) ++perSection[sec];
+        for (size_t i = 0; i < pages_.size(); ++i) pages_[i].rowPages = perSection.value(sectionOfPage_[i], 1);
         return std::move(pages_);
     }
 
@@ -160,6 +164,8 @@ private:
     QVariant call(const Expr& e, const DataBlock* home) {
         if (e.name == u"page") return QVariant::fromValue<qlonglong>(qlonglong(pages_.size()));
         if (e.name == u"pages") return QString(kPageCountMarker);
+        if (e.name == u"rowpage") return QVariant::fromValue<qlonglong>(qlonglong(pages_.size()) - sectionStart_);
+        if (e.name == u"rowpages") return QString(kRowPageCountMarker);
         if (e.name == u"today") return r_.today;
         if (e.name == u"currency") return r_.currency;
         if (e.name == u"rowno") {
@@ -255,6 +261,7 @@ private:
     void startPage() {
         pageOpen_ = true;
         pages_.emplace_back();
+        sectionOfPage_.push_back(section_);
         y_ = def_.top;
         if (def_.pageHeader) {
             place(*def_.pageHeader, def_.left, y_, nullptr, {});
@@ -275,6 +282,13 @@ private:
         if (!pageOpen_) return;
         finishPage();
         pageOpen_ = false;
+    }
+    // A row of a page-per-row block begins its own page count; a page already open (the title's)
+    // belongs to it.
+    void beginSection() {
+        ++section_;
+        sectionStart_ = pageOpen_ ? qlonglong(pages_.size()) - 1 : qlonglong(pages_.size());
+        if (pageOpen_) sectionOfPage_.back() = section_;
     }
     bool pageFresh() const { return !pageOpen_ || y_ <= bodyTop_ + 1e-6; }
 
@@ -451,7 +465,10 @@ private:
                 if (group.newPage && printed > 0 && !pageFresh()) newPage();
                 if (group.header) emitBand(*group.header, &d, d.row.height);
             }
-            if (d.newPagePerRow && printed > 0) newPage();
+            if (d.newPagePerRow) {
+                if (printed > 0) newPage();
+                beginSection();
+            }
 
             emitBand(d.row, &d, 0);
             ++printed;
@@ -484,6 +501,9 @@ private:
     double bodyTop_ = 0;
     bool pageOpen_ = false;
     std::vector<Open> open_;
+    int section_ = 0;            // rows of page-per-row blocks begun so far
+    qlonglong sectionStart_ = 0;  // pages before the current row's first page
+    std::vector<int> sectionOfPage_;
     std::vector<Slot> slots_;
     QHash<const Expr*, int> slotIndex_;
     QHash<const Band*, std::vector<int>> byFooter_;

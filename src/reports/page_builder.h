@@ -18,6 +18,8 @@ namespace plvx::reports {
 
 // Stands in a text for the number of pages, which is known only when the layout is done.
 inline constexpr QChar kPageCountMarker = QChar(0xE000);
+// The same for the pages of one row of a block that starts a new page per row.
+inline constexpr QChar kRowPageCountMarker = QChar(0xE001);
 
 struct DrawItem {
     Element::Kind kind = Element::Kind::Text;
@@ -34,6 +36,7 @@ struct DrawItem {
 
 struct Page {
     std::vector<DrawItem> items;
+    int rowPages = 1;  // pages of the row this page belongs to (rowpages())
 };
 
 QFont toQFont(const FontSpec& font);

@@ -40,6 +40,7 @@ void paintPages(const std::vector<Page>& pages, QPainter& p, QPagedPaintDevice& 
                 QFont font = toQFont(item.font);
                 QString text = item.text;
                 text.replace(kPageCountMarker, pageCount);
+                text.replace(kRowPageCountMarker, QString::number(pages[i].rowPages));
                 const QRectF r = px(item.rect);
                 if (!item.wrap) text = fitText(p, font, text, r.width(), item.align);
                 p.setFont(font);
