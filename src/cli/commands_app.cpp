@@ -2,6 +2,8 @@
 // backup of the data directory, and loading a backup back.
 #include "app/startup.h"
 #include "cli/cli.h"
+#include "cli/report_output.h"
+#include "reports/manual.h"
 #include "reports/report_files.h"
 #include "storage/backup.h"
 
@@ -78,6 +80,21 @@ int restoreCommand(Context& ctx, const QStringList& args) {
     return kOk;
 }
 
+// Writes the user manual, by default where the window's "Handbuch" opens it.
+int manualCommand(Context& ctx, const QStringList& args) {
+    ArgParser parser(args, {QStringLiteral("pdf")});
+    if (!parser.positional().isEmpty()) throw UsageError{QStringLiteral("Aufruf: plvx-cli manual [--pdf DATEI]")};
+    const QString target = parser.value(QStringLiteral("pdf")).isEmpty()
+                               ? reports::manualFile(ctx.paths().startDir)
+                               : QDir(QDir::currentPath()).absoluteFilePath(parser.value(QStringLiteral("pdf")));
+    if (const auto error = reports::ensureManual(target)) {
+        ctx.err(*error);
+        return kFailed;
+    }
+    ctx.out(QStringLiteral("Das Handbuch steht in %1.").arg(QDir::toNativeSeparators(target)));
+    return kOk;
+}
+
 const CommandRegistration start{{
     .words = {"start"},
     .usage = QString(),
@@ -98,6 +115,13 @@ const CommandRegistration restore{{
     .run = restoreCommand,
     .summary = QStringLiteral("Lädt eine Sicherung: erst geprüft, die aktuellen Daten vorher gesichert."),
     .example = QStringLiteral("restore DaSi/2026-03-01_10-00-00")}};
+const PageCommand manual{{
+    .words = {"manual"},
+    .usage = QStringLiteral("[--pdf DATEI]"),
+    .run = manualCommand,
+    .summary = QStringLiteral("Schreibt das Handbuch als PDF (Vorgabe: Infos/Handbuch8.pdf im Startverzeichnis)."),
+    .example = QStringLiteral("manual --pdf handbuch.pdf"),
+    .details = QStringLiteral("--pdf DATEI  wohin das Handbuch geschrieben wird")}};
 
 }  // namespace
 }  // namespace plvx::cli

@@ -13,6 +13,7 @@
 #include "common/clock.h"
 #include "common/interaction.h"
 #include "common/protocol_log.h"
+#include "reports/manual.h"
 #include "reports/report_files.h"
 #include "storage/backup.h"
 
@@ -504,9 +505,11 @@ void TFMain::associationChosen(const QString& name) {
 // --- tools and the bottom bar -------------------------------------------------------------
 
 void TFMain::manualCommand() {
-    const QString manual = QDir(dm_.startDir()).filePath(QStringLiteral("Infos/Handbuch8.pdf"));
-    if (!QFileInfo::exists(manual)) {
-        ui_.information(QStringLiteral("Das Handbuch %1 ist nicht vorhanden.").arg(QDir::toNativeSeparators(manual)));
+    // The manual is printed from the text the program carries, when missing or out of date.
+    const QString manual = reports::manualFile(dm_.startDir());
+    if (const auto error = reports::ensureManual(manual)) {
+        ui_.error(QStringLiteral("Das Handbuch %1 kann nicht geschrieben werden: %2")
+                      .arg(QDir::toNativeSeparators(manual), *error));
         return;
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
