@@ -1,7 +1,7 @@
 // The batch water settlement of n meters whose readings are captured, against a raw SQLite write
 // of the same settlement rows into the same table in the same run. The counter "ratio" is the
-// batch's time over the raw write's; the batch also reads every meter's tenant, garden, readings
-// and main meter and writes its credit and protocol lines.
+// batch's time over the raw write's, "cpu_ratio" the same in CPU time; the batch also reads
+// every meter's tenant, garden, readings and main meter and writes its credit and protocol lines.
 #include "common/clock.h"
 #include "common/protocol_log.h"
 #include "common/scripted_interaction.h"
@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <sqlite3.h>
 
 using namespace plvx;
@@ -47,11 +48,24 @@ void fillMeters(Database& db, int n) {
     tx.commit();
 }
 
+// CPU time of this process: on a machine shared with builds the wall-clock ratio swings with
+// the load, the CPU ratio much less.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // The rows the batch wrote, written again with SQLite's own prepared statement.
-double rawWriteSeconds(Database& db) {
+struct Seconds {
+    double wall = 0, cpu = 0;
+};
+
+Seconds rawWriteSeconds(Database& db) {
     const auto rows = db.select("SELECT * FROM WABRECHNUNG ORDER BY RNr");
     db.exec("DELETE FROM WABRECHNUNG");
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = cpuSeconds();
     sqlite3* h = db.handle();
     sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
@@ -80,7 +94,7 @@ double rawWriteSeconds(Database& db) {
     }
     sqlite3_finalize(st);
     sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), cpuSeconds() - cpuStart};
 }
 
 void BM_WaterBatchSettlement(benchmark::State& state) {
@@ -101,16 +115,19 @@ void BM_WaterBatchSettlement(benchmark::State& state) {
         fillMeters(*db, n);
 
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = cpuSeconds();
         const auto result = consumption::settleAll(app, consumption::MeterKind::Water, QStringLiteral("01.03.2026"));
         const double settle = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double settleCpu = cpuSeconds() - cpuStart;
         if (!result || result->created != n) {
             state.SkipWithError("the batch did not settle every meter");
             return;
         }
-        const double raw = rawWriteSeconds(*db);
+        const Seconds raw = rawWriteSeconds(*db);
         state.SetIterationTime(settle);
-        state.counters["raw_s"] = raw;
-        state.counters["ratio"] = settle / raw;
+        state.counters["raw_s"] = raw.wall;
+        state.counters["ratio"] = settle / raw.wall;
+        state.counters["cpu_ratio"] = settleCpu / raw.cpu;
     }
     state.SetItemsProcessed(state.iterations() * n);
 }

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <variant>
 
 namespace plvx::consumption {
@@ -78,15 +79,48 @@ QString gardenDesignation(storage::Database& db, const QString& gnr) {
 struct FoundReading {
     int ENr = 0;
     double Stand = 0;
-    QDate date;
+    QString Ablesedatum;
 };
-std::optional<FoundReading> readingOf(storage::Database& db, const KindInfo& k, int izn, int year, const QString& art) {
-    const auto r = db.selectOne(QStringLiteral("SELECT ENr, Stand, Ablesedatum FROM ") + k.readingTable +
-                                    QStringLiteral(" WHERE ZNr = ? AND Jahr = ? AND Art = ? ORDER BY ENr LIMIT 1"),
-                                {izn, year, art});
-    if (!r) return std::nullopt;
-    return FoundReading{r->toInt("ENr"), r->real("Stand"), parseDate(r->text("Ablesedatum")).value_or(QDate())};
-}
+
+// Where a settlement finds a meter's readings, looked up by (meter, year, kind of reading), the
+// first in ENr order. A single settlement asks the table; the batch reads the readings of the
+// period's two years once, so that no meter costs a query of its own.
+class ReadingLookup {
+public:
+    ReadingLookup(storage::Database& db, const KindInfo& k) : db_(db), k_(k) {}
+
+    void preload(const SettlementPeriod& p) {
+        storage::Statement st = db_.prepare(QStringLiteral("SELECT ZNr, Jahr, Art, ENr, Stand, Ablesedatum FROM ") +
+                                            k_.readingTable + QStringLiteral(" WHERE Jahr IN (?, ?) ORDER BY ENr"));
+        st.bind(1, p.Zaehler1).bind(2, p.Zaehler2);
+        while (st.next())
+            found_.try_emplace(key(st.column(0).toInt(), st.column(1).toInt(), st.column(2).toString()),
+                               FoundReading{st.column(3).toInt(), st.column(4).toDouble(), st.column(5).toString()});
+        preloaded_ = true;
+    }
+
+    std::optional<FoundReading> find(int izn, int year, const QString& art) {
+        if (preloaded_) {
+            const auto it = found_.find(key(izn, year, art));
+            if (it == found_.end()) return std::nullopt;
+            return it->second;
+        }
+        const auto r = db_.selectOne(QStringLiteral("SELECT ENr, Stand, Ablesedatum FROM ") + k_.readingTable +
+                                         QStringLiteral(" WHERE ZNr = ? AND Jahr = ? AND Art = ? ORDER BY ENr LIMIT 1"),
+                                     {izn, year, art});
+        if (!r) return std::nullopt;
+        return FoundReading{r->toInt("ENr"), r->real("Stand"), r->text("Ablesedatum")};
+    }
+
+private:
+    static qint64 key(int izn, int year, const QString& art) {
+        return (qint64(izn) << 20) | (qint64(year & 0x7ffff) << 1) | (art == kInterimReading ? 1 : 0);
+    }
+    storage::Database& db_;
+    const KindInfo& k_;
+    bool preloaded_ = false;
+    std::unordered_map<qint64, FoundReading> found_;
+};
 
 // Everything one settlement of one meter stands on, read before anything is written.
 struct MeterCase {
@@ -101,25 +135,25 @@ struct ReadingPair {
     std::optional<FoundReading> opening, closing;
     int missingYear = 0;
 };
-ReadingPair readingsFor(storage::Database& db, const KindInfo& k, int izn, SettlementType t, const SettlementPeriod& p) {
+ReadingPair readingsFor(ReadingLookup& readings, int izn, SettlementType t, const SettlementPeriod& p) {
     ReadingPair pair;
     auto interimReading = [&] {
-        auto z = readingOf(db, k, izn, p.Zaehler2, kInterimReading);
-        return z ? z : readingOf(db, k, izn, p.Zaehler1, kInterimReading);
+        auto z = readings.find(izn, p.Zaehler2, kInterimReading);
+        return z ? z : readings.find(izn, p.Zaehler1, kInterimReading);
     };
     if (t == SettlementType::EmZ) {
         pair.opening = interimReading();
-        pair.closing = readingOf(db, k, izn, p.Zaehler2, kAnnualReading);
+        pair.closing = readings.find(izn, p.Zaehler2, kAnnualReading);
         if (!pair.opening) pair.missingYear = p.Zaehler2;
         else if (!pair.closing) pair.missingYear = p.Zaehler2;
     } else if (isInterim(t)) {
-        pair.opening = readingOf(db, k, izn, p.Zaehler1, kAnnualReading);
+        pair.opening = readings.find(izn, p.Zaehler1, kAnnualReading);
         pair.closing = interimReading();
         if (!pair.opening) pair.missingYear = p.Zaehler1;
         else if (!pair.closing) pair.missingYear = p.Zaehler2;
     } else {
-        pair.opening = readingOf(db, k, izn, p.Zaehler1, kAnnualReading);
-        pair.closing = readingOf(db, k, izn, p.Zaehler2, kAnnualReading);
+        pair.opening = readings.find(izn, p.Zaehler1, kAnnualReading);
+        pair.closing = readings.find(izn, p.Zaehler2, kAnnualReading);
         if (!pair.opening) pair.missingYear = p.Zaehler1;
         else if (!pair.closing) pair.missingYear = p.Zaehler2;
     }
@@ -201,9 +235,9 @@ enum class Caller { Dialog, Batch };
 std::optional<int> writeSettlement(AppContext& app, MeterKind kind, const MeterCase& c, SettlementType t,
                                    const SettlementPeriod& period, const KindSettings& settings,
                                    const QString& invoiceDate, int zwvDays, Caller caller,
-                                   const LogLine& protocol, SettlementInserter& inserter) {
+                                   const LogLine& protocol, SettlementInserter& inserter, ReadingLookup& lookup) {
     const KindInfo& k = kindInfo(kind);
-    const ReadingPair readings = readingsFor(app.db, k, c.meter.IZNr, t, period);
+    const ReadingPair readings = readingsFor(lookup, c.meter.IZNr, t, period);
     const bool withReadings = readings.opening && readings.closing;
     if (!withReadings && t != SettlementType::EoZ && t != SettlementType::ZwN) {
         protocol(caller == Caller::Batch
@@ -218,7 +252,10 @@ std::optional<int> writeSettlement(AppContext& app, MeterKind kind, const MeterC
     if (withReadings) {
         in.opening = readings.opening->Stand;
         in.closing = readings.closing->Stand;
-        in.days = int(readings.opening->date.daysTo(readings.closing->date));
+        // Only part-year types count days; a full year is 365 whatever the dates say.
+        if (t == SettlementType::EmZ || isInterim(t))
+            in.days = int(parseDate(readings.opening->Ablesedatum).value_or(QDate())
+                              .daysTo(parseDate(readings.closing->Ablesedatum).value_or(QDate())));
     }
     in.price = settings.price(c.meter.VPreis);
     in.taxRate = settings.Mehrwertsteuersatz;
@@ -419,7 +456,8 @@ std::optional<SettlementRow> existingSettlement(AppContext& app, MeterKind kind,
 // One meter of the batch run: its standard settlement. A refusal or a storage failure is logged;
 // the meter's own writes are undone then.
 bool settleInBatch(AppContext& app, MeterKind kind, const MeterCase& c, bool hasTenant, const RunBasis& basis,
-                   const std::map<int, MainMeterData>& mains, const LogLine& protocol, SettlementInserter& inserter) {
+                   const std::map<int, MainMeterData>& mains, const LogLine& protocol, SettlementInserter& inserter,
+                   ReadingLookup& lookup) {
     if (!hasTenant) {
         protocol(c.meter.ZNr + QStringLiteral(": Kein Pächter zugeordnet."));
         return false;
@@ -434,7 +472,7 @@ bool settleInBatch(AppContext& app, MeterKind kind, const MeterCase& c, bool has
     withMain.main = main->second;
     try {
         return writeSettlement(app, kind, withMain, SettlementType::Std, basis.period, basis.settings,
-                               basis.invoiceDate, 0, Caller::Batch, protocol, inserter)
+                               basis.invoiceDate, 0, Caller::Batch, protocol, inserter, lookup)
             .has_value();
     } catch (const storage::StorageError&) {
         protocol(QStringLiteral("FEHLER: DB-Fehler beim Sichern der Abrechnung."));
@@ -550,8 +588,9 @@ std::optional<int> settleMeter(AppContext& app, MeterKind kind, const SettleRequ
         }
         c.main = *main;
         SettlementInserter inserter(app.db, kind);
+        ReadingLookup lookup(app.db, k);
         const auto rnr = writeSettlement(app, kind, c, request.type, *period, settings, invoiceDate, zwvDays,
-                                         Caller::Dialog, protocol, inserter);
+                                         Caller::Dialog, protocol, inserter, lookup);
         if (!rnr) {
             app.ui.error(kNotCreated + u'\n' + sink.last());
             return std::nullopt;
@@ -586,6 +625,8 @@ std::optional<BatchResult> settleAll(AppContext& app, MeterKind kind, const QStr
                                              QStringLiteral(" WHERE COALESCE(Geloescht, 0) = 0"))
                                    .toInt();
         SettlementInserter inserter(app.db, kind);
+        ReadingLookup lookup(app.db, k);
+        lookup.preload(basis->period);
         recountMeters(app.db, kind);
         std::map<int, MainMeterData> mains;
         for (const auto& m : listMainMeters(app.db, kind)) mains[m.IHZNr] = m;
@@ -610,7 +651,7 @@ std::optional<BatchResult> settleAll(AppContext& app, MeterKind kind, const QStr
             c.GBez = r.text("GartenBez");
             c.person = Tenant{r.toInt("TenantPNr"), r.text("TenantName"), r.text("TenantVorname"),
                               r.text("TenantGeschlecht")};
-            if (settleInBatch(app, kind, c, !r.isNull("TenantPNr"), *basis, mains, protocol, inserter))
+            if (settleInBatch(app, kind, c, !r.isNull("TenantPNr"), *basis, mains, protocol, inserter, lookup))
                 ++result.created;
             else
                 ++result.failed;

@@ -8,6 +8,11 @@ void RunProtocol::clear() { deleteRows(db_, QStringLiteral("PROTOKOLL"), QString
 
 void RunProtocol::append(const QString& text) { insertRow(db_, QStringLiteral("PROTOKOLL"), {{"Text", text}}); }
 
+void RunProtocol::append(const QStringList& lines) {
+    RowInserter insert(db_, QStringLiteral("PROTOKOLL"), {"Text"});
+    for (const QString& line : lines) insert.insert({line});
+}
+
 QStringList RunProtocol::lines() const {
     QStringList out;
     for (const Row& r : db_.select(QStringLiteral("SELECT Text FROM PROTOKOLL ORDER BY Nr"))) out << r.text("Text");

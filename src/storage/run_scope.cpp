@@ -78,7 +78,7 @@ void RunScope::end(bool keep) {
             Transaction tx(app_.db);
             RunProtocol p(app_.db);
             if (settings_.clearProtocol) p.clear();
-            for (const QString& line : protocol_) p.append(line);
+            p.append(protocol_);
             tx.commit();
         } catch (const StorageError& e) {
             reportStorageError(app_.ui, app_.log, QStringLiteral("PROTOKOLL"), e.messages());
