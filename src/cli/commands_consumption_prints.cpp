@@ -17,8 +17,8 @@ namespace {
 
 using namespace consumption;
 
-const PrintKind& kindArgument(const QString& text, const QString& usage) {
-    const PrintKind* kind = text.size() == 1 ? PrintKind::of(text.at(0)) : nullptr;
+const KindInfo& kindArgument(const QString& text, const QString& usage) {
+    const KindInfo* kind = kindInfoOf(text);
     if (!kind) throw UsageError{QStringLiteral("Art w (Wasser) oder s (Strom) erwartet: ") + text + u'\n' + usage};
     return *kind;
 }
@@ -36,7 +36,7 @@ E choose(const QMap<QString, E>& choices, const QString& text, const QString& wh
     return choices.value(text);
 }
 
-std::optional<reports::ReportRequest> readingListRequest(AppContext& app, const PrintKind& kind, const ArgParser& parser,
+std::optional<reports::ReportRequest> readingListRequest(AppContext& app, const KindInfo& kind, const ArgParser& parser,
                                                          const QString& usage) {
     static const QMap<QString, ReadingOrder> orders = {
         {QStringLiteral("zaehlernummer"), ReadingOrder::Zaehlernummer},
@@ -82,7 +82,7 @@ int printCommand(Context& ctx, const QStringList& args) {
     ArgParser parser(args, {QStringLiteral("pdf"), QStringLiteral("order"), QStringLiteral("selection"),
                             QStringLiteral("year"), QStringLiteral("rnr")});
     if (parser.positional().size() != 2 || parser.value(QStringLiteral("pdf")).isEmpty()) throw UsageError{usage};
-    const PrintKind& kind = kindArgument(parser.positional().at(0), usage);
+    const KindInfo& kind = kindArgument(parser.positional().at(0), usage);
     const QString what = parser.positional().at(1);
 
     reports::ensureReportFiles(ctx.paths().startDir);
@@ -128,8 +128,8 @@ int checkCommand(Context& ctx, const QStringList& args) {
     const QString usage = QStringLiteral("Aufruf: plvx-cli consumption check w|s gardens|tenants|settlements");
     ArgParser parser(args, {});
     if (parser.positional().size() != 2) throw UsageError{usage};
-    const PrintKind& kind = kindArgument(parser.positional().at(0), usage);
-    static const QMap<QString, int (*)(AppContext&, const PrintKind&)> checks = {
+    const KindInfo& kind = kindArgument(parser.positional().at(0), usage);
+    static const QMap<QString, int (*)(AppContext&, const KindInfo&)> checks = {
         {QStringLiteral("gardens"), &checkGardens},
         {QStringLiteral("tenants"), &checkTenants},
         {QStringLiteral("settlements"), &checkSettlements}};

@@ -12,15 +12,15 @@ namespace {
 QString today(const AppContext& app) { return app.clock.today().toString(QStringLiteral("dd.MM.yyyy")); }
 
 // Table and field names come from the kind's description, never from input.
-QString sql(const PrintKind& kind, QString text) {
-    return text.replace(QLatin1String("$METERS"), kind.meters)
-        .replace(QLatin1String("$SETTLEMENTS"), kind.settlements)
-        .replace(QLatin1String("$FLAG"), kind.gardenFlag);
+QString sql(const KindInfo& kind, QString text) {
+    return text.replace(QLatin1String("$METERS"), kind.meterTable)
+        .replace(QLatin1String("$SETTLEMENTS"), kind.settlementTable)
+        .replace(QLatin1String("$FLAG"), kind.gardenFlagField);
 }
 
 }  // namespace
 
-int checkGardens(AppContext& app, const PrintKind& kind) {
+int checkGardens(AppContext& app, const KindInfo& kind) {
     storage::RunProtocol protocol(app.db);
     {
         // One statement: every flag is repaired, or none.
@@ -45,7 +45,7 @@ int checkGardens(AppContext& app, const PrintKind& kind) {
     return count;
 }
 
-int checkTenants(AppContext& app, const PrintKind& kind) {
+int checkTenants(AppContext& app, const KindInfo& kind) {
     storage::RunProtocol protocol(app.db);
     storage::Transaction tx(app.db);
     protocol.clear();
@@ -64,13 +64,13 @@ int checkTenants(AppContext& app, const PrintKind& kind) {
     return count;
 }
 
-int checkSettlements(AppContext& app, const PrintKind& kind) {
+int checkSettlements(AppContext& app, const KindInfo& kind) {
     const auto status = storage::readProgramStatus(app.db);
     const int year = status ? status->Jahresrechnung : app.clock.year();
     storage::RunProtocol protocol(app.db);
     storage::Transaction tx(app.db);
     protocol.clear();
-    protocol.append(QStringLiteral("Prüfprotokoll ") + kind.settlementWord + u' ' + QString::number(year) +
+    protocol.append(QStringLiteral("Prüfprotokoll ") + kind.settlementPrefix + u' ' + QString::number(year) +
                     QStringLiteral(" erstellt am ") + today(app));
     protocol.append(QString(kind.settlementCheckDashes, u'-'));
     // The meter's first settlement of the year and whether it has the types that complete it.

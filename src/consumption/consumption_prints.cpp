@@ -47,16 +47,16 @@ void bindYearRows(reports::ReportRequest& r, AppContext& app, const QString& con
     bind(r, app, connection, table, where, QStringLiteral("ZNr, ENr DESC"), params);
 }
 
-void bindSettlements(reports::ReportRequest& r, AppContext& app, const PrintKind& kind, const QString& where,
+void bindSettlements(reports::ReportRequest& r, AppContext& app, const KindInfo& kind, const QString& where,
                      const QString& orderBy, const QVariantList& params = {}) {
     // The unit price keeps four decimals; the report reads it as a number.
-    bind(r, app, kind.cSettlements, kind.settlements, where, orderBy, params,
-         QStringLiteral(", ") + kind.unitPrice + QStringLiteral(" / 10000.0 AS Einzelpreis"));
+    bind(r, app, kind.cSettlements, kind.settlementTable, where, orderBy, params,
+         QStringLiteral(", ") + kind.unitPriceField + QStringLiteral(" / 10000.0 AS Einzelpreis"));
 }
 
 // Every connection of the module, released from earlier restrictions (meters and persons not
 // deleted), and the parameters all reports have.
-reports::ReportRequest base(AppContext& app, const PrintKind& kind, const QString& report, const QString& title,
+reports::ReportRequest base(AppContext& app, const KindInfo& kind, const QString& report, const QString& title,
                             int currencyYear) {
     reports::ReportRequest r;
     r.file = kind.reportFile;
@@ -65,27 +65,27 @@ reports::ReportRequest base(AppContext& app, const PrintKind& kind, const QStrin
     r.currency = currencyUnit(currencyYear);
     r.imageDir = app.paths.associationDir();
     r.previewZoom = 80;
-    bind(r, app, kind.cMeters, kind.meters, kNotDeleted, QStringLiteral("ZNr, IZNr"));
+    bind(r, app, kind.cMeters, kind.meterTable, kNotDeleted, QStringLiteral("ZNr, IZNr"));
     bind(r, app, kGarten, QStringLiteral("GARTEN"), QString(), QStringLiteral("GNr"));
     bind(r, app, kPaechter, QStringLiteral("PAECHTER"), QString(), QStringLiteral("GNr, MNr"));
     bind(r, app, kPerson, QStringLiteral("PERSON"), kNotDeleted, QStringLiteral("PNr"));
     bind(r, app, kKolonie, QStringLiteral("KOLONIE"), QString(), QStringLiteral("KolonieNr"));
-    for (const QString& c : {kind.cReadings, kind.cReadingsOld}) bindYearRows(r, app, c, kind.readings, QString(), {});
+    for (const QString& c : {kind.cReadings, kind.cReadingsOld}) bindYearRows(r, app, c, kind.readingTable, QString(), {});
     for (const QString& c : {kind.cConsumption, kind.cConsumptionOld})
-        bindYearRows(r, app, c, kind.consumption, QString(), {});
+        bindYearRows(r, app, c, kind.consumptionTable, QString(), {});
     bindSettlements(r, app, kind, QString(), QStringLiteral("ZNrSort, RNr"));
     // The bill prints the settings' invoice text only where the amounts are not taken into the
     // annual invoice.
     bind(r, app, kSettings, QStringLiteral("VERBRAUCHSABRECHNUNG"), QStringLiteral("Kennzeichen = ?"),
-         QStringLiteral("Kennzeichen"), {QString(kind.letter)},
+         QStringLiteral("Kennzeichen"), {kind.letter},
          QStringLiteral(", CASE WHEN COALESCE(Jahresrechnung, 0) = 0 THEN Rechnungstext ELSE '' END AS Hinweis"));
     r.setParameter(QStringLiteral("P_Vereinsname"),
                    app.db.scalar(QStringLiteral("SELECT Name FROM VEREIN ORDER BY rowid LIMIT 1")).toString());
     return r;
 }
 
-QString sqlFor(const PrintKind& kind, QString text) {
-    return text.replace(QLatin1String("$METERS"), kind.meters).replace(QLatin1String("$SETTLEMENTS"), kind.settlements);
+QString sqlFor(const KindInfo& kind, QString text) {
+    return text.replace(QLatin1String("$METERS"), kind.meterTable).replace(QLatin1String("$SETTLEMENTS"), kind.settlementTable);
 }
 
 QList<int> fiveYears(int newest) {
@@ -109,7 +109,7 @@ const QStringList& readingOrderCaptions() {
     return c;
 }
 
-int numberReadingList(storage::Database& db, const PrintKind& kind, ReadingSelection selection, ReadingOrder order,
+int numberReadingList(storage::Database& db, const KindInfo& kind, ReadingSelection selection, ReadingOrder order,
                       int colony, int mainMeter) {
     storage::Transaction tx(db);
     db.exec(sqlFor(kind, QStringLiteral("UPDATE $METERS SET ResInt = 0")));
@@ -203,15 +203,15 @@ QList<Choice> colonyChoices(storage::Database& db) {
     return out;
 }
 
-QList<Choice> mainMeterChoices(storage::Database& db, const PrintKind& kind) {
+QList<Choice> mainMeterChoices(storage::Database& db, const KindInfo& kind) {
     QList<Choice> out;
     for (const storage::Row& r : db.select(
-             QStringLiteral("SELECT IHZNr, HZBez FROM HAUPTZAEHLER WHERE Typ = ? ORDER BY HZNr, IHZNr"), {QString(kind.letter)}))
+             QStringLiteral("SELECT IHZNr, HZBez FROM HAUPTZAEHLER WHERE Typ = ? ORDER BY HZNr, IHZNr"), {kind.letter}))
         out.append({r.toInt(QStringLiteral("IHZNr")), r.text(QStringLiteral("HZBez"))});
     return out;
 }
 
-std::optional<reports::ReportRequest> readingList(AppContext& app, const PrintKind& kind, ReadingSelection selection,
+std::optional<reports::ReportRequest> readingList(AppContext& app, const KindInfo& kind, ReadingSelection selection,
                                                   ReadingOrder order, const ReadingListChoosers& choose) {
     std::optional<int> key;
     if (selection == ReadingSelection::Kolonie) {
@@ -248,10 +248,10 @@ std::optional<reports::ReportRequest> readingList(AppContext& app, const PrintKi
     heading += QStringLiteral(" für ") + QString::number(s.Kalenderjahr) + QStringLiteral("   erstellt am ") + today(app);
 
     reports::ReportRequest r = base(app, kind, kReadingListReport, heading, s.Jahresrechnung);
-    bind(r, app, kind.cMeters, kind.meters, QStringLiteral("ResInt > 0"), QStringLiteral("ResInt, ZNr, IZNr"));
+    bind(r, app, kind.cMeters, kind.meterTable, QStringLiteral("ResInt > 0"), QStringLiteral("ResInt, ZNr, IZNr"));
     const QString annual = QStringLiteral("Jahr = ? AND Art = 'j'");
-    bindYearRows(r, app, kind.cReadings, kind.readings, annual, {s.Kalenderjahr});
-    bindYearRows(r, app, kind.cReadingsOld, kind.readings, annual, {s.Kalenderjahr - 1});
+    bindYearRows(r, app, kind.cReadings, kind.readingTable, annual, {s.Kalenderjahr});
+    bindYearRows(r, app, kind.cReadingsOld, kind.readingTable, annual, {s.Kalenderjahr - 1});
     r.setParameter(QStringLiteral("P_Ueberschrift"), heading);
     return r;
 }
@@ -261,8 +261,8 @@ std::optional<reports::ReportRequest> readingList(AppContext& app, const PrintKi
 QList<int> consumptionOverviewYears(AppContext& app) { return fiveYears(status(app).Kalenderjahr); }
 QList<int> settlementOverviewYears(AppContext& app) { return fiveYears(status(app).Jahresrechnung); }
 
-std::optional<reports::ReportRequest> consumptionOverview(AppContext& app, const PrintKind& kind, int year) {
-    const QString ofYear = QStringLiteral("SELECT count(*) FROM ") + kind.consumption + QStringLiteral(" WHERE Jahr = ?");
+std::optional<reports::ReportRequest> consumptionOverview(AppContext& app, const KindInfo& kind, int year) {
+    const QString ofYear = QStringLiteral("SELECT count(*) FROM ") + kind.consumptionTable + QStringLiteral(" WHERE Jahr = ?");
     if (app.db.scalar(ofYear, {year}).toInt() == 0 || app.db.scalar(ofYear, {year - 1}).toInt() == 0) {
         app.ui.information(QStringLiteral("2 Keine Vergleichsdaten vorhanden."));
         return std::nullopt;
@@ -272,23 +272,23 @@ std::optional<reports::ReportRequest> consumptionOverview(AppContext& app, const
     r.previewZoom = 90;
     // Water shows the annual readings, electricity every reading of the year.
     const QString readings = kind.overviewReadsAnnualOnly ? QStringLiteral("Jahr = ? AND Art = 'j'") : QStringLiteral("Jahr = ?");
-    bindYearRows(r, app, kind.cReadings, kind.readings, readings, {year});
-    bindYearRows(r, app, kind.cReadingsOld, kind.readings, readings, {year - 1});
-    bindYearRows(r, app, kind.cConsumption, kind.consumption, QStringLiteral("Jahr = ?"), {year});
-    bindYearRows(r, app, kind.cConsumptionOld, kind.consumption, QStringLiteral("Jahr = ?"), {year - 1});
+    bindYearRows(r, app, kind.cReadings, kind.readingTable, readings, {year});
+    bindYearRows(r, app, kind.cReadingsOld, kind.readingTable, readings, {year - 1});
+    bindYearRows(r, app, kind.cConsumption, kind.consumptionTable, QStringLiteral("Jahr = ?"), {year});
+    bindYearRows(r, app, kind.cConsumptionOld, kind.consumptionTable, QStringLiteral("Jahr = ?"), {year - 1});
     r.setParameter(QStringLiteral("P_Ueberschrift"), heading);
     r.setParameter(QStringLiteral("P_Jahr"), QString::number(year));
     r.setParameter(QStringLiteral("P_Vorjahr"), QString::number(year - 1));
     return r;
 }
 
-std::optional<reports::ReportRequest> settlementOverview(AppContext& app, const PrintKind& kind, int year) {
-    if (app.db.scalar(QStringLiteral("SELECT count(*) FROM ") + kind.settlements + QStringLiteral(" WHERE Jahr = ?"), {year})
+std::optional<reports::ReportRequest> settlementOverview(AppContext& app, const KindInfo& kind, int year) {
+    if (app.db.scalar(QStringLiteral("SELECT count(*) FROM ") + kind.settlementTable + QStringLiteral(" WHERE Jahr = ?"), {year})
             .toInt() == 0) {
         app.ui.information(QStringLiteral("Keine Abrechnungsdaten vorhanden."));
         return std::nullopt;
     }
-    const QString heading = kind.settlementWord + QStringLiteral("en    ") + QString::number(year);
+    const QString heading = kind.settlementPrefix + QStringLiteral("en    ") + QString::number(year);
     reports::ReportRequest r = base(app, kind, kSettlementOverviewReport, heading, year);
     bindSettlements(r, app, kind, QStringLiteral("Jahr = ?"), QStringLiteral("ZNrSort, RNr"), {year});
     r.setParameter(QStringLiteral("P_Ueberschrift"), heading);
@@ -305,13 +305,13 @@ const QStringList& billOrderCaptions() {
     return c;
 }
 
-void clearBillMarks(storage::Database& db, const PrintKind& kind) {
+void clearBillMarks(storage::Database& db, const KindInfo& kind) {
     storage::Transaction tx(db);
     db.exec(sqlFor(kind, QStringLiteral("UPDATE $SETTLEMENTS SET RFNr = 0")));
     tx.commit();
 }
 
-std::optional<reports::ReportRequest> bills(AppContext& app, const PrintKind& kind, int year, BillOrder order,
+std::optional<reports::ReportRequest> bills(AppContext& app, const KindInfo& kind, int year, BillOrder order,
                                             const std::function<std::optional<int>(const QList<BillCandidate>&)>& chooseSingle) {
     // Interim settlements are printed from their dialog only.
     const std::vector<storage::Row> view = app.db.select(
@@ -389,9 +389,9 @@ std::optional<reports::ReportRequest> bills(AppContext& app, const PrintKind& ki
     return billReport(app, kind, year);
 }
 
-reports::ReportRequest billReport(AppContext& app, const PrintKind& kind, int year, bool advanceForm) {
+reports::ReportRequest billReport(AppContext& app, const KindInfo& kind, int year, bool advanceForm) {
     reports::ReportRequest r = base(app, kind, advanceForm ? kAdvanceBillReport : kBillReport,
-                                    kind.settlementWord + QStringLiteral("en ") + QString::number(year), year);
+                                    kind.settlementPrefix + QStringLiteral("en ") + QString::number(year), year);
     bindSettlements(r, app, kind, QStringLiteral("RFNr > 0"), QStringLiteral("RFNr"));
     r.setParameter(QStringLiteral("P_Zahljahr"), QString::number(year + 1));
     r.setParameter(QStringLiteral("P_Absender"),

@@ -6,7 +6,7 @@
 // the work fields WASSERZAEHLER.ResInt and WABRECHNUNG.RFNr (STROMZAEHLER, SABRECHNUNG), as the
 // report reads them.
 
-#include "consumption/consumption_prints_kind.h"
+#include "consumption/meter_kind.h"
 #include "reports/report_request.h"
 #include "storage/app_context.h"
 
@@ -33,7 +33,7 @@ const QStringList& readingOrderCaptions();
 // Clears ResInt of every meter of the kind and numbers the chosen meters in the chosen order
 // (`colony` counts for Kolonie, `mainMeter` (IHZNr) for Hauptzaehler). Returns how many
 // meters are listed.
-int numberReadingList(storage::Database& db, const PrintKind& kind, ReadingSelection selection, ReadingOrder order,
+int numberReadingList(storage::Database& db, const KindInfo& kind, ReadingSelection selection, ReadingOrder order,
                       int colony = 0, int mainMeter = 0);
 
 // What "Vorschau" and "Drucken" of the reading list dialog run: asks for the colony or the main
@@ -43,7 +43,7 @@ struct ReadingListChoosers {
     std::function<std::optional<int>()> colony;     // KolonieNr
     std::function<std::optional<int>()> mainMeter;  // IHZNr
 };
-std::optional<reports::ReportRequest> readingList(AppContext& app, const PrintKind& kind, ReadingSelection selection,
+std::optional<reports::ReportRequest> readingList(AppContext& app, const KindInfo& kind, ReadingSelection selection,
                                                   ReadingOrder order, const ReadingListChoosers& choose);
 
 // The colonies (number and name) and the kind's main meters (IHZNr and designation) the
@@ -53,7 +53,7 @@ struct Choice {
     QString text;
 };
 QList<Choice> colonyChoices(storage::Database& db);
-QList<Choice> mainMeterChoices(storage::Database& db, const PrintKind& kind);
+QList<Choice> mainMeterChoices(storage::Database& db, const KindInfo& kind);
 
 // ---------------------------------------------------------------- overviews
 // The years the overviews offer: the calendar year (consumption) or the billing year
@@ -63,9 +63,9 @@ QList<int> settlementOverviewYears(AppContext& app);
 
 // Consumption of `year` against the year before; nothing after "2 Keine Vergleichsdaten
 // vorhanden." when either year has no consumption rows.
-std::optional<reports::ReportRequest> consumptionOverview(AppContext& app, const PrintKind& kind, int year);
+std::optional<reports::ReportRequest> consumptionOverview(AppContext& app, const KindInfo& kind, int year);
 // The settlements of `year`; nothing after "Keine Abrechnungsdaten vorhanden.".
-std::optional<reports::ReportRequest> settlementOverview(AppContext& app, const PrintKind& kind, int year);
+std::optional<reports::ReportRequest> settlementOverview(AppContext& app, const KindInfo& kind, int year);
 
 // ---------------------------------------------------------------- bills
 // "Drucken" of the bill print dialog, by index.
@@ -84,14 +84,14 @@ struct BillCandidate {
 // Every settlement of a person is numbered, each once, next to each other. For Einzeldruck
 // `chooseSingle` gets the candidates in meter order and gives the RNr to print (nothing: none).
 // Nothing after "Es sind keine Abrechnungsdaten vorhanden!" when the year has none.
-std::optional<reports::ReportRequest> bills(AppContext& app, const PrintKind& kind, int year, BillOrder order,
+std::optional<reports::ReportRequest> bills(AppContext& app, const KindInfo& kind, int year, BillOrder order,
                                             const std::function<std::optional<int>(const QList<BillCandidate>&)>& chooseSingle = {});
 
 // The bills of the settlements marked with RFNr > 0, in that order (the settlement dialogs mark
 // their one settlement and call this). `advanceForm`: the advance-payment form.
-reports::ReportRequest billReport(AppContext& app, const PrintKind& kind, int year, bool advanceForm = false);
+reports::ReportRequest billReport(AppContext& app, const KindInfo& kind, int year, bool advanceForm = false);
 
 // Clears RFNr of every settlement of the kind (the window and the settlement dialogs on opening).
-void clearBillMarks(storage::Database& db, const PrintKind& kind);
+void clearBillMarks(storage::Database& db, const KindInfo& kind);
 
 }  // namespace plvx::consumption

@@ -16,16 +16,16 @@ QString number(const QVariant& v) {
     return QLocale(QLocale::German, QLocale::Germany).toString(v.toDouble(), 'f', 2);
 }
 
-QString sqlFor(const PrintKind& kind, QString text) {
-    return text.replace(QLatin1String("$METERS"), kind.meters)
-        .replace(QLatin1String("$READINGS"), kind.readings)
-        .replace(QLatin1String("$SETTLEMENTS"), kind.settlements)
-        .replace(QLatin1String("$FLAG"), kind.gardenFlag);
+QString sqlFor(const KindInfo& kind, QString text) {
+    return text.replace(QLatin1String("$METERS"), kind.meterTable)
+        .replace(QLatin1String("$READINGS"), kind.readingTable)
+        .replace(QLatin1String("$SETTLEMENTS"), kind.settlementTable)
+        .replace(QLatin1String("$FLAG"), kind.gardenFlagField);
 }
 
 }  // namespace
 
-std::vector<MeterEntry> meterList(storage::Database& db, const PrintKind& kind) {
+std::vector<MeterEntry> meterList(storage::Database& db, const KindInfo& kind) {
     std::vector<MeterEntry> out;
     for (const storage::Row& r : db.select(sqlFor(
              kind, QStringLiteral("SELECT IZNr, ZBez, ZNr FROM $METERS WHERE COALESCE(Geloescht, 0) = 0 ORDER BY ZNr, IZNr"))))
@@ -43,7 +43,7 @@ int nearestMeter(const std::vector<MeterEntry>& meters, const QString& typed) {
     return it == meters.end() ? int(meters.size()) - 1 : int(it - meters.begin());
 }
 
-std::optional<MeterDetails> meterDetails(storage::Database& db, const PrintKind& kind, int iznr) {
+std::optional<MeterDetails> meterDetails(storage::Database& db, const KindInfo& kind, int iznr) {
     const auto m = db.selectOne(
         sqlFor(kind, QStringLiteral(
             "SELECT M.*, H.HZBez, G.GBez, G.Kolonie, P.Name, P.Vorname, "
@@ -54,7 +54,7 @@ std::optional<MeterDetails> meterDetails(storage::Database& db, const PrintKind&
             "LEFT JOIN PERSON P ON P.PNr = (SELECT T.MNr FROM PAECHTER T WHERE T.GNr = M.GNr ORDER BY T.MNr LIMIT 1) "
             "LEFT JOIN VERBRAUCHSABRECHNUNG V ON V.Kennzeichen = ? "
             "WHERE M.IZNr = ?")),
-        {QString(kind.letter), iznr});
+        {kind.letter, iznr});
     if (!m) return std::nullopt;
     MeterDetails d;
     d.iznr = iznr;
@@ -95,7 +95,7 @@ std::optional<MeterDetails> meterDetails(storage::Database& db, const PrintKind&
     return d;
 }
 
-WindowHead windowHead(AppContext& app, const PrintKind& kind) {
+WindowHead windowHead(AppContext& app, const KindInfo& kind) {
     WindowHead h;
     const auto status = storage::readProgramStatus(app.db);
     h.billingYear = status ? status->Jahresrechnung : app.clock.year();
@@ -103,14 +103,14 @@ WindowHead windowHead(AppContext& app, const PrintKind& kind) {
     h.currency = currencyUnit(h.billingYear);
     if (const auto s = app.db.selectOne(
             QStringLiteral("SELECT Abrechnungsverfahren, Einheit FROM VERBRAUCHSABRECHNUNG WHERE Kennzeichen = ?"),
-            {QString(kind.letter)})) {
+            {kind.letter})) {
         h.method = s->text(QStringLiteral("Abrechnungsverfahren"));
         h.unit = s->text(QStringLiteral("Einheit"));
     }
     h.meterCount = app.db.scalar(sqlFor(kind, QStringLiteral(
                                      "SELECT count(*) FROM $METERS M JOIN HAUPTZAEHLER H ON H.IHZNr = M.HZNr AND H.Typ = ? "
                                      "WHERE COALESCE(M.Geloescht, 0) = 0")),
-                                 {QString(kind.letter)}).toInt();
+                                 {kind.letter}).toInt();
     return h;
 }
 
@@ -133,10 +133,10 @@ int nearestPerson(const std::vector<PersonEntry>& persons, const QString& typed)
     return persons.empty() ? -1 : int(persons.size()) - 1;
 }
 
-std::optional<int> meterOfPerson(AppContext& app, const PrintKind& kind, int pnr) {
+std::optional<int> meterOfPerson(AppContext& app, const KindInfo& kind, int pnr) {
     const auto tenancy = app.db.selectOne(QStringLiteral("SELECT GNr FROM PAECHTER WHERE MNr = ? ORDER BY GNr LIMIT 1"), {pnr});
     if (!tenancy) {
-        app.ui.information(QStringLiteral("Kein Pächter, d.h. keine ") + kind.settlementWord + u'!');
+        app.ui.information(QStringLiteral("Kein Pächter, d.h. keine ") + kind.settlementPrefix + u'!');
         return std::nullopt;
     }
     const auto garden = app.db.selectOne(sqlFor(kind, QStringLiteral("SELECT GNr, $FLAG AS Flag FROM GARTEN WHERE GNr = ?")),
@@ -149,8 +149,7 @@ std::optional<int> meterOfPerson(AppContext& app, const PrintKind& kind, int pnr
         sqlFor(kind, QStringLiteral("SELECT IZNr FROM $METERS WHERE GNr = ? AND COALESCE(Geloescht, 0) = 0 ORDER BY IZNr LIMIT 1")),
         {garden->text(QStringLiteral("GNr"))});
     if (!garden->boolean(QStringLiteral("Flag")) || meter.isNull()) {
-        app.ui.information(kind.letter == u'w' ? QStringLiteral("Kein Wasserzähler zugeordnet!")
-                                               : QStringLiteral("Kein Stromzaehler zugeordnet!"));
+        app.ui.information(kind.noMeterInGarden);
         return std::nullopt;
     }
     return meter.toInt();

@@ -5,7 +5,7 @@
 // the window clears the bill print marks.
 
 #include "common/money.h"
-#include "consumption/consumption_prints_kind.h"
+#include "consumption/meter_kind.h"
 #include "storage/app_context.h"
 
 #include <optional>
@@ -19,7 +19,7 @@ struct MeterEntry {
     QString znr;  // sort key
 };
 // The meters not deleted, in sort-key order.
-std::vector<MeterEntry> meterList(storage::Database& db, const PrintKind& kind);
+std::vector<MeterEntry> meterList(storage::Database& db, const KindInfo& kind);
 
 // The row the typed designation leads to: the text left-padded with "0" to 11 characters and
 // the first meter whose key is not smaller (12 finds 12 and 12A); the last row when every key is
@@ -42,7 +42,7 @@ struct MeterDetails {
     QString interimDate, interimValue;  // latest interim reading
     QString interimSettlementDate;      // latest ZwV/ZwN
 };
-std::optional<MeterDetails> meterDetails(storage::Database& db, const PrintKind& kind, int iznr);
+std::optional<MeterDetails> meterDetails(storage::Database& db, const KindInfo& kind, int iznr);
 
 struct WindowHead {
     int billingYear = 0;
@@ -52,7 +52,7 @@ struct WindowHead {
     QString unit;              // Einheit
     int meterCount = 0;        // meters not deleted on a main meter of the kind
 };
-WindowHead windowHead(AppContext& app, const PrintKind& kind);
+WindowHead windowHead(AppContext& app, const KindInfo& kind);
 
 // The persons the name search offers: members active, supporting or free of contribution, not
 // deleted, by name, with the garden each leases (its first tenancy).
@@ -67,6 +67,6 @@ int nearestPerson(const std::vector<PersonEntry>& persons, const QString& typed)
 // The meter of the garden the person leases; nothing after "Kein Pächter, d.h. keine
 // Wasserabrechnung!", "Kein Garten zugeordnet!" or "Kein Wasserzähler zugeordnet!" (electricity:
 // "Kein Stromzaehler zugeordnet!").
-std::optional<int> meterOfPerson(AppContext& app, const PrintKind& kind, int pnr);
+std::optional<int> meterOfPerson(AppContext& app, const KindInfo& kind, int pnr);
 
 }  // namespace plvx::consumption

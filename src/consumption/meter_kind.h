@@ -1,7 +1,7 @@
 #pragma once
-// The two consumption kinds, water ("w") and electricity ("s"). They share one engine: every
-// table, field and text in which the kinds differ is looked up here, so the logic never
-// branches on the kind itself.
+// The two consumption kinds, water ("w") and electricity ("s"). They share one engine, one set
+// of prints and one window: every table, field, report name and text in which the kinds differ
+// is looked up here, so the code never branches on the kind for a name.
 
 #include <QString>
 #include <optional>
@@ -12,6 +12,7 @@ enum class MeterKind { Water, Electricity };
 
 // The names and texts of one kind.
 struct KindInfo {
+    MeterKind meterKind;
     QString letter;            // "w" / "s": VERBRAUCHSABRECHNUNG.Kennzeichen, HAUPTZAEHLER.Typ
     QString meterTable;        // WASSERZAEHLER / STROMZAEHLER
     QString readingTable;      // WZAEHLERSTAND / SZAEHLERSTAND
@@ -22,7 +23,14 @@ struct KindInfo {
     QString unitPriceField;    // CbmPreis / KwhPreis
     QString gardenFlagField;   // GARTEN.Wasserzaehler / GARTEN.Stromzaehler
 
+    // The prints: report file and the report's connections.
+    QString reportFile;  // RvP_Wasser.rav
+    QString cMeters, cReadings, cReadingsOld, cConsumption, cConsumptionOld, cSettlements;
+    bool overviewReadsAnnualOnly;  // the consumption overview shows annual readings only (water)
+
     // Texts that differ between the kinds.
+    QString name;                  // "Wasser"
+    QString meterWord;             // "Wasserzähler"
     QString settlementPrefix;      // "Wasserabrechnung"
     QString finalSettlementPrefix; // "Wasserendabrechnung"
     QString batchTitle;            // progress title of the batch run and reset: "Wasserabrechnungen"
@@ -38,11 +46,21 @@ struct KindInfo {
     QString noMeterInGarden;            // "Kein Wasserzähler zugeordnet!"
     QString dialogPrefix;               // "Wasser: " before the captions of the small dialogs
     QString recomputeButton;            // the loss dialog's "Neu Berechnen"
+
+    // The checks' protocol lines.
+    int gardenCheckDashes, tenantCheckDashes, settlementCheckDashes;
+    QString gardenCheckLine;       // ": Kein Wasserzähler zugeordnet."
+    QString tenantCheckLine;       // "   : Kein Pächter zugeordnet"
+    QString noSettlementLine;      // "   : Keine Abrechnung vorhanden"
+    QString interimWithoutFirst;   // "   : Zwischenabrechnung, aber keine Erstabrechnung (m.Z.) vorhanden"
+    QString missingSettlements;    // "Fehlende Wasserabrechnungen: "
 };
 
 const KindInfo& kindInfo(MeterKind kind);
 
 // "w" → Water, "s" → Electricity; nothing for anything else.
 std::optional<MeterKind> kindFromLetter(const QString& letter);
+// The names of the kind with that letter; nullptr for any other letter.
+const KindInfo* kindInfoOf(const QString& letter);
 
 }  // namespace plvx::consumption

@@ -13,16 +13,16 @@ class ChecksTest : public ::testing::TestWithParam<QChar> {
 protected:
     QStringList protocol() { return storage::RunProtocol(f.a.db()).lines(); }
     bool flag(int garden) {
-        return f.a.db().scalar(QStringLiteral("SELECT ") + f.kind.gardenFlag + QStringLiteral(" FROM GARTEN WHERE GNr = ?"),
+        return f.a.db().scalar(QStringLiteral("SELECT ") + f.kind.gardenFlagField + QStringLiteral(" FROM GARTEN WHERE GNr = ?"),
                                {f.gnr(garden)}).toBool();
     }
     bool water() const { return GetParam() == u'w'; }
-    test::ConsumptionFixture f{*PrintKind::of(GetParam())};
+    test::ConsumptionFixture f{*kindInfoOf(QString(GetParam()))};
 };
 
 TEST_P(ChecksTest, GardenCheckRepairsTheFlags) {
     // Meter 4 is deleted: its garden still claims a meter. A fifth garden never had one.
-    f.a.db().exec(QStringLiteral("UPDATE ") + f.kind.meters + QStringLiteral(" SET Geloescht = 1 WHERE IZNr = 4"));
+    f.a.db().exec(QStringLiteral("UPDATE ") + f.kind.meterTable + QStringLiteral(" SET Geloescht = 1 WHERE IZNr = 4"));
     storage::insertRow(f.a.db(), QStringLiteral("GARTEN"), {{"GNr", f.gnr(5)}, {"GBez", "5a"}, {"Kolonie", 1}});
     // The other kind's flags stay as they are.
     const QString other = water() ? QStringLiteral("Stromzaehler") : QStringLiteral("Wasserzaehler");
@@ -73,7 +73,7 @@ TEST_P(ChecksTest, SettlementCheckFindsIncompleteMeters) {
                                        QString(), QStringLiteral("Fehlende %1abrechnungen: 2").arg(name)}));
 
     // Without any settlement every meter is missing.
-    f.a.db().exec(QStringLiteral("DELETE FROM ") + f.kind.settlements);
+    f.a.db().exec(QStringLiteral("DELETE FROM ") + f.kind.settlementTable);
     EXPECT_EQ(checkSettlements(app, f.kind), 4);
     EXPECT_EQ(protocol().at(2), f.sortKey(1) + (water() ? "   : Keine Abrechnung vorhanden" : " : Keine Abrechnung vorhanden"));
 }

@@ -41,7 +41,7 @@ protected:
         w->showProtocol = [this] { ++protocols; };
         return w;
     }
-    test::ConsumptionFixture f{PrintKind::water()};
+    test::ConsumptionFixture f{kindInfo(MeterKind::Water)};
     std::unique_ptr<AppContext> app;
     std::vector<reports::ReportRequest> previewed;
     int protocols = 0;
@@ -160,7 +160,7 @@ TEST_F(WindowTest, ElectricityWindow) {
 
 TEST_F(WindowTest, PrintDialogsHandTheirRequestsOn) {
     AppContext context = f.a.app();
-    TFAbVerbrauchZStListe list(context, PrintKind::water());
+    TFAbVerbrauchZStListe list(context, kindInfo(MeterKind::Water));
     EXPECT_EQ(list.windowTitle(), QStringLiteral("Ableseliste zur Zählerstanderfassung"));
     std::vector<reports::ReportRequest> printed;
     list.output = {[&](const reports::ReportRequest& r) { previewed.push_back(r); },
@@ -187,7 +187,7 @@ TEST_F(WindowTest, PrintDialogsHandTheirRequestsOn) {
     EXPECT_EQ(f.billOrder(), QStringLiteral("%1:1").arg(marked));
     EXPECT_EQ(f.a.ui.texts("information"), QStringList{"Abr Vorschauw"});
 
-    TFAbWasserAbDruckAuswahl chooser(PrintKind::water(), {{5, "1 ", "Wasserabrechnung 2025"}, {6, "2 ", "x"}});
+    TFAbWasserAbDruckAuswahl chooser(kindInfo(MeterKind::Water), {{5, "1 ", "Wasserabrechnung 2025"}, {6, "2 ", "x"}});
     EXPECT_EQ(chooser.windowTitle(), QStringLiteral("Wasserabrechnungsdruck: Auswahl"));
     chooser.grid()->selectRow(1);
     EXPECT_EQ(chooser.chosen(), 6);

@@ -21,7 +21,7 @@ protected:
         return test::runCli(f.a.paths().startDir, QStringList{"--verein", f.a.paths().name, "--today", "01.03.2026"} + args);
     }
     QString pdf() const { return f.a.paths().startDir + QStringLiteral("/out.pdf"); }
-    test::ConsumptionFixture f{consumption::PrintKind::water()};
+    test::ConsumptionFixture f{consumption::kindInfo(consumption::MeterKind::Water)};
 };
 
 TEST_F(ConsumptionPrintCli, PrintsAndRefusals) {

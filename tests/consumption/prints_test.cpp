@@ -13,7 +13,7 @@ namespace {
 
 class ReadingListTest : public ::testing::Test {
 protected:
-    test::ConsumptionFixture f{PrintKind::water()};
+    test::ConsumptionFixture f{kindInfo(MeterKind::Water)};
 };
 
 TEST_F(ReadingListTest, SelectionsAndOrdersNumberTheMeters) {
@@ -60,7 +60,7 @@ TEST_F(ReadingListTest, RefusalsAndHeading) {
     ASSERT_TRUE(colony);
     EXPECT_EQ(colony->parameter(QStringLiteral("P_Ueberschrift")),
               QStringLiteral("Wasser: Ableseliste Zählerstände   --  Kol.: 1 ( Am Bach ) --  für 2026   erstellt am 01.03.2026"));
-    const auto main = readingList(app, PrintKind::water(), ReadingSelection::Hauptzaehler, ReadingOrder::Garten,
+    const auto main = readingList(app, kindInfo(MeterKind::Water), ReadingSelection::Hauptzaehler, ReadingOrder::Garten,
                                   {none, [] { return std::optional<int>(10); }});
     ASSERT_TRUE(main);
     EXPECT_EQ(main->parameter(QStringLiteral("P_Ueberschrift")),
@@ -86,7 +86,7 @@ protected:
         EXPECT_TRUE(r);
         return f.billOrder();
     }
-    test::ConsumptionFixture f{PrintKind::water()};
+    test::ConsumptionFixture f{kindInfo(MeterKind::Water)};
     int weiss1 = 0, adam = 0, weiss3 = 0, interim = 0;
     QList<BillCandidate> offered;
 };
@@ -145,19 +145,19 @@ protected:
         EXPECT_TRUE(engine.writePdf(r, file, pages)) << f.a.ui.texts(QStringLiteral("error")).join(u'\n').toStdString();
         return file;
     }
-    test::ConsumptionFixture f{*PrintKind::of(GetParam())};
+    test::ConsumptionFixture f{*kindInfoOf(QString(GetParam()))};
 };
 
 TEST_P(PrintPdfTest, BillsOneLetterPerSettlement) {
     const int alt = f.reading(1, "01.10.2024", 100.0);
     const int neu = f.reading(1, "01.10.2025", 110.4);
     // 10.4 at 1.50 with a basic fee share of 33.33, 7 % tax and a 50 % advance.
-    storage::insertRow(f.a.db(), f.kind.settlements,
+    storage::insertRow(f.a.db(), f.kind.settlementTable,
                        {{"ZNr", 1}, {"ZNrSort", f.sortKey(1)}, {"PNr", 1}, {"RTyp", "Std"}, {"Jahr", 2025},
                         {"RDatum", "15.01.2026"}, {"Bezeichnung", "Abrechnung 2025"}, {"Anrede", "Frau"},
                         {"Stand_Alt", alt}, {"Stand_Neu", neu}, {"VerbrTage", 365}, {"Verbrauch", 10.4},
-                        {"VerbrSumme", 10.4}, {f.kind.unitPrice, storage::mv(test::eur("1,50"))},
-                        {"NVerbrBetrag", storage::mv(test::eur("15,60"))}, {f.kind.basicFee, storage::mv(test::eur("33,33"))},
+                        {"VerbrSumme", 10.4}, {f.kind.unitPriceField, storage::mv(test::eur("1,50"))},
+                        {"NVerbrBetrag", storage::mv(test::eur("15,60"))}, {f.kind.basicFeeField, storage::mv(test::eur("33,33"))},
                         {"NettoBetrag", storage::mv(test::eur("48,93"))}, {"ProzentS", 7.0},
                         {"AnteilSteuer", storage::mv(test::eur("3,43"))}, {"BruttoBetrag", storage::mv(test::eur("52,36"))},
                         {"Voraus", storage::mv(test::eur("26,18"))}, {"RBetrag", storage::mv(test::eur("78,54"))}});

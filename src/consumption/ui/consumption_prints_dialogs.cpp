@@ -47,14 +47,14 @@ QDialogButtonBox* okCancel(QDialog* dialog) {
 
 // Runs a print step under the busy cursor; a storage error rolls its marks back and is reported.
 template <typename Step>
-std::optional<reports::ReportRequest> busy(AppContext& app, const PrintKind& kind, Step step) {
+std::optional<reports::ReportRequest> busy(AppContext& app, const KindInfo& kind, Step step) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     std::optional<reports::ReportRequest> r;
     try {
         r = step();
     } catch (const storage::StorageError& e) {
         QGuiApplication::restoreOverrideCursor();
-        reportStorageError(app.ui, app.log, kind.meters, e.messages());
+        reportStorageError(app.ui, app.log, kind.meterTable, e.messages());
         return std::nullopt;
     }
     QGuiApplication::restoreOverrideCursor();
@@ -95,7 +95,7 @@ std::optional<int> ChoiceDialog::chooseColony(storage::Database& db, QWidget* pa
     return d.exec() == QDialog::Accepted ? d.chosen() : std::nullopt;
 }
 
-std::optional<int> ChoiceDialog::chooseMainMeter(storage::Database& db, const PrintKind& kind, QWidget* parent) {
+std::optional<int> ChoiceDialog::chooseMainMeter(storage::Database& db, const KindInfo& kind, QWidget* parent) {
     ChoiceDialog d(mainMeterChoices(db, kind), false, parent);
     d.setObjectName(QStringLiteral("TFAbVerbrauchHauptzaehler"));
     return d.exec() == QDialog::Accepted ? d.chosen() : std::nullopt;
@@ -108,7 +108,7 @@ ReportOutput defaultOutput(QWidget* parent, AppContext& app) {
 
 // ---------------------------------------------------------------- reading list
 
-TFAbVerbrauchZStListe::TFAbVerbrauchZStListe(AppContext& app, const PrintKind& kind, QWidget* parent)
+TFAbVerbrauchZStListe::TFAbVerbrauchZStListe(AppContext& app, const KindInfo& kind, QWidget* parent)
     : QDialog(parent), app_(app), kind_(kind) {
     setWindowTitle(QStringLiteral("Ableseliste zur Zählerstanderfassung"));
     selection_ = new QButtonGroup(this);
@@ -148,7 +148,7 @@ void TFAbVerbrauchZStListe::run(bool preview) {
 
 // ---------------------------------------------------------------- bills
 
-TFAbWasserAbDruckAuswahl::TFAbWasserAbDruckAuswahl(const PrintKind& kind, const QList<BillCandidate>& candidates,
+TFAbWasserAbDruckAuswahl::TFAbWasserAbDruckAuswahl(const KindInfo& kind, const QList<BillCandidate>& candidates,
                                                    QWidget* parent)
     : QDialog(parent), candidates_(candidates) {
     setWindowTitle(kind.name + QStringLiteral("abrechnungsdruck: Auswahl"));
@@ -180,10 +180,10 @@ std::optional<int> TFAbWasserAbDruckAuswahl::chosen() const {
     return candidates_.at(row).rnr;
 }
 
-BillPrintDialog::BillPrintDialog(AppContext& app, const PrintKind& kind, QWidget* parent)
+BillPrintDialog::BillPrintDialog(AppContext& app, const KindInfo& kind, QWidget* parent)
     : QDialog(parent), app_(app), kind_(kind) {
-    setObjectName(kind.letter == u'w' ? QStringLiteral("TFAbWasserAbDruck") : QStringLiteral("TFAbStromAbDruck"));
-    setWindowTitle(kind.settlementWord + QStringLiteral("en drucken"));
+    setObjectName(kind.meterKind == MeterKind::Water ? QStringLiteral("TFAbWasserAbDruck") : QStringLiteral("TFAbStromAbDruck"));
+    setWindowTitle(kind.settlementPrefix + QStringLiteral("en drucken"));
     year_ = new QComboBox(this);
     for (int y : settlementOverviewYears(app)) year_->addItem(QString::number(y), y);
     order_ = new QButtonGroup(this);

@@ -30,7 +30,7 @@ public:
     std::optional<int> chosen() const;
 
     static std::optional<int> chooseColony(storage::Database& db, QWidget* parent);
-    static std::optional<int> chooseMainMeter(storage::Database& db, const PrintKind& kind, QWidget* parent);
+    static std::optional<int> chooseMainMeter(storage::Database& db, const KindInfo& kind, QWidget* parent);
 
 private:
     QList<Choice> choices_;
@@ -48,7 +48,7 @@ ReportOutput defaultOutput(QWidget* parent, AppContext& app);
 class TFAbVerbrauchZStListe : public QDialog {
     Q_OBJECT
 public:
-    TFAbVerbrauchZStListe(AppContext& app, const PrintKind& kind, QWidget* parent = nullptr);
+    TFAbVerbrauchZStListe(AppContext& app, const KindInfo& kind, QWidget* parent = nullptr);
 
     QButtonGroup* datenauswahl() const { return selection_; }
     QButtonGroup* sortierung() const { return order_; }
@@ -62,7 +62,7 @@ private:
     void run(bool preview);
 
     AppContext& app_;
-    const PrintKind& kind_;
+    const KindInfo& kind_;
     QButtonGroup* selection_;
     QButtonGroup* order_;
     QPushButton* vorschau_;
@@ -74,7 +74,7 @@ private:
 class TFAbWasserAbDruckAuswahl : public QDialog {
     Q_OBJECT
 public:
-    TFAbWasserAbDruckAuswahl(const PrintKind& kind, const QList<BillCandidate>& candidates, QWidget* parent = nullptr);
+    TFAbWasserAbDruckAuswahl(const KindInfo& kind, const QList<BillCandidate>& candidates, QWidget* parent = nullptr);
     QTableWidget* grid() const { return grid_; }
     std::optional<int> chosen() const;
 
@@ -87,7 +87,7 @@ private:
 class BillPrintDialog : public QDialog {
     Q_OBJECT
 public:
-    BillPrintDialog(AppContext& app, const PrintKind& kind, QWidget* parent = nullptr);
+    BillPrintDialog(AppContext& app, const KindInfo& kind, QWidget* parent = nullptr);
 
     QComboBox* jahr() const { return year_; }
     QButtonGroup* drucken() const { return order_; }
@@ -101,7 +101,7 @@ private:
     void run(bool preview);
 
     AppContext& app_;
-    const PrintKind& kind_;
+    const KindInfo& kind_;
     QComboBox* year_;
     QButtonGroup* order_;
     QPushButton* vorschau_;
@@ -111,14 +111,14 @@ private:
 class TFAbWasserAbDruck : public BillPrintDialog {
     Q_OBJECT
 public:
-    explicit TFAbWasserAbDruck(AppContext& app, QWidget* parent = nullptr) : BillPrintDialog(app, PrintKind::water(), parent) {}
+    explicit TFAbWasserAbDruck(AppContext& app, QWidget* parent = nullptr) : BillPrintDialog(app, kindInfo(MeterKind::Water), parent) {}
 };
 
 class TFAbStromAbDruck : public BillPrintDialog {
     Q_OBJECT
 public:
     explicit TFAbStromAbDruck(AppContext& app, QWidget* parent = nullptr)
-        : BillPrintDialog(app, PrintKind::electricity(), parent) {}
+        : BillPrintDialog(app, kindInfo(MeterKind::Electricity), parent) {}
 };
 
 }  // namespace plvx::consumption::ui

@@ -57,10 +57,10 @@ void positionPersons(QTableWidget* t, const std::vector<PersonEntry>& rows, cons
 
 }  // namespace
 
-ConsumptionWindow::ConsumptionWindow(AppContext& app, const PrintKind& kind, QWidget* parent)
+ConsumptionWindow::ConsumptionWindow(AppContext& app, const KindInfo& kind, QWidget* parent)
     : QDialog(parent), app_(app), kind_(kind) {
-    const bool water = kind.letter == u'w';
-    setWindowTitle(kind.settlementWord);
+    const bool water = kind.meterKind == MeterKind::Water;
+    setWindowTitle(kind.settlementPrefix);
 
     // Left: the search fields and the meter list.
     auto* left = new QVBoxLayout;
@@ -177,7 +177,7 @@ QPushButton* ConsumptionWindow::addButton(QGroupBox* box, const QString& group, 
 }
 
 void ConsumptionWindow::buildButtons(QWidget* column) {
-    const bool water = kind_.letter == u'w';
+    const bool water = kind_.meterKind == MeterKind::Water;
     auto* layout = new QVBoxLayout(column);
     auto groupBox = [&](const QString& title, const QStringList& captions) {
         auto* box = new QGroupBox(title, column);
@@ -217,7 +217,7 @@ void ConsumptionWindow::buildButtons(QWidget* column) {
                 act();
             } catch (const storage::StorageError& e) {
                 QGuiApplication::restoreOverrideCursor();
-                reportStorageError(app_.ui, app_.log, kind_.meters, e.messages());
+                reportStorageError(app_.ui, app_.log, kind_.meterTable, e.messages());
             }
         });
     };
@@ -232,7 +232,7 @@ void ConsumptionWindow::buildButtons(QWidget* column) {
         openPrintDialog(dialog);
     });
     // The registry, readings and settlement engine's operations that need no dialog of their own.
-    const MeterKind mk = kind_.meterKind();
+    const MeterKind mk = kind_.meterKind;
     const QString withdraw = water ? QStringLiteral("Zähler/Stand-Löschen") : QStringLiteral("Zähler/Stand Löschen");
     wire(QStringLiteral("Zähler/Zhl-Löschen"), [this, mk] {
         if (deleteMeter(app_, mk, *currentMeter())) reload();
@@ -255,10 +255,10 @@ void ConsumptionWindow::buildButtons(QWidget* column) {
         if (!text) return;
         const int year = checkYearInput(*text, app_.ui);
         if (year == 0) return;
-        check([year](AppContext& app, const PrintKind& k) { return checkReadingsOfYear(app, k.meterKind(), year); }, false);
+        check([year](AppContext& app, const KindInfo& k) { return checkReadingsOfYear(app, k.meterKind, year); }, false);
     });
     wire(QStringLiteral("Prüfen/Verbrauch"), [this] {
-        check([](AppContext& app, const PrintKind& k) { return checkConsumption(app, k.meterKind()); }, false);
+        check([](AppContext& app, const KindInfo& k) { return checkConsumption(app, k.meterKind); }, false);
     });
     wire(QStringLiteral("Prüfen/Abrechnung"), [this] { check(&checkSettlements, false); });
     wire(QStringLiteral("Prüfen/Pächter"), [this] { check(&checkTenants, false); });
@@ -291,7 +291,7 @@ std::optional<int> ConsumptionWindow::currentMeter() const {
 }
 
 void ConsumptionWindow::applyHead() {
-    const bool water = kind_.letter == u'w';
+    const bool water = kind_.meterKind == MeterKind::Water;
     values_.value(QStringLiteral("Jahresrechnung "))->setText(QString::number(head_.billingYear));
     values_.value(QStringLiteral("Anzahl"))->setText(QString::number(head_.meterCount));
     // Display mode paints the labels red: the water window many, the electricity window one.
@@ -394,7 +394,7 @@ void ConsumptionWindow::overview(bool settlements) {
     if (request) output.showPreview(*request);
 }
 
-void ConsumptionWindow::check(const std::function<int(AppContext&, const PrintKind&)>& run, bool askFirst) {
+void ConsumptionWindow::check(const std::function<int(AppContext&, const KindInfo&)>& run, bool askFirst) {
     if (askFirst && !app_.ui.longOperationQuestion()) return;
     setEnabled(false);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);

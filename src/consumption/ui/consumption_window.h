@@ -24,9 +24,9 @@ namespace plvx::consumption::ui {
 class ConsumptionWindow : public QDialog {
     Q_OBJECT
 public:
-    ConsumptionWindow(AppContext& app, const PrintKind& kind, QWidget* parent = nullptr);
+    ConsumptionWindow(AppContext& app, const KindInfo& kind, QWidget* parent = nullptr);
 
-    const PrintKind& kind() const { return kind_; }
+    const KindInfo& kind() const { return kind_; }
     // A button by its group and caption ("Prüfen", "Garten"); "Exit" has the group "".
     QPushButton* button(const QString& group, const QString& caption) const;
     QGroupBox* group(const QString& title) const;
@@ -58,14 +58,14 @@ private:
     void applyHead();
     void typedName(const QString& text);
     void overview(bool settlements);
-    void check(const std::function<int(AppContext&, const PrintKind&)>& run, bool askFirst);
+    void check(const std::function<int(AppContext&, const KindInfo&)>& run, bool askFirst);
     // After a change: the head data and the meter list again, the current meter kept.
     void reload();
     template <typename Dialog>
     void openPrintDialog(Dialog& dialog);
 
     AppContext& app_;
-    const PrintKind& kind_;
+    const KindInfo& kind_;
     WindowHead head_;
     std::vector<MeterEntry> meterRows_;
     std::vector<PersonEntry> personRows_;
@@ -82,13 +82,13 @@ private:
 class TFAbWasser : public ConsumptionWindow {
     Q_OBJECT
 public:
-    explicit TFAbWasser(AppContext& app, QWidget* parent = nullptr) : ConsumptionWindow(app, PrintKind::water(), parent) {}
+    explicit TFAbWasser(AppContext& app, QWidget* parent = nullptr) : ConsumptionWindow(app, kindInfo(MeterKind::Water), parent) {}
 };
 
 class TFAbStrom : public ConsumptionWindow {
     Q_OBJECT
 public:
-    explicit TFAbStrom(AppContext& app, QWidget* parent = nullptr) : ConsumptionWindow(app, PrintKind::electricity(), parent) {}
+    explicit TFAbStrom(AppContext& app, QWidget* parent = nullptr) : ConsumptionWindow(app, kindInfo(MeterKind::Electricity), parent) {}
 };
 
 // The electricity window's search (`TFAbStromSuchen`, "Stromabrechnung: Zählernummer suchen"):
