@@ -5,6 +5,7 @@
 #include "bank/bank_check.h"
 #include "bank/sepa_format.h"
 #include "bank/sepa_writer.h"
+#include "billing/invoice_run.h"
 #include "billing/invoiced_persons.h"
 #include "common/clock.h"
 #include "common/dates.h"
@@ -13,8 +14,7 @@
 #include "storage/program_status.h"
 #include "storage/record_creators.h"
 #include "storage/row_writer.h"
-#include "storage/run_protocol.h"
-#include "storage/transaction.h"
+#include "storage/run_scope.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,10 +26,12 @@ using storage::Row;
 using storage::Values;
 using storage::mv;
 
-// Why a run stops: the message box (may be empty) and the protocol line (may be empty).
+// Why a run stops: the message box (may be empty) and the protocol line (may be empty); or the
+// user's "Abbrechen".
 struct RunStop {
     QString message;
     QString protocol;
+    bool cancelled = false;
 };
 
 QString yearText(int y) { return QString::number(y); }
@@ -93,9 +95,10 @@ std::optional<RunStop> ensureFolder(const QString& folder) {
     return std::nullopt;
 }
 
-// Everything between the due date and the written file. Throws StorageError from a failed write;
-// a refusal comes back as a RunStop. On success `out` describes the file.
-std::optional<RunStop> runCreation(AppContext& app, SepaKind kind, const QDate& due, QStringList& protocol,
+// Everything between the due date and the written file, inside the run's transaction. Throws
+// StorageError from a failed write; a refusal comes back as a RunStop. Once the file is on the
+// disk `out.path` names it, so that it can go again when the run's commit fails.
+std::optional<RunStop> runCreation(AppContext& app, storage::RunScope& run, SepaKind kind, const QDate& due,
                                    SepaOutcome& out) {
     storage::Database& db = app.db;
     const bool dd = kind == SepaKind::DirectDebit;
@@ -120,8 +123,7 @@ std::optional<RunStop> runCreation(AppContext& app, SepaKind kind, const QDate& 
         return RunStop{QStringLiteral("Bankverbindung Verein unvollständig gepflegt!"), {}};
 
     const int invoiced = billing::invoicedPersonCount(db);
-    app.ui.progressStart(dd ? QStringLiteral("Lastschriftdatendatei") : QStringLiteral("Gutschriftdatendatei"),
-                         dd ? QStringLiteral("Lastschriftdaten erstellen") : QStringLiteral("Gutschriftdaten erstellen"), 1);
+    run.progress(dd ? QStringLiteral("Lastschriftdaten erstellen") : QStringLiteral("Gutschriftdaten erstellen"), 1);
 
     const QString A = bankName(verein.text("Kurzname"));
     const QDate today = app.clock.today();
@@ -163,10 +165,8 @@ std::optional<RunStop> runCreation(AppContext& app, SepaKind kind, const QDate& 
     if (created.Fehler) return RunStop{};  // the creator has shown the storage error
     const int SZNr = created.number;
 
-    app.ui.progressStart(dd ? QStringLiteral("Lastschriftdatei") : QStringLiteral("Gutschriftdatei"),
-                         dd ? QStringLiteral("Lastschriften erstellen") : QStringLiteral("Gutchriften erstellen"),
-                         invoiced);
-    const int stepWidth = progressStepWidth(invoiced);
+    run.setCaption(dd ? QStringLiteral("Lastschriftdatei") : QStringLiteral("Gutschriftdatei"));
+    run.progress(dd ? QStringLiteral("Lastschriften erstellen") : QStringLiteral("Gutchriften erstellen"), invoiced);
 
     const auto invoices = db.select(
         QStringLiteral("SELECT j.Rechnungsnr, j.Rechnungsjahr, j.PNr, j.Rechnungsbetrag, j.Ueberschrift, p.Name, p.Vorname"
@@ -210,7 +210,7 @@ std::optional<RunStop> runCreation(AppContext& app, SepaKind kind, const QDate& 
         storage::insertRow(db, QStringLiteral("PAYMENT"), payment);
         paymentItems.insert({SZNr, inv.integer("Rechnungsnr"), pnr});
         ++n;
-        if (n % stepWidth == 0) app.ui.progressUpdate(n);
+        if (!run.step()) return RunStop{{}, {}, true};
     }
     if (n == 0)
         return RunStop{dd ? QStringLiteral("Keine Lastschriften vorhanden!") : QStringLiteral("Keine Gutschriften vorhanden!"), {}};
@@ -238,16 +238,16 @@ std::optional<RunStop> runCreation(AppContext& app, SepaKind kind, const QDate& 
     storage::insertRow(db, QStringLiteral("SEPADATEI"),
                        {{"DateiNr", dateiNr}, {"Jahr", yearText(Y)}, {"Typ", typ}, {"Erstellungsdatum", today},
                         {"OK", false}, {"AnzahlSaetze", 0}, {"DateiName", fileName}});
-    protocol << QStringLiteral("SEPA-Datei Nr: ") + QString::number(dateiNr);
+    run.protocol(QStringLiteral("SEPA-Datei Nr: ") + QString::number(dateiNr));
 
     const SepaXml file = buildSepaXml(db, msgId, kind);
     if (!file.headerFound)
         return RunStop{{}, QStringLiteral("Fehler Schreiben XML-GroupHeader")};
-    protocol << file.protocol;
+    for (const QString& line : file.protocol) run.protocol(line);
     const auto problems = validateSepa(file.xml, kind);
     if (!problems.empty()) {
-        protocol << QStringLiteral("Die Datei entspricht nicht dem Schema pain.") + schemeVersion(kind) + QLatin1Char(':');
-        for (const auto& p : problems) protocol << QStringLiteral("  ") + problemText(p);
+        run.protocol(QStringLiteral("Die Datei entspricht nicht dem Schema pain.") + schemeVersion(kind) + QLatin1Char(':'));
+        for (const auto& p : problems) run.protocol(QStringLiteral("  ") + problemText(p));
         return RunStop{QStringLiteral("Die SEPA-Datei entspricht nicht dem Schema und wurde nicht geschrieben."),
                        QStringLiteral("Datei konnte nicht ordnungsgemäß geschrieben werden!")};
     }
@@ -259,29 +259,20 @@ std::optional<RunStop> runCreation(AppContext& app, SepaKind kind, const QDate& 
     if (const auto problem = writeFileSafely(path, file.xml))
         return RunStop{QStringLiteral("Die SEPA-Datei konnte nicht geschrieben werden.\n") + *problem,
                        fileName + QStringLiteral(":Datei kann nicht angelegt werden")};
+    out.path = path;
 
     storage::updateRows(db, QStringLiteral("SEPADATEI"), {{"OK", true}, {"AnzahlSaetze", file.transactions}},
                         QStringLiteral("DateiNr = ?"), {dateiNr});
     storage::updateRows(db, QStringLiteral("SAMMELZAHLUNG"), {{"DateiNr", dateiNr}}, QStringLiteral("SZNr = ?"), {SZNr});
     storage::updateRows(db, QStringLiteral("GROUPHEADER"), {{"DateiNr", dateiNr}}, QStringLiteral("MessageID = ?"), {msgId});
-    protocol << QStringLiteral("Datei ") + fileName + QStringLiteral(" erstellt.") << QStringLiteral("Verzeichnis: ") + folder;
+    run.protocol(QStringLiteral("Datei ") + fileName + QStringLiteral(" erstellt."));
+    run.protocol(QStringLiteral("Verzeichnis: ") + folder);
 
-    SepaOutcome result;
-    result.ok = true;
-    result.DateiNr = dateiNr;
-    result.DateiName = fileName;
-    result.path = path;
-    result.transactions = file.transactions;
-    out = result;
+    out.ok = true;
+    out.DateiNr = dateiNr;
+    out.DateiName = fileName;
+    out.transactions = file.transactions;
     return std::nullopt;
-}
-
-void writeProtocol(storage::Database& db, const QStringList& lines) {
-    storage::Transaction tx(db);
-    storage::RunProtocol protocol(db);
-    protocol.clear();
-    for (const QString& l : lines) protocol.append(l);
-    tx.commit();
 }
 
 }  // namespace
@@ -327,32 +318,38 @@ std::optional<QDate> acceptDueDate(QString& text, const Clock& clock, Interactio
 }
 
 SepaOutcome createSepaFile(AppContext& app, SepaKind kind, const QDate& due) {
-    QStringList protocol;
+    const bool dd = kind == SepaKind::DirectDebit;
+    // One transaction: the rows, the mandates' marks and the register row stay only with a file
+    // written complete. The protocol is the writer's, kept also when the run is undone.
+    storage::RunScope run(app, {.caption = dd ? QStringLiteral("Lastschriftdatendatei") : QStringLiteral("Gutschriftdatendatei"),
+                                .clearProtocol = true,
+                                .errorContext = QStringLiteral("SEPA-Datei")});
+    if (!run.started()) return {};
     SepaOutcome outcome;
     std::optional<RunStop> stop;
-    {
-        storage::Transaction tx(app.db);
-        try {
-            stop = runCreation(app, kind, due, protocol, outcome);
-            if (!stop) tx.commit();
-        } catch (const storage::StorageError& e) {
-            tx.rollback();
-            app.ui.progressEnd();
-            reportStorageError(app.ui, app.log, QStringLiteral("SEPA-Datei"), e.messages());
-            if (outcome.ok && !outcome.path.isEmpty()) QFile::remove(outcome.path);
-            protocol << QStringLiteral("Datei konnte nicht ordnungsgemäß geschrieben werden!");
-            writeProtocol(app.db, protocol);
-            return SepaOutcome{};
-        }
+    try {
+        stop = runCreation(app, run, kind, due, outcome);
+    } catch (const storage::StorageError& e) {
+        if (!outcome.path.isEmpty()) QFile::remove(outcome.path);
+        run.protocol(QStringLiteral("Datei konnte nicht ordnungsgemäß geschrieben werden!"));
+        (void)run.fail(e);
+        return {};
     }
-    app.ui.progressEnd();
     if (stop) {
-        if (!stop->protocol.isEmpty()) protocol << stop->protocol;
-        writeProtocol(app.db, protocol);
-        if (!stop->message.isEmpty()) app.ui.error(stop->message);
-        return SepaOutcome{};
+        if (!outcome.path.isEmpty()) QFile::remove(outcome.path);
+        if (stop->cancelled) {
+            (void)run.cancel(billing::runCancelledText());
+            return {};
+        }
+        if (!stop->protocol.isEmpty()) run.protocol(stop->protocol);
+        (void)run.fail(stop->message);
+        return {};
     }
-    writeProtocol(app.db, protocol);
+    if (!run.finish()) {
+        // The rows are gone with the failed commit: so is their file.
+        QFile::remove(outcome.path);
+        return {};
+    }
     return outcome;
 }
 

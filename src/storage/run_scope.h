@@ -54,6 +54,8 @@ public:
     // Shows the progress window for `count` items; the bar advances every progressStepWidth(count)
     // items, or every `every` items where the run has a rule of its own.
     void progress(const QString& text, int count, int every = 0);
+    // The caption of the progress window from the next progress() on (a later phase of the run).
+    void setCaption(const QString& caption) { settings_.caption = caption; }
     // One item done, written as one row: counts the row (row()), advances the bar by the step rule
     // and polls "Abbrechen" there. False once the user cancelled: the caller stops and calls cancel().
     [[nodiscard]] bool step(const QString& text = QString());

@@ -425,6 +425,27 @@ TEST_F(SepaFileTest, MissingMandateMidwayUndoesTheMarksOfEarlierPayers) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM PAYMENT"), 0);
 }
 
+// "Abbrechen" in the progress window undoes the run: no rows, no marks, no file.
+TEST_F(SepaFileTest, CancelledRunLeavesNothing) {
+    c.person(1, QStringLiteral("Albers"), QStringLiteral("Anna"));
+    c.mandate(1, QStringLiteral("M-1"));
+    c.invoice(1, eur("10,00"));
+    ASSERT_EQ(sepaPrecheck(app, SepaKind::DirectDebit), SepaPrecheck::Ok);
+    a.ui.cancelProgressAfter(0);
+    EXPECT_FALSE(createSepaFile(app, SepaKind::DirectDebit, QDate(2026, 11, 1)).ok);
+    EXPECT_EQ(a.ui.texts(QStringLiteral("information")).last(), QStringLiteral("Abgebrochen: es wurde nichts geändert."));
+    QStringList captions;
+    for (const auto& p : a.ui.progress())
+        if (p.kind == QLatin1String("start")) captions << p.caption + QStringLiteral(": ") + p.text;
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Lastschriftdatendatei: Lastschriftdaten erstellen"),
+                                     QStringLiteral("Lastschriftdatei: Lastschriften erstellen")}));
+    EXPECT_FALSE(a.ui.busy());
+    for (const char* table : {"SAMMELZAHLUNG", "ZAHLUNGSPOSTEN", "GROUPHEADER", "PAYMENT", "SEPADATEI"})
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(table)), 0) << table;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MANDAT WHERE Verwendet = 1"), 0);
+    EXPECT_TRUE(QDir(a.paths().exchangeDir()).entryList(QDir::Files).isEmpty());
+}
+
 }  // namespace
 
 namespace {
