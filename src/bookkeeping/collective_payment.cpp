@@ -64,7 +64,28 @@ QString kindText(const CollectivePayment& c, bool reversal) {
            (credit ? QStringLiteral(" Gutschrift ausführen ") : QStringLiteral(" Lastschrift einziehen "));
 }
 
-Money absolute(Money m) { return m.isNegative() ? -m : m; }
+// The booking of the collective payment (or of its reversal) between the chosen bank and the
+// receivables account for `total`, whose sign gives the side; nothing after the message when the
+// accounts are not set up.
+std::optional<BookingInput> collectiveBooking(AppContext& app, const CollectivePayment& s, const CollectiveInput& in,
+                                              Money total, bool reversal, const QString& datum) {
+    const int bank = paymentAccountIknr(app.db, in.bank), receivables = receivablesIknr(app.db);
+    if (!bank || !receivables) {
+        app.ui.error(QStringLiteral("Zahlungskonten nicht eingerichtet!"));
+        return std::nullopt;
+    }
+    const bool debit = total.isNegative() == reversal;
+    BookingInput b;
+    b.Jahr = calendarYearOf(app.db);
+    b.Konto = bank;
+    b.Gegenkonto = receivables;
+    b.Betrag = total.isNegative() ? -total : total;
+    b.Buchungstyp = debit ? kSoll : kHaben;
+    b.Belegnr = in.Belegnr;
+    b.Datum = datum;
+    b.Text = kindText(s, reversal);
+    return b;
+}
 
 }  // namespace
 
@@ -91,11 +112,6 @@ std::optional<int> bookCollective(AppContext& app, const CollectiveInput& in) {
         app.ui.error(problem);
         return std::nullopt;
     }
-    const int bank = paymentAccountIknr(db, in.bank), receivables = receivablesIknr(db);
-    if (!bank || !receivables) {
-        app.ui.error(QStringLiteral("Zahlungskonten nicht eingerichtet!"));
-        return std::nullopt;
-    }
     const bool credit = s->Typ == QLatin1String("G");
 
     // What the file settles on each invoice: its remaining amount, at most what was collected
@@ -115,20 +131,13 @@ std::optional<int> bookCollective(AppContext& app, const CollectiveInput& in) {
         total += settled;
     }
 
-    BookingInput b;
-    b.Jahr = calendarYearOf(db);
-    b.Konto = bank;
-    b.Gegenkonto = receivables;
-    b.Betrag = absolute(total);
-    b.Buchungstyp = total.isNegative() ? kHaben : kSoll;
-    b.Belegnr = in.Belegnr;
-    b.Datum = formatDate(*parseDate(in.Datum));
-    b.Text = kindText(*s, false);
+    const auto b = collectiveBooking(app, *s, in, total, false, formatDate(*parseDate(in.Datum)));
+    if (!b) return std::nullopt;
     return inPaymentTransaction(
         app,
         [&]() -> std::optional<int> {
         storage::TFTabFunc creators(db, app.ui, app.log);
-        const auto booked = createBooking(db, creators, b);
+        const auto booked = createBooking(db, creators, *b);
         if (!booked) return std::nullopt;
         storage::RowInserter records(db, QStringLiteral("ZAHLUNG"), {"RNr", "ZBNr", "ResString", "ResInt", "ResCurr"});
         storage::Statement invoice = db.prepare(
@@ -136,7 +145,7 @@ std::optional<int> bookCollective(AppContext& app, const CollectiveInput& in) {
         for (const Item& i : items) {
             records.insert({i.rnr, booked->BNr, kShare, s->SZNr, QVariant::fromValue(i.before)});
             invoice.reset();
-            invoice.bind(1, qint64((i.before - i.settled).units())).bind(2, b.Datum).bind(3, i.rnr).run();
+            invoice.bind(1, qint64((i.before - i.settled).units())).bind(2, b->Datum).bind(3, i.rnr).run();
         }
         // Marked as booked together with both postings, or not at all.
         storage::updateRows(db, QStringLiteral("SAMMELZAHLUNG"), {{"BNr", booked->BNr}, {"Ausgefuehrt", true}},
@@ -150,11 +159,6 @@ std::optional<int> reverseCollective(AppContext& app, const CollectiveInput& in)
     storage::Database& db = app.db;
     const auto s = candidate(app, in.SZNr, true);
     if (!s) return std::nullopt;
-    const int bank = paymentAccountIknr(db, in.bank), receivables = receivablesIknr(db);
-    if (!bank || !receivables) {
-        app.ui.error(QStringLiteral("Zahlungskonten nicht eingerichtet!"));
-        return std::nullopt;
-    }
 
     // The shares of the booking not reversed on their own give back what they settled.
     struct Share {
@@ -172,20 +176,13 @@ std::optional<int> reverseCollective(AppContext& app, const CollectiveInput& in)
         total += r.money("ResCurr") - r.money("Restbetrag");
     }
 
-    BookingInput b;
-    b.Jahr = calendarYearOf(db);
-    b.Konto = bank;
-    b.Gegenkonto = receivables;
-    b.Betrag = absolute(total);
-    b.Buchungstyp = total.isNegative() ? kSoll : kHaben;
-    b.Belegnr = in.Belegnr;
-    b.Datum = formatDate(app.clock.today());
-    b.Text = kindText(*s, true);
+    const auto b = collectiveBooking(app, *s, in, total, true, formatDate(app.clock.today()));
+    if (!b) return std::nullopt;
     return inPaymentTransaction(
         app,
         [&]() -> std::optional<int> {
         storage::TFTabFunc creators(db, app.ui, app.log);
-        const auto booked = createBooking(db, creators, b);
+        const auto booked = createBooking(db, creators, *b);
         if (!booked) return std::nullopt;
         storage::RowInserter records(db, QStringLiteral("ZAHLUNG"), {"RNr", "ZBNr", "ResString", "ResInt"});
         storage::Statement invoice = db.prepare(
