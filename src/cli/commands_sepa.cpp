@@ -2,12 +2,16 @@
 // the schema check of any SEPA file.
 #include "bank/bank_check.h"
 #include "bank/sepa_file.h"
+#include "bank/sepa_maintenance.h"
 #include "bank/sepa_schema.h"
 #include "cli/cli.h"
+#include "billing/billing_year.h"
+#include "bookkeeping/journal_export.h"
 #include "common/dates.h"
 #include "storage/run_protocol.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -94,6 +98,124 @@ int sepaBankcheckCommand(Context& ctx, const QStringList& args) {
     return *errors == 0 ? kOk : kFailed;
 }
 
+
+// --- sepa list | show N | info N | takeback N | copy N FILE -----------------------------------
+
+// The file named by its number on the command line, or nothing after the message.
+std::optional<SepaFileEntry> fileArgument(Context& ctx, const QString& text, const QString& usage) {
+    bool ok = false;
+    const int nr = text.toInt(&ok);
+    if (!ok || nr <= 0) throw UsageError{usage};
+    auto file = sepaFileByNumber(ctx.db(), nr);
+    if (!file) ctx.err(QStringLiteral("Die SEPA-Datei %1 ist nicht vorhanden.").arg(nr));
+    return file;
+}
+
+SepaKind kindOf(const SepaFileEntry& f) {
+    return f.Typ == QLatin1String("L") ? SepaKind::DirectDebit : SepaKind::CreditTransfer;
+}
+
+int sepaListCommand(Context& ctx, const QStringList& args) {
+    ArgParser parser(args, {});
+    if (!parser.positional().isEmpty()) throw UsageError{QStringLiteral("Aufruf: plvx-cli sepa list [--json]")};
+    QJsonArray rows;
+    for (const SepaFileEntry& f : sepaFiles(ctx.db())) {
+        rows.append(QJsonObject{{"DateiNr", f.DateiNr},
+                                {"Jahr", f.Jahr},
+                                {"Typ", f.Typ},
+                                {"Erstellungsdatum", f.Erstellungsdatum},
+                                {"AnzahlSaetze", f.AnzahlSaetze},
+                                {"DateiName", f.DateiName},
+                                {"gebucht", f.booked}});
+        if (!ctx.options().json)
+            ctx.out(QStringLiteral("%1  %2  %3  %4  %5 Sätze  %6%7")
+                        .arg(f.DateiNr)
+                        .arg(f.Jahr, f.Typ, f.Erstellungsdatum)
+                        .arg(f.AnzahlSaetze)
+                        .arg(f.DateiName, f.booked ? QStringLiteral("  als Sammelzahlung gebucht") : QString()));
+    }
+    if (ctx.options().json) ctx.printRows(rows);
+    return kOk;
+}
+
+int sepaShowCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli sepa show N [--json]");
+    ArgParser parser(args, {});
+    if (parser.positional().size() != 1) throw UsageError{usage};
+    const auto file = fileArgument(ctx, parser.positional().front(), usage);
+    if (!file) return kFailed;
+    AppContext app = ctx.app();
+    const auto list = sepaTransactions(app, file->Jahr.toInt(), kindOf(*file));
+    if (!list) return kFailed;
+    if (!ctx.options().json) {
+        for (const QString& line : transactionListLines(*list)) ctx.out(line);
+        return kOk;
+    }
+    QJsonArray rows;
+    for (const SepaTransaction& t : list->rows) {
+        QJsonObject row{{"PaymentID", t.PaymentID}, {"PNr", t.PNr},       {"NameZahler", t.NameZahler},
+                        {"Betrag", bookkeeping::ledgerAmount(t.InstructedAmount)},
+                        {"IBAN", t.IBAN},           {"BIC", t.BIC},       {"Verwendungszweck", t.RemittanceInfo}};
+        if (list->kind == SepaKind::DirectDebit) {
+            row.insert(QStringLiteral("MandatID"), t.MandatID);
+            row.insert(QStringLiteral("Unterschrift"), t.SignDate);
+            row.insert(QStringLiteral("Erstlastschrift"), t.First);
+            row.insert(QStringLiteral("MandatGeaendert"), t.AmendmentIndicator);
+        }
+        rows.append(row);
+    }
+    ctx.printRows(rows, {{"DateiNr", file->DateiNr}, {"Typ", file->Typ}});
+    return kOk;
+}
+
+int sepaInfoCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli sepa info N");
+    ArgParser parser(args, {});
+    if (parser.positional().size() != 1) throw UsageError{usage};
+    const auto file = fileArgument(ctx, parser.positional().front(), usage);
+    if (!file) return kFailed;
+    AppContext app = ctx.app();
+    if (!sepaFileInfo(app, file->Jahr.toInt(), kindOf(*file))) return kFailed;
+    printProtocol(ctx);
+    return kOk;
+}
+
+int sepaTakebackCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli sepa takeback N");
+    ArgParser parser(args, {});
+    if (parser.positional().size() != 1) throw UsageError{usage};
+    const auto file = fileArgument(ctx, parser.positional().front(), usage);
+    if (!file) return kFailed;
+    const int year = billing::billingYear(ctx.db());
+    if (file->Jahr.toInt() != year) {
+        ctx.err(QStringLiteral("Die SEPA-Datei %1 gehört zum Jahr %2; zurücknehmen lassen sich nur die Dateien des "
+                               "Abrechnungsjahres %3.")
+                    .arg(file->DateiNr)
+                    .arg(file->Jahr)
+                    .arg(year));
+        return kFailed;
+    }
+    AppContext app = ctx.app();
+    return takeBackSepaFile(app, year, kindOf(*file)) ? kOk : kFailed;
+}
+
+int sepaCopyCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli sepa copy N DATEI");
+    ArgParser parser(args, {});
+    if (parser.positional().size() != 2) throw UsageError{usage};
+    const auto file = fileArgument(ctx, parser.positional().front(), usage);
+    if (!file) return kFailed;
+    const QString target = QFileInfo(parser.positional().at(1)).absoluteFilePath();
+    AppContext app = ctx.app();
+    if (!copySepaFile(app, file->Jahr.toInt(), kindOf(*file),
+                      [&](const QString&, const QString&) { return std::optional<QString>(target); })) {
+        for (const QString& line : storage::RunProtocol(ctx.db()).lines()) ctx.err(line);
+        return kFailed;
+    }
+    printProtocol(ctx);
+    return kOk;
+}
+
 const CommandRegistration sepaCheck{{
     .words = {"sepa", "check"},
     .usage = QStringLiteral("DATEI.XML"),
@@ -114,6 +236,38 @@ const CommandRegistration sepaBankcheck{{
     .run = sepaBankcheckCommand,
     .summary = QStringLiteral("Prüft die Bankverbindungen des Vereins und aller Lastschriftzahler; Fehler ergeben Exit-Code 1."),
     .example = QStringLiteral("sepa bankcheck")}};
+
+const CommandRegistration sepaList{{
+    .words = {"sepa", "list"},
+    .usage = QString(),
+    .run = sepaListCommand,
+    .summary = QStringLiteral("Listet die geschriebenen SEPA-Dateien mit Nummer, Jahr, Art und Anzahl der Sätze."),
+    .example = QStringLiteral("--json sepa list")}};
+const CommandRegistration sepaShow{{
+    .words = {"sepa", "show"},
+    .usage = QStringLiteral("N"),
+    .run = sepaShowCommand,
+    .summary = QStringLiteral("Zeigt die Sätze (Transaktionen) der SEPA-Datei N."),
+    .example = QStringLiteral("sepa show 1")}};
+const CommandRegistration sepaInfo{{
+    .words = {"sepa", "info"},
+    .usage = QStringLiteral("N"),
+    .run = sepaInfoCommand,
+    .summary = QStringLiteral("Zeigt die Informationen zur SEPA-Datei N (Datei, Gruppenkopf, Zahlungsblöcke)."),
+    .example = QStringLiteral("sepa info 1")}};
+const CommandRegistration sepaTakeback{{
+    .words = {"sepa", "takeback"},
+    .usage = QStringLiteral("N"),
+    .run = sepaTakebackCommand,
+    .summary = QStringLiteral("Nimmt die SEPA-Datei N des Abrechnungsjahres vollständig zurück (nicht, solange sie als "
+                              "Sammelzahlung gebucht ist)."),
+    .example = QStringLiteral("sepa takeback 1")}};
+const CommandRegistration sepaCopy{{
+    .words = {"sepa", "copy"},
+    .usage = QStringLiteral("N DATEI"),
+    .run = sepaCopyCommand,
+    .summary = QStringLiteral("Kopiert die SEPA-Datei N nach DATEI."),
+    .example = QStringLiteral("sepa copy 1 /media/usb/SEPA0000001L.XML")}};
 
 }  // namespace
 }  // namespace plvx::cli

@@ -3,6 +3,7 @@
 // open invoices, also as `ledger` reads the exported journal.
 #include "bank/bank_check.h"
 #include "bank/sepa_file.h"
+#include "bank/sepa_maintenance.h"
 #include "bookkeeping/collective_payment.h"
 #include "bookkeeping/journal_export.h"
 #include "bookkeeping/payment_accounts.h"
@@ -176,6 +177,43 @@ TEST_F(Payments, CollectiveBookingAndItsReversal) {
     ASSERT_TRUE(reverseCollective(app, {s->SZNr, PaymentKind::Bank1, {}, {}}));
     EXPECT_EQ(rest(r1), eur("70,00"));
     EXPECT_EQ(rest(r2), eur("80,50"));
+    expectReceivablesMatchOpenInvoices();
+}
+
+// A file booked as a collective payment cannot be taken back: its booking would be left without
+// its items. Once the collective payment is reversed the take-back goes through, and the
+// receivables stay equal to the open invoices at every step.
+TEST_F(Payments, TakeBackOfABookedFileIsRefusedUntilItsReversal) {
+    a.clock.set(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    const qint64 r1 = invoice(1, "Albers", "120,00");
+    invoice(2, "Brandt", "80,50");
+    ASSERT_TRUE(pay(r1, "20,00"));
+    ASSERT_EQ(bank::sepaPrecheck(app, bank::SepaKind::DirectDebit), bank::SepaPrecheck::Ok);
+    ASSERT_TRUE(bank::createSepaFile(app, bank::SepaKind::DirectDebit, QDate(2026, 3, 15)).ok);
+    const auto s = collectivePaymentOf(a.db(), 2026, QStringLiteral("L"));
+    ASSERT_TRUE(bookCollective(app, {s->SZNr, PaymentKind::Bank1, QStringLiteral("16.03.2026"), {}}));
+    expectReceivablesMatchOpenInvoices();
+    a.ui.clearRecord();
+
+    EXPECT_FALSE(bank::takeBackSepaFile(app, 2026, bank::SepaKind::DirectDebit));
+    EXPECT_EQ(a.ui.texts(QStringLiteral("error")),
+              QStringList{QStringLiteral("Die Lastschriftdatei ist bereits als Sammelzahlung gebucht.\n"
+                                         "Bitte erst die Sammelzahlung stornieren!")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZAHLUNGSPOSTEN")), 2);
+    EXPECT_TRUE(collectivePaymentOf(a.db(), 2026, QStringLiteral("L"))->Ausgefuehrt);
+    expectReceivablesMatchOpenInvoices();
+
+    ASSERT_TRUE(reverseCollective(app, {s->SZNr, PaymentKind::Bank1, {}, {}}));
+    expectReceivablesMatchOpenInvoices();
+    ASSERT_TRUE(bank::takeBackSepaFile(app, 2026, bank::SepaKind::DirectDebit));
+    EXPECT_FALSE(collectivePaymentOf(a.db(), 2026, QStringLiteral("L")));
+    EXPECT_EQ(rest(r1), eur("100,00"));
+    expectReceivablesMatchOpenInvoices();
+    // the year is collected again and booked: still in step
+    ASSERT_TRUE(bank::createSepaFile(app, bank::SepaKind::DirectDebit, QDate(2026, 3, 20)).ok);
+    const auto again = collectivePaymentOf(a.db(), 2026, QStringLiteral("L"));
+    ASSERT_TRUE(bookCollective(app, {again->SZNr, PaymentKind::Bank1, QStringLiteral("21.03.2026"), {}}));
+    EXPECT_EQ(rest(r1), Money());
     expectReceivablesMatchOpenInvoices();
 }
 
