@@ -250,6 +250,26 @@ std::optional<reports::ReportRequest> runInvoicePrint(AppContext& app, const Inv
     return invoiceReport(app, choice.year);
 }
 
+std::optional<InvoicePrint> bookedLetter(storage::Database& db, qint64 pnr, int year) {
+    const auto inv = db.selectOne(QStringLiteral("SELECT j.*, p.Zahlungsartschluessel AS PersonZahlungsart FROM JAHRESRECHNUNG j "
+                                                 "LEFT JOIN PERSON p ON p.PNr = j.PNr WHERE j.PNr = ? AND j.Rechnungsjahr = ?"),
+                                  {pnr, QString::number(year)});
+    if (!inv) return std::nullopt;
+    return composeInvoiceLines(*inv, inv->text(QStringLiteral("PersonZahlungsart")), loadTexts(db, year));
+}
+
+QString yearInvoicesQuery() {
+    return QStringLiteral(
+        "SELECT j.Rechnungsnr, j.Bezeichnung, j.Name, j.Vorname, j.Rechnungsbetrag, j.PNr, p.Zahlungsartschluessel "
+        "FROM JAHRESRECHNUNG j LEFT JOIN PERSON p ON p.PNr = j.PNr WHERE j.Rechnungsjahr = ? "
+        "ORDER BY j.Bezeichnung COLLATE DE, j.Rechnungsnr");
+}
+
+QString previewPersonsQuery() {
+    return QStringLiteral("SELECT PNr, Name, Vorname FROM PERSON WHERE COALESCE(Geloescht, 0) = 0 "
+                          "AND (Mitglied = 1 OR Beitragsschluessel = 'b') ORDER BY Name COLLATE DE, Vorname COLLATE DE, PNr");
+}
+
 std::optional<reports::ReportRequest> personInvoicePrint(AppContext& app, qint64 pnr, int year) {
     const auto inv = app.db.selectOne(
         QStringLiteral("SELECT Rechnungsnr FROM JAHRESRECHNUNG WHERE PNr = ? AND Rechnungsjahr = ?"), {pnr, QString::number(year)});

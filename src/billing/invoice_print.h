@@ -4,6 +4,7 @@
 // tables DRUCKKOPF, DRUCKZEILE and DRUCKBLOCK, and the report "RepRechnung" of
 // "RvP_JRechnung.rav" that draws them. The letters show the invoices as the run booked them.
 
+#include "billing/invoice_print_lines.h"
 #include "billing/invoice_print_order.h"
 #include "reports/report_request.h"
 #include "storage/app_context.h"
@@ -55,5 +56,17 @@ std::optional<reports::ReportRequest> runInvoicePrint(AppContext& app, const Inv
 // `invoices preview`): the letter exactly as the run booked it. Nothing after
 // "Für <Vorname Name> ist für <Jahr> keine Jahresrechnung vorhanden." or another message.
 std::optional<reports::ReportRequest> personInvoicePrint(AppContext& app, qint64 pnr, int year);
+
+// The letter of a person's invoice of a year as lines, composed from the invoice as booked and
+// written nowhere (the window "Vorschau Jahresrechnung"); nothing when there is no invoice.
+std::optional<InvoicePrint> bookedLetter(storage::Database& db, qint64 pnr, int year);
+
+// Grid queries of the print windows. The invoices of a year (Rechnungsjahr as text) by
+// Bezeichnung: Rechnungsnr, Bezeichnung, Name, Vorname, Rechnungsbetrag, PNr and the person's
+// Zahlungsartschluessel.
+QString yearInvoicesQuery();
+// The persons of the invoice preview: not deleted, members or applicants, by name: PNr, Name,
+// Vorname.
+QString previewPersonsQuery();
 
 }  // namespace plvx::billing

@@ -9,6 +9,7 @@
 //   query_model.h   read-only grid over a query, German formatting, incremental search
 //   grid_rows.h     current row of a grid, choice grids with their at-or-after search
 //   button_row.h    the "OK"/"Abbrechen" row of a simple dialog, single buttons, dialog runners
+//   radio_group.h   a group box of radio buttons numbered by index (the print windows' choices)
 //
 // How an editing dialog is assembled (the user maintenance of the info window,
 // app/ui/user_maintenance.cpp, is the worked example):
@@ -44,3 +45,4 @@
 #include "widgets/field_edits.h"
 #include "widgets/grid_rows.h"
 #include "widgets/query_model.h"
+#include "widgets/radio_group.h"

@@ -71,6 +71,7 @@ protected:
 
 TEST_F(CommandDialogsTest, EachCommandOpensItsDialog) {
     storage::insertRow(a.db(), "GARTEN", {{"GNr", "0000000001"}, {"GBez", "1 "}, {"Kolonie", 1}});
+    storage::insertRow(a.db(), "PERSON", {{"PNr", 1}, {"Name", "Adler"}, {"Mitglied", true}, {"Geloescht", false}});
     a.db().exec("UPDATE ABSCHLUSSSTEUERUNG SET Bestaetigt = 1");
     const std::vector<std::pair<QString, QStringList>> expected = {
         {"Mitglieder", {"TFStammMitgliedPflegen"}},
@@ -78,6 +79,7 @@ TEST_F(CommandDialogsTest, EachCommandOpensItsDialog) {
         {"Gärten", {"TFStammGartenPflegen"}},
         {"Kolonien", {"TFStammKolonie"}},
         {"Listen", {"TFListStandard"}},
+        {"Vorschau", {"TFAbJahresVorschau"}},
         {"Kontenplan", {"TFKontenplan"}},
         {"Steuersätze", {"TFSteuersaetze"}},
         {"Belege", {"TFBuchungsjahr", "TFBuchBuchVorlauf"}},  // the year is asked first

@@ -76,12 +76,11 @@ TEST_F(BillingDialogTest, TheInvoiceWindowOpensTheDialogsOfTheYear) {
     EXPECT_EQ(d->yearLabel()->text(), QStringLiteral("2026"));
     EXPECT_EQ(d->personView()->model()->rowCount(), 2);  // members and applicants, not the deleted
 
-    // The invoice runs are live; printing comes later.
+    // The invoice runs and the print are live.
     for (const char* caption : {"Erstellen Buchen", "Zurücknehmen", "Rg Abschliessen", "Drucken"}) {
         ASSERT_TRUE(d->button("Jahresrechnung", caption)) << caption;
         EXPECT_TRUE(d->button("Jahresrechnung", caption)->isVisible()) << caption;
-        EXPECT_EQ(d->button("Jahresrechnung", caption)->isEnabled(), QLatin1String(caption) != QLatin1String("Drucken"))
-            << caption;
+        EXPECT_TRUE(d->button("Jahresrechnung", caption)->isEnabled()) << caption;
     }
     EXPECT_TRUE(d->button("Rechnungsposten", "Anzeigen")->isEnabled());
 

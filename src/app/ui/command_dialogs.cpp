@@ -2,6 +2,7 @@
 
 #include "app/ui/main_window.h"
 #include "app/ui/year_list_dialog.h"
+#include "billing/ui/invoice_preview_window.h"
 #include "billing/ui/invoice_window.h"
 #include "bookkeeping/ui/chart_window.h"
 #include "bookkeeping/ui/closing_control_dialog.h"
@@ -71,8 +72,9 @@ std::function<void(Window&)> yearListFor(TFMain& window) {
 
 void registerCommandDialogs(TFMain& window) {
     // Tab "Verwaltung", group " Abrechnungen".
-    // "JahresRg" opens the invoice window of the billing year; "Vorschau" waits for its window.
+    // "JahresRg" opens the invoice window of the billing year; "Vorschau" one person's invoice.
     setModal<billing::TFAbJahresErstellung>(window, QStringLiteral("JahresRg"));
+    setModal<billing::TFAbJahresVorschau>(window, QStringLiteral("Vorschau"));
     setModal<consumption::ui::TFAbWasser>(window, QStringLiteral("Wasser"), yearListFor<consumption::ui::TFAbWasser>(window));
     setModal<consumption::ui::TFAbStrom>(window, QStringLiteral("Strom"), yearListFor<consumption::ui::TFAbStrom>(window));
 

@@ -1,5 +1,7 @@
 #include "billing/ui/invoice_window.h"
 
+#include "billing/ui/invoice_print_dialog.h"
+
 #include "billing/grid_queries.h"
 #include "widgets/kit.h"
 #include "billing/billing_closing.h"
@@ -10,6 +12,7 @@
 #include "billing/ui/assignment_window.h"
 #include "billing/ui/contribution_dialogs.h"
 #include "billing/ui/individual_dialog.h"
+#include "billing/ui/invoice_print_dialog.h"
 #include "billing/ui/invoice_text_dialog.h"
 #include "billing/ui/item_dialogs.h"
 #include "billing/ui/lease_dialog.h"
@@ -133,6 +136,10 @@ TFAbJahresErstellung::TFAbJahresErstellung(AppContext& app, QWidget* parent) : Q
     wireRun(runs, QStringLiteral("Zurücknehmen"), &TFAbJahresErstellung::takeBackInvoices);
     wireRun(runs, QStringLiteral("Rg Abschliessen"), &TFAbJahresErstellung::closeYear);
     wireRun(QStringLiteral("Rechnungsposten"), QStringLiteral("Anzeigen"), &TFAbJahresErstellung::showItems);
+    QPushButton* print = button(runs, QStringLiteral("Drucken"));
+    print->setEnabled(true);
+    print->setToolTip(QString());
+    connect(print, &QPushButton::clicked, this, [this] { open<TFAbJahresDruck>(); });
     showProtocol_ = [this] { reports::ui::previewProtocol(this, app_); };
 
     QPushButton* exit = button(QStringLiteral("Jahresrechnung"), QStringLiteral("Exit"));

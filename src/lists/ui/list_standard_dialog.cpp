@@ -3,6 +3,7 @@
 #include "common/storage_error_report.h"
 #include "lists/ui/list_standard_colony_dialog.h"
 #include "reports/ui/report_preview.h"
+#include "widgets/radio_group.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -13,21 +14,7 @@
 #include <QVBoxLayout>
 
 namespace plvx::lists::ui {
-namespace {
-
-QGroupBox* radioGroup(QWidget* parent, const QString& title, const QStringList& items, QButtonGroup* group) {
-    auto* box = new QGroupBox(title, parent);
-    auto* layout = new QVBoxLayout(box);
-    for (int i = 0; i < items.size(); ++i) {
-        auto* b = new QRadioButton(items.at(i), box);
-        group->addButton(b, i);
-        layout->addWidget(b);
-    }
-    layout->addStretch(1);
-    return box;
-}
-
-}  // namespace
+using plvx::ui::radioGroup;
 
 TFListStandard::TFListStandard(AppContext& app, QWidget* parent) : QDialog(parent), app_(app) {
     setWindowTitle(QStringLiteral("Standardlisten"));

@@ -1,0 +1,54 @@
+#pragma once
+// "Jahresrechnungen drucken" (`TFAbJahresDruck`): year, all or one invoice, payment method and
+// order, then preview or print of the letters. The steps are billing::runInvoicePrint, the same
+// code `plvx-cli invoices print` runs; the work tables are emptied when the window closes.
+
+#include "billing/invoice_print.h"
+#include "reports/report_request.h"
+#include "widgets/button_row.h"
+
+#include <QDialog>
+#include <functional>
+
+class QButtonGroup;
+class QComboBox;
+class QPushButton;
+
+namespace plvx::billing {
+
+class TFAbJahresDruck : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFAbJahresDruck(AppContext& app, QWidget* parent = nullptr);
+
+    QComboBox* years() const { return years_; }
+    QButtonGroup* datenauswahl() const { return datenauswahl_; }
+    QButtonGroup* zahlungsart() const { return zahlungsart_; }
+    QButtonGroup* sortierung() const { return sortierung_; }
+    QPushButton* vorschau() const { return vorschau_; }
+    QPushButton* drucken() const { return drucken_; }
+
+    // The choice of one invoice runs through this (tests fill it in).
+    void setDialogRunner(ui::DialogRunner run) { run_ = std::move(run); }
+    // Where the report goes; tests replace them.
+    std::function<void(const reports::ReportRequest&)> showPreview;
+    std::function<void(const reports::ReportRequest&)> sendToPrinter;
+
+protected:
+    void done(int result) override;
+
+private:
+    void singleChosen();
+    void run(bool preview);
+
+    AppContext& app_;
+    QComboBox* years_;
+    QButtonGroup* datenauswahl_;
+    QButtonGroup* zahlungsart_;
+    QButtonGroup* sortierung_;
+    QPushButton* vorschau_;
+    QPushButton* drucken_;
+    ui::DialogRunner run_;
+};
+
+}  // namespace plvx::billing
