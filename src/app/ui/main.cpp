@@ -3,6 +3,7 @@
 #include "app/instance.h"
 #include "app/ui/command_dialogs.h"
 #include "app/ui/desktop_interaction.h"
+#include "app/ui/first_start.h"
 #include "app/ui/main_window.h"
 #include "common/clock.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     window.setRestartHandler([&](plvx::app::TdmMain& dm) {
         plvx::app::neuStart(dm.hasPaths() ? &dm.log() : nullptr, lock, QApplication::applicationFilePath(), startDir);
     });
+    plvx::app::offerDemoOnFirstStart(startDir, QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("plvx-cli")), ui);
     window.show();
     return app.exec();
 }
