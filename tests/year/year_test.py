@@ -12,140 +12,13 @@ same balances as the chart of accounts, and every SEPA file passes `xmllint --sc
 Usage: year_test.py PLVX_CLI [--members N] [--keep DIR]
 """
 import argparse
-import json
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 from decimal import Decimal
 
-RECEIVABLES = 1401
-BANK, CASH = 1200, 1000
-
-
-class Year:
-    def __init__(self, cli, root, schema_dir):
-        self.cli_path = cli
-        self.root = root
-        self.schema_dir = schema_dir
-        self.today = "01.03.2026"
-        self.step = "Anfang"
-
-    # --- running the command line -------------------------------------------------------
-    def run(self, *args, ok=True, json_out=False):
-        cmd = [self.cli_path, "--root", self.root, "--verein", "Jahr", "--today", self.today, "--yes"]
-        if json_out:
-            cmd.append("--json")
-        cmd += [str(a) for a in args]
-        p = subprocess.run(cmd, capture_output=True, text=True)
-        if ok and p.returncode != 0:
-            self.fail(f"{' '.join(map(str, args))} endete mit {p.returncode}:\n{p.stdout}\n{p.stderr}")
-        if json_out and p.returncode == 0:
-            return json.loads(p.stdout)
-        return p
-
-    def fail(self, text):
-        raise AssertionError(f"[{self.step}] {text}")
-
-    def expect(self, condition, text):
-        if not condition:
-            self.fail(text)
-
-    # --- the invariants -----------------------------------------------------------------
-    def accounts(self, year):
-        rows = self.run("account", "list", "--year", year, json_out=True)["rows"]
-        return {r["KNr"]: r for r in rows}
-
-    def invoices(self, year):
-        return self.run("invoices", "list", "--year", year, json_out=True)["rows"]
-
-    def check_invariants(self, year, invoices_exist=True):
-        out = self.run("check").stdout
-        self.expect("vollständig" in out, f"check meldet: {out}")
-        konten = self.accounts(year)
-        rec = konten.get(RECEIVABLES)
-        self.expect(rec is not None, "kein Forderungskonto")
-        rec_balance = money(rec["Soll"]) - money(rec["Haben"]) + signed_opening(rec)
-        invs = self.invoices(year) if invoices_exist else []
-        open_sum = sum((money(i["Restbetrag"]) for i in invs), Decimal(0))
-        self.expect(rec_balance == open_sum,
-                    f"Forderungen {rec_balance} ≠ Summe offener Beträge {open_sum}")
-        # Every account: the chart's own totals and balance agree.
-        for knr, k in konten.items():
-            if str(k.get("SaldoText")) == "VORTR":
-                continue
-            soll, haben = money(k["Soll"]), money(k["Haben"])
-            self.expect(abs(money(k["Saldo"])) == abs(soll - haben + signed_opening(k)),
-                        f"Konto {knr}: Saldo {k['Saldo']} passt nicht zu Soll {soll} / Haben {haben}")
-        self.check_ledger(year, konten)
-
-    def check_invoice_lines(self, year):
-        invs = self.invoices(year)
-        self.expect(len(invs) > 0, "keine Rechnungen")
-        total = Decimal(0)
-        # Each invoice: its total is the sum of its lines.
-        for inv in invs:
-            shown = self.run("invoices", "show", inv["Rechnungsnr"], json_out=True)
-            lines = sum((money(l["Betrag"]) for l in shown["RECHNUNGSDETAIL"]), Decimal(0))
-            head = money(shown["JAHRESRECHNUNG"]["Rechnungsbetrag"])
-            self.expect(lines == head, f"Rechnung {inv['Rechnungsnr']}: Posten {lines} ≠ Betrag {head}")
-            total += money(inv["Rechnungsbetrag"])
-        konten = self.accounts(year)
-        rec = konten[RECEIVABLES]
-        self.expect(money(rec["Soll"]) - money(rec["Haben"]) == total,
-                    f"Sollstellung {rec['Soll']} - {rec['Haben']} ≠ Summe der Rechnungen {total}")
-        return total
-
-    def check_ledger(self, year, konten):
-        journal = os.path.join(self.root, f"journal-{year}.ledger")
-        self.run("journal", "export", "--year", year, "--ledger", journal)
-        p = subprocess.run(["ledger", "-f", journal, "bal", "--flat", "--no-total", "-E",
-                            "--balance-format", "%(account)\t%(quantity(scrub(display_total)))\n"],
-                           capture_output=True, text=True)
-        self.expect(p.returncode == 0, f"ledger: {p.stderr}")
-        balances = {}
-        for line in p.stdout.splitlines():
-            if "\t" not in line:
-                continue
-            account, amount = line.rsplit("\t", 1)
-            knr = account.split(":")[-1].split()[0]
-            if knr.isdigit():
-                balances[int(knr)] = Decimal(amount.replace(",", ""))
-        for knr, k in konten.items():
-            if str(k.get("SaldoText")) == "VORTR":
-                continue
-            expected = money(k["Soll"]) - money(k["Haben"])
-            got = balances.get(knr, Decimal(0))
-            self.expect(got == expected, f"ledger: Konto {knr} {got} ≠ KONTO Soll−Haben {expected}")
-
-    def check_sepa(self, path):
-        with open(path, encoding="utf-8") as f:
-            head = f.read(2000)
-        schema = "pain.008.003.02.xsd" if "pain.008" in head else "pain.001.003.03.xsd"
-        p = subprocess.run(["xmllint", "--noout", "--schema", os.path.join(self.schema_dir, schema), path],
-                           capture_output=True, text=True)
-        self.expect(p.returncode == 0, f"xmllint {path}: {p.stderr}")
-
-
-def money(text):
-    """An amount as the command line gives it: "1.234,56" or "1234.5600"."""
-    text = str(text).strip()
-    if "," in text:
-        text = text.replace(".", "").replace(",", ".")
-    return Decimal(text)
-
-
-def signed_opening(k):
-    value = money(k.get("EBWert") or "0")
-    return -value if k.get("EBWertKz") == "H" else value
-
-
-def newest_xml(folder):
-    files = []
-    for dirpath, _, names in os.walk(folder):
-        files += [os.path.join(dirpath, n) for n in names if n.lower().endswith(".xml")]
-    return max(files, key=os.path.getmtime) if files else None
+from plvx_year import BANK, CASH, Year, de, money, newest_xml
 
 
 def main():
@@ -276,9 +149,6 @@ def year_through(y, members):
         content = f.read()
     y.expect("<SeqTp>RCUR</SeqTp>" in content, "im Folgejahr sind die genutzten Mandate nicht RCUR")
 
-
-def de(amount):
-    return f"{amount:.2f}".replace(".", ",")
 
 
 if __name__ == "__main__":
