@@ -1,5 +1,6 @@
 #include "bookkeeping/book_prints.h"
 
+#include "bookkeeping/closing_control.h"
 #include "common/money.h"
 #include "storage/program_status.h"
 
@@ -126,16 +127,26 @@ reports::ReportRequest BookPrints::bilanzKonten(int year) {
     return r;
 }
 
-reports::ReportRequest BookPrints::bilanz(int year) {
-    auto r = base(QStringLiteral("RepBilanz"), QString(), year);
-    bind(r, QStringLiteral("RvTC_Buch_Bilanz"), QStringLiteral("BILANZ"), QStringLiteral("Zeile"));
+// The statements take no parameters; their heading follows the year's closing method, which
+// the layout reads from the closing control of the year.
+reports::ReportRequest BookPrints::statement(const QString& report, const QString& table, StatementKind kind, int year) {
+    auto r = base(report, QString(), year);
+    const auto control = closingControlOf(db_, year);
+    r.title = statementTitle(kind, control ? control->Abschlusstyp : QStringLiteral("b")) +
+              QStringLiteral(" %1").arg(year);
+    bind(r, QStringLiteral("RvTC_Buch_") + (table == QLatin1String("BILANZ") ? QStringLiteral("Bilanz") : QStringLiteral("GuV")),
+         table, QStringLiteral("Zeile"));
+    bind(r, QStringLiteral("RvTC_Buch_Abschlusssteuerung"), QStringLiteral("ABSCHLUSSSTEUERUNG"), QStringLiteral("Jahr"),
+         QStringLiteral("Jahr = ?"), {year});
     return r;
 }
 
+reports::ReportRequest BookPrints::bilanz(int year) {
+    return statement(QStringLiteral("RepBilanz"), QStringLiteral("BILANZ"), StatementKind::Bilanz, year);
+}
+
 reports::ReportRequest BookPrints::guv(int year) {
-    auto r = base(QStringLiteral("RepGuV"), QString(), year);
-    bind(r, QStringLiteral("RvTC_Buch_GuV"), QStringLiteral("GUV"), QStringLiteral("Zeile"));
-    return r;
+    return statement(QStringLiteral("RepGuV"), QStringLiteral("GUV"), StatementKind::GuV, year);
 }
 
 reports::ReportRequest BookPrints::konto(int year) {

@@ -5,6 +5,7 @@
 // the caller runs the request as preview, print or PDF. Queries run only then, so the report
 // sees the rows written just before.
 
+#include "bookkeeping/statements.h"
 #include "reports/report_request.h"
 #include "storage/database.h"
 
@@ -49,6 +50,7 @@ public:
 
 private:
     reports::ReportRequest base(const QString& report, const QString& title, int year);
+    reports::ReportRequest statement(const QString& report, const QString& table, StatementKind kind, int year);
     void bind(reports::ReportRequest& r, const QString& connection, const QString& table, const QString& orderBy,
               const QString& where = QString(), const QVariantList& params = {});
     storage::Database& db_;

@@ -8,11 +8,16 @@ std::vector<OpenInvoice> openInvoices(storage::Database& db, int year, InvoiceOr
         orderBy = QStringLiteral("p.Name COLLATE DE, p.Vorname COLLATE DE, j.Rechnungsnr");
     else if (order == InvoiceOrder::Plz)
         orderBy = QStringLiteral("p.PLZ, p.Name COLLATE DE, j.Rechnungsnr");
+    else if (order == InvoiceOrder::Kolonie)
+        // A tenant of several gardens comes with the first of them.
+        orderBy = QStringLiteral("g.GNr IS NULL, g.Kolonie, g.GNr, p.Name COLLATE DE, p.Vorname COLLATE DE, j.Rechnungsnr");
     std::vector<OpenInvoice> out;
-    // The order is one of the three program texts above.
+    // The order is one of the program texts above.
     for (const auto& r : db.select(QStringLiteral("SELECT j.Rechnungsnr, j.PNr, j.Bezeichnung, j.Rechnungsbetrag, j.Restbetrag, "
                                                   "p.Name, p.Vorname, p.PLZ, p.Ort FROM JAHRESRECHNUNG j "
                                                   "LEFT JOIN PERSON p ON p.PNr = j.PNr "
+                                                  "LEFT JOIN GARTEN g ON g.GNr = (SELECT MIN(t.GNr) FROM PAECHTER t "
+                                                  "WHERE t.MNr = j.PNr) "
                                                   "WHERE j.Restbetrag <> 0 AND j.Rechnungsjahr = ? ORDER BY ") +
                                        orderBy,
                                    {QString::number(year)}))

@@ -16,9 +16,10 @@ struct OpenInvoice {
     Money Rechnungsbetrag, Restbetrag;
 };
 
-enum class InvoiceOrder { Rechnung, Name, Plz };
+enum class InvoiceOrder { Rechnung, Name, Plz, Kolonie };
 
-// In the order asked for: by invoice name, by the person's name, or by postcode.
+// In the order asked for: by invoice name, by the person's name, by postcode, or by the
+// person's garden (colony, then garden; persons without a garden after them by name).
 std::vector<OpenInvoice> openInvoices(storage::Database& db, int year, InvoiceOrder order = InvoiceOrder::Rechnung);
 
 // "Es sind keine offenen Jahresrechnungen für dieses Jahr vorhanden."

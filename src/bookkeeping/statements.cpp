@@ -33,6 +33,12 @@ struct Sides {
 
 }  // namespace
 
+QString statementTitle(StatementKind kind, const QString& method) {
+    const bool e = method == QLatin1String("e");
+    if (kind == StatementKind::Bilanz) return e ? QStringLiteral("Vermögensübersicht") : QStringLiteral("Bilanz");
+    return e ? QStringLiteral("Kassenbericht - EÜR") : QStringLiteral("Gewinn- und Verlustrechnung");
+}
+
 QString Statements::layoutTable() const { return kind_ == StatementKind::Bilanz ? "BILANZAUFBAU" : "GUVAUFBAU"; }
 QString Statements::assignmentTable() const { return kind_ == StatementKind::Bilanz ? "BILANZZEILEN" : "GUVZEILEN"; }
 QString Statements::targetTable() const { return kind_ == StatementKind::Bilanz ? "BILANZ" : "GUV"; }

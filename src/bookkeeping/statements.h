@@ -14,6 +14,10 @@ namespace plvx::bookkeeping {
 
 enum class StatementKind { Bilanz, GuV };
 
+// The statement's name under a closing method: "Bilanz" / "Gewinn- und Verlustrechnung" for
+// method b, "Vermögensübersicht" / "Kassenbericht - EÜR" for method e.
+QString statementTitle(StatementKind kind, const QString& method);
+
 // The check of a layout: its report lines (also written to the run protocol) and the counts.
 struct LayoutCheck {
     QStringList lines;

@@ -3,10 +3,12 @@
 // the books.
 #include "bookkeeping/account_sheets.h"
 #include "bookkeeping/accounts.h"
+#include "bookkeeping/balance_proposal.h"
 #include "bookkeeping/book_prints.h"
 #include "bookkeeping/journal.h"
 #include "bookkeeping/journal_export.h"
 #include "bookkeeping/open_invoices.h"
+#include "bookkeeping/reminder_file.h"
 #include "bookkeeping/statements.h"
 #include "bookkeeping/trial_balance.h"
 #include "bookkeeping/year_end_closing.h"
@@ -198,7 +200,8 @@ int journalCreateCommand(Context& ctx, const QStringList& args) {
 
 int openInvoicesCommand(Context& ctx, const QStringList& args) {
     const QString usage = QStringLiteral(
-        "Aufruf: plvx-cli [--json] open-invoices [--year JAHR] [--order rechnung|name|plz] [--pdf DATEI]");
+        "Aufruf: plvx-cli [--json] open-invoices [--year JAHR] [--order rechnung|name|plz|kolonie] [--pdf DATEI] "
+        "[--reminder-file DATEI]");
     ArgParser parser(args, {"year", "order", "pdf", "reminder-file"});
     if (!parser.positional().isEmpty()) throw UsageError{usage};
     const int year = yearOr(ctx, parser, usage, statusOf(ctx).Jahresrechnung);
@@ -206,11 +209,11 @@ int openInvoicesCommand(Context& ctx, const QStringList& args) {
     InvoiceOrder o = InvoiceOrder::Rechnung;
     if (order == QLatin1String("name")) o = InvoiceOrder::Name;
     else if (order == QLatin1String("plz")) o = InvoiceOrder::Plz;
+    else if (order == QLatin1String("kolonie")) o = InvoiceOrder::Kolonie;
     else if (order != QLatin1String("rechnung")) throw UsageError{usage};
     if (parser.has(QStringLiteral("reminder-file"))) {
-        // The control file is written by the address export, which this program does not have yet.
-        ctx.err(QStringLiteral("Die Steuerdatei für Mahnungen kann noch nicht geschrieben werden."));
-        return kFailed;
+        AppContext app = ctx.app();
+        return createReminderFile(app, year, o, parser.value(QStringLiteral("reminder-file"))) ? kOk : kFailed;
     }
     const auto invoices = openInvoices(ctx.db(), year, o);
     if (parser.has(QStringLiteral("pdf"))) {
@@ -248,14 +251,19 @@ int openInvoicesCommand(Context& ctx, const QStringList& args) {
 // --- statements and the year-end closing ----------------------------------------------------
 
 int statementCommand(Context& ctx, const QStringList& args) {
-    const QString usage = QStringLiteral("Aufruf: plvx-cli [--json] statement bilanz|guv [--year JAHR] [--check] [--pdf DATEI]");
-    ArgParser parser(args, {"year", "pdf"}, {"check"});
+    const QString usage = QStringLiteral("Aufruf: plvx-cli [--json] statement bilanz|guv [--year JAHR] [--check] [--proposal] [--pdf DATEI]");
+    ArgParser parser(args, {"year", "pdf"}, {"check", "proposal"});
     if (parser.positional().size() != 1) throw UsageError{usage};
     const QString which = parser.positional().at(0);
     if (which != QLatin1String("bilanz") && which != QLatin1String("guv")) throw UsageError{usage};
     const int year = yearOr(ctx, parser, usage, statusOf(ctx).Jahresabschluss);
     AppContext app = ctx.app();
     Statements statements(app, which == QLatin1String("bilanz") ? StatementKind::Bilanz : StatementKind::GuV);
+    if (parser.has(QStringLiteral("proposal"))) {
+        if (which != QLatin1String("bilanz")) throw UsageError{usage};
+        for (const QString& line : balanceProposal(app, year)) ctx.out(line);
+        return kOk;
+    }
     if (parser.has(QStringLiteral("check"))) {
         const LayoutCheck c = statements.check(year);
         for (const QString& line : c.lines) ctx.out(line);
@@ -342,18 +350,18 @@ const PageCommand journalCreateCommandRegistration{{
     .details = QStringLiteral("--year JAHR   das Buchungsjahr (sonst das offene)\n--pdf DATEI   das Journal als PDF")}};
 const PageCommand openInvoicesCommandRegistration{{
     .words = {"open-invoices"},
-    .usage = QStringLiteral("[--year JAHR] [--order rechnung|name|plz] [--pdf DATEI]"),
+    .usage = QStringLiteral("[--year JAHR] [--order rechnung|name|plz|kolonie] [--pdf DATEI] [--reminder-file DATEI]"),
     .run = openInvoicesCommand,
     .summary = QStringLiteral("Offene Jahresrechnungen eines Jahres mit Anzahl und Summe."),
     .example = QStringLiteral("open-invoices --order name"),
-    .details = QStringLiteral("--year JAHR     das Rechnungsjahr (sonst das laufende)\n--order ORDNUNG rechnung, name oder plz\n--pdf DATEI     die Übersicht als PDF")}};
+    .details = QStringLiteral("--year JAHR     das Rechnungsjahr (sonst das laufende)\n--order ORDNUNG rechnung, name, plz oder kolonie\n--pdf DATEI     die Übersicht als PDF\n--reminder-file DATEI  die Steuerdatei für Mahnungen (Serienbrief) in dieser Ordnung")}};
 const PageCommand statementCommandRegistration{{
     .words = {"statement"},
-    .usage = QStringLiteral("bilanz|guv [--year JAHR] [--check] [--pdf DATEI]"),
+    .usage = QStringLiteral("bilanz|guv [--year JAHR] [--check] [--proposal] [--pdf DATEI]"),
     .run = statementCommand,
     .summary = QStringLiteral("Bilanz oder GuV (Vermögensübersicht, Kassenbericht) nach ihrem Aufbau berechnen, oder den Aufbau prüfen."),
     .example = QStringLiteral("statement guv --year 2026 --pdf guv.pdf"),
-    .details = QStringLiteral("--check       nur die Prüfung des Aufbaus\n--pdf DATEI   die Aufstellung als PDF")}};
+    .details = QStringLiteral("--check       nur die Prüfung des Aufbaus\n--proposal    (bilanz) Vorschlag der Kontenaufteilung nach dem Kontenstand\n--pdf DATEI   die Aufstellung als PDF")}};
 const CommandRegistration yearEndCommandRegistration{{
     .words = {"year-end"},
     .usage = QStringLiteral("close|reopen"),

@@ -3,6 +3,7 @@
 
 #include "common/money.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace plvx {
@@ -67,5 +68,9 @@ CheckedText lettersOnly(const QString& text);
 // One field of a semicolon-separated line as spreadsheets read it: in double quotes (inner quotes
 // doubled) when it holds ";", a quote or a line break, else as it is.
 QString semicolonField(const QString& text);
+
+// The text in the Windows code page 1252, as mail-merge files of the word processors expect it;
+// a character the code page does not hold becomes "?".
+QByteArray toWindows1252(const QString& text);
 
 }  // namespace plvx

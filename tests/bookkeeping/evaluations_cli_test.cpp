@@ -67,7 +67,7 @@ TEST_F(EvaluationCommands, SheetsJournalAndStatementsFromTheCommandLine) {
     r = cli({"--json", "statement", "bilanz", "--year", "2026"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     text = printed({"statement", "guv", "--year", "2026"}, "guv");
-    EXPECT_TRUE(text.contains("Gewinn- und Verlustrechnung")) << text.join('\n').toStdString();
+    EXPECT_TRUE(text.contains("Gewinn- und Verlustrechnung 2026")) << text.join('\n').toStdString();
     r = cli({"statement", "bilanz", "--check"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.startsWith("Prüfung: Bilanzaufbau\n")) << r.out.toStdString();
@@ -113,7 +113,30 @@ TEST_F(EvaluationCommands, EveryPrintoutOfTheBooksWithItsTitle) {
     EXPECT_EQ(open[0].toObject()["Restbetrag"].toString(), QStringLiteral("30.00"));
     r = cli({"open-invoices", "--year", "2026"});
     EXPECT_TRUE(r.out.contains("Anzahl offener Rechnungen: 1\nSumme: 30,00 €")) << r.out.toStdString();
-    EXPECT_EQ(cli({"open-invoices", "--year", "2026", "--reminder-file", pdf("m")}).exitCode, 1);
+    r = cli({"open-invoices", "--year", "2026", "--order", "name", "--reminder-file", pdf("m")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(test::fileBytes(pdf("m")).count("Meier, Garten 7;01.03.2026;80,00 ;30,00 ;\r\n"), 1);
+    EXPECT_EQ(cli({"open-invoices", "--reminder-file", a.paths().dataDir() + "/m.txt"}).exitCode, 1);
+}
+
+TEST_F(EvaluationCommands, StatementHeadingsFollowTheClosingMethod) {
+    const struct {
+        const char* method;
+        const char* bilanz;
+        const char* guv;
+    } cases[] = {{"b", "Bilanz 2026", "Gewinn- und Verlustrechnung 2026"},
+                 {"e", "Vermögensübersicht 2026", "Kassenbericht - EÜR 2026"}};
+    for (const auto& c : cases) {
+        a.db().exec("UPDATE ABSCHLUSSSTEUERUNG SET Abschlusstyp = ? WHERE Jahr = 2026", {c.method});
+        QStringList text = printed({"print", "buch", "bilanz", "--year", "2026"}, "bilanz");
+        EXPECT_TRUE(text.contains(c.bilanz)) << text.join('\n').toStdString();
+        text = printed({"print", "buch", "guv", "--year", "2026"}, "guv");
+        EXPECT_TRUE(text.contains(c.guv)) << text.join('\n').toStdString();
+    }
+    const test::CliResult r = cli({"statement", "bilanz", "--proposal"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QRegularExpression("\n1200 +Bank +AKTIVA  \\(AKTIVA\\) Saldo: 619,00 € Soll\n")))
+        << r.out.toStdString();
 }
 
 TEST_F(EvaluationCommands, ClosingAndReopeningTheYear) {
