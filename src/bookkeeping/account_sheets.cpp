@@ -273,6 +273,20 @@ QStringList AccountSheets::pending(int year) {
     return out;
 }
 
+std::optional<std::vector<AccountSheet>> AccountSheets::sheetsForPrint(int iknr) {
+    const auto account = accountByIknr(app_.db, iknr);
+    if (!account || account->KNr >= 10000) {
+        app_.ui.error(QStringLiteral("Kein gültiges Konto, kein Kontenblattdruck möglich"));
+        return std::nullopt;
+    }
+    auto sheets = sheetsOf(iknr);
+    if (sheets.empty()) {
+        app_.ui.information(QStringLiteral("Keine Kontenblätter vorhanden!"));
+        return std::nullopt;
+    }
+    return sheets;
+}
+
 bool AccountSheets::markForPrint(int kbinr) {
     try {
         storage::Transaction tx(app_.db);

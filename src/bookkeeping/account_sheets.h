@@ -64,7 +64,11 @@ public:
     // sheet, one line each ("1200 Bank                           2026001 vom 01.03.2026").
     QStringList pending(int year);
 
-    // "Kontenblätter drucken": marks sheet `kbinr` alone for the printout.
+    // "Kontenblätter drucken": the sheets of account `iknr` to choose from; nothing after "Kein
+    // gültiges Konto, kein Kontenblattdruck möglich" (numbers from 10000) or "Keine Kontenblätter
+    // vorhanden!".
+    std::optional<std::vector<AccountSheet>> sheetsForPrint(int iknr);
+    // Marks sheet `kbinr` alone for the printout.
     [[nodiscard]] bool markForPrint(int kbinr);
 
     std::vector<AccountSheet> sheetsOf(int iknr);

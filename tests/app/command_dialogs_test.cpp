@@ -86,6 +86,14 @@ TEST_F(CommandDialogsTest, EachCommandOpensItsDialog) {
         {"EB-Werte", {"TFEBWerte"}},
         {"Wasser", {"TFAbWasser"}},
         {"Strom", {"TFAbStrom"}},
+        {"Kto-Stand", {"TFBuchKontenstand"}},
+        {"Kto-Blätter", {"TFBuchKontenblatt"}},
+        {"Journal", {"TFBuchJournal"}},
+        {"SuSa -Liste", {"TFBuchSummenSalden"}},
+        {"Offene JRg", {"TFBuchOffeneJR"}},
+        {"Kassenbericht / EÜR", {"TFBuchGuVAufbau"}},
+        {"Vermögensübersicht", {"TFBuchBilanzAufbau"}},
+        {"Bezahlte JRg", {"TFAbfrageJahr"}},
     };
     for (const auto& [command, dialogs] : expected) {
         ASSERT_TRUE(w->commandButton(command)->isEnabled()) << command.toStdString();

@@ -5,6 +5,10 @@
 #include "bookkeeping/accounts.h"
 #include "bookkeeping/chart_of_accounts.h"
 #include "bookkeeping/closing_control.h"
+#include "bookkeeping/opening_balances.h"
+#include "bookkeeping/posting_rule.h"
+#include "storage/record_creators.h"
+#include "storage/transaction.h"
 #include "storage/row_writer.h"
 #include "support/test_support.h"
 
@@ -37,6 +41,22 @@ protected:
         EXPECT_TRUE(ok) << knr;
         a.ui.clearRecord();
         return acc(knr, y).IKNr;
+    }
+
+    // The small year of the evaluations: method b, opening balance 500,00 on the bank, and on
+    // 15.03. one sale of 119,00 at 19 % (bank 1200 to income 4000, voucher "R1", "Sommerfest").
+    void saleYear() {
+        confirm("b");
+        bookkeeping::OpeningBalances ob(app);
+        ASSERT_TRUE(ob.open());
+        ASSERT_TRUE(ob.set(open(1200), "01.01.2026", "500,00", "s"));
+        storage::TFTabFunc creators(a.db(), a.ui, a.log());
+        bookkeeping::BookingInput in{year,    acc(1200).IKNr, open(4000), eur("119"), "s", "R1", "15.03.2026",
+                                     "Sommerfest", "1"};
+        storage::Transaction tx(a.db());
+        ASSERT_TRUE(bookkeeping::createBooking(a.db(), creators, in));
+        tx.commit();
+        a.ui.clearRecord();
     }
 
     bookkeeping::Account acc(int knr, int y = 0) {

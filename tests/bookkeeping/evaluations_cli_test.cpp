@@ -23,17 +23,7 @@ class EvaluationCommands : public test::Books {
 protected:
     EvaluationCommands() : Books(QDate(2026, 4, 15)) {}
 
-    void SetUp() override {
-        confirm("b");
-        OpeningBalances ob(app);
-        ASSERT_TRUE(ob.open());
-        ASSERT_TRUE(ob.set(open(1200), "01.01.2026", "500,00", "s"));
-        storage::TFTabFunc creators(a.db(), a.ui, a.log());
-        BookingInput in{year, acc(1200).IKNr, open(4000), eur("119"), "s", "R1", "15.03.2026", "Sommerfest", "1"};
-        storage::Transaction tx(a.db());
-        ASSERT_TRUE(createBooking(a.db(), creators, in));
-        tx.commit();
-    }
+    void SetUp() override { saleYear(); }
     test::CliResult cli(const QStringList& args) { return test::cli(a.paths(), args, "15.04.2026"); }
     QString pdf(const QString& name) { return a.paths().startDir + '/' + name + ".pdf"; }
     QStringList printed(const QStringList& args, const QString& name) {

@@ -1,14 +1,24 @@
 #include "app/ui/command_dialogs.h"
 
 #include "app/ui/main_window.h"
+#include "app/ui/year_dialog.h"
 #include "app/ui/year_list_dialog.h"
 #include "billing/ui/invoice_preview_window.h"
 #include "billing/ui/invoice_window.h"
+#include "bookkeeping/book_prints.h"
+#include "bookkeeping/ui/account_sheets_window.h"
+#include "bookkeeping/ui/balance_query_window.h"
 #include "bookkeeping/ui/chart_window.h"
 #include "bookkeeping/ui/closing_control_dialog.h"
+#include "bookkeeping/ui/journal_window.h"
+#include "bookkeeping/ui/open_invoices_window.h"
 #include "bookkeeping/ui/opening_balances_dialog.h"
+#include "bookkeeping/ui/statement_creation.h"
+#include "bookkeeping/ui/statement_layout_editor.h"
 #include "bookkeeping/ui/tax_rates_dialog.h"
+#include "bookkeeping/ui/trial_balance_window.h"
 #include "bookkeeping/ui/voucher_entry_dialog.h"
+#include "bookkeeping/year_end_closing.h"
 #include "common/interaction.h"
 #include "common/protocol_log.h"
 #include "common/storage_error_report.h"
@@ -28,19 +38,30 @@ namespace {
 // Opens `Dialog` modally over the session's data; `prepare` connects it to the window first.
 // The dialog goes when this returns, also after an error: a failure that escaped the dialog is
 // reported here, since nothing may leave a button's click.
-template <typename Dialog>
-void openModal(TFMain& window, const QString& command, const std::function<void(Dialog&)>& prepare = {}) {
-    TdmMain& dm = window.session();
-    AppContext app = dm.app();
+// Runs a command's work over the session's data; a failure that escaped it is reported here.
+void guarded(TFMain& window, const QString& command, const std::function<void(AppContext&)>& work) {
+    AppContext app = window.session().app();
     try {
-        Dialog dialog(app, &window);
-        if (prepare) prepare(dialog);
-        dialog.exec();
+        work(app);
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, command, e.messages());
     } catch (const FileError& e) {
         app.ui.error(e.message());
     }
+}
+
+template <typename Dialog>
+void openModal(TFMain& window, const QString& command, const std::function<void(Dialog&)>& prepare = {}) {
+    guarded(window, command, [&window, &prepare](AppContext& app) {
+        Dialog dialog(app, &window);
+        if (prepare) prepare(dialog);
+        dialog.exec();
+    });
+}
+
+// A command without a dialog of its own.
+void setGuarded(TFMain& window, const QString& command, std::function<void(AppContext&)> work) {
+    window.setOpener(command, [&window, command, work] { guarded(window, command, work); });
 }
 
 template <typename Dialog>
@@ -94,6 +115,31 @@ void registerCommandDialogs(TFMain& window) {
     setModal<bookkeeping::TFKontenplan>(window, QStringLiteral("Kontenplan"),
                                         followClosingCaptions<bookkeeping::TFKontenplan>(window));
     setModal<bookkeeping::TFSteuersaetze>(window, QStringLiteral("Steuersätze"));
+
+    // The statement layouts; their captions follow the closing method.
+    setModal<bookkeeping::TFBuchGuVAufbau>(window, QStringLiteral("Kassenbericht / EÜR"));
+    setModal<bookkeeping::TFBuchBilanzAufbau>(window, QStringLiteral("Vermögensübersicht"));
+
+    // Group "Auswerten".
+    setModal<bookkeeping::TFBuchKontenstand>(window, QStringLiteral("Kto-Stand"));
+    setModal<bookkeeping::TFBuchKontenblatt>(window, QStringLiteral("Kto-Blätter"));
+    setModal<bookkeeping::TFBuchJournal>(window, QStringLiteral("Journal"));
+    setModal<bookkeeping::TFBuchSummenSalden>(window, QStringLiteral("SuSa -Liste"));
+    setModal<bookkeeping::TFBuchOffeneJR>(window, QStringLiteral("Offene JRg"));
+    setGuarded(window, QStringLiteral("Bezahlte JRg"), [&window](AppContext& app) {
+        const auto year = TFAbfrageJahr::ask(QStringLiteral("Übersicht für das Jahr:"), app.clock, app.ui, &window);
+        if (year) bookkeeping::defaultEvaluationOutput(&window, app).showPreview(bookkeeping::BookPrints(app.db).jrBezahlt(*year));
+    });
+    setGuarded(window, QStringLiteral("Bilanz erstellen"), [&window](AppContext& app) {
+        (void)bookkeeping::createStatement(app, bookkeeping::StatementKind::Bilanz, bookkeeping::defaultEvaluationOutput(&window, app));
+    });
+    setGuarded(window, QStringLiteral("GUV erstellen"), [&window](AppContext& app) {
+        (void)bookkeeping::createStatement(app, bookkeeping::StatementKind::GuV, bookkeeping::defaultEvaluationOutput(&window, app));
+    });
+
+    // Group "Abschluss": the main window shows the moved year afterwards.
+    setGuarded(window, QStringLiteral("Jahr abschließen"), [](AppContext& app) { (void)bookkeeping::closeBookkeepingYear(app); });
+    setGuarded(window, QStringLiteral("Vorjahr öffnen"), [](AppContext& app) { (void)bookkeeping::reopenPreviousYear(app); });
 
     // Group "Buchen"; their check opens the closing control when the form is not confirmed.
     setModal<bookkeeping::TFBuchBuchVorlauf>(window, QStringLiteral("Belege"));

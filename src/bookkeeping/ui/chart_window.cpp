@@ -1,5 +1,6 @@
 #include "bookkeeping/ui/chart_window.h"
 
+#include "bookkeeping/book_prints.h"
 #include "bookkeeping/grid_queries.h"
 #include "bookkeeping/tax_rates.h"
 #include "storage/code_labels.h"
@@ -24,7 +25,8 @@
 
 namespace plvx::bookkeeping {
 
-TFKontenplan::TFKontenplan(AppContext& app, QWidget* parent) : QDialog(parent), app_(app), chart_(app) {
+TFKontenplan::TFKontenplan(AppContext& app, QWidget* parent)
+    : QDialog(parent), output(defaultEvaluationOutput(this, app)), app_(app), chart_(app) {
     setObjectName(QStringLiteral("TFKontenplan"));
     setWindowTitle(QStringLiteral("Kontenplan"));
 
@@ -99,6 +101,33 @@ TFKontenplan::TFKontenplan(AppContext& app, QWidget* parent) : QDialog(parent), 
     more->addWidget(closing);
     more->addStretch(1);
     more->addWidget(exit);
+    // The chart of account groups and the account plan of the selected year, each on screen or on paper.
+    auto* prints = new QHBoxLayout;
+    const struct {
+        const char* name;
+        const char* caption;
+        bool plan;
+        bool printer;
+    } printButtons[] = {{"btnKontenrahmenAnsicht", "Gesamtansucht", false, false},
+                        {"btnKontenrahmenDrucken", "Drucken", false, true},
+                        {"btnKontenplanAnsicht", "Gesamtansicht", true, false},
+                        {"btnKontenplanDrucken", "Drucken", true, true}};
+    for (const auto& p : printButtons) {
+        if (p.plan && !p.printer) prints->addSpacing(24);
+        auto* b = new QPushButton(QString::fromUtf8(p.caption), this);
+        b->setObjectName(QString::fromLatin1(p.name));
+        b->setToolTip(p.plan ? QStringLiteral("Kontenplan des Jahres") : QStringLiteral("Kontenrahmen"));
+        connect(b, &QPushButton::clicked, this, [this, plan = p.plan, printer = p.printer] {
+            BookPrints books(app_.db);
+            const reports::ReportRequest r = plan ? books.kontenplan(year()) : books.kontenrahmen();
+            if (printer)
+                output.sendToPrinter(r);
+            else
+                output.showPreview(r);
+        });
+        prints->addWidget(b);
+    }
+    prints->addStretch(1);
     auto* middle = new QHBoxLayout;
     middle->addWidget(view_, 2);
     middle->addWidget(details_, 1);
@@ -106,6 +135,7 @@ TFKontenplan::TFKontenplan(AppContext& app, QWidget* parent) : QDialog(parent), 
     layout->addLayout(head);
     layout->addLayout(middle, 1);
     layout->addLayout(definition);
+    layout->addLayout(prints);
     layout->addLayout(more);
     refresh();
 }

@@ -3,6 +3,7 @@
 // change, delete and align accounts, choose the payment accounts and the closing method.
 
 #include "bookkeeping/chart_of_accounts.h"
+#include "bookkeeping/ui/evaluation_output.h"
 #include "storage/app_context.h"
 
 #include <QDialog>
@@ -37,6 +38,9 @@ public:
     QPushButton* changeButton() const { return change_; }
     QPushButton* deleteButton() const { return delete_; }
     QPushButton* alignButton() const { return align_; }
+
+    // Where the chart and the account plan go: preview ("Gesamtansucht", "Gesamtansicht") and printer ("Drucken").
+    EvaluationOutput output;
 
 Q_SIGNALS:
     void closingCaptionsChanged(const QStringList& captions);

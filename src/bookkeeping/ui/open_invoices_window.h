@@ -1,0 +1,48 @@
+#pragma once
+// "Offene Jahresrechnungen": the open annual invoices of a year with their count and sum,
+// "Übersicht" (the printout) and "Steuerdatei" (the control file for reminder letters).
+
+#include "bookkeeping/ui/evaluation_output.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace plvx::bookkeeping {
+
+class TFBuchOffeneJR : public QDialog {
+    Q_OBJECT
+public:
+    TFBuchOffeneJR(AppContext& app, QWidget* parent = nullptr);
+
+    int year() const;
+    QComboBox* yearBox() const { return year_; }
+    QTableView* invoices() const { return invoices_; }
+    QLabel* countLabel() const { return count_; }
+    QLabel* sumLabel() const { return sum_; }
+    QPushButton* overviewButton() const { return overview_; }
+    QPushButton* controlFileButton() const { return controlFile_; }
+
+    EvaluationOutput output;
+    // The save dialog of the control file; an empty name ends silently.
+    std::function<QString()> chooseFile;
+
+private:
+    void refresh();
+    void overview();
+    void controlFile();
+
+    AppContext& app_;
+    QComboBox* year_;
+    QTableView* invoices_;
+    ui::QueryModel* model_;
+    QLabel* count_;
+    QLabel* sum_;
+    QPushButton* overview_;
+    QPushButton* controlFile_;
+};
+
+}  // namespace plvx::bookkeeping
