@@ -2,12 +2,12 @@
 
 #include "bookkeeping/reminder_file.h"
 #include "widgets/button_row.h"
+#include "widgets/radio_group.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace plvx::bookkeeping {
@@ -15,15 +15,10 @@ namespace plvx::bookkeeping {
 TFBuchSteuerdateiMahnung::TFBuchSteuerdateiMahnung(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TFBuchSteuerdateiMahnung"));
     setWindowTitle(QStringLiteral("Steuerdatei Mahnungen"));
-    auto* box = new QGroupBox(QStringLiteral("Sortieren nach"), this);
-    auto* boxLayout = new QVBoxLayout(box);
+    QStringList captions;
+    for (const ReminderOrderChoice& c : reminderOrders()) captions << QString::fromUtf8(c.caption);
     orders_ = new QButtonGroup(this);
-    for (const ReminderOrderChoice& c : reminderOrders()) {
-        auto* radio = new QRadioButton(QString::fromUtf8(c.caption), box);
-        orders_->addButton(radio, int(c.order));
-        boxLayout->addWidget(radio);
-    }
-    orders_->buttons().first()->setChecked(true);
+    QGroupBox* box = ui::radioGroup(this, QStringLiteral("Sortieren nach"), captions, orders_, 0);
     const ui::ButtonRow buttons = ui::addButtonRow(this);
     connect(buttons.ok, &QPushButton::clicked, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
@@ -31,6 +26,9 @@ TFBuchSteuerdateiMahnung::TFBuchSteuerdateiMahnung(QWidget* parent) : QDialog(pa
     layout->addLayout(buttons.layout);
 }
 
-InvoiceOrder TFBuchSteuerdateiMahnung::order() const { return InvoiceOrder(orders_->checkedId()); }
+InvoiceOrder TFBuchSteuerdateiMahnung::order() const {
+    const int i = orders_->checkedId();
+    return reminderOrders().at(size_t(i < 0 ? 0 : i)).order;
+}
 
 }  // namespace plvx::bookkeeping
