@@ -224,9 +224,9 @@ bool calendarYearChange(TdmMain& dm) {
                        QStringLiteral(" wurden keine Jahresrechnungen erstellt!"));
     db.Trans_Com();
     AppContext ctx = dm.app();
-    const bool failed = carryOverYearlyData(ctx, year);
+    const bool carried = carryOverYearlyData(ctx, year);
     db.Trans_Com();
-    if (failed) {
+    if (!carried) {
         db.rollback();
         ui.information(QStringLiteral("Fehler bei Datenübernahme für Jahreswechsel!"));
         return false;

@@ -109,8 +109,8 @@ std::optional<int> catalogueVersionValue(const QString& stand);
 
 // The calendar year's share of the year change: carries the yearly rows (closing control,
 // accounts, and through the billing year change invoice items, levies, insurances, mandates and
-// meter periods) into `newYear`. Returns the error flag.
-bool carryOverYearlyData(AppContext& ctx, int newYear);
+// meter periods) into `newYear`. True when everything was carried over.
+[[nodiscard]] bool carryOverYearlyData(AppContext& ctx, int newYear);
 
 // Old payments: payments recorded before the marker existed get ResString "ALT", committed after every
 // 51 changed rows and at the end. Runs only when the first payment row has no marker.

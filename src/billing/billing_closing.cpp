@@ -49,9 +49,9 @@ bool closeBillingYear(AppContext& app) {
         !app.ui.confirmOkCancel(QStringLiteral("Es wurden keine Jahresrechnungen erstellt. Wollen Sie trotzdem fortfahren? ")))
         return false;
     app.ui.progressStart(QStringLiteral("Jahresrechnungsdaten übernehmen "), QStringLiteral("Bitte warten ..."), 0);
-    const bool error = masterdata::JahreswechselRechnung(app, year + 1);
+    const bool carried = masterdata::JahreswechselRechnung(app, year + 1);
     app.ui.progressEnd();
-    return !error;
+    return carried;
 }
 
 }  // namespace plvx::billing

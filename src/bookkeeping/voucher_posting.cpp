@@ -6,6 +6,7 @@
 #include "common/storage_error_report.h"
 #include "storage/record_creators.h"
 #include "storage/row_writer.h"
+#include "storage/run_scope.h"
 #include "storage/transaction.h"
 
 namespace plvx::bookkeeping {
@@ -63,9 +64,14 @@ size_t unitEnd(const std::vector<Line>& lines, size_t i) {
 
 PostingRunResult postVoucherLines(AppContext& app, int year) {
     storage::Database& db = app.db;
-    storage::TFTabFunc creators(db, app.ui, app.log);
     PostingRunResult result;
     const std::vector<Line> lines = unpostedLines(db, year);
+    // Every unit is committed when it is posted (a block of one), so a later failure or
+    // "Abbrechen" keeps what was posted before; inside a caller's transaction it is a savepoint.
+    storage::RunScope run(app, {.caption = QStringLiteral("Buchen"), .commitBlock = 1, .errorContext = QStringLiteral("Buchung")});
+    if (!run.started()) return {0, int(lines.size()), true};
+    storage::TFTabFunc creators(db, app.ui, app.log);
+    run.progress(QStringLiteral("Belege buchen"), int(lines.size()));
     size_t i = 0;
     while (i < lines.size()) {
         const size_t end = unitEnd(lines, i);
@@ -88,9 +94,11 @@ PostingRunResult postVoucherLines(AppContext& app, int year) {
                 app.ui.information(QStringLiteral("Fehler Buchung"));
                 result.failed += int(lines.size() - i);
                 result.stopped = true;
+                (void)run.fail();
                 return result;
             }
             tx.commit();
+            run.row();
             result.posted += size;
         } catch (const PostingRefused& e) {
             app.ui.error(QStringLiteral("Beleg in Zeile %1: ").arg(current) + e.message());
@@ -99,8 +107,18 @@ PostingRunResult postVoucherLines(AppContext& app, int year) {
             reportStorageError(app.ui, app.log, QStringLiteral("Buchung"), e.messages());
             result.failed += size;
         }
+        bool goOn = true;
+        for (size_t k = i; k < end; ++k) goOn = run.stepItem() && goOn;
         i = end;
+        if (!goOn && i < lines.size()) {
+            // "Abbrechen": what is posted stays, the rest waits for the next run.
+            result.failed += int(lines.size() - i);
+            result.stopped = true;
+            (void)run.cancel();
+            return result;
+        }
     }
+    if (!run.finish()) result.stopped = true;  // reported by the run
     return result;
 }
 

@@ -71,6 +71,20 @@ static void writeLine(std::FILE* f, const QString& line) {
 
 void Context::out(const QString& line) { writeLine(stdout, line); }
 void Context::err(const QString& line) { writeLine(stderr, line); }
+const QStringList& orderWords() {
+    static const QStringList words = {QStringLiteral("name"), QStringLiteral("kolonie"), QStringLiteral("plz"),
+                                      QStringLiteral("garten"), QStringLiteral("mitgliedsnummer")};
+    return words;
+}
+
+int orderIndex(const ArgParser& parser, const QString& usage) {
+    const QString order = parser.value(QStringLiteral("order"), orderWords().front());
+    const int index = int(orderWords().indexOf(order));
+    if (index < 0) throw UsageError{QStringLiteral("Unbekannte Sortierung: ") + order + u'\n' + usage};
+    return index;
+}
+
+void Context::refuse(const QString& line) { err(QStringLiteral("Fehler: ") + line); }
 
 void Context::printJson(const QJsonValue& value) {
     const QJsonDocument doc = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());

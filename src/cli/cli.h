@@ -61,6 +61,9 @@ public:
 
     void out(const QString& line);  // stdout
     void err(const QString& line);  // stderr
+    // A refusal or failure: "Fehler: " + line on stderr (the command then exits with 1; lines
+    // that explain it further follow through err()).
+    void refuse(const QString& line);
     // The answer of --json: an object, indented, on stdout.
     void printJson(const QJsonValue& value);
     // The --json answer of every list, one shape for all: {"rows": [...], "count": N}, with
@@ -111,6 +114,12 @@ private:
     QStringList flags_;
     QStringList positional_;
 };
+
+// The order words of the person lists (`person list`, `list`), by index: name, kolonie, plz,
+// garten, mitgliedsnummer; the index of `--order WORD` (name when not given). A word not among
+// them is a UsageError naming `usage`.
+const QStringList& orderWords();
+int orderIndex(const ArgParser& parser, const QString& usage);
 
 int run(const QStringList& arguments);
 

@@ -66,7 +66,7 @@ QString kindName(ItemKind kind) { return kind == ItemKind::Levy ? QStringLiteral
 std::optional<YearlyItem> itemArg(Context& ctx, ItemKind kind, const QString& text, const QString& usage) {
     const int running = intArg(text, usage);
     const auto item = itemByRunning(ctx.db(), kind, billingYear(ctx.db()), running);
-    if (!item) ctx.err(QStringLiteral("Es gibt keine %1 mit der laufenden Nummer %2.").arg(kindName(kind)).arg(running));
+    if (!item) ctx.refuse(QStringLiteral("Es gibt keine %1 mit der laufenden Nummer %2.").arg(kindName(kind)).arg(running));
     return item;
 }
 
@@ -85,7 +85,7 @@ int pricesSet(Context& ctx, const QStringList& args) {
         if (!p.has(names[i])) continue;
         const auto v = parsePrice(p.value(names[i]));
         if (!v) {
-            ctx.err(QStringLiteral("'%1' ist kein gültiger Preis.").arg(p.value(names[i])));
+            ctx.refuse(QStringLiteral("'%1' ist kein gültiger Preis.").arg(p.value(names[i])));
             return kFailed;
         }
         *fields[size_t(i)] = *v;
@@ -290,7 +290,7 @@ int itemDelete(Context& ctx, ItemKind kind, const QStringList& args) {
 std::optional<int> personArg(Context& ctx, const ArgParser& p, const QString& usage) {
     const int pnr = intArg(p.value("pnr"), usage);
     if (!masterdata::loadPerson(ctx.db(), pnr)) {
-        ctx.err(QStringLiteral("Die Person %1 ist nicht vorhanden.").arg(pnr));
+        ctx.refuse(QStringLiteral("Die Person %1 ist nicht vorhanden.").arg(pnr));
         return std::nullopt;
     }
     return pnr;

@@ -200,7 +200,7 @@ int voucherPostCommand(Context& ctx, const QStringList& args) {
     entry.close();
     ctx.out(QStringLiteral("%1 Belege gebucht.").arg(s.posted));
     if (s.failed > 0) {
-        ctx.err(QStringLiteral("%1 Belege nicht gebucht.").arg(s.failed));
+        ctx.refuse(QStringLiteral("%1 Belege nicht gebucht.").arg(s.failed));
         return kFailed;
     }
     return kOk;

@@ -60,13 +60,13 @@ std::optional<int> intOption(const ArgParser& parser, const QString& name) {
 
 std::optional<MeterData> meterNamed(Context& ctx, MeterKind kind, const QString& typed) {
     auto m = findMeter(ctx.db(), kind, typed);
-    if (!m) ctx.err(QStringLiteral("Den Zähler %1 gibt es nicht.").arg(typed));
+    if (!m) ctx.refuse(QStringLiteral("Den Zähler %1 gibt es nicht.").arg(typed));
     return m;
 }
 
 std::optional<MainMeterData> mainMeterNamed(Context& ctx, MeterKind kind, const QString& typed) {
     auto m = findMainMeter(ctx.db(), kind, typed);
-    if (!m) ctx.err(QStringLiteral("Den Hauptzähler %1 gibt es nicht.").arg(typed));
+    if (!m) ctx.refuse(QStringLiteral("Den Hauptzähler %1 gibt es nicht.").arg(typed));
     return m;
 }
 

@@ -128,7 +128,7 @@ int accountSheetShowCommand(Context& ctx, const QStringList& args) {
     const int year = yearOr(ctx, parser, usage, statusOf(ctx).Jahresabschluss);
     const auto account = accountByNumber(ctx.db(), year, knr);
     if (!account) {
-        ctx.err(QStringLiteral("Konto nicht vorhanden!"));
+        ctx.refuse(QStringLiteral("Konto nicht vorhanden!"));
         return kFailed;
     }
     AppContext app = ctx.app();
@@ -218,7 +218,7 @@ int openInvoicesCommand(Context& ctx, const QStringList& args) {
     const auto invoices = openInvoices(ctx.db(), year, o);
     if (parser.has(QStringLiteral("pdf"))) {
         if (invoices.empty()) {
-            ctx.err(noOpenInvoicesText());
+            ctx.refuse(noOpenInvoicesText());
             return kFailed;
         }
         return writeReport(ctx, BookPrints(ctx.db()).jrOffen(year), parser.value(QStringLiteral("pdf")));

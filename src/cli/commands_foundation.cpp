@@ -30,7 +30,7 @@ int checkCommand(Context& ctx, const QStringList& args) {
         ctx.out(QStringLiteral("Die Datenbank ist vollständig."));
         return kOk;
     }
-    ctx.err(QStringLiteral("Die Datenbank hat Fehler:"));
+    ctx.refuse(QStringLiteral("Die Datenbank hat Fehler:"));
     for (const QString& p : problems) ctx.err(QStringLiteral("  ") + p);
     return kFailed;
 }

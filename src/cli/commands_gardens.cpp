@@ -107,7 +107,7 @@ int gardenDeleteCommand(Context& ctx, const QStringList& args) {
     AppContext app = ctx.app();
     const auto number = gardenNumberFor(parser.positional().front());
     if (!number || !loadGarden(ctx.db(), number->GNr)) {
-        ctx.err(QStringLiteral("Den Garten %1 gibt es nicht.").arg(parser.positional().front()));
+        ctx.refuse(QStringLiteral("Den Garten %1 gibt es nicht.").arg(parser.positional().front()));
         return kFailed;
     }
     const bool deleted = deleteGarden(app, number->GNr);
@@ -152,7 +152,7 @@ int colonyListCommand(Context& ctx, const QStringList& args) {
 std::optional<double> sollOption(Context& ctx, const ArgParser& parser, double fallback) {
     if (!parser.has("soll")) return fallback;
     const auto typed = parseArea(parser.value("soll"));
-    if (!typed) ctx.err(QStringLiteral("Soll: '%1' ist keine gültige Fläche.").arg(parser.value("soll")));
+    if (!typed) ctx.refuse(QStringLiteral("Soll: '%1' ist keine gültige Fläche.").arg(parser.value("soll")));
     return typed;
 }
 
@@ -166,7 +166,7 @@ int colonySetCommand(Context& ctx, const QStringList& args) {
     createMissingColonies(app);
     const auto colony = loadColony(ctx.db(), nr);
     if (!colony) {
-        ctx.err(QStringLiteral("Die Kolonie %1 ist nicht vorhanden.").arg(nr));
+        ctx.refuse(QStringLiteral("Die Kolonie %1 ist nicht vorhanden.").arg(nr));
         return kFailed;
     }
     const auto soll = sollOption(ctx, parser, colony->QMSoll);
@@ -231,7 +231,7 @@ int vereinSetCommand(Context& ctx, const QStringList& args) {
         const QString field = eq > 0 ? assignment.left(eq) : QString();
         if (!associationRecordFields().contains(field)) throw UsageError{usage};
         if (!setAssociationField(record, field, assignment.mid(eq + 1))) {
-            ctx.err(QStringLiteral("%1: bitte ja oder nein angeben.").arg(field));
+            ctx.refuse(QStringLiteral("%1: bitte ja oder nein angeben.").arg(field));
             return kFailed;
         }
     }

@@ -53,11 +53,15 @@ int importPersonsCommand(Context& ctx, const QStringList& args) {
 
 // --- person list / person show ---------------------------------------------------------
 
+const QString kPersonListUsage = QStringLiteral(
+    "[--selection alle|mitglieder|aktive|foerdermitglieder|beitragsfrei|partner|bewerber] "
+    "[--order name|kolonie|plz|garten|mitgliedsnummer]");
+
 int personListCommand(Context& ctx, const QStringList& args) {
-    ArgParser parser(args, {"selection"});
-    if (!parser.positional().isEmpty())
-        throw UsageError{QStringLiteral(
-            "Aufruf: plvx-cli person list [--selection alle|mitglieder|aktive|foerdermitglieder|beitragsfrei|partner|bewerber]")};
+    const QString usage = QStringLiteral("Aufruf: plvx-cli person list ") + kPersonListUsage;
+    ArgParser parser(args, {"selection", "order"});
+    if (!parser.positional().isEmpty()) throw UsageError{usage};
+    const auto order = PersonOrder(orderIndex(parser, usage));
     Selection selection = Selection::AllePersonen;
     if (parser.has("selection")) {
         const auto chosen = selectionByName(parser.value("selection"));
@@ -70,7 +74,7 @@ int personListCommand(Context& ctx, const QStringList& args) {
         selection = *chosen;
     }
     storage::Database& db = ctx.db();
-    const auto list = listPersons(db, selection);
+    const auto list = listPersons(db, selection, order);
     const int count = countPersons(db, selection);
     if (ctx.options().json) {
         QJsonArray persons;
@@ -98,7 +102,7 @@ int personShowCommand(Context& ctx, const QStringList& args) {
     storage::Database& db = ctx.db();
     const auto person = loadPerson(db, pnr);
     if (!person) {
-        ctx.err(QStringLiteral("Die Person %1 ist nicht vorhanden.").arg(pnr));
+        ctx.refuse(QStringLiteral("Die Person %1 ist nicht vorhanden.").arg(pnr));
         return kFailed;
     }
     // One object per table of the person's records, the person's own fields under PERSON.
@@ -187,10 +191,13 @@ const CommandRegistration importPersons_{{
     .example = QStringLiteral("import persons mitglieder.csv")}};
 const CommandRegistration personList{{
     .words = {"person", "list"},
-    .usage = QStringLiteral("[--selection alle|mitglieder|aktive|foerdermitglieder|beitragsfrei|partner|bewerber]"),
+    .usage = kPersonListUsage,
     .run = personListCommand,
     .summary = QStringLiteral("Listet die Personen einer Auswahl mit ihrer Anzahl."),
-    .example = QStringLiteral("--json person list --selection foerdermitglieder")}};
+    .example = QStringLiteral("--json person list --selection foerdermitglieder --order plz"),
+    .details = QStringLiteral("--selection  die Auswahl der Mitgliederpflege (Vorgabe alle)\n"
+                              "--order      Sortierung wie bei list: name (Vorgabe), kolonie (Kolonie und Garten), plz, "
+                              "garten, mitgliedsnummer; wer keinen Garten oder keine Mitgliedsnummer hat, steht am Ende")}};
 const CommandRegistration personShow{{
     .words = {"person", "show"},
     .usage = QStringLiteral("PNR"),

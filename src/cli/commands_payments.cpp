@@ -56,7 +56,7 @@ int paymentListCommand(Context& ctx, const QStringList& args) {
     if (parser.positional().size() == 1) {
         const auto one = invoiceByNumber(ctx.db(), parser.positional().front().toLongLong());
         if (!one) {
-            ctx.err(QStringLiteral("Die Rechnung %1 ist nicht vorhanden.").arg(parser.positional().front()));
+            ctx.refuse(QStringLiteral("Die Rechnung %1 ist nicht vorhanden.").arg(parser.positional().front()));
             return kFailed;
         }
         invoices.push_back(*one);
@@ -123,7 +123,7 @@ int paymentCollectiveCommand(Context& ctx, const QStringList& args) {
     const int year = calendarYearOf(ctx.db());
     const auto s = collectivePaymentOf(ctx.db(), year, typ);
     if (!s) {
-        ctx.err(QStringLiteral("Es sind keine Sammelzahlungsaufträge vorhanden."));
+        ctx.refuse(QStringLiteral("Es sind keine Sammelzahlungsaufträge vorhanden."));
         return kFailed;
     }
     CollectiveInput in{s->SZNr, *bank, dateOr(parser, ctx), parser.value("beleg")};

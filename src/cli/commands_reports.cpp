@@ -69,20 +69,12 @@ int listCommand(Context& ctx, const QStringList& args) {
         {QStringLiteral("hebeliste-versicherungen"), ListOutput::HebelisteVersicherungen},
         {QStringLiteral("hebeliste-umlagen"), ListOutput::HebelisteUmlagen},
         {QStringLiteral("hebeliste-individual"), ListOutput::HebelisteIndividual}};
-    static const QMap<QString, ListOrder> orders = {
-        {QStringLiteral("name"), ListOrder::NameVorname},
-        {QStringLiteral("kolonie"), ListOrder::KolonieGarten},
-        {QStringLiteral("plz"), ListOrder::Postleitzahl},
-        {QStringLiteral("garten"), ListOrder::Gartennummer},
-        {QStringLiteral("mitgliedsnummer"), ListOrder::Mitgliedsnummer}};
 
     lists::StandardListChoice choice;
     const QString output = parser.positional().front();
     if (!outputs.contains(output)) throw UsageError{QStringLiteral("Unbekannte Ausgabe: ") + output + u'\n' + usage};
     choice.output = outputs.value(output);
-    const QString order = parser.value(QStringLiteral("order"), QStringLiteral("name"));
-    if (!orders.contains(order)) throw UsageError{QStringLiteral("Unbekannte Sortierung: ") + order + u'\n' + usage};
-    choice.order = orders.value(order);
+    choice.order = ListOrder(orderIndex(parser, usage));
 
     // The words of `person list`; "gesamt" and "foerder" are the older spellings.
     const QString selection = parser.value(QStringLiteral("selection"), QStringLiteral("alle"));

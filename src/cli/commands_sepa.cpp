@@ -38,13 +38,13 @@ int sepaCheckCommand(Context& ctx, const QStringList& args) {
     if (parser.positional().size() != 1) throw UsageError{usage};
     QFile file(parser.positional().front());
     if (!file.open(QIODevice::ReadOnly)) {
-        ctx.err(QStringLiteral("Die Datei %1 kann nicht gelesen werden.").arg(file.fileName()));
+        ctx.refuse(QStringLiteral("Die Datei %1 kann nicht gelesen werden.").arg(file.fileName()));
         return kFailed;
     }
     const QByteArray xml = file.readAll();
     const auto kind = declaredKind(xml);
     if (!kind) {
-        ctx.err(QStringLiteral("Keine SEPA-Datei der Formate pain.008.003.02 oder pain.001.003.03."));
+        ctx.refuse(QStringLiteral("Keine SEPA-Datei der Formate pain.008.003.02 oder pain.001.003.03."));
         return kFailed;
     }
     const auto problems = validateSepa(xml, *kind);
@@ -58,7 +58,7 @@ int sepaCheckCommand(Context& ctx, const QStringList& args) {
     } else if (problems.empty()) {
         ctx.out(QStringLiteral("Die Datei entspricht dem Schema pain.%1.").arg(schemeVersion(*kind)));
     } else {
-        for (const auto& p : problems) ctx.err(problemText(p));
+        for (const auto& p : problems) ctx.refuse(problemText(p));
     }
     return problems.empty() ? kOk : kFailed;
 }

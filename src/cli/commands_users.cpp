@@ -51,17 +51,17 @@ int userAddCommand(Context& ctx, const QStringList& args) {
     const QString file = parser.value(QStringLiteral("password-file"));
     const std::optional<QString> password = readPassword(file);
     if (!password) {
-        ctx.err(QStringLiteral("Die Passwortdatei %1 kann nicht gelesen werden oder ist größer als %2 Bytes.")
+        ctx.refuse(QStringLiteral("Die Passwortdatei %1 kann nicht gelesen werden oder ist größer als %2 Bytes.")
                     .arg(file)
                     .arg(kLargestPasswordFile));
         return kFailed;
     }
     if (password->isEmpty()) {
-        ctx.err(QStringLiteral("Die Passwortdatei ist leer."));
+        ctx.refuse(QStringLiteral("Die Passwortdatei ist leer."));
         return kFailed;
     }
     if (const auto weak = app::passwordProblem(*password)) {
-        ctx.err(*weak);
+        ctx.refuse(*weak);
         return kFailed;
     }
 
@@ -71,7 +71,7 @@ int userAddCommand(Context& ctx, const QStringList& args) {
         const qint64 id = users.add(user, *password);
         ctx.out(QStringLiteral("Benutzer %1 angelegt (ID %2).").arg(user.user).arg(id));
     } catch (const app::UserInputError& e) {
-        ctx.err(e.message());
+        ctx.refuse(e.message());
         return kFailed;
     }
     return kOk;

@@ -15,7 +15,7 @@ int runImportCommand(Context& ctx, const QStringList& args, const QString& kind,
     const QString path = parser.positional().front();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        ctx.err(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, file.errorString()));
+        ctx.refuse(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, file.errorString()));
         return kFailed;
     }
     AppContext app = ctx.app();
@@ -28,7 +28,7 @@ int runImportCommand(Context& ctx, const QStringList& args, const QString& kind,
     } else if (result.ok()) {
         ctx.out(QStringLiteral("%1 %2 eingelesen (%3).").arg(result.imported).arg(counted, result.encoding));
     } else {
-        ctx.err(QStringLiteral("Die Datei wurde nicht eingelesen; nichts wurde geändert. Fehlerhafte Zeilen:"));
+        ctx.refuse(QStringLiteral("Die Datei wurde nicht eingelesen; nichts wurde geändert. Fehlerhafte Zeilen:"));
         for (const auto& p : result.problems) ctx.err(QStringLiteral("Zeile %1: %2").arg(p.line).arg(p.message));
     }
     return result.ok() ? kOk : kFailed;

@@ -78,16 +78,34 @@ int countPersons(Database& db, Selection s) {
         .toInt();
 }
 
-QString personListQuery(Selection s) {
+QString personListQuery(Selection s, PersonOrder order) {
+    // A person's first garden (by colony and garden, or by garden) decides the garden orders.
+    const auto firstGarden = [](const char* orderBy) {
+        return QStringLiteral("(SELECT G.GNr FROM PAECHTER T JOIN GARTEN G ON G.GNr = T.GNr WHERE T.MNr = PERSON.PNr "
+                              "ORDER BY %1 LIMIT 1)")
+            .arg(QLatin1String(orderBy));
+    };
+    QString key;  // the order's own column, NULL for the persons that come last
+    switch (order) {
+    case PersonOrder::Name: break;
+    case PersonOrder::KolonieGarten:
+        key = QStringLiteral("(SELECT printf('%010d/', Kolonie) || GNr FROM GARTEN WHERE GNr = ") +
+              firstGarden("G.Kolonie, G.GNr") + u')';
+        break;
+    case PersonOrder::Postleitzahl: key = QStringLiteral("nullif(PLZ, '')"); break;
+    case PersonOrder::Gartennummer: key = firstGarden("G.GNr"); break;
+    case PersonOrder::Mitgliedsnummer: key = QStringLiteral("CASE WHEN Mitgliedsnummer >= 1 THEN Mitgliedsnummer END"); break;
+    }
     return QStringLiteral("SELECT PNr, Name, Vorname, Beitragsschluessel, Mitglied FROM (SELECT PNr, Name, Vorname, "
-                          "Beitragsschluessel, coalesce(Mitglied, 0) AS Mitglied, coalesce(Geloescht, 0) AS Geloescht "
-                          "FROM PERSON) WHERE ") +
-           selectionCondition(s) + QStringLiteral(" ORDER BY Name COLLATE DE, Vorname COLLATE DE, PNr");
+                          "Beitragsschluessel, coalesce(Mitglied, 0) AS Mitglied, coalesce(Geloescht, 0) AS Geloescht, ") +
+           (key.isEmpty() ? QStringLiteral("NULL") : key) + QStringLiteral(" AS OrderKey FROM PERSON) WHERE ") +
+           selectionCondition(s) +
+           QStringLiteral(" ORDER BY OrderKey IS NULL, OrderKey, Name COLLATE DE, Vorname COLLATE DE, PNr");
 }
 
-std::vector<PersonListEntry> listPersons(Database& db, Selection s) {
+std::vector<PersonListEntry> listPersons(Database& db, Selection s, PersonOrder order) {
     std::vector<PersonListEntry> list;
-    const auto rows = db.select(personListQuery(s));
+    const auto rows = db.select(personListQuery(s, order));
     list.reserve(rows.size());
     for (const auto& r : rows)
         list.push_back({r.toInt("PNr"), r.text("Name"), r.text("Vorname"), r.text("Beitragsschluessel"),

@@ -45,11 +45,14 @@ struct PersonListEntry {
     QString Beitragsschluessel;
     bool Mitglied = false;
 };
-// The query of the person list (PNr, Name, Vorname, Beitragsschluessel, Mitglied), ordered by
-// Name;Vorname in German order. Program text, no parameters.
-QString personListQuery(Selection s);
+// The query of the person list (PNr, Name, Vorname, Beitragsschluessel, Mitglied) in the order
+// chosen, equal keys by Name;Vorname in German order. Program text, no parameters.
+// The orders of the person list, as the standard lists offer them. Persons without a garden
+// (for the garden orders) or without a membership number come last, by name.
+enum class PersonOrder { Name = 0, KolonieGarten, Postleitzahl, Gartennummer, Mitgliedsnummer };
+QString personListQuery(Selection s, PersonOrder order = PersonOrder::Name);
 // The person list of the member dialog.
-std::vector<PersonListEntry> listPersons(storage::Database& db, Selection s);
+std::vector<PersonListEntry> listPersons(storage::Database& db, Selection s, PersonOrder order = PersonOrder::Name);
 // Incremental search by name: the first entry whose Name is at or after `typed` in German order,
 // or −1 when there is none.
 int searchByName(const std::vector<PersonListEntry>& list, const QString& typed);

@@ -17,20 +17,20 @@ namespace {
 using storage::Database;
 using storage::Row;
 
-// Runs one step in a savepoint of its own: kept when `work` returns false (no error), undone when
-// it returns true or throws. `failure` is the message of a storage error; empty: the storage-error
-// report with `context`.
+// Runs one step in a savepoint of its own: kept when `work` returns true (done), undone when it
+// returns false or throws. `failure` is the message of a storage error; empty: the storage-error
+// report with `context`. True when the step was kept.
 template <typename Work>
 bool step(AppContext& app, const QString& context, const QString& failure, Work work) {
     try {
         storage::Transaction s(app.db);
-        if (work()) return true;
+        if (!work()) return false;
         s.commit();
-        return false;
+        return true;
     } catch (const storage::StorageError& e) {
         if (failure.isEmpty()) reportStorageError(app.ui, app.log, context, e.messages());
         else app.ui.error(failure);
-        return true;
+        return false;
     }
 }
 
@@ -94,7 +94,7 @@ bool copyDefinitions(AppContext& app, int year, const ItemKindNames& k) {
                                                steering->toInt("AKontoNr"), QStringLiteral("Soll"), name);
             const storage::Created item = creators.Rechnungsposten_anlegen(
                 {postenNr, year, expense, income, old.text("Kurzbezeichnung"), name});
-            if (item.Fehler) return true;
+            if (item.Fehler) return false;
             storage::Created made;
             if (insurance)
                 made = creators.Versicherung_anlegen({year, old.toInt("Nummer"), running, old.money("Beitrag"),
@@ -102,16 +102,16 @@ bool copyDefinitions(AppContext& app, int year, const ItemKindNames& k) {
             else
                 made = creators.Umlage_anlegen({year, old.toInt("Nummer"), running, old.money("Betrag"), item.number,
                                                 old.text("Kurzbezeichnung"), name});
-            if (made.Fehler) return true;
+            if (made.Fehler) return false;
             if (insurance && old.text("Beitragsart") == QLatin1String("2"))
                 for (const Row& st : db.select(QStringLiteral("SELECT SNr, Betrag, Bezeichnung FROM STAFFELBEITRAG "
                                                               "WHERE VNr = ? ORDER BY SNr"),
                                                {old.integer("VNr")}))
                     if (creators.Staffelbeitrag_anlegen({made.number, st.toInt("SNr"), st.money("Betrag"), st.text("Bezeichnung")})
                             .Fehler)
-                        return true;
+                        return false;
         }
-        return false;
+        return true;
     });
 }
 
@@ -150,7 +150,7 @@ bool copyAssignments(AppContext& app, int year, const ItemKindNames& k) {
             }
             storage::insertRow(db, s(k.assignments), v);
         }
-        return false;
+        return true;
     });
 }
 
@@ -178,20 +178,20 @@ bool AbschlusssteuerungFuellen(AppContext& app, int year, int previous) {
                                   {previous});
     const QString type = old && !old->text("Abschlusstyp").isEmpty() ? old->text("Abschlusstyp") : QStringLiteral("b");
     if (old && !old->boolean("Bestaetigt") &&
-        step(app, QString(), QStringLiteral("Fehler bei der Übernahme der Abschlusssteuerung (Altjahr)."), [&] {
+        !step(app, QString(), QStringLiteral("Fehler bei der Übernahme der Abschlusssteuerung (Altjahr)."), [&] {
             storage::updateRows(db, QStringLiteral("ABSCHLUSSSTEUERUNG"), {{"Bestaetigt", true}}, QStringLiteral("Jahr = ?"),
                                 {previous});
             // A bookkeeping form never chosen does not hold the bookkeeping year back.
             db.exec(QStringLiteral("UPDATE PROGRAMMSTATUS SET Jahresabschluss = ? WHERE Jahresabschluss = ?"),
                     {year, previous});
-            return false;
+            return true;
         }))
-        return true;
+        return false;
     return step(app, QString(), QStringLiteral("Fehler bei der Übernahme der Abschlusssteuerung."), [&] {
         if (db.scalar(QStringLiteral("SELECT count(*) FROM ABSCHLUSSSTEUERUNG WHERE Jahr = ?"), {year}).toInt() == 0)
             storage::insertRow(db, QStringLiteral("ABSCHLUSSSTEUERUNG"),
                                {{"Jahr", year}, {"Abschlusstyp", type}, {"Bestaetigt", false}, {"Gebucht", false}});
-        return false;
+        return true;
     });
 }
 
@@ -201,7 +201,7 @@ bool Konten_uebernehmen(AppContext& app, int year) {
     auto exists = [&](int knr) {
         return db.scalar(QStringLiteral("SELECT count(*) FROM KONTO WHERE Jahr = ? AND KNr = ?"), {year, knr}).toInt() > 0;
     };
-    if (step(app, QStringLiteral("Konto"), QString(), [&] {
+    if (!step(app, QStringLiteral("Konto"), QString(), [&] {
             const int group = ownGroupOf9800(db);
             for (int knr : {9800, 9801}) {
                 if (exists(knr)) continue;
@@ -209,11 +209,11 @@ bool Konten_uebernehmen(AppContext& app, int year) {
                     db.scalar(QStringLiteral("SELECT Bezeichnung FROM KONTENRAHMEN WHERE Kgr = ?"), {group}).toString();
                 if (creators.Konto_anlegen({knr, year, QStringLiteral("Soll"), false, false, QStringLiteral("0"), name, group})
                         .Fehler)
-                    return true;
+                    return false;
             }
-            return false;
+            return true;
         }))
-        return true;
+        return false;
     app.ui.progressUpdate(0, QStringLiteral("Konten"));
     for (const Row& a : db.select(QStringLiteral("SELECT k.KNr, k.Kontengruppe, k.Bezeichnung, k.Steuerschluessel, "
                                                  "k.Automatisch, g.Nutzungsschluessel, g.Kontenstatus FROM KONTO k "
@@ -224,39 +224,39 @@ bool Konten_uebernehmen(AppContext& app, int year) {
         const QString status = a.text("Kontenstatus");
         const QString side = status == QLatin1String("va") || status == QLatin1String("ea") ? QStringLiteral("Soll")
                                                                                             : QStringLiteral("Haben");
-        if (step(app, QStringLiteral("Konto"), QString(), [&] {
-                return creators
+        if (!step(app, QStringLiteral("Konto"), QString(), [&] {
+                return !creators
                     .Konto_anlegen({a.toInt("KNr"), year, side, false, a.boolean("Automatisch"), a.text("Steuerschluessel"),
                                     a.text("Bezeichnung"), a.toInt("Kontengruppe")})
                     .Fehler;
             }))
-            return true;
+            return false;
     }
-    return false;
+    return true;
 }
 
 bool RechnungspostenFuellen(AppContext& app, int year) {
     app.ui.progressUpdate(0, QStringLiteral("Rechnungsdaten übernehmen / Rechnungsposten"));
     storage::DatabaseInit init(app.db, app.ui, app.log);
-    bool error = false;
+    bool ok = true;
     // Every item on its own; one that fails does not stop the others.
     for (const Row& t : app.db.select(QStringLiteral("SELECT * FROM RECHNUNGSSTEUERUNG ORDER BY Kennzeichen")))
-        error = step(app, QStringLiteral("Rechnungsposten"), QString(), [&] { return !init.RPEintrag(t, year); }) || error;
-    return error;
+        ok = step(app, QStringLiteral("Rechnungsposten"), QString(), [&] { return init.RPEintrag(t, year); }) && ok;
+    return ok;
 }
 
 bool RechnungstexteFuellen(AppContext& app, int year) {
     app.ui.progressUpdate(0, QStringLiteral("Rechnungsdaten übernehmen / Rechnungstexte"));
     Database& db = app.db;
-    if (step(app, QString(), QStringLiteral("Fehler beim Initialisieren der Rechnungstexte "), [&] {
-            if (db.scalar(QStringLiteral("SELECT count(*) FROM RECHNUNGSTEXT WHERE Jahr = ?"), {year}).toInt() > 0) return false;
+    if (!step(app, QString(), QStringLiteral("Fehler beim Initialisieren der Rechnungstexte "), [&] {
+            if (db.scalar(QStringLiteral("SELECT count(*) FROM RECHNUNGSTEXT WHERE Jahr = ?"), {year}).toInt() > 0) return true;
             const std::pair<const char*, const char*> texts[] = {
                 {"a", "Anlagen"}, {"l", "Lastschrift"}, {"u", "Überweisung"}, {"z", "Unterzeichner"}};
             for (const auto& [code, name] : texts)
                 storage::insertRow(db, QStringLiteral("RECHNUNGSTEXT"), {{"Kennzeichen", s(code)}, {"Bezeichnung", s(name)}, {"Jahr", year}});
-            return false;
+            return true;
         }))
-        return true;
+        return false;
     return step(app, QString(), QStringLiteral("Fehler beim Kopieren der Rechnungstexte "), [&] {
         for (const Row& r : db.select(QStringLiteral("SELECT * FROM RECHNUNGSTEXT WHERE Jahr = ?"), {year - 1})) {
             storage::Values v;
@@ -264,7 +264,7 @@ bool RechnungstexteFuellen(AppContext& app, int year) {
             storage::updateRows(db, QStringLiteral("RECHNUNGSTEXT"), v, QStringLiteral("Jahr = ? AND Kennzeichen = ?"),
                                 {year, r.text("Kennzeichen")});
         }
-        return false;
+        return true;
     });
 }
 
@@ -296,17 +296,17 @@ bool Lastschriftmandate_uebernehmen(AppContext& app, int year) {
                                QStringLiteral("\r\rVorJahr: ") + mandateLines(old, QStringLiteral("T_MandatVorJahr")) +
                                QStringLiteral("\r\r"));
         }
-        if (step(app, QStringLiteral("Mandat"), QString(), [&] {
+        if (!step(app, QStringLiteral("Mandat"), QString(), [&] {
                 storage::insertRow(db, QStringLiteral("MANDAT"),
                                    {{"PNr", pnr}, {"Jahr", y}, {"Name", old.text("Name")}, {"Vorname", old.text("Vorname")},
                                     {"MandatID", reference}, {"MandatDatum", old.value("MandatDatum")},
                                     {"CreditorID", old.text("CreditorID")}, {"IBAN", old.text("IBAN")},
                                     {"BIC", old.text("BIC")}, {"Bankname", old.text("Bankname")}, {"Verwendet", false}});
-                return false;
+                return true;
             }))
-            return true;
+            return false;
     }
-    return false;
+    return true;
 }
 
 bool Zeitraeume_uebernehmen(AppContext& app, int year) {
@@ -315,54 +315,54 @@ bool Zeitraeume_uebernehmen(AppContext& app, int year) {
         {"SZEITRAUM", "Fehler bei Übernahme Abrechnungszeitraum Strom)."}};
     for (const auto& [table, failure] : tables) {
         const QString t = s(table);
-        if (step(app, QString(), s(failure), [&] {
+        if (!step(app, QString(), s(failure), [&] {
                 const auto old = app.db.selectOne(QStringLiteral("SELECT Zaehler1, Zaehler2 FROM ") + t +
                                                       QStringLiteral(" WHERE AbrJahr = ?"),
                                                   {year - 1});
-                if (!old) return false;  // no period to follow
+                if (!old) return true;  // no period to follow
                 storage::deleteRows(app.db, t, QStringLiteral("AbrJahr = ?"), {year});
                 storage::insertRow(app.db, t,
                                    {{"AbrJahr", year}, {"Zaehler1", old->toInt("Zaehler1") + 1},
                                     {"Zaehler2", old->toInt("Zaehler2") + 1}});
-                return false;
+                return true;
             }))
-            return true;
+            return false;
     }
-    return false;
+    return true;
 }
 
 bool JahreswechselRechnung(AppContext& app, int year) {
     app.ui.progressStart(QStringLiteral("Datenübernahme"), QStringLiteral("Rechnungsdaten"), 0);
-    bool error = RechnungspostenFuellen(app, year);
-    error = RechnungstexteFuellen(app, year) || error;
-    error = error || UmlagenDef_uebernehmen(app, year);
-    error = error || VersicherungenDef_uebernehmen(app, year);
-    error = error || UmlagenZuordnung_uebernehmen(app, year);
-    error = error || VersicherungenZuordnung_uebernehmen(app, year);
-    error = error || Lastschriftmandate_uebernehmen(app, year);
-    error = error || Zeitraeume_uebernehmen(app, year);
-    if (!error)
-        error = step(app, QStringLiteral("Programmstatus"), QString(), [&] {
+    bool ok = RechnungspostenFuellen(app, year);
+    ok = RechnungstexteFuellen(app, year) && ok;
+    ok = ok && UmlagenDef_uebernehmen(app, year);
+    ok = ok && VersicherungenDef_uebernehmen(app, year);
+    ok = ok && UmlagenZuordnung_uebernehmen(app, year);
+    ok = ok && VersicherungenZuordnung_uebernehmen(app, year);
+    ok = ok && Lastschriftmandate_uebernehmen(app, year);
+    ok = ok && Zeitraeume_uebernehmen(app, year);
+    if (ok)
+        ok = step(app, QStringLiteral("Programmstatus"), QString(), [&] {
             app.db.exec(QStringLiteral("UPDATE PROGRAMMSTATUS SET Jahresrechnung = ?, JErstellung = ?"), {year, year - 1});
-            return false;
+            return true;
         });
     app.ui.progressEnd();
-    return error;
+    return ok;
 }
 
 bool JahreswechselKalender(AppContext& app, int year) {
     app.ui.progressStart(QStringLiteral("Jahreswechsel durchführen"), QStringLiteral("Bitte warten ..."), 0);
     app.ui.progressUpdate(0, QStringLiteral("Abschlussverfahren"));
-    bool error = AbschlusssteuerungFuellen(app, year, year - 1);
-    if (!error) {
+    bool ok = AbschlusssteuerungFuellen(app, year, year - 1);
+    if (ok) {
         app.ui.progressUpdate(0, QStringLiteral("Konten übernehmen"));
-        error = Konten_uebernehmen(app, year);
+        ok = Konten_uebernehmen(app, year);
     }
     app.ui.progressEnd();
-    if (error) return true;
+    if (!ok) return false;
     const auto status = storage::readProgramStatus(app.db);
     if (status && status->Jahresrechnung < year - 1) return JahreswechselRechnung(app, year - 1);
-    return false;
+    return true;
 }
 
 }  // namespace plvx::masterdata

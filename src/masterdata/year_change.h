@@ -8,7 +8,7 @@
 // is a savepoint of its own (a transaction when none is open); the billing year moves on only
 // after all of them succeeded.
 //
-// The routines keep their given names and, like them, return the error flag (true: failed).
+// The routines keep their given names; each returns true when it succeeded.
 
 #include "storage/app_context.h"
 

@@ -6,16 +6,26 @@
 
 namespace plvx::ui {
 
-ButtonRow addButtonRow(QDialog* dialog, const QString& okText, const QString& cancelText) {
+ButtonRow footButtons(QWidget* parent, const QList<QWidget*>& leading, const QString& okText,
+                      const QString& cancelText) {
     auto* layout = new QHBoxLayout;
-    auto* ok = new QPushButton(okText, dialog);
-    auto* cancel = new QPushButton(cancelText, dialog);
-    ok->setDefault(true);
+    for (QWidget* w : leading) layout->addWidget(w);
+    QPushButton* ok = makeButton(parent, okText, QStringLiteral("BitBtnOK"));
+    QString closeName = cancelText;
+    closeName.remove(u' ');
+    QPushButton* cancel = makeButton(parent, cancelText, QStringLiteral("BitBtn") + closeName);
     layout->addStretch(1);
     layout->addWidget(ok);
     layout->addWidget(cancel);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return {layout, ok, cancel};
+}
+
+ButtonRow addButtonRow(QDialog* dialog, const QString& okText, const QString& cancelText,
+                       const QList<QWidget*>& leading) {
+    ButtonRow row = footButtons(dialog, leading, okText, cancelText);
+    row.ok->setDefault(true);
+    QObject::connect(row.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return row;
 }
 
 QPushButton* makeButton(QWidget* parent, const QString& caption, const QString& objectName) {

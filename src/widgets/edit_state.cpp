@@ -1,6 +1,7 @@
 #include "widgets/edit_state.h"
 
 #include "widgets/field_binder.h"
+#include "widgets/pending_changes.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -52,6 +53,16 @@ void EditState::follow(FieldBinder& binder) {
         if (!editing()) beginEdit();
     });
     binder.setCancelButton(abbrechen_);
+}
+
+bool EditState::mayClose(Interaction& ui) {
+    return mayCloseWithChanges(
+        ui, editing(),
+        [this] {
+            ok_->click();
+            return !editing();
+        },
+        [this] { abbrechen_->click(); });
 }
 
 void EditState::beginEdit() { setMode(Mode::Edit, false); }

@@ -13,6 +13,10 @@ class QPushButton;
 class QShortcut;
 class QWidget;
 
+namespace plvx {
+class Interaction;
+}
+
 namespace plvx::ui {
 
 class FieldBinder;
@@ -42,6 +46,11 @@ public:
     // Any change the user makes in the binder's fields starts editing; its checks are skipped
     // when the focus goes to "Abbrechen".
     void follow(FieldBinder& binder);
+
+    // Closing the dialog while editing asks "Wollen Sie die Änderungen speichern?": Yes is "OK"
+    // (a refused save keeps editing and the dialog open), No is "Abbrechen". True when the
+    // dialog may close.
+    [[nodiscard]] bool mayClose(Interaction& ui);
 
 public Q_SLOTS:
     void beginEdit();  // a stored record is being changed

@@ -24,6 +24,21 @@ void selectRow(QTableView* view, int row) {
     view->setCurrentIndex(view->model()->index(row, 0));
 }
 
+QVariant currentKey(const QTableView* view, const QueryModel& model, const QString& field) {
+    const int row = currentRow(view);
+    return row >= 0 && row < model.rowCount() ? model.rowAt(row).value(field) : QVariant();
+}
+
+int currentKeyInt(const QTableView* view, const QueryModel& model, const QString& field) {
+    return currentKey(view, model, field).toInt();
+}
+
+bool selectKey(QTableView* view, const QueryModel& model, const QString& field, const QVariant& key) {
+    const int row = model.find(field, key);
+    selectRow(view, row >= 0 ? row : 0);
+    return row >= 0;
+}
+
 QTableView* choiceGrid(QWidget* parent, QueryModel* model, const QString& objectName) {
     QTableView* view = readOnlyGrid(parent, model, objectName);
     if (model->rowCount() > 0) view->setCurrentIndex(model->index(0, 0));

@@ -7,8 +7,13 @@
 //   field_binder.h  record ⇄ widgets by objectName; a field's check runs when the focus leaves it
 //   edit_state.h    browse ("Anlegen"/"Löschen") and edit ("OK"/"Abbrechen", Esc) state
 //   query_model.h   read-only grid over a query, German formatting, incremental search
-//   grid_rows.h     current row of a grid, choice grids with their at-or-after search
-//   button_row.h    the "OK"/"Abbrechen" row of a simple dialog, single buttons, dialog runners
+//   grid_rows.h     current row and key of a grid, choice grids with their at-or-after search
+//   button_row.h    the row at a dialog's foot ("OK" and "Abbrechen"/"Exit", commands on the
+//                   left), single buttons, dialog runners
+//   pending_changes.h  "Wollen Sie die Änderungen speichern?" when a window with a change
+//                   closes (EditState::mayClose for editing dialogs)
+//   changes_dialog.h   a dialog whose typed changes "OK" posts and "Abbrechen" drops
+//   display_mode.h  "Anzeigemodus: …" and the disabled fields of a dialog in display mode
 //   radio_group.h   a group box of radio buttons numbered by index (the print windows' choices)
 //
 // How an editing dialog is assembled (the user maintenance of the info window,
@@ -34,15 +39,23 @@
 //   5. Connect the state's signals: createRequested → preset the fields; saveRequested →
 //      binder_->checkAll(), write binder_->values() in a Transaction, model_->refresh(),
 //      state_->endEdit(); cancelRequested → load the current row again; deleteRequested →
-//      confirm, delete, refresh.
+//      confirm, delete, refresh. The grid's key: currentKeyInt(view, *model_, "PNr") and
+//      selectKey(view, *model_, "PNr", pnr).
+//   6. Closing with a pending edit: override reject() as
+//        if (state_->mayClose(ui)) QDialog::reject();
+//      A dialog opened in display mode: openInDisplayMode(ui, billingDisplayMode(db), {panel}).
+//      The foot of the dialog: addButtonRow (simple dialogs) or footButtons.
 //
 // Every message goes through plvx::Interaction, never a QMessageBox of the dialog's own, so
 // tests drive the dialog with QTest and a ScriptedInteraction.
 
 #include "widgets/button_row.h"
+#include "widgets/changes_dialog.h"
+#include "widgets/display_mode.h"
 #include "widgets/edit_state.h"
 #include "widgets/field_binder.h"
 #include "widgets/field_edits.h"
 #include "widgets/grid_rows.h"
+#include "widgets/pending_changes.h"
 #include "widgets/query_model.h"
 #include "widgets/radio_group.h"

@@ -300,7 +300,8 @@ TEST_F(UsersTest, CliRefusesBadCallsAndWritesNothing) {
     for (const Case& c : cases) {
         const test::CliResult r = test::runCli(dir.startDir(), c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(u' ').toStdString();
-        EXPECT_EQ(r.err, c.err);
+        // A refusal is labelled as an error; a wrong call shows the usage.
+        EXPECT_EQ(r.err, c.exitCode == 1 ? QStringLiteral("Fehler: ") + c.err : c.err);
     }
     store = SettingsStore::open(dir.startDir());
     EXPECT_EQ(UserTable(*store).all().size(), 1u);

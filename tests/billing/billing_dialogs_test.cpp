@@ -22,6 +22,7 @@
 #include "billing/ui/participant_list_dialogs.h"
 #include "billing/ui/rate_dialogs.h"
 #include "billing/ui/work_dialogs.h"
+#include "masterdata/ui/member_dialog.h"
 #include "billing_fixture.h"
 #include "storage/program_status.h"
 
@@ -84,6 +85,11 @@ TEST_F(BillingDialogTest, TheInvoiceWindowOpensTheDialogsOfTheYear) {
     }
     EXPECT_TRUE(d->button("Rechnungsposten", "Anzeigen")->isEnabled());
 
+    // The member dialog comes from the main window; until then its button waits.
+    EXPECT_FALSE(d->button("Rechnungsdaten", "Mitglieder")->isEnabled());
+    d->setMemberDialog([](AppContext& app, QWidget* parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<masterdata::TFStammMitgliedPflegen>(app, parent);
+    });
     QStringList opened;
     d->setDialogRunner([&](QDialog& inner) {
         opened << inner.objectName() + u'|' + inner.windowTitle();

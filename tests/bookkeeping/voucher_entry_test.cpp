@@ -2,6 +2,7 @@
 // control with its reconciliation sum, correction mode and the posting run.
 #include "bookkeeping/booking_year.h"
 #include "bookkeeping/voucher_entry.h"
+#include "bookkeeping/voucher_posting.h"
 #include "books_fixture.h"
 #include "storage/program_status.h"
 
@@ -379,6 +380,23 @@ TEST_F(Vouchers, AFailureInsideAGroupLeavesTheWholeGroupUnposted) {
     EXPECT_EQ(unposted(), 5);
     entry.close();
     EXPECT_EQ(count("SELECT count(*) FROM VORBUCHUNG"), 5);  // the unposted lines wait for the next run
+}
+
+// "Abbrechen" in the posting run's progress keeps what was posted and leaves the rest unposted.
+TEST_F(Vouchers, CancellingThePostingRunKeepsWhatWasPosted) {
+    ASSERT_EQ(line("1000", "2900", "5,00"), VoucherField::None);
+    ASSERT_EQ(line("1000", "2900", "7,00"), VoucherField::None);
+    ASSERT_EQ(line("1000", "2900", "9,00"), VoucherField::None);
+    ASSERT_TRUE(entry.confirmSum());
+    a.ui.cancelProgressAfter(1);
+    const PostingRunResult run = postVoucherLines(app, year);
+    EXPECT_TRUE(run.stopped);
+    EXPECT_EQ(run.posted, 1);
+    EXPECT_EQ(run.failed, unposted());
+    EXPECT_GE(run.failed, 2);
+    EXPECT_EQ(acc(1000).Soll, eur("5,00"));
+    EXPECT_FALSE(a.ui.busy());
+    a.ui.cancelProgressAfter(-1);
 }
 
 TEST_F(Vouchers, DeletingAllLinesAsksFirst) {

@@ -120,6 +120,29 @@ TEST(CliJson, EveryListIsAnObjectWithItsRowsAndTheirCount) {
     EXPECT_GE(persons.value("count").toInt(), 6);
     EXPECT_EQ(QString::number(persons.value("count").toInt()), total.section(u' ', -1));
     EXPECT_EQ(persons.value("selection").toString(), QStringLiteral("Mitglieder"));
+
+    // `person list` takes the order words of `list`.
+    r = runCli(dir.startDir(), base + QStringList{"person", "list", "--order", "mitgliedsnummer"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = runCli(dir.startDir(), base + QStringList{"person", "list", "--order", "alter"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Unbekannte Sortierung: alter"))) << r.err.toStdString();
+}
+
+// A refusal (exit code 1) is labelled as an error.
+TEST(CliMessages, RefusalsAreLabelledAsErrors) {
+    test::TempStartDir dir{QString()};
+    const QStringList base{"--today", "01.03.2026", "--verein", "Demo"};
+    ASSERT_EQ(runCli(dir.startDir(), base + QStringList{"--yes", "demo", "--members", "3", "--seed", "1"}).exitCode, 0);
+    const std::pair<QStringList, const char*> refused[] = {
+        {{"person", "show", "999"}, "Fehler: Die Person 999 ist nicht vorhanden."},
+        {{"--yes", "garden", "delete", "9999"}, "Fehler: Den Garten 9999 gibt es nicht."}};
+    for (const auto& [call, message] : refused) {
+        SCOPED_TRACE(call.join(u' ').toStdString());
+        const Result r = runCli(dir.startDir(), base + call);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.trimmed(), QString::fromUtf8(message));
+    }
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(GardenCli, ImportTakesAllRowsOrNone) {
     Result r = cli({"import", "gardens", bad});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err.split(u'\n', Qt::SkipEmptyParts),
-              (QStringList{"Die Datei wurde nicht eingelesen; nichts wurde geändert. Fehlerhafte Zeilen:",
+              (QStringList{"Fehler: Die Datei wurde nicht eingelesen; nichts wurde geändert. Fehlerhafte Zeilen:",
                            "Zeile 3: Fläche: 'abc' ist keine gültige Fläche.",
                            "Zeile 5: Die Garten Nr. 1 ist bereits vorhanden."}));
     EXPECT_TRUE(designations().isEmpty());

@@ -113,7 +113,7 @@ TEST_F(MemberTest, ImportCommandAllOrNothing) {
     // The same file in the spreadsheet's code page: "Müller" as Windows-1252.
     bad.replace("Person3", "M\xfcller");
     EXPECT_EQ(run(bad, &err), 1);
-    EXPECT_EQ(err, "Die Datei wurde nicht eingelesen; nichts wurde geändert. Fehlerhafte Zeilen:\n"
+    EXPECT_EQ(err, "Fehler: Die Datei wurde nicht eingelesen; nichts wurde geändert. Fehlerhafte Zeilen:\n"
                    "Zeile 7: Die Prüfziffer der IBAN stimmt nicht. Bitte die IBAN noch einmal vergleichen.\n");
     EXPECT_EQ(count("PERSON"), 0);
 

@@ -74,6 +74,33 @@ TEST_F(MemberTest, SelectionsAndTheirCounts) {
     EXPECT_EQ(selectionByName("beitragsfrei"), Selection::BeitragsfreieMitglieder);
 }
 
+// The orders of `person list`: who has no garden, postcode or membership number comes last.
+TEST_F(MemberTest, PersonListOrders) {
+    const int adler = person("Adler", "Anna", "w", "a");
+    const int bauer = person("Bauer", "Bernd", "m", "a");
+    const int christ = person("Christ", "Carla", "w", "a");
+    storage::updateRows(db, "PERSON", {{"PLZ", "20000"}, {"Mitgliedsnummer", 5}}, "PNr = ?", {adler});
+    storage::updateRows(db, "PERSON", {{"PLZ", "10000"}, {"Mitgliedsnummer", 0}}, "PNr = ?", {bauer});
+    storage::updateRows(db, "PERSON", {{"PLZ", ""}, {"Mitgliedsnummer", 2}}, "PNr = ?", {christ});
+    // Bauer's garden 0001 lies in colony 3, Adler's 0002 in colony 2.
+    storage::insertRow(db, "GARTEN", {{"GNr", "0001"}, {"GBez", "1"}, {"Kolonie", 3}});
+    storage::insertRow(db, "GARTEN", {{"GNr", "0002"}, {"GBez", "2"}, {"Kolonie", 2}});
+    storage::insertRow(db, "PAECHTER", {{"GNr", "0001"}, {"MNr", bauer}});
+    storage::insertRow(db, "PAECHTER", {{"GNr", "0002"}, {"MNr", adler}});
+
+    const std::pair<PersonOrder, QStringList> cases[] = {
+        {PersonOrder::Name, {"Adler", "Bauer", "Christ"}},
+        {PersonOrder::KolonieGarten, {"Adler", "Bauer", "Christ"}},
+        {PersonOrder::Postleitzahl, {"Bauer", "Adler", "Christ"}},
+        {PersonOrder::Gartennummer, {"Bauer", "Adler", "Christ"}},
+        {PersonOrder::Mitgliedsnummer, {"Christ", "Adler", "Bauer"}}};
+    for (const auto& [order, names] : cases) {
+        QStringList got;
+        for (const auto& p : listPersons(db, Selection::AllePersonen, order)) got << p.Name;
+        EXPECT_EQ(got, names) << int(order);
+    }
+}
+
 TEST_F(MemberTest, StatusChoicesPerSituation) {
     const int applicant = person("Bewerber", "Ben");
     const int single = person("Allein", "Axel", "m", "a");

@@ -63,7 +63,7 @@ protected:
 
 TEST_F(YearChange, TheBillingYearChangeCarriesEverythingYearlyIntoTheNextYear) {
     fill();
-    ASSERT_FALSE(JahreswechselRechnung(app, 2027));
+    ASSERT_TRUE(JahreswechselRechnung(app, 2027));
 
     // a levy with running number 3: item base + 2, accounts base + 2
     const auto levy = billing::itemByRunning(db, billing::ItemKind::Levy, 2027, 3);
@@ -104,14 +104,14 @@ TEST_F(YearChange, TheBillingYearChangeCarriesEverythingYearlyIntoTheNextYear) {
 
 TEST_F(YearChange, RunningEitherChangeTwiceGivesTheSameDatabaseAsOnce) {
     fill();
-    ASSERT_FALSE(JahreswechselRechnung(app, 2027));
+    ASSERT_TRUE(JahreswechselRechnung(app, 2027));
     const QStringList once = test::dumpDatabase(db);
-    ASSERT_FALSE(JahreswechselRechnung(app, 2027));
+    ASSERT_TRUE(JahreswechselRechnung(app, 2027));
     EXPECT_EQ(test::dumpDatabase(db), once);
 
-    ASSERT_FALSE(JahreswechselKalender(app, 2027));
+    ASSERT_TRUE(JahreswechselKalender(app, 2027));
     const QStringList calendarOnce = test::dumpDatabase(db);
-    ASSERT_FALSE(JahreswechselKalender(app, 2027));
+    ASSERT_TRUE(JahreswechselKalender(app, 2027));
     EXPECT_EQ(test::dumpDatabase(db), calendarOnce);
 }
 
@@ -121,7 +121,7 @@ TEST_F(YearChange, ADoubledMandateReferenceGetsAFreshOneThatCollidesWithNobody) 
     // P2's new-year mandate holds P1's reference; "PLV70-1-2027" is taken by P4 already.
     mandate(2, "2027", "M-ONE");
     mandate(4, "2027", "PLV70-1-2027");
-    ASSERT_FALSE(JahreswechselRechnung(app, 2027));
+    ASSERT_TRUE(JahreswechselRechnung(app, 2027));
     EXPECT_EQ(mandateOf(1, "2027"), "PLV70-1-2027-2");
     EXPECT_EQ(mandateOf(2, "2027"), "M-ONE");
     EXPECT_EQ(count("SELECT count(*) FROM MANDAT WHERE Jahr = '2027'"), 3);
@@ -134,12 +134,12 @@ TEST_F(YearChange, ADoubledMandateReferenceGetsAFreshOneThatCollidesWithNobody) 
     EXPECT_TRUE(info[0].contains("\r\rVorJahr: T_MandatVorJahrPNr          : 1\r"));
     EXPECT_TRUE(info[0].endsWith("T_MandatVorJahrBankname     : \r\r\r"));
     // the report is not repeated when the change runs again
-    ASSERT_FALSE(JahreswechselRechnung(app, 2027));
+    ASSERT_TRUE(JahreswechselRechnung(app, 2027));
     EXPECT_EQ(ui.texts("information").size(), 1);
 }
 
 TEST_F(YearChange, TheCalendarYearChangeOpensTheYearsAccounts) {
-    ASSERT_FALSE(JahreswechselKalender(app, 2027));
+    ASSERT_TRUE(JahreswechselKalender(app, 2027));
     EXPECT_EQ(count("SELECT count(*) FROM ABSCHLUSSSTEUERUNG WHERE Jahr = 2027 AND Abschlusstyp = 'b'"), 1);
     for (int knr : {9800, 9801}) {
         const auto a = bookkeeping::accountByNumber(db, 2027, knr);
@@ -154,12 +154,27 @@ TEST_F(YearChange, TheCalendarYearChangeOpensTheYearsAccounts) {
     ASSERT_TRUE(bankGroup.has_value());
     ASSERT_TRUE(bookkeeping::ensureAccount(db, creators, 2026, 1200, bankGroup->Anfangskonto).has_value());
     db.exec("UPDATE KONTO SET Soll = 500000, Stand = 500000, Saldo = 500000 WHERE KNr = 1200 AND Jahr = 2026");
-    ASSERT_FALSE(JahreswechselKalender(app, 2027));
+    ASSERT_TRUE(JahreswechselKalender(app, 2027));
     const auto copied = bookkeeping::accountByNumber(db, 2027, 1200);
     ASSERT_TRUE(copied.has_value());
     EXPECT_EQ(copied->SaldoText, "Soll");
     EXPECT_EQ(copied->Soll, Money());
     EXPECT_FALSE(bookkeeping::accountByNumber(db, 2027, 2300).has_value());
+}
+
+// A step that fails makes the change report failure (false) and leaves the billing year where it
+// was; the steps that succeeded stay, so the change can simply run again.
+TEST_F(YearChange, AFailedStepIsReportedAsFailureAndTheYearStays) {
+    fill();
+    db.exec("CREATE TRIGGER no_mandates BEFORE INSERT ON MANDAT BEGIN SELECT RAISE(ABORT, 'gesperrt'); END");
+    EXPECT_FALSE(JahreswechselRechnung(app, 2027));
+    EXPECT_EQ(count("SELECT Jahresrechnung FROM PROGRAMMSTATUS"), 2026);
+    EXPECT_EQ(count("SELECT count(*) FROM MANDAT WHERE Jahr = '2027'"), 0);
+    EXPECT_FALSE(ui.texts("error").isEmpty());
+    db.exec("DROP TRIGGER no_mandates");
+    EXPECT_TRUE(JahreswechselRechnung(app, 2027));
+    EXPECT_EQ(count("SELECT Jahresrechnung FROM PROGRAMMSTATUS"), 2027);
+    EXPECT_EQ(count("SELECT count(*) FROM MANDAT WHERE Jahr = '2027'"), 2);
 }
 
 }  // namespace

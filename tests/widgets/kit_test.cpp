@@ -298,6 +298,42 @@ TEST_F(KitTest, BrowseAndEditShowTheirButtonsAndEscCancelsTheEdit) {
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
+// Closing while editing asks whether to save: Yes is "OK" (a refused save keeps the dialog and
+// the edit), No is "Abbrechen".
+TEST_F(KitTest, ClosingWithAPendingEditAsksWhetherToSave) {
+    struct Case {
+        const char* what;
+        bool yes;
+        bool saveSucceeds;
+        bool mayClose;
+        int saves;
+        int cancels;
+    };
+    const Case cases[] = {{"yes, saved", true, true, true, 1, 0},
+                          {"yes, refused", true, false, false, 1, 0},
+                          {"no", false, true, true, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(state->mayClose(ui));  // nothing pending: no question
+        state->beginEdit();
+        QSignalSpy cancelled(state, &EditState::cancelRequested);
+        int saves = 0;
+        auto saving = QObject::connect(state, &EditState::saveRequested, [&] {
+            ++saves;
+            if (c.saveSucceeds) state->endEdit();
+        });
+        ui.answerYesNo(c.yes);
+        EXPECT_EQ(state->mayClose(ui), c.mayClose);
+        EXPECT_EQ(ui.texts("confirmYesNo"), QStringList{"Wollen Sie die Änderungen speichern?"});
+        EXPECT_EQ(saves, c.saves);
+        EXPECT_EQ(cancelled.count(), c.cancels);
+        EXPECT_EQ(state->editing(), !c.mayClose);
+        QObject::disconnect(saving);
+        state->endEdit();
+        ui.clearRecord();
+    }
+}
+
 // --- grid model ---------------------------------------------------------------------------
 
 class QueryModelTest : public ::testing::Test {
@@ -340,6 +376,21 @@ TEST_F(QueryModelTest, RowsInGermanOrderAndIncrementalSearch) {
     EXPECT_EQ(view.currentIndex().row(), 6);
     QTest::keyClicks(&search, QStringLiteral("q"));  // nothing begins so: the grid stays
     EXPECT_EQ(view.currentIndex().row(), 6);
+}
+
+TEST_F(QueryModelTest, GridsFindTheirRowsByKey) {
+    QueryModel model(*db, QStringLiteral("SELECT rowid AS Nr, Name FROM P ORDER BY Name COLLATE DE"), {},
+                     {{QStringLiteral("Name"), QStringLiteral("Name")}});
+    QTableView view;
+    view.setModel(&model);
+    EXPECT_FALSE(currentKey(&view, model, QStringLiteral("Nr")).isValid());
+    EXPECT_EQ(currentKeyInt(&view, model, QStringLiteral("Nr")), 0);
+    EXPECT_TRUE(selectKey(&view, model, QStringLiteral("Nr"), 3));  // Pohl
+    EXPECT_EQ(view.currentIndex().row(), 7);
+    EXPECT_EQ(currentKeyInt(&view, model, QStringLiteral("Nr")), 3);
+    // A key no row holds: the first row.
+    EXPECT_FALSE(selectKey(&view, model, QStringLiteral("Nr"), 99));
+    EXPECT_EQ(currentKeyInt(&view, model, QStringLiteral("Nr")), 7);  // Meier
 }
 
 TEST_F(QueryModelTest, GermanFormattingCaptionsAndParameters) {

@@ -31,6 +31,7 @@
 #include "storage/database.h"
 
 #include <functional>
+#include <memory>
 
 namespace plvx::app {
 namespace {
@@ -94,7 +95,11 @@ std::function<void(Window&)> yearListFor(TFMain& window) {
 void registerCommandDialogs(TFMain& window) {
     // Tab "Verwaltung", group " Abrechnungen".
     // "JahresRg" opens the invoice window of the billing year; "Vorschau" one person's invoice.
-    setModal<billing::TFAbJahresErstellung>(window, QStringLiteral("JahresRg"));
+    setModal<billing::TFAbJahresErstellung>(window, QStringLiteral("JahresRg"), [](billing::TFAbJahresErstellung& w) {
+        w.setMemberDialog([](AppContext& app, QWidget* parent) -> std::unique_ptr<QDialog> {
+            return std::make_unique<masterdata::TFStammMitgliedPflegen>(app, parent);
+        });
+    });
     setModal<billing::TFAbJahresVorschau>(window, QStringLiteral("Vorschau"));
     setModal<consumption::ui::TFAbWasser>(window, QStringLiteral("Wasser"), yearListFor<consumption::ui::TFAbWasser>(window));
     setModal<consumption::ui::TFAbStrom>(window, QStringLiteral("Strom"), yearListFor<consumption::ui::TFAbStrom>(window));

@@ -102,8 +102,7 @@ AssignmentWindow::AssignmentWindow(AppContext& app, ItemKind kind, QWidget* pare
     personChanged();
     if (!assignmentWindowUsable(app, kind)) {
         for (QGroupBox* g : {gMember, gItem, gSort, gOverview}) g->hide();
-    } else if (billingDisplayMode(app.db)) {
-        app.ui.information(storage::displayModeText());
+    } else if (ui::openInDisplayMode(app.ui, billingDisplayMode(app.db), {})) {
         gMember->hide();
         gItem->hide();
         gSort->hide();
@@ -122,11 +121,10 @@ QPushButton* AssignmentWindow::button(const QString& caption) const {
 }
 
 int AssignmentWindow::currentPerson() const {
-    const int row = ui::currentRow(persons_);
-    return row >= 0 ? personModel_->rowAt(row).toInt(QStringLiteral("PNr")) : 0;
+    return ui::currentKeyInt(persons_, *personModel_, QStringLiteral("PNr"));
 }
 
-void AssignmentWindow::selectPerson(int pnr) { ui::selectRow(persons_, personModel_->find(QStringLiteral("PNr"), pnr)); }
+void AssignmentWindow::selectPerson(int pnr) { ui::selectKey(persons_, *personModel_, QStringLiteral("PNr"), pnr); }
 
 void AssignmentWindow::selectionChanged() {
     const auto s = masterdata::Selection(selection_->currentData().toInt());

@@ -26,7 +26,7 @@ const QStringList kAmounts = {"BeitragLand", "BeitragVerein", "Beitrag1", "Beitr
 
 }  // namespace
 
-TFAbStammBeitrag::TFAbStammBeitrag(AppContext& app, QWidget* parent) : ChangesDialog(app.ui, parent), app_(app) {
+TFAbStammBeitrag::TFAbStammBeitrag(AppContext& app, QWidget* parent) : ui::ChangesDialog(app.ui, parent), app_(app) {
     setObjectName(QStringLiteral("TFAbStammBeitrag"));
     setWindowTitle(QStringLiteral("Stammdaten Beiträge"));
     ensureContributionNames(app);
@@ -53,37 +53,28 @@ TFAbStammBeitrag::TFAbStammBeitrag(AppContext& app, QWidget* parent) : ChangesDi
     showNames();
 
     auto* names = ui::makeButton(this, QStringLiteral("Bezeichnungen"), QStringLiteral("butBezeichnungen"));
-    auto* ok = ui::makeButton(this, QStringLiteral("OK"), QStringLiteral("BitBtnOK"));
-    auto* cancel = ui::makeButton(this, QStringLiteral("Abbrechen"), QStringLiteral("BitBtnAbbrechen"));
+    const ui::ButtonRow buttons = addConfirmRow({names});
     connect(names, &QPushButton::clicked, this, &TFAbStammBeitrag::editNames);
-    connect(ok, &QPushButton::clicked, this, &ChangesDialog::confirm);
-    connect(cancel, &QPushButton::clicked, this, &ChangesDialog::abandon);
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { showKey(current.row()); });
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(names);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* top = new QHBoxLayout;
     top->addWidget(view_, 1);
     top->addWidget(panel, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
 
     ui::selectRow(view_, 0);
-    if (billingDisplayMode(app.db)) {
-        app.ui.information(storage::displayModeText());
-        for (const QString& f : kAmounts) amountEdit(f)->setEnabled(false);
-    }
+    QList<QWidget*> amounts;
+    for (const QString& f : kAmounts) amounts << amountEdit(f);
+    ui::openInDisplayMode(app.ui, billingDisplayMode(app.db), amounts);
 }
 
 ui::MoneyEdit* TFAbStammBeitrag::amountEdit(const QString& field) const { return findChild<ui::MoneyEdit*>(field); }
 QLabel* TFAbStammBeitrag::label(const QString& field) const { return findChild<QLabel*>(QStringLiteral("Label") + field); }
 
-void TFAbStammBeitrag::selectKey(const QString& key) { ui::selectRow(view_, model_->find(QStringLiteral("Kennzeichen"), key)); }
+void TFAbStammBeitrag::selectKey(const QString& key) { ui::selectKey(view_, *model_, QStringLiteral("Kennzeichen"), key); }
 
 void TFAbStammBeitrag::showNames() {
     const ContributionNames n = loadContributionNames(app_.db);
@@ -104,7 +95,7 @@ void TFAbStammBeitrag::showKey(int row) {
         setChanged(false);
     }
     row_ = row;
-    key_ = row >= 0 ? model_->rowAt(row).text(QStringLiteral("Kennzeichen")) : QString();
+    key_ = ui::currentKey(view_, *model_, QStringLiteral("Kennzeichen")).toString();
     reload();
 }
 

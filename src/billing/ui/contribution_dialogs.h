@@ -2,7 +2,7 @@
 // "Stammdaten Beiträge": the contributions per fee key, and "Stammdaten Beiträge
 // Bezeichnungen": the names of the two extra contributions.
 
-#include "billing/ui/changes_dialog.h"
+#include "widgets/changes_dialog.h"
 #include "storage/app_context.h"
 
 class QLabel;
@@ -16,7 +16,7 @@ class QueryModel;
 
 namespace plvx::billing {
 
-class TFAbStammBeitrag : public ChangesDialog {
+class TFAbStammBeitrag : public ui::ChangesDialog {
     Q_OBJECT
 public:
     TFAbStammBeitrag(AppContext& app, QWidget* parent = nullptr);

@@ -1,6 +1,6 @@
 #include "billing/ui/fee_dialogs.h"
 
-#include "billing/grid_queries.h"
+#include "billing/ui/step_grid.h"
 #include "widgets/kit.h"
 #include "billing/assignments.h"
 #include "billing/billing_year.h"
@@ -16,19 +16,11 @@
 
 namespace plvx::billing {
 
-using ui::Column;
-
 TFAbJahresVersicherungBeitragStaffel::TFAbJahresVersicherungBeitragStaffel(AppContext& app, int vnr, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("TFAbJahresVersicherungBeitragStaffel"));
     setWindowTitle(QStringLiteral("Staffelbeitrag"));
-    model_ = new ui::QueryModel(app.db, insuranceStepsQuery(),
-                                {vnr},
-                                {{QStringLiteral("SNr"), QStringLiteral("Nr."), Column::Kind::Integer},
-                                 {QStringLiteral("Bezeichnung"), QStringLiteral("Bezeichnung")},
-                                 {QStringLiteral("Betrag"), QStringLiteral("Beitrag"), Column::Kind::Money}},
-                                this);
-    view_ = ui::readOnlyGrid(this, model_, QStringLiteral("DBGridStaffel"));
+    std::tie(model_, view_) = insuranceStepGrid(app, vnr, this);
     auto row = ui::addButtonRow(this);
     connect(row.ok, &QPushButton::clicked, this, [this] {
         if (chosenStep()) accept();
@@ -40,8 +32,7 @@ TFAbJahresVersicherungBeitragStaffel::TFAbJahresVersicherungBeitragStaffel(AppCo
 }
 
 int TFAbJahresVersicherungBeitragStaffel::chosenStep() const {
-    const int row = ui::currentRow(view_);
-    return row >= 0 ? model_->rowAt(row).toInt(QStringLiteral("ENr")) : 0;
+    return ui::currentKeyInt(view_, *model_, QStringLiteral("ENr"));
 }
 
 TFAbJahresVersicherungBeitragInd::TFAbJahresVersicherungBeitragInd(AppContext& app, const QString& insurance,
@@ -55,16 +46,15 @@ TFAbJahresVersicherungBeitragInd::TFAbJahresVersicherungBeitragInd(AppContext& a
     personLabel->setObjectName(QStringLiteral("LabelPerson"));
     fee_ = new ui::MoneyEdit(this);
     fee_->setObjectName(QStringLiteral("Betrag"));
-    auto* ok = ui::makeButton(this, QStringLiteral("OK"), QStringLiteral("BitBtnOK"));
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &TFAbJahresVersicherungBeitragInd::confirm);
+    const ui::ButtonRow buttons = ui::addButtonRow(this);
+    connect(buttons.ok, &QPushButton::clicked, this, &TFAbJahresVersicherungBeitragInd::confirm);
     auto* form = new QFormLayout;
     form->addRow(insuranceLabel);
     form->addRow(personLabel);
     form->addRow(QStringLiteral("Beitrag (") + billingCurrency(app.db) + u')', fee_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(ok, 0, Qt::AlignRight);
+    layout->addLayout(buttons.layout);
 }
 
 std::optional<Money> TFAbJahresVersicherungBeitragInd::fee() const { return fee_->money(); }

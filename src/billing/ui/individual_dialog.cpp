@@ -84,10 +84,7 @@ TFAbStammIndividual::TFAbStammIndividual(AppContext& app, QWidget* parent) : QDi
 
     ui::selectRow(view_, 0);
     if (model_->rowCount() == 0) showMember(-1);
-    if (billingDisplayMode(app.db)) {
-        app.ui.information(storage::displayModeText());
-        panel_->setEnabled(false);
-    }
+    ui::openInDisplayMode(app.ui, billingDisplayMode(app.db), {panel_});
 }
 
 void TFAbStammIndividual::showMember(int row) {
@@ -115,15 +112,7 @@ void TFAbStammIndividual::save() {
 }
 
 void TFAbStammIndividual::reject() {
-    if (state_->editing()) {
-        if (app_.ui.confirmYesNo(QStringLiteral("Wollen Sie die Änderungen speichern?"))) {
-            save();
-            if (state_->editing()) return;
-        } else {
-            state_->abbrechen()->click();
-        }
-    }
-    QDialog::reject();
+    if (state_->mayClose(app_.ui)) QDialog::reject();
 }
 
 }  // namespace plvx::billing

@@ -19,7 +19,7 @@
 namespace plvx::billing {
 
 TFAbStammRechnungstext::TFAbStammRechnungstext(AppContext& app, QWidget* parent)
-    : ChangesDialog(app.ui, parent), app_(app) {
+    : ui::ChangesDialog(app.ui, parent), app_(app) {
     setObjectName(QStringLiteral("TFAbStammRechnungstext"));
     setWindowTitle(QStringLiteral("Stammdaten Rechnungstexte"));
     const auto blocks = ensureTextBlocks(app);
@@ -59,28 +59,18 @@ TFAbStammRechnungstext::TFAbStammRechnungstext(AppContext& app, QWidget* parent)
                       [this](QVariant& v) { return checkWorkShortText(v.toString(), app_.ui); });
     connect(binder_, &ui::FieldBinder::edited, this, [this] { setChanged(); });
 
-    auto* ok = ui::makeButton(this, QStringLiteral("OK"), QStringLiteral("BitBtnOK"));
-    auto* cancel = ui::makeButton(this, QStringLiteral("Abbrechen"), QStringLiteral("BitBtnAbbrechen"));
-    binder_->setCancelButton(cancel);
-    connect(ok, &QPushButton::clicked, this, &ChangesDialog::confirm);
-    connect(cancel, &QPushButton::clicked, this, &ChangesDialog::abandon);
+    const ui::ButtonRow buttons = addConfirmRow();
+    binder_->setCancelButton(buttons.cancel);
 
     auto* panelLayout = new QVBoxLayout(panel_);
     panelLayout->addLayout(form);
     panelLayout->addWidget(tabs_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(panel_);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
 
     reload();
-    if (billingDisplayMode(app.db)) {
-        app.ui.information(storage::displayModeText());
-        panel_->setEnabled(false);
-    }
+    ui::openInDisplayMode(app.ui, billingDisplayMode(app.db), {panel_});
 }
 
 QLineEdit* TFAbStammRechnungstext::line(const QString& kennzeichen, int number) const {

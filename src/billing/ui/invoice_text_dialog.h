@@ -2,7 +2,7 @@
 // "Stammdaten Rechnungstexte": the community-work texts and the four text blocks of the invoice
 // of the billing year.
 
-#include "billing/ui/changes_dialog.h"
+#include "widgets/changes_dialog.h"
 #include "storage/app_context.h"
 
 class QLineEdit;
@@ -15,7 +15,7 @@ class FieldBinder;
 
 namespace plvx::billing {
 
-class TFAbStammRechnungstext : public ChangesDialog {
+class TFAbStammRechnungstext : public ui::ChangesDialog {
     Q_OBJECT
 public:
     TFAbStammRechnungstext(AppContext& app, QWidget* parent = nullptr);

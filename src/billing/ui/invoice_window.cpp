@@ -19,7 +19,6 @@
 #include "billing/ui/work_dialogs.h"
 #include "common/interaction.h"
 #include "common/money.h"
-#include "masterdata/ui/member_dialog.h"
 #include "reports/ui/protocol_preview.h"
 #include "storage/run_protocol.h"
 
@@ -107,7 +106,6 @@ TFAbJahresErstellung::TFAbJahresErstellung(AppContext& app, QWidget* parent) : Q
         b->setToolTip(QString());
         connect(b, &QPushButton::clicked, this, slot);
     };
-    wire(QStringLiteral("Mitglieder"), [this] { open<masterdata::TFStammMitgliedPflegen>(); });
     wire(QStringLiteral("Beiträge"), [this] { open<TFAbStammBeitrag>(); });
     wire(QStringLiteral("Pacht"), [this] { open<TFAbStammPacht>(); });
     wire(QStringLiteral("Versicherung"), [this] { open<TFAbStammVersicherung>(); });
@@ -185,12 +183,9 @@ QPushButton* TFAbJahresErstellung::button(const QString& group, const QString& c
 
 QLabel* TFAbJahresErstellung::invoiceField(const QString& name) const { return findChild<QLabel*>(name); }
 
-int TFAbJahresErstellung::currentPerson() const {
-    const int row = ui::currentRow(view_);
-    return row >= 0 ? model_->rowAt(row).toInt(QStringLiteral("PNr")) : 0;
-}
+int TFAbJahresErstellung::currentPerson() const { return ui::currentKeyInt(view_, *model_, QStringLiteral("PNr")); }
 
-void TFAbJahresErstellung::selectPerson(int pnr) { ui::selectRow(view_, model_->find(QStringLiteral("PNr"), pnr)); }
+void TFAbJahresErstellung::selectPerson(int pnr) { ui::selectKey(view_, *model_, QStringLiteral("PNr"), pnr); }
 
 void TFAbJahresErstellung::showInvoice() {
     const int year = billingYear(app_.db);
@@ -256,12 +251,25 @@ TFAbJahresAbschluss::TFAbJahresAbschluss(AppContext& app, QWidget* parent) : QDi
     });
 }
 
+void TFAbJahresErstellung::setMemberDialog(DialogFactory make) {
+    makeMemberDialog_ = std::move(make);
+    QPushButton* b = button(QStringLiteral("Rechnungsdaten"), QStringLiteral("Mitglieder"));
+    b->setEnabled(bool(makeMemberDialog_));
+    b->setToolTip(QString());
+    disconnect(b, &QPushButton::clicked, this, nullptr);
+    connect(b, &QPushButton::clicked, this, [this] {
+        if (const std::unique_ptr<QDialog> dialog = makeMemberDialog_(app_, this)) runAndRefresh(*dialog);
+    });
+}
+
 template <typename Dialog>
 void TFAbJahresErstellung::open() {
-    {
-        Dialog dialog(app_, this);
-        ui::runDialog(run_, dialog);
-    }
+    Dialog dialog(app_, this);
+    runAndRefresh(dialog);
+}
+
+void TFAbJahresErstellung::runAndRefresh(QDialog& dialog) {
+    ui::runDialog(run_, dialog);
     // The persons or the year's data may have changed.
     const int pnr = currentPerson();
     model_->refresh();

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 class QGroupBox;
 class QLabel;
@@ -40,10 +41,15 @@ public:
     void setDialogRunner(ui::DialogRunner run) { run_ = std::move(run); }
     // Shows the run protocol after a run with errors (the preview window by default).
     void setProtocolViewer(std::function<void()> show) { showProtocol_ = std::move(show); }
+    // "Mitglieder" opens the member dialog, which belongs to another area: the main window hands
+    // over how to make it, and the button is live from then on.
+    using DialogFactory = std::function<std::unique_ptr<QDialog>(AppContext& app, QWidget* parent)>;
+    void setMemberDialog(DialogFactory make);
 
 private:
     template <typename Dialog>
     void open();
+    void runAndRefresh(QDialog& dialog);
     void showInvoice();
     void refreshAll();
     void createInvoices();
@@ -59,6 +65,7 @@ private:
     QLabel* year_ = nullptr;
     ui::DialogRunner run_;
     std::function<void()> showProtocol_;
+    DialogFactory makeMemberDialog_;
 };
 
 // "Jahresrechnung abschliessen": one button that closes the billing year.

@@ -187,15 +187,7 @@ void ItemDialog::move(int direction) {
 }
 
 void ItemDialog::reject() {
-    if (state_->editing()) {
-        if (app_.ui.confirmYesNo(QStringLiteral("Wollen Sie die Änderungen speichern?"))) {
-            save();
-            if (state_->editing()) return;
-        } else {
-            state_->abbrechen()->click();
-        }
-    }
-    QDialog::reject();
+    if (state_->mayClose(app_.ui)) QDialog::reject();
 }
 
 TFAbStammUmlage::TFAbStammUmlage(AppContext& app, QWidget* parent) : ItemDialog(app, ItemKind::Levy, parent) {
@@ -203,7 +195,7 @@ TFAbStammUmlage::TFAbStammUmlage(AppContext& app, QWidget* parent) : ItemDialog(
     setWindowTitle(QStringLiteral("Stammdaten Umlagen"));
     selectItem(0);
     // The levies stay editable: the message only tells that the year's invoices exist.
-    if (billingDisplayMode(app.db)) app.ui.information(storage::displayModeText());
+    ui::openInDisplayMode(app.ui, billingDisplayMode(app.db), {});
 }
 
 TFAbStammVersicherung::TFAbStammVersicherung(AppContext& app, QWidget* parent)
@@ -233,7 +225,7 @@ TFAbStammVersicherung::TFAbStammVersicherung(AppContext& app, QWidget* parent)
     state_->buttonLayout()->addWidget(rates_);
 
     selectItem(0);
-    if (billingDisplayMode(app.db)) app.ui.information(storage::displayModeText());
+    ui::openInDisplayMode(app.ui, billingDisplayMode(app.db), {});
 }
 
 QRadioButton* TFAbStammVersicherung::kindButton(const QString& kind) const {

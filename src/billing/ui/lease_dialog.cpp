@@ -4,6 +4,7 @@
 #include "billing/prices.h"
 #include "widgets/button_row.h"
 #include "widgets/grid_rows.h"
+#include "widgets/display_mode.h"
 #include "common/interaction.h"
 #include "storage/program_status.h"
 
@@ -23,7 +24,7 @@ const QStringList kFields = {"Pachtpreis1", "Pachtpreis2", "Pachtpreis3", "Pacht
 
 }  // namespace
 
-TFAbStammPacht::TFAbStammPacht(AppContext& app, QWidget* parent) : ChangesDialog(app.ui, parent), app_(app) {
+TFAbStammPacht::TFAbStammPacht(AppContext& app, QWidget* parent) : ui::ChangesDialog(app.ui, parent), app_(app) {
     setObjectName(QStringLiteral("TFAbStammPacht"));
     setWindowTitle(QStringLiteral("Stammdaten Gartenpacht"));
 
@@ -41,24 +42,14 @@ TFAbStammPacht::TFAbStammPacht(AppContext& app, QWidget* parent) : ChangesDialog
     }
     auto* unit = new QLabel(billingCurrency(app.db) + QStringLiteral(" / qm"), this);
 
-    auto* ok = ui::makeButton(this, QStringLiteral("OK"), QStringLiteral("BitBtnOK"));
-    auto* cancel = ui::makeButton(this, QStringLiteral("Abbrechen"), QStringLiteral("BitBtnAbbrechen"));
-    connect(ok, &QPushButton::clicked, this, &ChangesDialog::confirm);
-    connect(cancel, &QPushButton::clicked, this, &ChangesDialog::abandon);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const ui::ButtonRow buttons = addConfirmRow();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(panel_);
     layout->addWidget(unit);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
 
     reload();
-    if (billingDisplayMode(app.db)) {
-        app.ui.information(storage::displayModeText());
-        panel_->setEnabled(false);
-    }
+    ui::openInDisplayMode(app.ui, billingDisplayMode(app.db), {panel_});
 }
 
 QLineEdit* TFAbStammPacht::priceEdit(const QString& field) const { return findChild<QLineEdit*>(field); }

@@ -1,7 +1,7 @@
 #pragma once
 // "Stammdaten Gartenpacht": the four lease prices and the two area prices per square metre.
 
-#include "billing/ui/changes_dialog.h"
+#include "widgets/changes_dialog.h"
 #include "storage/app_context.h"
 
 class QGroupBox;
@@ -9,7 +9,7 @@ class QLineEdit;
 
 namespace plvx::billing {
 
-class TFAbStammPacht : public ChangesDialog {
+class TFAbStammPacht : public ui::ChangesDialog {
     Q_OBJECT
 public:
     TFAbStammPacht(AppContext& app, QWidget* parent = nullptr);

@@ -119,11 +119,10 @@ QPushButton* MassAssignmentDialog::button(const QString& caption) const {
 }
 
 int MassAssignmentDialog::currentItem() const {
-    const int row = ui::currentRow(view_);
-    return row >= 0 ? model_->rowAt(row).toInt(QStringLiteral("nr")) : 0;
+    return ui::currentKeyInt(view_, *model_, QStringLiteral("nr"));
 }
 
-void MassAssignmentDialog::selectItem(int nr) { ui::selectRow(view_, model_->find(QStringLiteral("nr"), nr)); }
+void MassAssignmentDialog::selectItem(int nr) { ui::selectKey(view_, *model_, QStringLiteral("nr"), nr); }
 
 void MassAssignmentDialog::itemChanged() {
     const int row = ui::currentRow(view_);

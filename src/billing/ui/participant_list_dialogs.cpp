@@ -35,11 +35,10 @@ ParticipantListDialog::ParticipantListDialog(AppContext& app, ItemKind kind, QWi
 }
 
 int ParticipantListDialog::currentItem() const {
-    const int row = ui::currentRow(view_);
-    return row >= 0 ? model_->rowAt(row).toInt(QStringLiteral("nr")) : 0;
+    return ui::currentKeyInt(view_, *model_, QStringLiteral("nr"));
 }
 
-void ParticipantListDialog::selectItem(int nr) { ui::selectRow(view_, model_->find(QStringLiteral("nr"), nr)); }
+void ParticipantListDialog::selectItem(int nr) { ui::selectKey(view_, *model_, QStringLiteral("nr"), nr); }
 
 void ParticipantListDialog::run(bool preview) {
     const auto item = itemByNr(app_.db, kind_, currentItem());

@@ -1,6 +1,6 @@
 #include "billing/ui/rate_dialogs.h"
 
-#include "billing/grid_queries.h"
+#include "billing/ui/step_grid.h"
 #include "widgets/kit.h"
 #include "billing/billing_year.h"
 #include "billing/insurance_rates.h"
@@ -19,8 +19,6 @@
 #include <QVBoxLayout>
 
 namespace plvx::billing {
-
-using ui::Column;
 
 TFAbStammVersicherungBeitrag::TFAbStammVersicherungBeitrag(AppContext& app, int vnr, QWidget* parent)
     : QDialog(parent), app_(app), vnr_(vnr) {
@@ -42,13 +40,7 @@ TFAbStammVersicherungBeitrag::TFAbStammVersicherungBeitrag(AppContext& app, int 
 
     steps_ = new QGroupBox(QStringLiteral("Staffelbeiträge"), this);
     renumberSteps(app, vnr);
-    model_ = new ui::QueryModel(app.db, insuranceStepsQuery(),
-                                {vnr},
-                                {{QStringLiteral("SNr"), QStringLiteral("Nr."), Column::Kind::Integer},
-                                 {QStringLiteral("Bezeichnung"), QStringLiteral("Bezeichnung")},
-                                 {QStringLiteral("Betrag"), QStringLiteral("Beitrag"), Column::Kind::Money}},
-                                this);
-    view_ = ui::readOnlyGrid(steps_, model_, QStringLiteral("DBGridStaffel"));
+    std::tie(model_, view_) = insuranceStepGrid(app, vnr, steps_);
     auto* add = ui::makeButton(steps_, QStringLiteral("Anlegen"), QStringLiteral("butAnlegen"));
     auto* change = ui::makeButton(steps_, QStringLiteral("Ändern"), QStringLiteral("butAendern"));
     auto* remove = ui::makeButton(steps_, QStringLiteral("Löschen"), QStringLiteral("butLoeschen"));
@@ -65,20 +57,16 @@ TFAbStammVersicherungBeitrag::TFAbStammVersicherungBeitrag(AppContext& app, int 
     stepLayout->addWidget(view_);
     stepLayout->addLayout(stepButtons);
 
-    ok_ = ui::makeButton(this, QStringLiteral("OK"), QStringLiteral("BitBtnOK"));
-    auto* exit = ui::makeButton(this, QStringLiteral("Exit"), QStringLiteral("BitBtnExit"));
+    const ui::ButtonRow buttons = ui::footButtons(this, {}, QStringLiteral("OK"), QStringLiteral("Exit"));
+    ok_ = buttons.ok;
     connect(ok_, &QPushButton::clicked, this, &TFAbStammVersicherungBeitrag::confirmUniform);
-    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok_);
-    buttons->addWidget(exit);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(title);
     layout->addWidget(uniform_);
     layout->addWidget(steps_);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     uniform_->setVisible(kind == kFeeUniform);
     ok_->setVisible(kind == kFeeUniform);
     steps_->setVisible(kind == kFeeGraduated);
@@ -91,14 +79,12 @@ void TFAbStammVersicherungBeitrag::confirmUniform() {
 }
 
 int TFAbStammVersicherungBeitrag::currentStep() const {
-    const int row = ui::currentRow(view_);
-    return row >= 0 ? model_->rowAt(row).toInt(QStringLiteral("ENr")) : 0;
+    return ui::currentKeyInt(view_, *model_, QStringLiteral("ENr"));
 }
 
 void TFAbStammVersicherungBeitrag::refresh(int enr) {
     model_->refresh();
-    const int row = model_->find(QStringLiteral("ENr"), enr);
-    ui::selectRow(view_, row >= 0 ? row : 0);
+    ui::selectKey(view_, *model_, QStringLiteral("ENr"), enr);
 }
 
 void TFAbStammVersicherungBeitrag::addStep() {

@@ -67,9 +67,11 @@ TFAbJahresArbeit::TFAbJahresArbeit(AppContext& app, QWidget* parent) : QDialog(p
         });
 
     assign_ = ui::makeButton(this, QStringLiteral("Anteile zuweisen"), QStringLiteral("butAnteile"));
-    ok_ = ui::makeButton(this, QStringLiteral("OK"), QStringLiteral("BitBtnOK"));
-    cancel_ = ui::makeButton(this, QStringLiteral("Abbrechen"), QStringLiteral("BitBtnAbbrechen"));
+    const ui::ButtonRow buttons = ui::footButtons(this, {assign_});
+    ok_ = buttons.ok;
+    cancel_ = buttons.cancel;
     auto* exit = ui::makeButton(this, QStringLiteral("Exit"), QStringLiteral("BitBtnExit"));
+    buttons.layout->addWidget(exit);
     connect(assign_, &QPushButton::clicked, this, &TFAbJahresArbeit::assignShares);
     connect(ok_, &QPushButton::clicked, this, [this] { post(); });
     connect(cancel_, &QPushButton::clicked, this, &TFAbJahresArbeit::cancelChange);
@@ -77,10 +79,6 @@ TFAbJahresArbeit::TFAbJahresArbeit(AppContext& app, QWidget* parent) : QDialog(p
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { showMember(current.row()); });
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(assign_);
-    buttons->addStretch(1);
-    for (QPushButton* b : {ok_, cancel_, exit}) buttons->addWidget(b);
     auto* left = new QVBoxLayout;
     left->addWidget(search_);
     left->addWidget(view_, 1);
@@ -92,20 +90,15 @@ TFAbJahresArbeit::TFAbJahresArbeit(AppContext& app, QWidget* parent) : QDialog(p
     top->addLayout(right, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
 
     displayMode_ = billingDisplayMode(app.db);
     ui::selectRow(view_, 0);
     if (model_->rowCount() == 0) showMember(-1);
-    if (displayMode_) {
-        app.ui.information(storage::displayModeText());
-        anteil_->setEnabled(false);
-        geleistet_->setEnabled(false);
-        assign_->setEnabled(false);
-    }
+    ui::openInDisplayMode(app.ui, displayMode_, {anteil_, geleistet_, assign_});
 }
 
-void TFAbJahresArbeit::selectMember(int pnr) { ui::selectRow(view_, model_->find(QStringLiteral("PNr"), pnr)); }
+void TFAbJahresArbeit::selectMember(int pnr) { ui::selectKey(view_, *model_, QStringLiteral("PNr"), pnr); }
 
 void TFAbJahresArbeit::showMember(int row) {
     pnr_ = row >= 0 && row < model_->rowCount() ? model_->rowAt(row).toInt(QStringLiteral("PNr")) : 0;
@@ -144,14 +137,7 @@ void TFAbJahresArbeit::assignShares() {
 }
 
 void TFAbJahresArbeit::reject() {
-    // An unconfirmed change is asked about: Yes posts it as "OK" does, No drops it.
-    if (dirty_) {
-        if (app_.ui.confirmYesNo(QStringLiteral("Wollen Sie die Änderungen speichern?"))) {
-            if (!post()) return;
-        } else {
-            cancelChange();
-        }
-    }
+    if (!ui::mayCloseWithChanges(app_.ui, dirty_, [this] { return post(); }, [this] { cancelChange(); })) return;
     removeEmptyWorkRows(app_);
     QDialog::reject();
 }

@@ -43,9 +43,12 @@ TFKontoHinzufuegen::TFKontoHinzufuegen(AppContext& app, int year, QWidget* paren
     selector_ = new GroupSelector(chart_, false, this);
     number_ = new QLabel(this);
     number_->setObjectName(QStringLiteral("lblKontonummer"));
-    take_ = new QPushButton(QStringLiteral("Kontendefinition übernehmen"), this);
-    auto* neu = new QPushButton(QStringLiteral("Neu anlegen"), this);
-    auto* close = new QPushButton(QStringLiteral("Schließen"), this);
+    auto* neu = ui::makeButton(this, QStringLiteral("Neu anlegen"));
+    // "Kontendefinition übernehmen" takes the group's next number; "Neu anlegen" a number of one's own.
+    const ui::ButtonRow buttons =
+        ui::footButtons(this, {neu}, QStringLiteral("Kontendefinition übernehmen"), QStringLiteral("Schließen"));
+    take_ = buttons.ok;
+    QPushButton* close = buttons.cancel;
     connect(take_, &QPushButton::clicked, this, &TFKontoHinzufuegen::take);
     connect(neu, &QPushButton::clicked, this, [this] {
         newRequested_ = true;
@@ -59,16 +62,11 @@ TFKontoHinzufuegen::TFKontoHinzufuegen(AppContext& app, int year, QWidget* paren
     });
     Q_EMIT selector_->groupChanged();
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(take_);
-    buttons->addWidget(neu);
-    buttons->addStretch(1);
-    buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Jahr %1").arg(year), this));
     layout->addWidget(selector_, 1);
     layout->addWidget(number_);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
 }
 
 void TFKontoHinzufuegen::take() {
@@ -97,8 +95,9 @@ TFKontoNeu::TFKontoNeu(AppContext& app, int year, QWidget* parent)
     name_->setObjectName(QStringLiteral("Bezeichnung"));
     name_->setMaxLength(80);
     tax_ = new TaxChoicePanel(app.db, this);
-    take_ = new QPushButton(QStringLiteral("Übernehmen"), this);
-    auto* close = new QPushButton(QStringLiteral("Abbrechen"), this);
+    const ui::ButtonRow buttons = ui::footButtons(this, {}, QStringLiteral("Übernehmen"));
+    take_ = buttons.ok;
+    QPushButton* close = buttons.cancel;
     connect(take_, &QPushButton::clicked, this, &TFKontoNeu::take);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -118,16 +117,12 @@ TFKontoNeu::TFKontoNeu(AppContext& app, int year, QWidget* parent)
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Kontonummer"), number_);
     form->addRow(QStringLiteral("Kontenbezeichnung"), name_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(take_);
-    buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Jahr %1").arg(year), this));
     layout->addWidget(selector_, 1);
     layout->addLayout(form);
     layout->addWidget(tax_);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     groupChanged();
 }
 

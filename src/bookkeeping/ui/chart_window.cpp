@@ -5,6 +5,7 @@
 #include "bookkeeping/tax_rates.h"
 #include "storage/code_labels.h"
 
+#include "widgets/grid_rows.h"
 #include "widgets/query_model.h"
 #include "bookkeeping/ui/account_dialogs.h"
 #include "bookkeeping/ui/closing_control_dialog.h"
@@ -143,9 +144,9 @@ TFKontenplan::TFKontenplan(AppContext& app, QWidget* parent)
 int TFKontenplan::year() const { return year_->currentData().toInt(); }
 
 std::optional<Account> TFKontenplan::current() const {
-    const int row = view_->currentIndex().row();
-    if (row < 0 || row >= model_->rowCount()) return std::nullopt;
-    return accountByIknr(app_.db, model_->rowAt(row).toInt(QStringLiteral("IKNr")));
+    const QVariant iknr = ui::currentKey(view_, *model_, QStringLiteral("IKNr"));
+    if (!iknr.isValid()) return std::nullopt;
+    return accountByIknr(app_.db, iknr.toInt());
 }
 
 void TFKontenplan::selectNumber(int knr) {

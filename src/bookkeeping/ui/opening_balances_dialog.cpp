@@ -152,9 +152,9 @@ TFEBWerte::TFEBWerte(AppContext& app, QWidget* parent) : QDialog(parent), app_(a
 }
 
 std::optional<Account> TFEBWerte::current() const {
-    const int row = view_->currentIndex().row();
-    if (row < 0 || row >= model_->rowCount()) return std::nullopt;
-    return accountByIknr(app_.db, model_->rowAt(row).toInt(QStringLiteral("IKNr")));
+    const QVariant iknr = ui::currentKey(view_, *model_, QStringLiteral("IKNr"));
+    if (!iknr.isValid()) return std::nullopt;
+    return accountByIknr(app_.db, iknr.toInt());
 }
 
 void TFEBWerte::selectNumber(int knr) {

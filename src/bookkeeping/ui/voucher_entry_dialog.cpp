@@ -373,9 +373,9 @@ QString TFBuchBuchVorlauf::chosenKey() const {
 }
 
 std::optional<int> TFBuchBuchVorlauf::currentNr() const {
-    const int row = view_->currentIndex().row();
-    if (row < 0 || row >= model_->rowCount()) return std::nullopt;
-    return model_->rowAt(row).toInt(QStringLiteral("Nr"));
+    const QVariant nr = ui::currentKey(view_, *model_, QStringLiteral("Nr"));
+    if (!nr.isValid()) return std::nullopt;
+    return nr.toInt();
 }
 
 void TFBuchBuchVorlauf::selectLine(int nr) {

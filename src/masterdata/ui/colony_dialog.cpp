@@ -78,9 +78,10 @@ TFStammKolonie::TFStammKolonie(AppContext& app, QWidget* parent) : QDialog(paren
     gardens_->setObjectName(QStringLiteral("butGaerten"));
     overview_ = new QPushButton(QStringLiteral("Übersicht"), this);
     overview_->setObjectName(QStringLiteral("butUebersicht"));
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
-    for (QPushButton* b : {edit_, gardens_, overview_, ok_, cancel_}) b->setAutoDefault(false);
+    for (QPushButton* b : {edit_, gardens_, overview_}) b->setAutoDefault(false);
+    const ui::ButtonRow buttons = ui::footButtons(this, {edit_, gardens_, overview_});
+    ok_ = buttons.ok;
+    cancel_ = buttons.cancel;
     binder_->setCancelButton(cancel_);
     connect(edit_, &QPushButton::clicked, this, [this] {
         tx_.begin();
@@ -94,17 +95,12 @@ TFStammKolonie::TFStammKolonie(AppContext& app, QWidget* parent) : QDialog(paren
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { showColony(current.row()); });
 
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {edit_, gardens_, overview_}) buttons->addWidget(b);
-    buttons->addStretch(1);
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
     auto* top = new QHBoxLayout;
     top->addWidget(view_);
     top->addLayout(form, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
 
     selectColony(0);  // the list starts at the first colony
 }

@@ -110,11 +110,7 @@ TFStammGartenPflegen::TFStammGartenPflegen(AppContext& app, QWidget* parent) : Q
     layout->addLayout(buttons);
     resize(1100, 560);
 
-    if (displayMode_) {
-        app.ui.information(storage::displayModeText());
-        state_->anlegen()->setEnabled(false);
-        state_->loeschen()->setEnabled(false);
-    }
+    ui::openInDisplayMode(app.ui, displayMode_, {state_->anlegen(), state_->loeschen()});
     refreshLists();
     selectGarden(QString());
 }

@@ -151,10 +151,7 @@ TFStammMitgliedPflegen::TFStammMitgliedPflegen(AppContext& app, QWidget* parent)
                               this);
     notice->setObjectName(QStringLiteral("LabelAnzeigemodus"));
     notice->setVisible(displayMode_);
-    if (displayMode_) {
-        app.ui.information(storage::displayModeText());
-        state_->anlegen()->setEnabled(false);
-        status_->setEnabled(false);
+    if (ui::openInDisplayMode(app.ui, displayMode_, {state_->anlegen(), status_})) {
         // Captions of the address fields in red.
         pages_->widget(0)->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
     }

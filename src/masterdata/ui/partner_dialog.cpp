@@ -40,17 +40,12 @@ TFStammMitgliedPartner::TFStammMitgliedPartner(AppContext& app, int pnr, QWidget
     search_->setObjectName(QStringLiteral("EditName"));
     ui::searchAtOrAfter(search_, view_, model_, QStringLiteral("Name"));
 
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setObjectName(QStringLiteral("BitBtnOK"));
-    ok_->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
-    cancel->setObjectName(QStringLiteral("BitBtnAbbrechen"));
-    auto* neu = new QPushButton(QStringLiteral("Neu anlegen"), this);
-    neu->setObjectName(QStringLiteral("BitBtnNeu"));
+    auto* neu = ui::makeButton(this, QStringLiteral("Neu anlegen"), QStringLiteral("BitBtnNeu"));
+    const ui::ButtonRow buttons = ui::addButtonRow(this, QStringLiteral("OK"), QStringLiteral("Abbrechen"), {neu});
+    ok_ = buttons.ok;
     connect(ok_, &QPushButton::clicked, this, [this] {
         if (chosen() > 0) accept();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(neu, &QPushButton::clicked, this, [this] { done(NeuAnlegen); });
     connect(female_, &QRadioButton::toggled, this, [this](bool on) {
         if (on) showGender(QStringLiteral("w"));
@@ -64,16 +59,12 @@ TFStammMitgliedPartner::TFStammMitgliedPartner(AppContext& app, int pnr, QWidget
     auto* radios = new QHBoxLayout;
     radios->addWidget(female_);
     radios->addWidget(male_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel);
-    buttons->addWidget(neu);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
     layout->addLayout(radios);
     layout->addWidget(search_);
     layout->addWidget(view_, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     search_->setFocus();
 }
 
@@ -84,8 +75,7 @@ void TFStammMitgliedPartner::showGender(const QString& geschlecht) {
 }
 
 int TFStammMitgliedPartner::chosen() const {
-    const int row = ui::currentRow(view_);
-    return row >= 0 ? model_->rowAt(row).toInt(QStringLiteral("PNr")) : 0;
+    return ui::currentKeyInt(view_, *model_, QStringLiteral("PNr"));
 }
 
 }  // namespace plvx::masterdata

@@ -1,7 +1,7 @@
 #pragma once
 // A dialog that holds typed changes until "OK" posts them. "Abbrechen" drops them; closing the
 // window otherwise (Esc, the title bar) with changes asks "Wollen Sie die Änderungen
-// speichern?": Yes posts (a refused post keeps the window open), No drops them.
+// speichern?" (pending_changes.h).
 
 #include <QDialog>
 
@@ -9,7 +9,9 @@ namespace plvx {
 class Interaction;
 }
 
-namespace plvx::billing {
+namespace plvx::ui {
+
+struct ButtonRow;
 
 class ChangesDialog : public QDialog {
     Q_OBJECT
@@ -31,6 +33,8 @@ protected:
     virtual void reload() {}
     void setChanged(bool changed = true) { changed_ = changed; }
     void reject() override;
+    // The foot row ("OK" posts, "Abbrechen" drops), with the dialog's own commands on the left.
+    ButtonRow addConfirmRow(const QList<QWidget*>& leading = {});
 
     Interaction& ui_;
 
@@ -38,4 +42,4 @@ private:
     bool changed_ = false;
 };
 
-}  // namespace plvx::billing
+}  // namespace plvx::ui
