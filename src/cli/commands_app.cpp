@@ -88,7 +88,7 @@ int manualCommand(Context& ctx, const QStringList& args) {
                                ? reports::manualFile(ctx.paths().startDir)
                                : QDir(QDir::currentPath()).absoluteFilePath(parser.value(QStringLiteral("pdf")));
     if (const auto error = reports::ensureManual(target)) {
-        ctx.err(*error);
+        ctx.refuse(*error);
         return kFailed;
     }
     ctx.out(QStringLiteral("Das Handbuch steht in %1.").arg(QDir::toNativeSeparators(target)));

@@ -107,7 +107,7 @@ std::optional<SepaFileEntry> fileArgument(Context& ctx, const QString& text, con
     const int nr = text.toInt(&ok);
     if (!ok || nr <= 0) throw UsageError{usage};
     auto file = sepaFileByNumber(ctx.db(), nr);
-    if (!file) ctx.err(QStringLiteral("Die SEPA-Datei %1 ist nicht vorhanden.").arg(nr));
+    if (!file) ctx.refuse(QStringLiteral("Die SEPA-Datei %1 ist nicht vorhanden.").arg(nr));
     return file;
 }
 
@@ -188,7 +188,7 @@ int sepaTakebackCommand(Context& ctx, const QStringList& args) {
     if (!file) return kFailed;
     const int year = billing::billingYear(ctx.db());
     if (file->Jahr.toInt() != year) {
-        ctx.err(QStringLiteral("Die SEPA-Datei %1 gehört zum Jahr %2; zurücknehmen lassen sich nur die Dateien des "
+        ctx.refuse(QStringLiteral("Die SEPA-Datei %1 gehört zum Jahr %2; zurücknehmen lassen sich nur die Dateien des "
                                "Abrechnungsjahres %3.")
                     .arg(file->DateiNr)
                     .arg(file->Jahr)
