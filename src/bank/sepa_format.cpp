@@ -1,30 +1,19 @@
 #include "bank/sepa_format.h"
 
+#include "common/texts.h"
+
 #include <QDateTime>
 
 
 namespace plvx::bank {
 
-namespace {
-// The characters Windows-1252 holds beyond Latin-1, in its block 0x80–0x9F.
-bool inCp1252Block(char16_t c) {
-    static const char16_t extra[] = {0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
-                                     0x0160, 0x2039, 0x0152, 0x017D, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                                     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x017E, 0x0178};
-    for (char16_t e : extra)
-        if (e == c) return true;
-    return false;
-}
-}  // namespace
 
 QString bankName(const QString& text) {
     // Reduced to what Windows-1252 holds; anything else becomes "?".
     QString reduced;
     reduced.reserve(text.size());
     for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool latin1 = u < 0x80 || u >= 0xA0 ? u <= 0xFF : false;
-        reduced += latin1 || inCp1252Block(u) ? c : QLatin1Char('?');
+        reduced += inWindows1252(c) ? c : QLatin1Char('?');
     }
     QString out;
     out.reserve(reduced.size() + 8);

@@ -1,6 +1,7 @@
 // Commands that print: any report whose connections are plain tables, and the standard lists
 // through exactly the steps of the standard-list dialog. Both write PDF files.
 #include "cli/cli.h"
+#include "cli/list_options.h"
 #include "cli/report_output.h"
 #include "common/money.h"
 #include "lists/standard_list.h"
@@ -47,9 +48,7 @@ int reportCommand(Context& ctx, const QStringList& args) {
 }
 
 int listCommand(Context& ctx, const QStringList& args) {
-    using lists::ListOrder;
     using lists::ListOutput;
-    using lists::ListSelection;
     const QString usage = QStringLiteral(
         "Aufruf: plvx-cli list AUSGABE [--selection alle|kolonie:N|foerdermitglieder|bewerber] "
         "[--order name|kolonie|plz|garten|mitgliedsnummer] --pdf DATEI.pdf\n"
@@ -69,30 +68,11 @@ int listCommand(Context& ctx, const QStringList& args) {
         {QStringLiteral("hebeliste-versicherungen"), ListOutput::HebelisteVersicherungen},
         {QStringLiteral("hebeliste-umlagen"), ListOutput::HebelisteUmlagen},
         {QStringLiteral("hebeliste-individual"), ListOutput::HebelisteIndividual}};
-
     lists::StandardListChoice choice;
     const QString output = parser.positional().front();
     if (!outputs.contains(output)) throw UsageError{QStringLiteral("Unbekannte Ausgabe: ") + output + u'\n' + usage};
     choice.output = outputs.value(output);
-    choice.order = ListOrder(orderIndex(parser, usage));
-
-    // The words of `person list`; "gesamt" and "foerder" are the older spellings.
-    const QString selection = parser.value(QStringLiteral("selection"), QStringLiteral("alle"));
-    std::optional<int> colony;
-    if (selection == u"alle" || selection == u"gesamt") {
-        choice.selection = ListSelection::Gesamt;
-    } else if (selection == u"foerdermitglieder" || selection == u"foerder") {
-        choice.selection = ListSelection::Foerdermitglieder;
-    } else if (selection == u"bewerber") {
-        choice.selection = ListSelection::Bewerber;
-    } else if (selection.startsWith(QLatin1String("kolonie:"))) {
-        bool ok = false;
-        colony = selection.mid(8).toInt(&ok);
-        if (!ok) throw UsageError{QStringLiteral("--selection kolonie:N erwartet eine Koloniennummer: ") + selection};
-        choice.selection = ListSelection::Kolonie;
-    } else {
-        throw UsageError{QStringLiteral("Unbekannte Datenauswahl: ") + selection + u'\n' + usage};
-    }
+    const std::optional<int> colony = readListOptions(parser, choice, usage);
 
     reports::ensureReportFiles(ctx.paths().startDir);
     AppContext app = ctx.app();

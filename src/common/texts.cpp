@@ -159,26 +159,44 @@ QString semicolonField(const QString& text) {
     return u'"' + quoted + u'"';
 }
 
+namespace {
+
+// The block 0x80–0x9F of Windows-1252; U+FFFD where the code page has no character.
+const char16_t kWindows1252High[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                       0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+
+int windows1252Byte(char16_t u) {
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return u;
+    if (u == 0xFFFD) return -1;
+    for (int i = 0; i < 32; ++i)
+        if (kWindows1252High[i] == u) return 0x80 + i;
+    return -1;
+}
+
+}  // namespace
+
+QString fromWindows1252(const QByteArray& bytes) {
+    QString text;
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        text.append(b >= 0x80 && b < 0xA0 ? QChar(kWindows1252High[b - 0x80]) : QChar(b));
+    }
+    return text;
+}
+
 QByteArray toWindows1252(const QString& text) {
-    // The printable characters of the block 0x80–0x9F; the rest of the code page is Latin-1.
-    static const char16_t block[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                       0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
     QByteArray out;
     out.reserve(text.size());
     for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        char byte = '?';
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            byte = char(u);
-        } else {
-            for (int i = 0; i < 32; ++i)
-                if (block[i] == u) byte = char(0x80 + i);
-        }
-        out.append(byte);
+        const int b = windows1252Byte(c.unicode());
+        out.append(b < 0 ? '?' : char(b));
     }
     return out;
 }
+
+bool inWindows1252(QChar c) { return windows1252Byte(c.unicode()) >= 0; }
 
 }  // namespace plvx

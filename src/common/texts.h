@@ -69,8 +69,11 @@ CheckedText lettersOnly(const QString& text);
 // doubled) when it holds ";", a quote or a line break, else as it is.
 QString semicolonField(const QString& text);
 
-// The text in the Windows code page 1252, as mail-merge files of the word processors expect it;
-// a character the code page does not hold becomes "?".
+// Windows-1252, the 8-bit code page of the office programs the files are handed to: Latin-1
+// except for the printable characters at 0x80–0x9F ("€", "„", "–", …).
+QString fromWindows1252(const QByteArray& bytes);
+// A character the code page lacks becomes "?".
 QByteArray toWindows1252(const QString& text);
+bool inWindows1252(QChar c);
 
 }  // namespace plvx

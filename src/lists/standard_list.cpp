@@ -1,6 +1,7 @@
 #include "lists/standard_list.h"
 
 #include "common/interaction.h"
+#include "lists/address_export.h"
 #include "lists/standard_list_print.h"
 #include "storage/row_writer.h"
 #include "storage/transaction.h"
@@ -167,8 +168,12 @@ int computePrintOrder(storage::Database& db, ListSelection selection, ListOrder 
     return numbered;
 }
 
-std::optional<reports::ReportRequest> runStandardList(AppContext& app, const StandardListChoice& choice,
-                                                      const std::function<std::optional<int>()>& chooseColony) {
+namespace {
+
+// Steps 1 to 3: the choice checked, the colony asked for, the persons numbered. The selection's
+// text for the heading; nothing after the message.
+std::optional<QString> selectForList(AppContext& app, const StandardListChoice& choice,
+                                     const std::function<std::optional<int>()>& chooseColony) {
     if (!choice.output) {
         app.ui.information(QStringLiteral("Bitte Ausgabe festlegen!"));
         return std::nullopt;
@@ -195,10 +200,30 @@ std::optional<reports::ReportRequest> runStandardList(AppContext& app, const Sta
     case ListSelection::Foerdermitglieder: selectionText = QStringLiteral(" Fördermitglieder"); break;
     case ListSelection::Bewerber: selectionText = QStringLiteral(" Bewerber"); break;
     }
-
     computePrintOrder(app.db, choice.selection, choice.order, colony);
+    return selectionText;
+}
 
-    const QString heading = outputHeading(*choice.output) + selectionText;
+}  // namespace
+
+bool writeStandardControlFile(AppContext& app, const StandardListChoice& choice,
+                              const std::function<std::optional<int>()>& chooseColony,
+                              const std::function<QString()>& chooseFile) {
+    if (choice.output && !writesControlFile(*choice.output)) return false;
+    if (!selectForList(app, choice, chooseColony)) return false;
+    const QString path = chooseFile ? chooseFile() : QString();
+    if (path.isEmpty()) return false;
+    if (*choice.output == ListOutput::SerienbriefMandate)
+        return writeControlFile(app, ControlFile::AdressenMandate, path, ListStandardDruck(app).billingYear());
+    return writeControlFile(app, ControlFile::Adressen, path);
+}
+
+std::optional<reports::ReportRequest> runStandardList(AppContext& app, const StandardListChoice& choice,
+                                                      const std::function<std::optional<int>()>& chooseColony) {
+    const std::optional<QString> selectionText = selectForList(app, choice, chooseColony);
+    if (!selectionText) return std::nullopt;
+
+    const QString heading = outputHeading(*choice.output) + *selectionText;
     ListStandardDruck print(app);
     switch (*choice.output) {
     case ListOutput::Adressen: return print.adressen(heading);
@@ -213,9 +238,7 @@ std::optional<reports::ReportRequest> runStandardList(AppContext& app, const Sta
     case ListOutput::HebelisteIndividual: return print.hebelisteIndividual(heading);
     case ListOutput::Serienbrief:
     case ListOutput::SerienbriefMandate:
-        // The control files come with the address export; the dialog keeps these items disabled.
-        app.ui.information(QStringLiteral("Die Steuerdateien für Serienbriefe sind in dieser Version noch nicht verfügbar."));
-        return std::nullopt;
+        return std::nullopt;  // no report: writeStandardControlFile
     }
     return std::nullopt;
 }

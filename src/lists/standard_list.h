@@ -64,6 +64,14 @@ struct StandardListChoice {
 std::optional<reports::ReportRequest> runStandardList(AppContext& app, const StandardListChoice& choice,
                                                       const std::function<std::optional<int>()>& chooseColony);
 
+// Items 10 and 11 ("Steuerdatei Serienbrief", "… Mandate"): the same checks, selection and order,
+// then the control file of the numbered persons (with the mandates of the billing year) into
+// the file `chooseFile` gives (empty: cancelled, nothing written, no message). False when
+// nothing was written.
+[[nodiscard]] bool writeStandardControlFile(AppContext& app, const StandardListChoice& choice,
+                                            const std::function<std::optional<int>()>& chooseColony,
+                                            const std::function<QString()>& chooseFile);
+
 // The colony numbers the colony choice offers (all of KOLONIE, in number order).
 QList<int> colonyNumbers(storage::Database& db);
 

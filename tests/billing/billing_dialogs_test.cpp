@@ -442,6 +442,8 @@ TEST_F(BillingDialogTest, TheListButtonsHandOnTheirReports) {
     QStringList shown;  // report: heading
     auto capture = [&](const reports::ReportRequest& r) { shown << r.report + ": " + r.parameter("P_Ueberschrift"); };
     QStringList windows;
+    const QString controlFilePath = assoc.paths().startDir + "/versicherte.txt";
+    QStringList controlFiles;
     // The participant list window previews its current item; a graduated insurance asks for the
     // step first, and the second one is taken.
     auto runner = [&](QDialog& inner) {
@@ -452,10 +454,17 @@ TEST_F(BillingDialogTest, TheListButtonsHandOnTheirReports) {
         }
         auto& list = dynamic_cast<ParticipantListDialog&>(inner);
         EXPECT_TRUE(list.previewButton()->isEnabled());
-        if (auto* controlFile = list.findChild<QPushButton*>("BitBtnSteuerdatei")) {
-            EXPECT_FALSE(controlFile->isEnabled());
-        }
         list.previewButton()->click();
+        if (auto* controlFile = list.findChild<QPushButton*>("BitBtnSteuerdatei")) {
+            // the participants of the step go to a mail-merge control file as well
+            list.setDialogRunner([](QDialog& d) {
+                ui::selectRow(dynamic_cast<TFListSonderVersicherungStaffelAus&>(d).stepView(), 1);
+                return int(QDialog::Accepted);
+            });
+            list.chooseControlFile = [&] { return controlFilePath; };
+            controlFile->click();
+            controlFiles << test::readTextLines(controlFilePath).value(1).section(u';', 1, 2);
+        }
         return int(QDialog::Accepted);
     };
     {
@@ -483,7 +492,9 @@ TEST_F(BillingDialogTest, TheListButtonsHandOnTheirReports) {
                                   "RepVersicherungsnehmer: Versicherungsnehmer Jahresrechnung 2026",
                                   "RepUmlagenDef: Umlagen Jahresrechnung 2026",
                                   "RepVersicherungenDef: Versicherungen Jahresrechnung 2026"}));
-    EXPECT_TRUE(ui.shown().empty());
+    EXPECT_EQ(controlFiles, QStringList{"Adler;Anna"});
+    EXPECT_EQ(ui.texts("information"), QStringList{"Die Datei " + controlFilePath + " wurde erstellt."});
+    EXPECT_EQ(ui.texts("error"), QStringList{});
 }
 
 TEST_F(BillingDialogTest, AnAssignmentWindowWithoutItemsHidesItsButtons) {

@@ -42,8 +42,8 @@ TEST_F(ListStandardDialogTest, OpensWithTheGivenChoices) {
     EXPECT_EQ(dialog.datenauswahl()->checkedButton()->text(), QStringLiteral("Gesamt"));
     EXPECT_EQ(dialog.sortierung()->checkedButton()->text(), QStringLiteral("Name, Vorname"));
     EXPECT_EQ(dialog.ausgabe()->buttons().size(), 12);
-    EXPECT_FALSE(dialog.ausgabe()->button(10)->isEnabled());
-    EXPECT_FALSE(dialog.ausgabe()->button(11)->isEnabled());
+    EXPECT_TRUE(dialog.ausgabe()->button(10)->isEnabled());
+    EXPECT_TRUE(dialog.ausgabe()->button(11)->isEnabled());
     EXPECT_EQ(dialog.drucken()->text(), QStringLiteral("Drucken"));
 
     bool shown = false;

@@ -4,6 +4,8 @@
 #include "billing/billing_year.h"
 #include "billing/participant_lists.h"
 #include "billing/ui/item_dialogs.h"
+#include "lists/address_export.h"
+#include "lists/ui/control_file_dialog.h"
 #include "reports/ui/report_preview.h"
 
 #include <QHBoxLayout>
@@ -40,19 +42,30 @@ int ParticipantListDialog::currentItem() const {
 
 void ParticipantListDialog::selectItem(int nr) { ui::selectKey(view_, *model_, QStringLiteral("nr"), nr); }
 
-void ParticipantListDialog::run(bool preview) {
+std::optional<reports::ReportRequest> ParticipantListDialog::participants() {
     const auto item = itemByNr(app_.db, kind_, currentItem());
-    if (!item) return;
+    if (!item) return std::nullopt;
     int step = 0;
     if (kind_ == ItemKind::Insurance && item->Beitragsart == kFeeGraduated) {
         TFListSonderVersicherungStaffelAus choice(app_, item->nr, this);
-        if (ui::runDialog(run_, choice) != QDialog::Accepted || !choice.chosenStep()) return;
+        if (ui::runDialog(run_, choice) != QDialog::Accepted || !choice.chosenStep()) return std::nullopt;
         step = choice.chosenStep();
     }
-    const auto request = participantReport(app_, kind_, item->nr, step);
+    return participantReport(app_, kind_, item->nr, step);
+}
+
+void ParticipantListDialog::run(bool preview) {
+    const auto request = participants();
     if (!request) return;
     if (preview) showPreview(*request);
     else sendToPrinter(*request);
+}
+
+void ParticipantListDialog::writeControlFile() {
+    if (!participants()) return;
+    const QString path = chooseControlFile ? chooseControlFile() : QString();
+    if (path.isEmpty()) return;
+    static_cast<void>(lists::writeControlFile(app_, lists::ControlFile::Adressen, path));  // it said what happened
 }
 
 TFListSonderUmlage::TFListSonderUmlage(AppContext& app, QWidget* parent)
@@ -65,10 +78,9 @@ TFListSonderVersicherung::TFListSonderVersicherung(AppContext& app, QWidget* par
     : ParticipantListDialog(app, ItemKind::Insurance, parent) {
     setObjectName(QStringLiteral("TFListSonderVersicherung"));
     setWindowTitle(QStringLiteral("Liste der Versicherungsteilnehmner"));
-    // The control file goes to the address export, which another part of the program brings.
-    auto* controlFile = ui::laterButton(this, QStringLiteral("Steuerdatei"),
-                                    QStringLiteral("Die Steuerdatei wird mit dem Adressexport verfügbar."));
-    controlFile->setObjectName(QStringLiteral("BitBtnSteuerdatei"));
+    auto* controlFile = ui::makeButton(this, QStringLiteral("Steuerdatei"), QStringLiteral("BitBtnSteuerdatei"));
+    connect(controlFile, &QPushButton::clicked, this, &ParticipantListDialog::writeControlFile);
+    chooseControlFile = [this] { return lists::ui::askControlFile(this); };
     buttons_->insertWidget(2, controlFile);
 }
 

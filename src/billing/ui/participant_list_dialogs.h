@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 class QPushButton;
@@ -38,12 +39,18 @@ public:
     // The ends of the two buttons; tests take the request instead.
     std::function<void(const reports::ReportRequest&)> showPreview;
     std::function<void(const reports::ReportRequest&)> sendToPrinter;
+    // The file of the mail-merge control file ("Steuerdatei"); empty: cancelled.
+    std::function<QString()> chooseControlFile;
+    // "Steuerdatei": the participants of the current item into a mail-merge control file.
+    void writeControlFile();
 
 protected:
     ParticipantListDialog(AppContext& app, ItemKind kind, QWidget* parent);
     QHBoxLayout* buttons_ = nullptr;
 
 private:
+    // The participants marked and their report; nothing after the message.
+    std::optional<reports::ReportRequest> participants();
     void run(bool preview);
 
     AppContext& app_;

@@ -1,6 +1,7 @@
 #include "lists/ui/list_standard_dialog.h"
 
 #include "common/storage_error_report.h"
+#include "lists/ui/control_file_dialog.h"
 #include "lists/ui/list_standard_colony_dialog.h"
 #include "reports/ui/report_preview.h"
 #include "widgets/radio_group.h"
@@ -43,9 +44,6 @@ TFListStandard::TFListStandard(AppContext& app, QWidget* parent) : QDialog(paren
     // No output is preselected; "Gesamt" and "Name, Vorname" are.
     datenauswahl_->button(int(ListSelection::Gesamt))->setChecked(true);
     sortierung_->button(int(ListOrder::NameVorname))->setChecked(true);
-    // The mail-merge control files come with the address export.
-    ausgabe_->button(int(ListOutput::Serienbrief))->setEnabled(false);
-    ausgabe_->button(int(ListOutput::SerienbriefMandate))->setEnabled(false);
 
     connect(ausgabe_, &QButtonGroup::idClicked, this, &TFListStandard::outputChosen);
     connect(vorschau_, &QPushButton::clicked, this, [this]() { run(true); });
@@ -54,6 +52,7 @@ TFListStandard::TFListStandard(AppContext& app, QWidget* parent) : QDialog(paren
     chooseColony = [this]() { return TFListStandardKolAus::choose(app_.db, this); };
     showPreview = [this](const reports::ReportRequest& r) { reports::ui::previewReport(this, app_, r); };
     sendToPrinter = [this](const reports::ReportRequest& r) { reports::ui::printReport(this, app_, r); };
+    chooseControlFile = [this] { return askControlFile(this); };
 
     openStandardLists(app_.db);
 }
@@ -69,6 +68,10 @@ void TFListStandard::run(bool preview) {
     if (ausgabe_->checkedId() >= 0) choice.output = ListOutput(ausgabe_->checkedId());
     choice.selection = ListSelection(datenauswahl_->checkedId());
     choice.order = ListOrder(sortierung_->checkedId());
+    if (choice.output && writesControlFile(*choice.output)) {
+        static_cast<void>(writeStandardControlFile(app_, choice, chooseColony, chooseControlFile));  // said what happened
+        return;
+    }
     if (preview) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     std::optional<reports::ReportRequest> request;
     try {

@@ -32,6 +32,8 @@ public:
     std::function<std::optional<int>()> chooseColony;
     std::function<void(const reports::ReportRequest&)> showPreview;
     std::function<void(const reports::ReportRequest&)> sendToPrinter;
+    // The file of a control file; empty: cancelled.
+    std::function<QString()> chooseControlFile;
 
 private:
     void outputChosen(int index);
