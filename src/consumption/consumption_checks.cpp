@@ -12,12 +12,6 @@ namespace {
 QString today(const AppContext& app) { return app.clock.today().toString(QStringLiteral("dd.MM.yyyy")); }
 
 // Table and field names come from the kind's description, never from input.
-QString sql(const KindInfo& kind, QString text) {
-    return text.replace(QLatin1String("$METERS"), kind.meterTable)
-        .replace(QLatin1String("$SETTLEMENTS"), kind.settlementTable)
-        .replace(QLatin1String("$FLAG"), kind.gardenFlagField);
-}
-
 }  // namespace
 
 int checkGardens(AppContext& app, const KindInfo& kind) {
@@ -29,14 +23,14 @@ int checkGardens(AppContext& app, const KindInfo& kind) {
         protocol.append(QStringLiteral("Prüfprotokoll Zuordnung: Garten -> ") + kind.meterWord +
                         QStringLiteral(" erstellt am ") + today(app));
         protocol.append(QString(kind.gardenCheckDashes, u'-'));
-        app.db.exec(sql(kind, QStringLiteral("UPDATE GARTEN SET $FLAG = EXISTS (SELECT 1 FROM $METERS M "
+        app.db.exec(kind.sql(QStringLiteral("UPDATE GARTEN SET $FLAG = EXISTS (SELECT 1 FROM $METERS M "
                                              "WHERE M.GNr = GARTEN.GNr AND COALESCE(M.Geloescht, 0) = 0)")));
         tx.commit();
     }
     int count = 0;
     storage::Transaction tx(app.db);
     for (const storage::Row& g :
-         app.db.select(sql(kind, QStringLiteral("SELECT GBez FROM GARTEN WHERE COALESCE($FLAG, 0) = 0 ORDER BY GNr")))) {
+         app.db.select(kind.sql(QStringLiteral("SELECT GBez FROM GARTEN WHERE COALESCE($FLAG, 0) = 0 ORDER BY GNr")))) {
         protocol.append(QStringLiteral("Garten Nr. ") + g.text(QStringLiteral("GBez")) + kind.gardenCheckLine);
         ++count;
     }
@@ -52,8 +46,8 @@ int checkTenants(AppContext& app, const KindInfo& kind) {
     protocol.append(QStringLiteral("Prüfprotokoll Pächterzuordnung  erstellt am ") + today(app));
     protocol.append(QString(kind.tenantCheckDashes, u'-'));
     int count = 0;
-    for (const storage::Row& m : app.db.select(sql(
-             kind, QStringLiteral("SELECT M.ZNr, G.GBez FROM $METERS M LEFT JOIN GARTEN G ON G.GNr = M.GNr "
+    for (const storage::Row& m : app.db.select(kind.sql(
+             QStringLiteral("SELECT M.ZNr, G.GBez FROM $METERS M LEFT JOIN GARTEN G ON G.GNr = M.GNr "
                                   "WHERE COALESCE(M.Geloescht, 0) = 0 AND COALESCE(G.Paechter, 0) = 0 ORDER BY M.IZNr")))) {
         protocol.append(m.text(QStringLiteral("ZNr")) + u'/' + m.text(QStringLiteral("GBez")) + kind.tenantCheckLine);
         ++count;
@@ -74,7 +68,7 @@ int checkSettlements(AppContext& app, const KindInfo& kind) {
                     QStringLiteral(" erstellt am ") + today(app));
     protocol.append(QString(kind.settlementCheckDashes, u'-'));
     // The meter's first settlement of the year and whether it has the types that complete it.
-    const QString query = sql(kind, QStringLiteral(
+    const QString query = kind.sql(QStringLiteral(
         "SELECT M.ZNr, "
         " (SELECT A.RTyp FROM $SETTLEMENTS A WHERE A.ZNr = M.IZNr AND A.Jahr = ?1 ORDER BY A.ZNrSort, A.RNr LIMIT 1) AS Erste, "
         " EXISTS (SELECT 1 FROM $SETTLEMENTS A WHERE A.ZNr = M.IZNr AND A.Jahr = ?1 AND A.RTyp = 'EoZ') AS MitEoZ, "

@@ -84,10 +84,6 @@ reports::ReportRequest base(AppContext& app, const KindInfo& kind, const QString
     return r;
 }
 
-QString sqlFor(const KindInfo& kind, QString text) {
-    return text.replace(QLatin1String("$METERS"), kind.meterTable).replace(QLatin1String("$SETTLEMENTS"), kind.settlementTable);
-}
-
 QList<int> fiveYears(int newest) {
     QList<int> years;
     for (int y = newest; y > newest - 5; --y) years << y;
@@ -112,14 +108,14 @@ const QStringList& readingOrderCaptions() {
 int numberReadingList(storage::Database& db, const KindInfo& kind, ReadingSelection selection, ReadingOrder order,
                       int colony, int mainMeter) {
     storage::Transaction tx(db);
-    db.exec(sqlFor(kind, QStringLiteral("UPDATE $METERS SET ResInt = 0")));
+    db.exec(kind.sql(QStringLiteral("UPDATE $METERS SET ResInt = 0")));
 
     // The meters not deleted, each garden's first meter first.
     std::vector<int> meters;
     QHash<QString, int> firstOfGarden;
     QHash<int, int> mark;  // IZNr -> ResInt
     for (const storage::Row& m :
-         db.select(sqlFor(kind, QStringLiteral("SELECT IZNr, GNr, HZNr FROM $METERS WHERE COALESCE(Geloescht, 0) = 0 "
+         db.select(kind.sql(QStringLiteral("SELECT IZNr, GNr, HZNr FROM $METERS WHERE COALESCE(Geloescht, 0) = 0 "
                                                "ORDER BY IZNr")))) {
         const int iznr = m.toInt(QStringLiteral("IZNr"));
         meters.push_back(iznr);
@@ -144,7 +140,7 @@ int numberReadingList(storage::Database& db, const KindInfo& kind, ReadingSelect
     // The first selected meter of each garden.
     QHash<QString, int> selectedOfGarden;
     for (const storage::Row& m :
-         db.select(sqlFor(kind, QStringLiteral("SELECT IZNr, GNr FROM $METERS WHERE COALESCE(Geloescht, 0) = 0 "
+         db.select(kind.sql(QStringLiteral("SELECT IZNr, GNr FROM $METERS WHERE COALESCE(Geloescht, 0) = 0 "
                                                "ORDER BY IZNr")))) {
         const int iznr = m.toInt(QStringLiteral("IZNr"));
         if (selected.contains(iznr) && !selectedOfGarden.contains(m.text(QStringLiteral("GNr"))))
@@ -166,8 +162,8 @@ int numberReadingList(storage::Database& db, const KindInfo& kind, ReadingSelect
     };
     switch (order) {
     case ReadingOrder::Zaehlernummer:
-        for (const storage::Row& m : db.select(sqlFor(
-                 kind, QStringLiteral("SELECT IZNr FROM $METERS WHERE COALESCE(Geloescht, 0) = 0 ORDER BY ZNr, IZNr"))))
+        for (const storage::Row& m : db.select(kind.sql(
+                 QStringLiteral("SELECT IZNr FROM $METERS WHERE COALESCE(Geloescht, 0) = 0 ORDER BY ZNr, IZNr"))))
             number(m.toInt(QStringLiteral("IZNr")));
         break;
     case ReadingOrder::KolonieGarten:
@@ -183,7 +179,7 @@ int numberReadingList(storage::Database& db, const KindInfo& kind, ReadingSelect
                                      "P.Vorname COLLATE DE, P.PNr, T.GNr"));
         break;
     }
-    storage::Statement& write = db.cached(sqlFor(kind, QStringLiteral("UPDATE $METERS SET ResInt = ? WHERE IZNr = ?")));
+    storage::Statement& write = db.cached(kind.sql(QStringLiteral("UPDATE $METERS SET ResInt = ? WHERE IZNr = ?")));
     int listed = 0;
     for (auto it = mark.constBegin(); it != mark.constEnd(); ++it) {
         if (it.value() <= 0) continue;
@@ -307,7 +303,13 @@ const QStringList& billOrderCaptions() {
 
 void clearBillMarks(storage::Database& db, const KindInfo& kind) {
     storage::Transaction tx(db);
-    db.exec(sqlFor(kind, QStringLiteral("UPDATE $SETTLEMENTS SET RFNr = 0")));
+    db.exec(kind.sql(QStringLiteral("UPDATE $SETTLEMENTS SET RFNr = 0")));
+    tx.commit();
+}
+
+void markBill(storage::Database& db, const KindInfo& kind, int rnr) {
+    storage::Transaction tx(db);
+    db.exec(kind.sql(QStringLiteral("UPDATE $SETTLEMENTS SET RFNr = CASE WHEN RNr = ? THEN 1 ELSE 0 END")), {rnr});
     tx.commit();
 }
 
@@ -315,7 +317,7 @@ std::optional<reports::ReportRequest> bills(AppContext& app, const KindInfo& kin
                                             const std::function<std::optional<int>(const QList<BillCandidate>&)>& chooseSingle) {
     // Interim settlements are printed from their dialog only.
     const std::vector<storage::Row> view = app.db.select(
-        sqlFor(kind, QStringLiteral("SELECT A.RNr, A.PNr, A.Bezeichnung, M.ZBez FROM $SETTLEMENTS A "
+        kind.sql(QStringLiteral("SELECT A.RNr, A.PNr, A.Bezeichnung, M.ZBez FROM $SETTLEMENTS A "
                                     "LEFT JOIN $METERS M ON M.IZNr = A.ZNr "
                                     "WHERE A.Jahr = ? AND A.RTyp <> 'ZwV' AND A.RTyp <> 'ZwN' ORDER BY A.ZNrSort, A.RNr")),
         {year});
@@ -373,8 +375,8 @@ std::optional<reports::ReportRequest> bills(AppContext& app, const KindInfo& kin
     }
 
     storage::Transaction tx(app.db);
-    app.db.exec(sqlFor(kind, QStringLiteral("UPDATE $SETTLEMENTS SET RFNr = 0")));
-    storage::Statement& write = app.db.cached(sqlFor(kind, QStringLiteral("UPDATE $SETTLEMENTS SET RFNr = ? WHERE RNr = ?")));
+    app.db.exec(kind.sql(QStringLiteral("UPDATE $SETTLEMENTS SET RFNr = 0")));
+    storage::Statement& write = app.db.cached(kind.sql(QStringLiteral("UPDATE $SETTLEMENTS SET RFNr = ? WHERE RNr = ?")));
     int position = 0;
     for (int rnr : sequence) {
         write.bind(1, ++position).bind(2, rnr);

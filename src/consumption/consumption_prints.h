@@ -93,5 +93,7 @@ reports::ReportRequest billReport(AppContext& app, const KindInfo& kind, int yea
 
 // Clears RFNr of every settlement of the kind (the window and the settlement dialogs on opening).
 void clearBillMarks(storage::Database& db, const KindInfo& kind);
+// Marks one settlement as the only one to print (RFNr 1, every other 0).
+void markBill(storage::Database& db, const KindInfo& kind, int rnr);
 
 }  // namespace plvx::consumption

@@ -16,19 +16,12 @@ QString number(const QVariant& v) {
     return QLocale(QLocale::German, QLocale::Germany).toString(v.toDouble(), 'f', 2);
 }
 
-QString sqlFor(const KindInfo& kind, QString text) {
-    return text.replace(QLatin1String("$METERS"), kind.meterTable)
-        .replace(QLatin1String("$READINGS"), kind.readingTable)
-        .replace(QLatin1String("$SETTLEMENTS"), kind.settlementTable)
-        .replace(QLatin1String("$FLAG"), kind.gardenFlagField);
-}
-
 }  // namespace
 
 std::vector<MeterEntry> meterList(storage::Database& db, const KindInfo& kind) {
     std::vector<MeterEntry> out;
-    for (const storage::Row& r : db.select(sqlFor(
-             kind, QStringLiteral("SELECT IZNr, ZBez, ZNr FROM $METERS WHERE COALESCE(Geloescht, 0) = 0 ORDER BY ZNr, IZNr"))))
+    for (const storage::Row& r : db.select(kind.sql(
+             QStringLiteral("SELECT IZNr, ZBez, ZNr FROM $METERS WHERE COALESCE(Geloescht, 0) = 0 ORDER BY ZNr, IZNr"))))
         out.push_back({r.toInt(QStringLiteral("IZNr")), r.text(QStringLiteral("ZBez")), r.text(QStringLiteral("ZNr"))});
     return out;
 }
@@ -45,7 +38,7 @@ int nearestMeter(const std::vector<MeterEntry>& meters, const QString& typed) {
 
 std::optional<MeterDetails> meterDetails(storage::Database& db, const KindInfo& kind, int iznr) {
     const auto m = db.selectOne(
-        sqlFor(kind, QStringLiteral(
+        kind.sql(QStringLiteral(
             "SELECT M.*, H.HZBez, G.GBez, G.Kolonie, P.Name, P.Vorname, "
             " CASE M.VPreis WHEN 1 THEN V.VPreis1 WHEN 2 THEN V.VPreis2 WHEN 3 THEN V.VPreis3 "
             "   WHEN 4 THEN V.VPreis4 WHEN 5 THEN V.VPreis5 END AS Preis "
@@ -74,7 +67,7 @@ std::optional<MeterDetails> meterDetails(storage::Database& db, const KindInfo& 
     d.tenantFirstName = m->text(QStringLiteral("Vorname"));
 
     // The latest of each view is the last row in the order of the meter's rows.
-    const QString reading = sqlFor(kind, QStringLiteral("SELECT Ablesedatum, Stand FROM $READINGS WHERE ZNr = ? AND Art = ? "
+    const QString reading = kind.sql(QStringLiteral("SELECT Ablesedatum, Stand FROM $READINGS WHERE ZNr = ? AND Art = ? "
                                                         "ORDER BY ENr DESC LIMIT 1"));
     if (const auto r = db.selectOne(reading, {iznr, QStringLiteral("j")})) {
         d.annualDate = r->text(QStringLiteral("Ablesedatum"));
@@ -84,7 +77,7 @@ std::optional<MeterDetails> meterDetails(storage::Database& db, const KindInfo& 
         d.interimDate = r->text(QStringLiteral("Ablesedatum"));
         d.interimValue = number(r->value(QStringLiteral("Stand")));
     }
-    const QString settlement = sqlFor(kind, QStringLiteral("SELECT RDatum, Verbrauch FROM $SETTLEMENTS WHERE ZNr = ? AND %1 "
+    const QString settlement = kind.sql(QStringLiteral("SELECT RDatum, Verbrauch FROM $SETTLEMENTS WHERE ZNr = ? AND %1 "
                                                            "ORDER BY RNr DESC LIMIT 1"));
     if (const auto r = db.selectOne(settlement.arg(QStringLiteral("RTyp <> 'ZwV' AND RTyp <> 'ZwN'")), {iznr})) {
         d.settlementDate = r->text(QStringLiteral("RDatum"));
@@ -107,7 +100,7 @@ WindowHead windowHead(AppContext& app, const KindInfo& kind) {
         h.method = s->text(QStringLiteral("Abrechnungsverfahren"));
         h.unit = s->text(QStringLiteral("Einheit"));
     }
-    h.meterCount = app.db.scalar(sqlFor(kind, QStringLiteral(
+    h.meterCount = app.db.scalar(kind.sql(QStringLiteral(
                                      "SELECT count(*) FROM $METERS M JOIN HAUPTZAEHLER H ON H.IHZNr = M.HZNr AND H.Typ = ? "
                                      "WHERE COALESCE(M.Geloescht, 0) = 0")),
                                  {kind.letter}).toInt();
@@ -139,14 +132,14 @@ std::optional<int> meterOfPerson(AppContext& app, const KindInfo& kind, int pnr)
         app.ui.information(QStringLiteral("Kein Pächter, d.h. keine ") + kind.settlementPrefix + u'!');
         return std::nullopt;
     }
-    const auto garden = app.db.selectOne(sqlFor(kind, QStringLiteral("SELECT GNr, $FLAG AS Flag FROM GARTEN WHERE GNr = ?")),
+    const auto garden = app.db.selectOne(kind.sql(QStringLiteral("SELECT GNr, $FLAG AS Flag FROM GARTEN WHERE GNr = ?")),
                                          {tenancy->text(QStringLiteral("GNr"))});
     if (!garden) {
         app.ui.information(QStringLiteral("Kein Garten zugeordnet!"));
         return std::nullopt;
     }
     const QVariant meter = app.db.scalar(
-        sqlFor(kind, QStringLiteral("SELECT IZNr FROM $METERS WHERE GNr = ? AND COALESCE(Geloescht, 0) = 0 ORDER BY IZNr LIMIT 1")),
+        kind.sql(QStringLiteral("SELECT IZNr FROM $METERS WHERE GNr = ? AND COALESCE(Geloescht, 0) = 0 ORDER BY IZNr LIMIT 1")),
         {garden->text(QStringLiteral("GNr"))});
     if (!garden->boolean(QStringLiteral("Flag")) || meter.isNull()) {
         app.ui.information(kind.noMeterInGarden);

@@ -39,6 +39,17 @@ const KindInfo& kindInfo(MeterKind kind) {
         .noMeterInGarden = QStringLiteral("Kein Wasserzähler zugeordnet!"),
         .dialogPrefix = QStringLiteral("Wasser: "),
         .recomputeButton = QStringLiteral("Neu Berechnen"),
+        .unitPriceLabel = QStringLiteral("cbm-Preis"),
+        .priceClassLabel = QStringLiteral("cbm-Preis"),
+        .annualCaption = QStringLiteral("Wasser: Jahresrechnung"),
+        .interimCreditLabel = QStringLiteral("(-).Guthaben:"),
+        .interimPrintInfo = QStringLiteral("Druck Wasser > "),
+        .mainMetersCaption = QStringLiteral("Hauptzähler Wasserwerke"),
+        .basicFeeLabel = QStringLiteral("Grundpreis Wasserwerke"),
+        .methodGroup = QStringLiteral("Abrechnungsart"),
+        .methodLabel = QStringLiteral("Wasserabrechnung "),
+        .sharedLossCaption = QStringLiteral("Zählerabrechnung mit verbrauchsabhängiger Aufteilung des Schwundes"),
+        .creditWarning = QStringLiteral("VORSICHT: Soll das Zählerguthaben wirklich geändert werden?"),
         .gardenCheckDashes = 50,
         .tenantCheckDashes = 40,
         .settlementCheckDashes = 40,
@@ -84,6 +95,17 @@ const KindInfo& kindInfo(MeterKind kind) {
         .noMeterInGarden = QStringLiteral("Kein Stromzaehler zugeordnet!"),
         .dialogPrefix = QStringLiteral("Strom: "),
         .recomputeButton = QStringLiteral("Berechnung"),
+        .unitPriceLabel = QStringLiteral("KwH-Preis"),
+        .priceClassLabel = QStringLiteral("kWh-Preis"),
+        .annualCaption = QStringLiteral("Strom: Jahresabrechnung"),
+        .interimCreditLabel = QStringLiteral("(-) Guthaben:"),
+        .interimPrintInfo = QStringLiteral("Drcuck Strom > "),  // the binding text, spelled so
+        .mainMetersCaption = QStringLiteral("Hauptzähler Stromversorgungsunternehmen"),
+        .basicFeeLabel = QStringLiteral("Grundpreis Versorgungsunternehmen"),
+        .methodGroup = QStringLiteral("Jahresrechnung"),
+        .methodLabel = QStringLiteral("Stromabrechnung"),
+        .sharedLossCaption = QStringLiteral("Zählerabrechnung mit verbrauchsabhängiger Aufteilung"),
+        .creditWarning = QStringLiteral("true VORSICHT: Soll das Zählerguthaben wirklich geändert werden?"),
         .gardenCheckDashes = 45,
         .tenantCheckDashes = 38,
         .settlementCheckDashes = 39,
@@ -94,6 +116,14 @@ const KindInfo& kindInfo(MeterKind kind) {
         .missingSettlements = QStringLiteral("Fehlende Stromabrechnungen: "),
     };
     return kind == MeterKind::Water ? water : electricity;
+}
+
+QString KindInfo::sql(QString text) const {
+    return text.replace(QLatin1String("$METERS"), meterTable)
+        .replace(QLatin1String("$READINGS"), readingTable)
+        .replace(QLatin1String("$CONSUMPTION"), consumptionTable)
+        .replace(QLatin1String("$SETTLEMENTS"), settlementTable)
+        .replace(QLatin1String("$FLAG"), gardenFlagField);
 }
 
 std::optional<MeterKind> kindFromLetter(const QString& letter) {

@@ -46,6 +46,17 @@ struct KindInfo {
     QString noMeterInGarden;            // "Kein Wasserzähler zugeordnet!"
     QString dialogPrefix;               // "Wasser: " before the captions of the small dialogs
     QString recomputeButton;            // the loss dialog's "Neu Berechnen"
+    QString unitPriceLabel;             // "cbm-Preis" of the window, new meter and settlement
+    QString priceClassLabel;            // "cbm-Preis" of the price class dialog
+    QString annualCaption;              // "Wasser: Jahresrechnung"
+    QString interimCreditLabel;         // "(-).Guthaben:"
+    QString interimPrintInfo;           // "Druck Wasser > "
+    QString mainMetersCaption;          // "Hauptzähler Wasserwerke"
+    QString basicFeeLabel;              // "Grundpreis Wasserwerke"
+    QString methodGroup;                // "Abrechnungsart"
+    QString methodLabel;                // "Wasserabrechnung "
+    QString sharedLossCaption;          // method "s": "Zählerabrechnung mit verbrauchsabhängiger …"
+    QString creditWarning;              // asked before the credit dialog
 
     // The checks' protocol lines.
     int gardenCheckDashes, tenantCheckDashes, settlementCheckDashes;
@@ -54,6 +65,10 @@ struct KindInfo {
     QString noSettlementLine;      // "   : Keine Abrechnung vorhanden"
     QString interimWithoutFirst;   // "   : Zwischenabrechnung, aber keine Erstabrechnung (m.Z.) vorhanden"
     QString missingSettlements;    // "Fehlende Wasserabrechnungen: "
+
+    // A query with the kind's names put in for $METERS, $READINGS, $CONSUMPTION, $SETTLEMENTS
+    // and $FLAG (the garden's meter flag).
+    QString sql(QString text) const;
 };
 
 const KindInfo& kindInfo(MeterKind kind);

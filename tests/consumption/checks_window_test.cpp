@@ -137,8 +137,6 @@ TEST_F(WindowTest, PrintAndCheckButtons) {
     EXPECT_EQ(protocols, 3);
     EXPECT_EQ(storage::RunProtocol(f.a.db()).lines().filter(QStringLiteral("Zählerstand nicht vorhanden")).size(), 3);
     EXPECT_TRUE(f.a.ui.allAnswersUsed());
-    // The settlement dialogs are not offered yet.
-    EXPECT_FALSE(w->button("Abrechnung", "Einzel Rg")->isEnabled());
 }
 
 TEST_F(WindowTest, ElectricityWindow) {

@@ -55,17 +55,21 @@ TEST_F(ConsumptionDialogs, NewMeterDialogShowsWhyItCannotSaveAndStaysOpen) {
     d.gardenChoice()->setCurrentIndex(0);
     d.dateEdit()->setText("01.02.2026");
     d.standEdit()->setText("5");
+    ui.answerYesNo(true);  // another record: the window would open the dialog again
     QTest::mouseClick(d.okButton(), Qt::LeftButton);
     ASSERT_EQ(d.result(), QDialog::Accepted) << ui.texts("information").join('|').toStdString();
     EXPECT_EQ(consumption::loadMeter(db, MeterKind::Electricity, d.createdMeter())->ZBez, "1 ");
+    EXPECT_TRUE(d.nextRequested());
 
     consumption::TFAbStromZVerNeu again(app, MeterKind::Electricity);
     again.designationEdit()->setText("1");
     again.gardenChoice()->setCurrentIndex(0);
     again.dateEdit()->setText("01.02.2026");
     ui.clearRecord();
+    ui.answerYesNo(true);
     QTest::mouseClick(again.okButton(), Qt::LeftButton);
     EXPECT_NE(again.result(), QDialog::Accepted);
+    EXPECT_FALSE(again.nextRequested());
     EXPECT_EQ(ui.texts("information"), QStringList{"Zählernummer bereits vorhanden!"});
     EXPECT_EQ(again.designationEdit()->text(), "1");
 }

@@ -9,6 +9,14 @@
 #include "consumption/meters.h"
 #include "consumption/readings.h"
 #include "consumption/settlements.h"
+#include "consumption/ui/invoice_date_dialog.h"
+#include "consumption/ui/main_meter_dialogs.h"
+#include "consumption/ui/meter_adjust_dialogs.h"
+#include "consumption/ui/meter_dialogs.h"
+#include "consumption/ui/reading_dialog.h"
+#include "consumption/ui/settings_dialogs.h"
+#include "consumption/ui/settlement_dialog.h"
+#include "common/dates.h"
 #include "reports/ui/protocol_preview.h"
 #include "storage/program_status.h"
 
@@ -27,8 +35,6 @@
 
 namespace plvx::consumption::ui {
 namespace {
-
-const QString kNotYet = QStringLiteral("Noch nicht verfügbar");
 
 QTableWidget* personTable(QWidget* parent) {
     auto* t = new QTableWidget(0, 3, parent);
@@ -119,7 +125,7 @@ ConsumptionWindow::ConsumptionWindow(AppContext& app, const KindInfo& kind, QWid
     value(QStringLiteral("Kolonie"), QStringLiteral("Kolonie"));
     value(kind.meterWord, kind.meterWord);
     value(QStringLiteral("Guthaben"), QStringLiteral("Guthaben"));
-    value(QStringLiteral("Preis"), water ? QStringLiteral("cbm-Preis") : QStringLiteral("KwH-Preis"));
+    value(QStringLiteral("Preis"), kind.unitPriceLabel);
     value(QStringLiteral("Paechter"), QStringLiteral("Paechter"));
     value(QStringLiteral("Ablesedatum"), QStringLiteral("Ablesedatum"));
     value(QStringLiteral("Zählerstand"), QStringLiteral("Zählerstand"));
@@ -155,10 +161,10 @@ ConsumptionWindow::ConsumptionWindow(AppContext& app, const KindInfo& kind, QWid
     };
     output = defaultOutput(this, app_);
     showProtocol = [this] { reports::ui::previewProtocol(this, app_); };
-    runDialog = [](QDialog& d) { d.exec(); };
 
     // Opening: every settlement's print mark is cleared; display mode is announced.
     clearBillMarks(app_.db, kind_);
+    invoiceDate_ = formatDate(app_.clock.today());
     head_ = windowHead(app_, kind_);
     if (head_.displayMode) app_.ui.information(storage::displayModeText());
     applyHead();
@@ -170,9 +176,6 @@ QPushButton* ConsumptionWindow::addButton(QGroupBox* box, const QString& group, 
     auto* b = new QPushButton(caption, box);
     box->layout()->addWidget(b);
     buttons_.insert(group + u'/' + caption, b);
-    // What the meter registry, readings and settlement engine do comes with them.
-    b->setEnabled(false);
-    b->setToolTip(kNotYet);
     return b;
 }
 
@@ -206,21 +209,6 @@ void ConsumptionWindow::buildButtons(QWidget* column) {
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
 
     // The buttons of the prints and checks.
-    auto wire = [this](const QString& key, std::function<void()> act, bool withoutMeters = false) {
-        QPushButton* b = buttons_.value(key);
-        b->setEnabled(true);
-        b->setToolTip(QString());
-        connect(b, &QPushButton::clicked, this, [this, act, withoutMeters] {
-            // Without meters these buttons do nothing.
-            if (meterRows_.empty() && !withoutMeters) return;
-            try {
-                act();
-            } catch (const storage::StorageError& e) {
-                QGuiApplication::restoreOverrideCursor();
-                reportStorageError(app_.ui, app_.log, kind_.meterTable, e.messages());
-            }
-        });
-    };
     wire(QStringLiteral("Abrechnung/Druck"), [this] {
         BillPrintDialog dialog(app_, kind_, this);
         openPrintDialog(dialog);
@@ -240,9 +228,15 @@ void ConsumptionWindow::buildButtons(QWidget* column) {
     wire(withdraw, [this, mk] {
         if (withdrawLastReading(app_, mk, *currentMeter())) reload();
     });
-    // "Erstellen" makes its backup even while there is no meter.
+    // "Erstellen" makes its backup even while there is no meter; with meters the invoice date
+    // is asked first, and the run follows however that dialog closes.
     wire(QStringLiteral("Abrechnung/Erstellen"), [this, mk] {
-        const auto result = settleAll(app_, mk, app_.clock.today().toString(QStringLiteral("dd.MM.yyyy")));
+        if (!meterRows_.empty()) {
+            TFAbWasserAbDatum date(app_, mk, invoiceDate_, this);
+            (void)plvx::ui::runDialog(runner, date);
+            invoiceDate_ = date.invoiceDate();
+        }
+        const auto result = settleAll(app_, mk, invoiceDate_);
         reload();
         if (result) showProtocol();
     }, true);
@@ -263,12 +257,124 @@ void ConsumptionWindow::buildButtons(QWidget* column) {
     wire(QStringLiteral("Prüfen/Abrechnung"), [this] { check(&checkSettlements, false); });
     wire(QStringLiteral("Prüfen/Pächter"), [this] { check(&checkTenants, false); });
     wire(QStringLiteral("Prüfen/Garten"), [this] { check(&checkGardens, true); });
+    wireDialogs();
+}
+
+void ConsumptionWindow::wire(const QString& key, std::function<void()> act, bool withoutMeters) {
+    connect(buttons_.value(key), &QPushButton::clicked, this, [this, act, withoutMeters] {
+        // Without meters these buttons do nothing.
+        if (meterRows_.empty() && !withoutMeters) return;
+        try {
+            act();
+        } catch (const storage::StorageError& e) {
+            QGuiApplication::restoreOverrideCursor();
+            reportStorageError(app_.ui, app_.log, kind_.meterTable, e.messages());
+        }
+    });
+}
+
+void ConsumptionWindow::wireDialogs() {
+    const MeterKind mk = kind_.meterKind;
+    const bool water = mk == MeterKind::Water;
+    wire(QStringLiteral("Zähler/Zhl-Neu"), [this, mk] {
+        if (gardensWithoutMeter(app_.db, mk).empty()) {
+            app_.ui.information(QStringLiteral("Es ist bereits allen Gärten ein Zähler zugeordnet."));
+            return;
+        }
+        // "Ja" to "another record?" opens the dialog again while gardens without a meter remain.
+        bool next = true;
+        while (next && !gardensWithoutMeter(app_.db, mk).empty()) {
+            TFAbWasserZVerNeu dialog(app_, mk, this);
+            next = plvx::ui::runDialog(runner, dialog) == QDialog::Accepted && dialog.nextRequested();
+            head_ = windowHead(app_, kind_);
+            applyHead();
+            refreshMeters(dialog.createdMeter() ? std::optional<int>(dialog.createdMeter()) : currentMeter());
+        }
+    }, true);
+    wire(QStringLiteral("Zähler/Stand-Erfassen"), [this, mk] {
+        meterByMeter([this, mk](int izn) {
+            TFAbWasserZStErf dialog(app_, mk, izn, this);
+            return plvx::ui::runDialog(runner, dialog) == QDialog::Accepted && dialog.nextRequested();
+        });
+    });
+    wire(QStringLiteral("Abrechnung/Freie Posten"), [this] { runMeterDialog<TFAbWasserZFRP>(); });
+    wire(QStringLiteral("Abrechnung/Text"), [this, mk] {
+        TFAbWasserAbText dialog(app_, mk, this);
+        (void)plvx::ui::runDialog(runner, dialog);
+    }, true);
+    wire(QStringLiteral("Abrechnung/Einzel Rg"), [this] { runSettlementDialog<TFAbWasserAbJahres>(); });
+    wire(QStringLiteral("Abrechnung/Zwischen  Rg"), [this] { runSettlementDialog<TFAbWasserAbZwischen>(); });
+    wire(QStringLiteral("Zähler Anpassung/Hauptzähler"), [this] { runMeterDialog<TFAbWasserZVHZZu>(); });
+    wire(water ? QStringLiteral("Zähler Anpassung/cbm Preis") : QStringLiteral("Zähler Anpassung/kwh Preis"),
+         [this] { runMeterDialog<TFAbWasserZVPreis>(); });
+    wire(QStringLiteral("Zähler Anpassung/Guthaben"), [this, mk] {
+        // Asked once; the electricity dialog's "next record" goes on without asking again.
+        if (!app_.ui.confirmYesNo(kind_.creditWarning)) return;
+        meterByMeter([this, mk](int izn) {
+            TFAbWasserZGut dialog(app_, mk, izn, this);
+            return plvx::ui::runDialog(runner, dialog) == QDialog::Accepted && dialog.nextRequested();
+        });
+    });
+    wire(QStringLiteral("Einstellung/Rg-Art"), [this, mk] {
+        // Once the year has settlements the method is only shown.
+        if (yearHasSettlements(app_.db, mk, billingYear(app_.db))) {
+            app_.ui.information(methodInformation(loadSettings(app_.db, mk).Abrechnungsverfahren));
+            return;
+        }
+        TFAbWasserStammAb dialog(app_, mk, this);
+        (void)plvx::ui::runDialog(runner, dialog);
+        reload();
+    }, true);
+    wire(QStringLiteral("Einstellung/Hpt-Zähler"), [this, mk] {
+        TFAbWasserZVerHWW dialog(app_, mk, this);
+        dialog.runner = runner;
+        dialog.showProtocol = showProtocol;
+        (void)plvx::ui::runDialog(runner, dialog);
+        reload();
+    }, true);
+    wire(QStringLiteral("Einstellung/Preise"), [this, mk] {
+        TFAbWasserStammStamm dialog(app_, mk, this);
+        (void)plvx::ui::runDialog(runner, dialog);
+        reload();
+    }, true);
+    wire(QStringLiteral("Einstellung/Schwund"), [this, mk] {
+        TFAbWasserAbSchwund dialog(app_, mk, this);
+        (void)plvx::ui::runDialog(runner, dialog);
+    });
+}
+
+template <typename Dialog>
+void ConsumptionWindow::runMeterDialog() {
+    Dialog dialog(app_, kind_.meterKind, *currentMeter(), this);
+    if (plvx::ui::runDialog(runner, dialog) == QDialog::Accepted) reload();
+}
+
+template <typename Dialog>
+void ConsumptionWindow::runSettlementDialog() {
+    Dialog dialog(app_, kind_.meterKind, *currentMeter(), invoiceDate_, this);
+    dialog.runner = runner;
+    dialog.showProtocol = showProtocol;
+    dialog.output = output;
+    (void)plvx::ui::runDialog(runner, dialog);
+    invoiceDate_ = dialog.invoiceDate();
+    clearBillMarks(app_.db, kind_);
+    reload();
+}
+
+void ConsumptionWindow::meterByMeter(const std::function<bool(int izn)>& runOne) {
+    while (const auto izn = currentMeter()) {
+        const bool next = runOne(*izn);
+        reload();
+        const int row = meters_->currentRow();
+        if (!next || row + 1 >= meters_->count()) return;
+        meters_->setCurrentRow(row + 1);
+    }
 }
 
 template <typename Dialog>
 void ConsumptionWindow::openPrintDialog(Dialog& dialog) {
     dialog.output = output;
-    runDialog(dialog);
+    (void)plvx::ui::runDialog(runner, dialog);
 }
 
 QPushButton* ConsumptionWindow::button(const QString& group, const QString& caption) const {

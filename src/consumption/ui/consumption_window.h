@@ -6,6 +6,7 @@
 
 #include "consumption/consumption_window_data.h"
 #include "consumption/ui/consumption_prints_dialogs.h"
+#include "widgets/button_row.h"
 
 #include <QDialog>
 #include <QMap>
@@ -48,7 +49,10 @@ public:
     std::function<std::optional<int>(const QString& question, const QList<int>& years)> chooseYear;
     ReportOutput output;
     std::function<void()> showProtocol;
-    std::function<void(QDialog&)> runDialog;  // shows the print dialogs modally
+    plvx::ui::DialogRunner runner;  // shows the dialogs the buttons open
+
+    // The invoice date of the settlements made from this window: today when it opens.
+    const QString& invoiceDate() const { return invoiceDate_; }
 
 private:
     QPushButton* addButton(QGroupBox* box, const QString& group, const QString& caption);
@@ -63,10 +67,22 @@ private:
     void reload();
     template <typename Dialog>
     void openPrintDialog(Dialog& dialog);
+    // A button's action; storage errors are reported. Without meters only the buttons marked
+    // `withoutMeters` act.
+    void wire(const QString& key, std::function<void()> act, bool withoutMeters = false);
+    void wireDialogs();
+    // Runs `runOne` on the current meter and, while it asks for the next record, on the meters
+    // after it (readings, electricity credits).
+    void meterByMeter(const std::function<bool(int izn)>& runOne);
+    template <typename Dialog>
+    void runMeterDialog();
+    template <typename Dialog>
+    void runSettlementDialog();
 
     AppContext& app_;
     const KindInfo& kind_;
     WindowHead head_;
+    QString invoiceDate_;
     std::vector<MeterEntry> meterRows_;
     std::vector<PersonEntry> personRows_;
     QMap<QString, QPushButton*> buttons_;

@@ -6,6 +6,7 @@
 #include "consumption/consumption_settings.h"
 #include "consumption/main_meters.h"
 #include "consumption/meters.h"
+#include "consumption/ui/dialog_parts.h"
 #include "widgets/kit.h"
 
 #include <QComboBox>
@@ -17,24 +18,6 @@
 #include <QVBoxLayout>
 
 namespace plvx::consumption {
-
-namespace {
-
-// A number as typed: "1.234,5" with the German comma or a plain "1234.5"; nothing when empty.
-std::optional<double> typedNumber(const QString& text, bool* valid) {
-    *valid = true;
-    QString number = text.trimmed();
-    if (number.isEmpty()) return std::nullopt;
-    if (number.contains(u',')) number = number.remove(u'.').replace(u',', u'.');
-    const double value = number.toDouble(valid);
-    return *valid ? std::optional<double>(value) : std::nullopt;
-}
-
-void fillMainMeters(QComboBox* box, storage::Database& db, MeterKind kind) {
-    for (const auto& m : listMainMeters(db, kind)) box->addItem(m.HZBez, m.IHZNr);
-}
-
-}  // namespace
 
 TFAbWasserZVerNeu::TFAbWasserZVerNeu(AppContext& app, MeterKind kind, QWidget* parent)
     : QDialog(parent), app_(app), kind_(kind) {
@@ -62,7 +45,7 @@ TFAbWasserZVerNeu::TFAbWasserZVerNeu(AppContext& app, MeterKind kind, QWidget* p
     form->addRow(QStringLiteral("Ablesedatum"), date_);
     form->addRow(QStringLiteral("Stand"), stand_);
     form->addRow(QStringLiteral("Guthaben"), credit_);
-    form->addRow(kind == MeterKind::Water ? QStringLiteral("cbm-Preis") : QStringLiteral("KwH-Preis"), priceClass_);
+    form->addRow(kindInfo(kind).unitPriceLabel, priceClass_);
     form->addRow(QStringLiteral("Hauptzähler"), mainMeter_);
     const plvx::ui::ButtonRow row = plvx::ui::addButtonRow(this);
     ok_ = row.ok;
@@ -90,9 +73,12 @@ void TFAbWasserZVerNeu::save() {
     m.Guthaben = credit_->money().value_or(Money());
     m.VPreis = priceClass_->currentData().toInt();
     m.HZNr = mainMeter_->currentData().toInt();
+    // The question comes with the price class, the last field; either answer saves.
+    const bool more = app_.ui.confirmYesNo(kAnotherRecord);
     const auto izn = createMeter(app_, kind_, m);
     if (!izn) return;  // the reason was shown; the dialog keeps what was typed
     created_ = *izn;
+    next_ = more;
     accept();
 }
 
@@ -149,11 +135,11 @@ TFAbWasserAbSchwund::TFAbWasserAbSchwund(AppContext& app, MeterKind kind, QWidge
 void TFAbWasserAbSchwund::show(int ihznr) {
     const auto m = loadMainMeter(app_.db, kind_, ihznr);
     if (!m) return;
-    consumption_->setText(QString::number(m->Hauptverbrauch).replace(u'.', u','));
-    sum_->setText(QString::number(m->Summenverbrauch).replace(u'.', u','));
+    consumption_->setText(numberText(m->Hauptverbrauch));
+    sum_->setText(numberText(m->Summenverbrauch));
     count_->setText(QStringLiteral("?"));
     of_->setText(QString::number(m->Anzahl_Zaehler));
-    loss_->setText(QString::number(m->Schwund).replace(u'.', u','));
+    loss_->setText(numberText(m->Schwund));
 }
 
 void TFAbWasserAbSchwund::recompute() {
@@ -170,10 +156,10 @@ void TFAbWasserAbSchwund::recompute() {
         show(mainMeter_->currentData().toInt());
         return;
     }
-    sum_->setText(QString::number(result->Summenverbrauch).replace(u'.', u','));
+    sum_->setText(numberText(result->Summenverbrauch));
     count_->setText(QString::number(result->found));
     of_->setText(QString::number(result->meterCount));
-    loss_->setText(QString::number(result->Schwund).replace(u'.', u','));
+    loss_->setText(numberText(result->Schwund));
 }
 
 }  // namespace plvx::consumption

@@ -20,7 +20,7 @@ class MoneyEdit;
 
 namespace plvx::consumption {
 
-// "OK" creates the meter; a refusal or a failed save shows its reason and keeps the dialog open
+// "OK" asks whether another meter follows and creates the meter; a refusal or a failed save shows its reason and keeps the dialog open
 // with everything typed.
 class TFAbWasserZVerNeu : public QDialog {
     Q_OBJECT
@@ -28,6 +28,8 @@ public:
     TFAbWasserZVerNeu(AppContext& app, MeterKind kind, QWidget* parent = nullptr);
 
     int createdMeter() const { return created_; }
+    // "Ja" to the question for the next record: the window opens the dialog again.
+    bool nextRequested() const { return next_; }
     QLineEdit* designationEdit() const { return designation_; }
     QComboBox* gardenChoice() const { return garden_; }
     plvx::ui::DateEdit* dateEdit() const { return date_; }
@@ -40,6 +42,7 @@ private:
     AppContext& app_;
     MeterKind kind_;
     int created_ = 0;
+    bool next_ = false;
     QLineEdit* designation_ = nullptr;
     QComboBox* garden_ = nullptr;
     plvx::ui::DateEdit* date_ = nullptr;

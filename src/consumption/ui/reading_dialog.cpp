@@ -4,6 +4,7 @@
 #include "consumption/consumption_settings.h"
 #include "consumption/meters.h"
 #include "consumption/readings.h"
+#include "consumption/ui/dialog_parts.h"
 #include "widgets/kit.h"
 
 #include <QButtonGroup>
@@ -77,22 +78,14 @@ TFAbWasserZStErf::TFAbWasserZStErf(AppContext& app, MeterKind kind, int izn, QWi
 }
 
 void TFAbWasserZStErf::weiter() {
-    std::optional<double> stand;
-    const QString typed = stand_->text().trimmed();
-    if (!typed.isEmpty()) {
-        bool ok = false;
-        // "1.234,5" with the German comma, or a plain "1234.5".
-        QString number = typed;
-        if (number.contains(u',')) number = number.remove(u'.').replace(u',', u'.');
-        const double value = number.toDouble(&ok);
-        if (!ok) {
-            app_.ui.error(u'\'' + typed + QStringLiteral("' ist kein gültiger Zählerstand!"));
-            stand_->setFocus();
-            return;
-        }
-        stand = value;
+    bool valid = true;
+    const std::optional<double> stand = typedNumber(stand_->text(), &valid);
+    if (!valid) {
+        app_.ui.error(u'\'' + stand_->text().trimmed() + QStringLiteral("' ist kein gültiger Zählerstand!"));
+        stand_->setFocus();
+        return;
     }
-    const bool more = app_.ui.confirmYesNo(QStringLiteral("Möchten Sie noch \n\reinen Datensatz eingeben"));
+    const bool more = app_.ui.confirmYesNo(kAnotherRecord);
     const auto enr = addReading(app_, kind_, izn_,
                                 NewReading{date_->text(), stand, interim_->isChecked() ? kInterimReading : kAnnualReading});
     // A refused reading stays in the fields to be corrected, whichever the answer was.
