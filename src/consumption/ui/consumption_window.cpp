@@ -526,18 +526,12 @@ TFAbStromSuchen::TFAbStromSuchen(storage::Database& db, QWidget* parent) : QDial
     if (!rows_.empty()) list_->selectRow(0);
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) { positionPersons(list_, rows_, text); });
     connect(list_, &QTableWidget::cellDoubleClicked, this, &QDialog::accept);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const plvx::ui::ButtonRow buttons = plvx::ui::addButtonRow(this);
+    connect(buttons.ok, &QPushButton::clicked, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(name_);
     layout->addWidget(list_, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     resize(420, 420);
 }
 

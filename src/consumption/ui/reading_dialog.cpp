@@ -57,23 +57,17 @@ TFAbWasserZStErf::TFAbWasserZStErf(AppContext& app, MeterKind kind, int izn, QWi
     groupLayout->addWidget(annual_);
     groupLayout->addWidget(interim_);
 
-    weiter_ = new QPushButton(QStringLiteral("Weiter"), this);
+    // "Weiter" does what the hidden "OK" would.
+    const plvx::ui::ButtonRow buttons = plvx::ui::addButtonRow(this, QStringLiteral("Weiter"));
+    weiter_ = buttons.ok;
     weiter_->setObjectName(QStringLiteral("BitBtnWeiter"));
-    weiter_->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
-    cancel->setObjectName(QStringLiteral("BitBtnAbbrechen"));
     connect(weiter_, &QPushButton::clicked, this, &TFAbWasserZStErf::weiter);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(weiter_);
-    buttons->addWidget(cancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(info);
     layout->addLayout(inputs);
     layout->addWidget(group);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     date_->setFocus();
 }
 

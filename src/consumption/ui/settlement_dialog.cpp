@@ -110,16 +110,19 @@ SettlementDialog::SettlementDialog(AppContext& app, MeterKind kind, Set set, int
     lossChargeLabel_->setVisible(lossCharge);
     lossCharge_->setVisible(lossCharge);
 
-    auto* buttonRow = new QHBoxLayout;
     const QStringList captions{QStringLiteral("Datum"), QStringLiteral("Erstellen"), QStringLiteral("Löschen"),
                                QStringLiteral("Protokoll"),
-                               set == Set::Annual ? QStringLiteral("Vorschau") : QStringLiteral("Drucken"),
-                               QStringLiteral("OK")};
+                               set == Set::Annual ? QStringLiteral("Vorschau") : QStringLiteral("Drucken")};
+    QList<QWidget*> leading;
     for (const QString& c : captions) {
         auto* b = plvx::ui::makeButton(this, c);
         buttons_.insert(c, b);
-        buttonRow->addWidget(b);
+        leading << b;
     }
+    // "OK" closes; what the dialog created is stored already.
+    const plvx::ui::ButtonRow foot = plvx::ui::footButtons(this, leading, QStringLiteral("OK"), QString());
+    buttons_.insert(QStringLiteral("OK"), foot.ok);
+    if (foot.cancel) foot.cancel->hide();
     connect(buttons_.value(QStringLiteral("Datum")), &QPushButton::clicked, this, &SettlementDialog::changeDate);
     connect(buttons_.value(QStringLiteral("Erstellen")), &QPushButton::clicked, this, &SettlementDialog::create);
     connect(buttons_.value(QStringLiteral("Löschen")), &QPushButton::clicked, this, &SettlementDialog::remove);
@@ -133,7 +136,7 @@ SettlementDialog::SettlementDialog(AppContext& app, MeterKind kind, Set set, int
     layout->addLayout(head);
     layout->addWidget(modeBox);
     layout->addLayout(form);
-    layout->addLayout(buttonRow);
+    layout->addLayout(foot.layout);
 
     showProtocol = [this] { reports::ui::previewProtocol(this, app_); };
     output = consumption::ui::defaultOutput(this, app_);
