@@ -1,5 +1,6 @@
 #include "billing/invoice_posting.h"
 
+#include "billing/item_blocks.h"
 #include "bookkeeping/accounts.h"
 #include "bookkeeping/posting_rule.h"
 #include "common/interaction.h"
@@ -25,37 +26,35 @@ std::vector<storage::Row> invoicesOfYear(storage::Database& db, int year, const 
                      {QString::number(year)});
 }
 
-// Runs `work` for every invoice in a savepoint of its own, with the progress window and the
-// step rule; a failing invoice is undone and logged.
+// Runs `work` for every invoice, each one whole or not at all (runInBlocks), with the progress
+// window and the step rule; a failing invoice is undone and logged. The account moves of the
+// invoices kept are collected and written once at the end, inside the caller's transaction.
 template <typename Work>
 StepOutcome overInvoices(AppContext& app, const std::vector<storage::Row>& invoices, const QString& caption,
                          const QString& text, StepOutcome out, Work work) {
     const int n = int(invoices.size());
     const int k = progressStepWidth(n);
     app.ui.progressStart(caption, text, n);
-    int i = 0;
-    for (const storage::Row& r : invoices) {
-        bool ok = false;
-        try {
-            storage::Transaction step(app.db);
-            ok = work(r);
-            if (ok) step.commit();
-        } catch (const storage::StorageError&) {
-            ok = false;
-        } catch (const bookkeeping::PostingRefused&) {
-            ok = false;
-        }
-        if (ok) {
-            ++out.done;
-        } else {
-            ++out.errors;
-            out.protocol << failureLine(r);
-        }
-        if (++i % k == 0) app.ui.progressUpdate(i);
-        if (app.ui.progressCancelled()) {
-            out.cancelled = true;
-            break;
-        }
+    bookkeeping::PostingTotals kept, pending;
+    const ItemOutcome done = runInBlocks(
+        app.db, n, [&](int i) { return work(invoices[size_t(i)], pending); },
+        [&](bool stays) {
+            if (stays) kept.add(pending);
+            pending.clear();
+        },
+        [&](int i) { out.protocol << failureLine(invoices[size_t(i)]); },
+        [&](int i) {
+            if ((i + 1) % k == 0) app.ui.progressUpdate(i + 1);
+            return !app.ui.progressCancelled();
+        });
+    out.done += done.done;
+    out.errors += done.errors;
+    out.cancelled = done.cancelled;
+    try {
+        kept.apply(app.db);
+    } catch (const bookkeeping::PostingRefused& e) {
+        ++out.errors;
+        out.protocol << QStringLiteral("Fehler: ") + e.message();
     }
     app.ui.progressEnd();
     return out;
@@ -77,13 +76,12 @@ QString postingDate(const QString& invoiceDate, int year, int calendarYear) {
 }
 
 bool postInvoice(AppContext& app, storage::TFTabFunc& creators, qint64 rnr, int receivables,
-                 const QString& bookingDate, const QString& text) {
+                 const QString& bookingDate, const QString& text, bookkeeping::PostingTotals* totals) {
     storage::Database& db = app.db;
-    const QVariant posted = db.scalar(QStringLiteral("SELECT Sollstellung FROM JAHRESRECHNUNG WHERE Rechnungsnr = ?"),
-                                      {rnr});
-    if (posted.isNull() || posted.toLongLong() != 0) return true;
-    const int year = db.scalar(QStringLiteral("SELECT Rechnungsjahr FROM JAHRESRECHNUNG WHERE Rechnungsnr = ?"), {rnr})
-                         .toInt();
+    const auto invoice =
+        db.selectOne(QStringLiteral("SELECT Sollstellung, Rechnungsjahr FROM JAHRESRECHNUNG WHERE Rechnungsnr = ?"), {rnr});
+    if (!invoice || invoice->boolean("Sollstellung")) return true;
+    const int year = invoice->toInt("Rechnungsjahr");
     storage::Statement& lines = db.cached(QStringLiteral("SELECT d.Betrag, p.Einnahmenkontonr FROM RECHNUNGSDETAIL d "
                                                 "LEFT JOIN RECHNUNGSPOSTEN p ON p.IPNr = d.PostenINr "
                                                 "WHERE d.Rechnungsnr = ? ORDER BY d.ENr"));
@@ -110,7 +108,7 @@ bool postInvoice(AppContext& app, storage::TFTabFunc& creators, qint64 rnr, int 
         b.Belegnr = QString::number(rnr);
         b.Datum = bookingDate;
         b.Text = text;
-        const auto booked = bookkeeping::createBooking(db, creators, b);
+        const auto booked = bookkeeping::createBooking(db, creators, b, totals);
         if (!booked) return false;
         remember.bindInt64(1, rnr).bindInt64(2, booked->BNr);
         remember.run();
@@ -121,11 +119,11 @@ bool postInvoice(AppContext& app, storage::TFTabFunc& creators, qint64 rnr, int 
     return true;
 }
 
-void takeBackInvoicePostings(storage::Database& db, qint64 rnr) {
+void takeBackInvoicePostings(storage::Database& db, qint64 rnr, bookkeeping::PostingTotals* totals) {
     const auto rows = db.select(QStringLiteral("SELECT SNr, SBuchungsnr FROM SOLLSTELLUNG WHERE Rechnungsnr = ? ORDER BY SNr"),
                                 {rnr});
-    for (const storage::Row& r : rows) bookkeeping::takeBackBooking(db, r.toInt("SBuchungsnr"));
-    db.exec(QStringLiteral("DELETE FROM SOLLSTELLUNG WHERE Rechnungsnr = ?"), {rnr});
+    for (const storage::Row& r : rows) bookkeeping::takeBackBooking(db, r.toInt("SBuchungsnr"), totals);
+    storage::deleteRows(db, QStringLiteral("SOLLSTELLUNG"), QStringLiteral("Rechnungsnr = ?"), {rnr});
     storage::updateRows(db, QStringLiteral("JAHRESRECHNUNG"), {{"Sollstellung", false}}, QStringLiteral("Rechnungsnr = ?"),
                         {rnr});
 }
@@ -146,10 +144,10 @@ StepOutcome postAllInvoices(AppContext& app, int year) {
     storage::TFTabFunc creators(app.db, app.ui, app.log);
     return overInvoices(app, invoices, QStringLiteral("Jahresrechnungen Sollstellung"),
                         QStringLiteral("Buchungen für %1 Personen").arg(invoices.size()), std::move(out),
-                        [&](const storage::Row& r) {
+                        [&](const storage::Row& r, bookkeeping::PostingTotals& moves) {
                             return postInvoice(app, creators, r.integer("Rechnungsnr"), *receivables,
                                                postingDate(r.text("Rechnungsdatum"), year, calendarYear),
-                                               r.text("Bezeichnung"));
+                                               r.text("Bezeichnung"), &moves);
                         });
 }
 
@@ -159,8 +157,8 @@ StepOutcome takeBackAllPostings(AppContext& app, int year) {
     const auto invoices = invoicesOfYear(app.db, year, QString());
     return overInvoices(app, invoices, QStringLiteral("Sollstellungen Jahresrechnung zurücknehmen"),
                         QStringLiteral("Rücknahme für %1 Personen").arg(invoices.size()), std::move(out),
-                        [&](const storage::Row& r) {
-                            takeBackInvoicePostings(app.db, r.integer("Rechnungsnr"));
+                        [&](const storage::Row& r, bookkeeping::PostingTotals& moves) {
+                            takeBackInvoicePostings(app.db, r.integer("Rechnungsnr"), &moves);
                             return true;
                         });
 }

@@ -17,6 +17,9 @@
 namespace plvx::storage {
 class TFTabFunc;
 }
+namespace plvx::bookkeeping {
+class PostingTotals;
+}
 
 namespace plvx::billing {
 
@@ -37,14 +40,16 @@ QString postingDate(const QString& invoiceDate, int year, int calendarYear);
 
 // Posts the invoice `rnr` (one booking and one SOLLSTELLUNG row per detail line, Sollstellung
 // TRUE). Nothing for a posted invoice. False when the booking creator failed; throws StorageError
-// or PostingRefused. The caller holds the transaction.
+// or PostingRefused. The caller holds the transaction. With `totals` the account moves are
+// collected there for the caller to apply.
 [[nodiscard]] bool postInvoice(AppContext& app, storage::TFTabFunc& creators, qint64 rnr, int receivables,
-                               const QString& bookingDate, const QString& text);
+                               const QString& bookingDate, const QString& text,
+                               bookkeeping::PostingTotals* totals = nullptr);
 
 // Takes back the postings of the invoice `rnr`: every booking of its SOLLSTELLUNG rows on both
 // accounts, the bookings and the rows, and Sollstellung FALSE. A row whose booking is gone is
-// removed without touching an account.
-void takeBackInvoicePostings(storage::Database& db, qint64 rnr);
+// removed without touching an account. With `totals` as for postInvoice.
+void takeBackInvoicePostings(storage::Database& db, qint64 rnr, bookkeeping::PostingTotals* totals = nullptr);
 
 // Posts every unposted invoice of the year in name order, each in a savepoint of its own
 // (progress "Jahresrechnungen Sollstellung"). The protocol starts with its heading line.

@@ -1,5 +1,6 @@
 #include "billing/invoice_run.h"
 
+#include "billing/item_blocks.h"
 #include "billing/yearly_items.h"
 #include "common/clock.h"
 #include "common/dates.h"
@@ -145,7 +146,9 @@ YearData loadYear(storage::Database& db, int year, const QString& date) {
         d.stepName[r.toInt("ENr")] = r.text("Bezeichnung");
     for (const storage::Row& r : db.select(QStringLiteral("SELECT KolonieNr, Text FROM KOLONIE")))
         d.colonyText[r.toInt("KolonieNr")] = r.text("Text");
-    for (const storage::Row& r : db.select(QStringLiteral("SELECT * FROM GARTEN"))) {
+    for (const storage::Row& r : db.select(QStringLiteral("SELECT GNr, GBez, Kolonie, Flaeche, Wohnflaeche, Grundflaeche, "
+                                                          "Pachtpreis, WGBerechnung, GBerechnung, Wohnpauschal, GrundPauschal "
+                                                          "FROM GARTEN"))) {
         Garden g;
         g.GNr = r.text("GNr");
         g.GBez = r.text("GBez");
@@ -169,7 +172,9 @@ YearData loadYear(storage::Database& db, int year, const QString& date) {
     const auto partners = db.select(QStringLiteral("SELECT PNr1, PNr2 FROM PARTNERSCHAFT ORDER BY ENr"));
     for (const storage::Row& r : partners) d.partnerOf.try_emplace(r.toInt("PNr1"), r.toInt("PNr2"));
     for (const storage::Row& r : partners) d.partnerOf.try_emplace(r.toInt("PNr2"), r.toInt("PNr1"));
-    for (const storage::Row& r : db.select(QStringLiteral("SELECT * FROM MITGLIED"))) {
+    for (const storage::Row& r : db.select(QStringLiteral("SELECT MNr, BetragInd1, BetragInd2, BetragInd3, BetragInd4, "
+                                                          "BetragInd5, TextInd1, TextInd2, TextInd3, TextInd4, TextInd5 "
+                                                          "FROM MITGLIED"))) {
         Individual ind;
         for (int i = 0; i < 5; ++i) {
             ind.amount[size_t(i)] = r.money(QStringLiteral("BetragInd%1").arg(i + 1));
@@ -222,6 +227,11 @@ public:
         : d_(d), invoices_(db, kInvoiceTable, invoiceFields()),
           lines_(db, QStringLiteral("RECHNUNGSDETAIL"), {"Rechnungsnr", "PostenINr", "Betrag"}) {
         for (int i = 0; i < invoiceFields().size(); ++i) index_[invoiceFields().at(i)] = i;
+        // Every amount of an invoice starts at 0.00.
+        values_ = QVariantList(invoiceFields().size());
+        for (const QString& f : invoiceFields())
+            if (tableDef().field(f)->type == storage::FieldType::Money) set(f, Money());
+        blank_ = values_;
     }
 
     // The invoice total.
@@ -234,10 +244,9 @@ public:
             throw storage::StorageError(QStringLiteral("Personennummer %1 passt nicht in die Rechnungsnummer").arg(pnr));
         const QString yearText = QString::number(d_.year);
         rnr_ = QString(yearText + pnrText).toLongLong();
-        values_ = QVariantList(invoiceFields().size());
+        values_ = blank_;
         total_ = Money();
-        for (const QString& f : invoiceFields())
-            if (tableDef().field(f)->type == storage::FieldType::Money) set(f, Money());
+        pending_.clear();  // nothing left of a person that failed halfway
 
         const QString g = p.text("Geschlecht");
         set("Anrede", g == u"w" ? QStringLiteral("Frau") : g == u"m" ? QStringLiteral("Herrn")
@@ -437,7 +446,7 @@ private:
     storage::RowInserter invoices_;
     storage::RowInserter lines_;
     std::unordered_map<QString, int> index_;
-    QVariantList values_;
+    QVariantList blank_, values_;
     std::vector<std::pair<int, Money>> pending_;
     Money total_;
     qint64 rnr_ = 0;
@@ -577,7 +586,9 @@ StepOutcome createInvoices(AppContext& app, int year, const QString& date) {
         return out;
     }
     const YearData data = loadYear(db, year, date);
-    const auto persons = db.select(QStringLiteral("SELECT * FROM PERSON WHERE coalesce(Geloescht, 0) = 0 AND Rechnung = 1 "
+    const auto persons = db.select(QStringLiteral("SELECT PNr, Name, Vorname, Geschlecht, AdrZusatz, Strasse, LKZ, PLZ, Ort, "
+                                                  "Mitglied, Partner, Beitragsschluessel FROM PERSON "
+                                                  "WHERE coalesce(Geloescht, 0) = 0 AND Rechnung = 1 "
                                                   "AND NOT EXISTS (SELECT 1 FROM JAHRESRECHNUNG j WHERE j.PNr = PERSON.PNr "
                                                   "AND j.Rechnungsjahr = ?) "
                                                   "ORDER BY Name COLLATE DE, Vorname COLLATE DE, PNr"),
@@ -587,23 +598,24 @@ StepOutcome createInvoices(AppContext& app, int year, const QString& date) {
     const int n = int(persons.size());
     const int k = progressStepWidth(n);
     app.ui.progressStart(QStringLiteral("Jahresrechnungen"), QStringLiteral("Erstellen für %1 Personen").arg(n), n);
-    int i = 0;
-    for (const storage::Row& p : persons) {
-        try {
-            storage::Transaction step(db);
-            writer.write(p);
-            step.commit();
-            ++out.done;
-        } catch (const storage::StorageError&) {
-            ++out.errors;
+    const ItemOutcome done = runInBlocks(
+        db, n,
+        [&](int i) {
+            writer.write(persons[size_t(i)]);
+            return true;
+        },
+        [](bool) {},
+        [&](int i) {
+            const storage::Row& p = persons[size_t(i)];
             out.protocol << QStringLiteral("Fehler: ") + p.text("PNr") + u':' + p.text("Name") + u',' + p.text("Vorname");
-        }
-        if (++i % k == 0) app.ui.progressUpdate(i);
-        if (app.ui.progressCancelled()) {
-            out.cancelled = true;
-            break;
-        }
-    }
+        },
+        [&](int i) {
+            if ((i + 1) % k == 0) app.ui.progressUpdate(i + 1);
+            return !app.ui.progressCancelled();
+        });
+    out.done = done.done;
+    out.errors += done.errors;
+    out.cancelled = done.cancelled;
     app.ui.progressEnd();
     return out;
 }

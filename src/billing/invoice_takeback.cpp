@@ -1,12 +1,14 @@
 #include "billing/invoice_takeback.h"
 
 #include "billing/invoice_posting.h"
+#include "billing/item_blocks.h"
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
 #include "storage/transaction.h"
 #include "billing/invoice_run.h"
 #include "storage/program_status.h"
 #include "storage/run_scope.h"
+#include "storage/row_writer.h"
 #include "storage/run_protocol.h"
 
 namespace plvx::billing {
@@ -58,20 +60,25 @@ bool takeBackInvoiceRun(AppContext& app) {
                                                    "WHERE Rechnungsjahr = ? ORDER BY Name COLLATE DE, Vorname COLLATE DE, PNr"),
                                     {yearText});
         run.progress(QStringLiteral("Rücknahme für %1 Personen").arg(rows.size()), int(rows.size()));
-        int errors = 0;
-        for (const storage::Row& r : rows) {
+        // A posted invoice stops the take-back before anything goes.
+        for (const storage::Row& r : rows)
             if (r.boolean("Sollstellung")) return run.fail(QStringLiteral("Die Jahresrechnungen sind bereits sollgestellt!"));
-            try {
-                storage::Transaction person(db);
-                db.exec(QStringLiteral("DELETE FROM RECHNUNGSDETAIL WHERE Rechnungsnr = ?"), {r.integer("Rechnungsnr")});
-                db.exec(QStringLiteral("DELETE FROM JAHRESRECHNUNG WHERE Rechnungsnr = ?"), {r.integer("Rechnungsnr")});
-                person.commit();
-            } catch (const storage::StorageError&) {
-                ++errors;
+        const ItemOutcome deleted = runInBlocks(
+            db, int(rows.size()),
+            [&](int i) {
+                const QVariantList rnr{rows[size_t(i)].integer("Rechnungsnr")};
+                storage::deleteRows(db, QStringLiteral("RECHNUNGSDETAIL"), QStringLiteral("Rechnungsnr = ?"), rnr);
+                storage::deleteRows(db, QStringLiteral("JAHRESRECHNUNG"), QStringLiteral("Rechnungsnr = ?"), rnr);
+                return true;
+            },
+            [](bool) {},
+            [&](int i) {
+                const storage::Row& r = rows[size_t(i)];
                 run.protocol(QStringLiteral("Fehler: ") + r.text("PNr") + u':' + r.text("Name") + u',' + r.text("Vorname"));
-            }
-            if (!run.step()) return run.cancel(runCancelledText());
-        }
+            },
+            [&](int) { return run.step(); });
+        if (deleted.cancelled) return run.cancel(runCancelledText());
+        const int errors = deleted.errors;
         if (errors > 0) return run.fail(failed);
         db.exec(QStringLiteral("UPDATE PROGRAMMSTATUS SET JErstellung = ?"), {year - 1});
     } catch (const storage::StorageError& e) {

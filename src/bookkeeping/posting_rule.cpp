@@ -27,16 +27,38 @@ std::optional<QString> kindOfKey(const QString& key) {
     throw PostingRefused(QStringLiteral("Steuerschlüssel %1 nicht vorhanden!").arg(key));
 }
 
+// What the rule moves on an account and the side its balance normally stands on, read with one
+// statement prepared once: a run posts hundreds of thousands of lines.
+struct Balance {
+    Money soll, haben, stand;
+    bool debitNormal = false;
+};
+
+std::optional<Balance> balanceOf(storage::Database& db, int iknr) {
+    storage::Statement& st = db.cached(QStringLiteral("SELECT k.Soll, k.Haben, k.Stand, g.Kontenstatus FROM KONTO k "
+                                                      "LEFT JOIN KONTENRAHMEN g ON g.Kgr = k.Kontengruppe "
+                                                      "WHERE k.IKNr = ?"));
+    st.bindInt64(1, iknr);
+    std::optional<Balance> b;
+    if (st.next())
+        b = Balance{Money::fromUnits(st.column(0).toLongLong()), Money::fromUnits(st.column(1).toLongLong()),
+                    Money::fromUnits(st.column(2).toLongLong()), isDebitNormal(st.column(3).toString())};
+    st.reset();
+    return b;
+}
+
 }  // namespace
 
 PlannedPosting planPosting(storage::Database& db, int year, int iknr, const QString& side, const QString& taxKey,
                            Money gross) {
-    const auto account = accountByIknr(db, iknr);
-    if (!account) throw PostingRefused(QStringLiteral("Konto nicht vorhanden!"));
+    if (!balanceOf(db, iknr)) throw PostingRefused(QStringLiteral("Konto nicht vorhanden!"));
     PlannedPosting plan{iknr, year, side, gross, {}};
 
     const auto kind = kindOfKey(taxKey);
-    if (!kind || account->steuerart() != *kind) return plan;
+    if (!kind) return plan;
+    const auto account = accountByIknr(db, iknr);
+    if (!account) throw PostingRefused(QStringLiteral("Konto nicht vorhanden!"));
+    if (account->steuerart() != *kind) return plan;
 
     const auto control = closingControlOf(db, year);
     if (!control) throw PostingRefused(closingNotConfirmedText());
@@ -63,29 +85,50 @@ PlannedPosting planPosting(storage::Database& db, int year, int iknr, const QStr
 }
 
 void postOnAccount(storage::Database& db, int iknr, const QString& side, Money amount) {
-    const auto a = accountByIknr(db, iknr);
+    auto a = balanceOf(db, iknr);
     if (!a) throw PostingRefused(QStringLiteral("Konto nicht vorhanden!"));
-    Money soll = a->Soll, haben = a->Haben, stand = a->Stand;
-    if (side == kSoll) soll += amount;
-    else haben += amount;
-    const bool normal = (side == kSoll) == a->debitNormal();
-    stand += normal ? amount : -amount;
-    const QString normalWord = a->debitNormal() ? QStringLiteral("Soll") : QStringLiteral("Haben");
-    const QString otherWord = a->debitNormal() ? QStringLiteral("Haben") : QStringLiteral("Soll");
-    storage::updateRows(db, QStringLiteral("KONTO"),
-                        {{"Soll", storage::mv(soll)},
-                         {"Haben", storage::mv(haben)},
-                         {"Stand", storage::mv(stand)},
-                         {"Saldo", storage::mv(stand.isNegative() ? -stand : stand)},
-                         {"SaldoText", stand.isNegative() ? otherWord : normalWord}},
-                        QStringLiteral("IKNr = ?"), {iknr});
+    if (side == kSoll) a->soll += amount;
+    else a->haben += amount;
+    const bool normal = (side == kSoll) == a->debitNormal;
+    a->stand += normal ? amount : -amount;
+    const bool debitWord = a->debitNormal != a->stand.isNegative();
+    static const std::string soll = "Soll", haben = "Haben";
+    storage::Statement& st = db.cached(
+        QStringLiteral("UPDATE KONTO SET Soll = ?, Haben = ?, Stand = ?, Saldo = ?, SaldoText = ? WHERE IKNr = ?"));
+    st.bindInt64(1, a->soll.units())
+        .bindInt64(2, a->haben.units())
+        .bindInt64(3, a->stand.units())
+        .bindInt64(4, (a->stand.isNegative() ? -a->stand : a->stand).units())
+        .bindUtf8Static(5, debitWord ? soll : haben)
+        .bindInt64(6, iknr);
+    st.run();
+    st.reset();
 }
 
 void takeBackOnAccount(storage::Database& db, int iknr, const QString& side, Money amount) {
     postOnAccount(db, iknr, side, -amount);
 }
 
-bool takeBackBooking(storage::Database& db, int bnr) {
+void PostingTotals::add(int iknr, const QString& side, Money amount) {
+    const bool soll = side == kSoll;
+    for (Move& m : moves_)
+        if (m.iknr == iknr && m.soll == soll) {
+            m.amount += amount;
+            return;
+        }
+    moves_.push_back({iknr, soll, amount});
+}
+
+void PostingTotals::add(const PostingTotals& other) {
+    for (const Move& m : other.moves_) add(m.iknr, m.soll ? kSoll : kHaben, m.amount);
+}
+
+void PostingTotals::apply(storage::Database& db) {
+    for (const Move& m : moves_) postOnAccount(db, m.iknr, m.soll ? kSoll : kHaben, m.amount);
+    moves_.clear();
+}
+
+bool takeBackBooking(storage::Database& db, int bnr, PostingTotals* totals) {
     const auto b = db.selectOne(
         QStringLiteral("SELECT Konto, Gegenkonto, Betrag, Buchungstyp, Steuerkonto, Steuerbetrag, Gebucht FROM BUCHUNG "
                        "WHERE BNr = ?"),
@@ -97,10 +140,15 @@ bool takeBackBooking(storage::Database& db, int bnr) {
     if (b->boolean("Gebucht")) {
         const QString side = b->text("Buchungstyp");
         const Money amount = b->money("Betrag");
-        takeBackOnAccount(db, b->toInt("Konto"), side, amount);
-        takeBackOnAccount(db, b->toInt("Gegenkonto"), otherSide(side), amount);
+        if (totals) {
+            totals->add(b->toInt("Konto"), side, -amount);
+            totals->add(b->toInt("Gegenkonto"), otherSide(side), -amount);
+        } else {
+            takeBackOnAccount(db, b->toInt("Konto"), side, amount);
+            takeBackOnAccount(db, b->toInt("Gegenkonto"), otherSide(side), amount);
+        }
     }
-    db.exec(QStringLiteral("DELETE FROM BUCHUNG WHERE BNr = ?"), {bnr});
+    storage::deleteRows(db, QStringLiteral("BUCHUNG"), QStringLiteral("BNr = ?"), {bnr});
     return true;
 }
 
@@ -120,7 +168,7 @@ TaxSplit postAmount(storage::Database& db, int year, int iknr, const QString& si
 }
 
 std::optional<BookingOutcome> createBooking(storage::Database& db, storage::TFTabFunc& creators,
-                                            const BookingInput& in) {
+                                            const BookingInput& in, PostingTotals* totals) {
     std::optional<PlannedPosting> onKonto, onGegenkonto;
     TaxSplit tax;
     if (in.post) {
@@ -153,7 +201,10 @@ std::optional<BookingOutcome> createBooking(storage::Database& db, storage::TFTa
     const storage::Created created = creators.Buchung_anlegen(b);
     if (created.Fehler) return std::nullopt;
 
-    if (in.post) {
+    if (in.post && totals && !tax.applies()) {
+        totals->add(onKonto->iknr, onKonto->side, onKonto->onAccount);
+        totals->add(onGegenkonto->iknr, onGegenkonto->side, onGegenkonto->onAccount);
+    } else if (in.post) {
         applyPosting(db, *onKonto);
         applyPosting(db, *onGegenkonto);
     }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace plvx::storage {
 class TFTabFunc;
@@ -67,9 +68,32 @@ void postOnAccount(storage::Database& db, int iknr, const QString& side, Money a
 // Takes back a tax-free posting of `amount` on `side`: the same column and Stand move back, so
 // that posting followed by taking back leaves Soll, Haben, Stand, Saldo and SaldoText as before.
 void takeBackOnAccount(storage::Database& db, int iknr, const QString& side, Money amount);
+// The account moves of many tax-free bookings, collected and written once per account and side
+// by postOnAccount: the moves of the rule add up, so the accounts end exactly as if every booking
+// had been applied on its own. For runs that post thousands of bookings in one transaction; the
+// caller applies the totals inside it, after the bookings they belong to were kept.
+class PostingTotals {
+public:
+    void add(int iknr, const QString& side, Money amount);
+    void add(const PostingTotals& other);
+    // Posts every total through the rule and forgets them.
+    void apply(storage::Database& db);
+    void clear() { moves_.clear(); }
+    bool empty() const { return moves_.empty(); }
+
+private:
+    struct Move {
+        int iknr = 0;
+        bool soll = false;
+        Money amount;
+    };
+    std::vector<Move> moves_;
+};
+
 // Takes back a tax-free booking on both accounts (Konto on its side, Gegenkonto on the other) and
-// deletes it. False when there is no booking BNr; then nothing changes.
-bool takeBackBooking(storage::Database& db, int bnr);
+// deletes it; with `totals` the account moves are collected there instead. False when there is
+// no booking BNr; then nothing changes.
+bool takeBackBooking(storage::Database& db, int bnr, PostingTotals* totals = nullptr);
 
 // One booking: Konto on side Buchungstyp, Gegenkonto on the other side, both with the same
 // gross amount and tax key.
@@ -95,8 +119,9 @@ struct BookingOutcome {
 
 // Creates the booking through the record creator and posts it by the rule. Nothing when the
 // creator failed (it has shown the storage error). Throws PostingRefused before any write, and
-// StorageError from a failed write; either way the caller rolls back.
+// StorageError from a failed write; either way the caller rolls back. With `totals` the account
+// moves of a tax-free booking are collected there instead of written at once.
 std::optional<BookingOutcome> createBooking(storage::Database& db, storage::TFTabFunc& creators,
-                                            const BookingInput& in);
+                                            const BookingInput& in, PostingTotals* totals = nullptr);
 
 }  // namespace plvx::bookkeeping

@@ -1,5 +1,8 @@
 #include "storage/database.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <QFile>
 #include <QFileInfo>
 #include <sys/stat.h>
@@ -172,7 +175,30 @@ void Statement::reset() {
 
 // --- Database -----------------------------------------------------------------------------
 
+// Plain ASCII on both sides (most names and keys): the German rule is the case-folded byte order
+// with the bytes themselves breaking ties, so no text needs converting or normalising.
+static bool isAscii(const unsigned char* s, int n) {
+    for (int i = 0; i < n; ++i)
+        if (s[i] >= 0x80) return false;
+    return true;
+}
+
+static int compareAsciiGerman(const unsigned char* a, int la, const unsigned char* b, int lb) {
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : int(c); };
+    const int n = std::min(la, lb);
+    for (int i = 0; i < n; ++i) {
+        const int ca = lower(a[i]), cb = lower(b[i]);
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    if (la != lb) return la < lb ? -1 : 1;
+    const int raw = std::memcmp(a, b, size_t(n));
+    return raw < 0 ? -1 : (raw > 0 ? 1 : 0);
+}
+
 static int collateGerman(void*, int la, const void* a, int lb, const void* b) {
+    const auto* ua = static_cast<const unsigned char*>(a);
+    const auto* ub = static_cast<const unsigned char*>(b);
+    if (isAscii(ua, la) && isAscii(ub, lb)) return compareAsciiGerman(ua, la, ub, lb);
     const QString sa = QString::fromUtf8(static_cast<const char*>(a), la);
     const QString sb = QString::fromUtf8(static_cast<const char*>(b), lb);
     return germanCompare(sa, sb);

@@ -148,12 +148,12 @@ TEST(RowWriter, StatedUniquenessIsEnforced) {
 TEST(GermanOrder, UmlautsSortWithTheirBaseLetterAndCaseIsIgnored) {
     auto db = freshSchema();
     int pnr = 0;
-    for (const char* name : {"Zander", "Özdemir", "Otto", "ostermann", "Meißner", "Meier", "Müller", "Mueller"})
+    for (const char* name : {"Zander", "Özdemir", "Otto", "ostermann", "Meißner", "meier", "Meier", "Müller", "Mueller"})
         insertRow(*db, QStringLiteral("PERSON"), {{"PNr", ++pnr}, {"Name", QString::fromUtf8(name)}});
     QStringList order;
     for (const Row& r : db->select(QStringLiteral("SELECT Name FROM PERSON ORDER BY Name COLLATE DE")))
         order << r.text("Name");
-    EXPECT_EQ(order, (QStringList{"Meier", "Meißner", "Mueller", "Müller", "ostermann", "Otto", "Özdemir",
+    EXPECT_EQ(order, (QStringList{"Meier", "meier", "Meißner", "Mueller", "Müller", "ostermann", "Otto", "Özdemir",
                                   "Zander"}));
 }
 
