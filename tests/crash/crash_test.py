@@ -131,7 +131,7 @@ class Harness:
         y.run("closing", "confirm", "b", "--year", 2026)
         y.run("consumption", "settings", "w", "--method", "o", "--period", "current", "--preis1", "2,15",
               "--jahresrechnung", 1)
-        gardens = y.run("garden", "list", json_out=True)["rows"][:METERS]
+        gardens = [g for g in y.run("garden", "list", json_out=True)["rows"] if g["Paechter"]][:METERS]
         y.today = "30.09.2025"
         for i, g in enumerate(gardens):
             y.run("meter", "add", "w", "--garten", g["GBez"].strip(), "--nummer", f"W{i + 1}", "--hauptzaehler", 1,

@@ -53,7 +53,7 @@ def year_through(y, members):
     y.step = "Wasser"
     y.run("consumption", "settings", "w", "--method", "o", "--period", "current", "--preis1", "2,15", "--jahresrechnung", 1)
     y.run("mainmeter", "set", "w", 1, "--grundpreis", "5,00")
-    gardens = y.run("garden", "list", json_out=True)["rows"][:12]
+    gardens = [g for g in y.run("garden", "list", json_out=True)["rows"] if g["Paechter"]][:12]
     y.today = "30.09.2025"
     for i, g in enumerate(gardens):
         y.run("meter", "add", "w", "--garten", g["GBez"].strip(), "--nummer", f"W{i + 1}", "--hauptzaehler", 1,
