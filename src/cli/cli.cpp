@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "bookkeeping/journal_export.h"
 
 #include "storage/schema.h"
 
@@ -90,6 +91,8 @@ void Context::printJson(const QJsonValue& value) {
     const QJsonDocument doc = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
     out(QString::fromUtf8(doc.toJson(QJsonDocument::Indented)).trimmed());
 }
+
+QString jsonMoney(Money m) { return bookkeeping::ledgerAmount(m); }
 
 void Context::printRows(const QJsonArray& rows, const QJsonObject& extra) {
     QJsonObject o = extra;

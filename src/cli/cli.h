@@ -7,6 +7,7 @@
 #include "cli/console_interaction.h"
 #include "common/association_paths.h"
 #include "common/clock.h"
+#include "common/money.h"
 #include "common/protocol_log.h"
 #include "storage/app_context.h"
 #include "storage/database.h"
@@ -122,6 +123,10 @@ const QStringList& orderWords();
 int orderIndex(const ArgParser& parser, const QString& usage);
 
 int run(const QStringList& arguments);
+
+// An amount in JSON output, the same in every command: a decimal point, two decimals, up to four
+// where the amount holds parts of a cent (unit prices): "1234.56", "-5.00", "0.4167".
+QString jsonMoney(Money m);
 
 // Commands that draw pages (PDF files) need fonts and so a QGuiApplication, which main() makes
 // instead of a QCoreApplication when the arguments name such a command.

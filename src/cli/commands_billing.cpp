@@ -129,7 +129,7 @@ int feesSet(Context& ctx, const QStringList& args) {
 
 QJsonObject itemJson(storage::Database& db, ItemKind kind, const YearlyItem& i) {
     QJsonObject o{{"running", i.running},           {"nummer", i.Nummer},     {"bezeichnung", i.Bezeichnung},
-                  {"kurz", i.Kurzbezeichnung},       {"betrag", i.Betrag.toPlain()}};
+                  {"kurz", i.Kurzbezeichnung},       {"betrag", jsonMoney(i.Betrag)}};
     const auto posten = db.selectOne(QStringLiteral("SELECT p.PostenNr, e.KNr AS Einnahmen, a.KNr AS Ausgaben "
                                                     "FROM RECHNUNGSPOSTEN p LEFT JOIN KONTO e ON e.IKNr = p.Einnahmenkontonr "
                                                     "LEFT JOIN KONTO a ON a.IKNr = p.Ausgabenkontonr WHERE p.IPNr = ?"),
@@ -143,7 +143,7 @@ QJsonObject itemJson(storage::Database& db, ItemKind kind, const YearlyItem& i) 
         o.insert("kind", i.Beitragsart);
         QJsonArray steps;
         for (const FeeStep& s : stepsOf(db, i.nr))
-            steps.append(QJsonObject{{"bezeichnung", s.Bezeichnung}, {"betrag", s.Betrag.toPlain()}});
+            steps.append(QJsonObject{{"bezeichnung", s.Bezeichnung}, {"betrag", jsonMoney(s.Betrag)}});
         if (!steps.isEmpty()) o.insert("steps", steps);
     }
     return o;

@@ -20,7 +20,6 @@ namespace {
 using namespace plvx::bookkeeping;
 
 // Money in JSON: an exact decimal text with a point.
-QString jsonMoney(Money m) { return ledgerAmount(m); }
 
 int yearOf(const ArgParser& parser, const QString& usage) {
     bool ok = false;

@@ -70,16 +70,6 @@ std::optional<MainMeterData> mainMeterNamed(Context& ctx, MeterKind kind, const 
     return m;
 }
 
-// Money in JSON: an exact decimal text with a point and all four decimals.
-QString moneyJson(Money m) {
-    const std::int64_t u = m.units();
-    const std::int64_t a = u < 0 ? -u : u;
-    return QStringLiteral("%1%2.%3")
-        .arg(u < 0 ? QStringLiteral("-") : QString())
-        .arg(a / Money::kScale)
-        .arg(a % Money::kScale, 4, 10, QChar(u'0'));
-}
-
 void printProtocol(Context& ctx, bool ok) {
     for (const QString& line : storage::RunProtocol(ctx.db()).lines()) (ok ? ctx.out(line) : ctx.err(line));
 }
@@ -118,14 +108,14 @@ QJsonObject meterJson(storage::Database& db, MeterKind kind, const MeterData& m)
                        {"ZNr", m.ZNr},
                        {"ZBez", m.ZBez},
                        {"GNr", m.GNr},
-                       {"Guthaben", moneyJson(m.Guthaben)},
+                       {"Guthaben", jsonMoney(m.Guthaben)},
                        {"VPreis", m.VPreis},
                        {"HZNr", m.HZNr},
                        {"HZBez", main ? main->HZBez : QString()},
                        {"TextInd1", m.TextInd1},
-                       {"BetragInd1", moneyJson(m.BetragInd1)},
+                       {"BetragInd1", jsonMoney(m.BetragInd1)},
                        {"TextInd2", m.TextInd2},
-                       {"BetragInd2", moneyJson(m.BetragInd2)}};
+                       {"BetragInd2", jsonMoney(m.BetragInd2)}};
 }
 
 int meterListCommand(Context& ctx, const QStringList& args) {
@@ -233,14 +223,14 @@ int mainMeterListCommand(Context& ctx, const QStringList& args) {
             list.append(QJsonObject{{"IHZNr", m.IHZNr},
                                     {"HZNr", m.HZNr},
                                     {"HZBez", m.HZBez},
-                                    {"Grundpreis", moneyJson(m.Grundpreis)},
+                                    {"Grundpreis", jsonMoney(m.Grundpreis)},
                                     {"Hauptverbrauch", m.Hauptverbrauch},
                                     {"Summenverbrauch", m.Summenverbrauch},
                                     {"Schwund", m.Schwund},
                                     {"Anzahl_Zaehler", m.Anzahl_Zaehler},
                                     {"VorausProzent", m.VorausProzent},
-                                    {"VorausPauschale", moneyJson(m.VorausPauschale)},
-                                    {"SchwundPauschale", moneyJson(m.SchwundPauschale)}});
+                                    {"VorausPauschale", jsonMoney(m.VorausPauschale)},
+                                    {"SchwundPauschale", jsonMoney(m.SchwundPauschale)}});
         ctx.printRows(list);
         return kOk;
     }
@@ -479,21 +469,21 @@ int settlementListCommand(Context& ctx, const QStringList& args) {
                                     {"Schwund", r.Schwund},
                                     {"Anteil_Sch", r.Anteil_Sch},
                                     {"VerbrSumme", r.VerbrSumme},
-                                    {k.basicFeeField, moneyJson(r.Grund)},
-                                    {k.unitPriceField, moneyJson(r.Preis)},
-                                    {"NVerbrBetrag", moneyJson(r.NVerbrBetrag)},
-                                    {"NettoBetrag", moneyJson(r.NettoBetrag)},
+                                    {k.basicFeeField, jsonMoney(r.Grund)},
+                                    {k.unitPriceField, jsonMoney(r.Preis)},
+                                    {"NVerbrBetrag", jsonMoney(r.NVerbrBetrag)},
+                                    {"NettoBetrag", jsonMoney(r.NettoBetrag)},
                                     {"ProzentS", r.ProzentS},
-                                    {"AnteilSteuer", moneyJson(r.AnteilSteuer)},
-                                    {"BruttoBetrag", moneyJson(r.BruttoBetrag)},
-                                    {"Voraus", moneyJson(r.Voraus)},
-                                    {"Guthaben", moneyJson(r.Guthaben)},
-                                    {"Schwundpauschale", moneyJson(r.Schwundpauschale)},
+                                    {"AnteilSteuer", jsonMoney(r.AnteilSteuer)},
+                                    {"BruttoBetrag", jsonMoney(r.BruttoBetrag)},
+                                    {"Voraus", jsonMoney(r.Voraus)},
+                                    {"Guthaben", jsonMoney(r.Guthaben)},
+                                    {"Schwundpauschale", jsonMoney(r.Schwundpauschale)},
                                     {"TextInd1", r.TextInd1},
-                                    {"BetragInd1", moneyJson(r.BetragInd1)},
+                                    {"BetragInd1", jsonMoney(r.BetragInd1)},
                                     {"TextInd2", r.TextInd2},
-                                    {"BetragInd2", moneyJson(r.BetragInd2)},
-                                    {"RBetrag", moneyJson(r.RBetrag)}});
+                                    {"BetragInd2", jsonMoney(r.BetragInd2)},
+                                    {"RBetrag", jsonMoney(r.RBetrag)}});
         ctx.printRows(list);
         return kOk;
     }

@@ -25,7 +25,6 @@ namespace {
 
 using namespace plvx::bookkeeping;
 
-QString jsonMoney(Money m) { return ledgerAmount(m); }
 
 storage::ProgramStatus statusOf(Context& ctx) {
     const auto status = storage::readProgramStatus(ctx.db());

@@ -20,7 +20,6 @@ namespace {
 using namespace plvx::masterdata;
 
 // Money in JSON: an exact decimal text with a point.
-QString jsonMoney(Money m) { return m.toPlain().replace(u',', u'.'); }
 
 // --- garden add / list / delete --------------------------------------------------------
 

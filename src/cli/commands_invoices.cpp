@@ -59,7 +59,7 @@ int invoicesList(Context& ctx, const QStringList& args) {
         QJsonArray rows;
         for (const InvoiceSummary& i : list)
             rows.append(QJsonObject{{"Rechnungsnr", i.Rechnungsnr}, {"PNr", i.PNr}, {"Name", i.Name}, {"Vorname", i.Vorname},
-                                    {"Rechnungsbetrag", i.Rechnungsbetrag.toPlain()}, {"Restbetrag", i.Restbetrag.toPlain()},
+                                    {"Rechnungsbetrag", jsonMoney(i.Rechnungsbetrag)}, {"Restbetrag", jsonMoney(i.Restbetrag)},
                                     {"Sollstellung", i.Sollstellung}, {"Zahlungsart", i.Zahlungsartschluessel}});
         ctx.printRows(rows, QJsonObject{{"year", year}});
         return kOk;
@@ -96,13 +96,13 @@ int invoicesShow(Context& ctx, const QStringList& args) {
             const QString name = row->columnName(i);
             const auto* field = storage::tableDef(QStringLiteral("JAHRESRECHNUNG")).field(name);
             header.insert(name, field && field->type == storage::FieldType::Money
-                                    ? QJsonValue(row->money(name).toPlain())
+                                    ? QJsonValue(jsonMoney(row->money(name)))
                                     : row->value(i).toJsonValue());
         }
         QJsonArray details;
         for (const InvoiceLine& l : lines)
             details.append(QJsonObject{{"Kennzeichen", l.Kennzeichen}, {"PostenNr", l.PostenNr}, {"Bezeichnung", l.Bezeichnung},
-                                       {"Betrag", l.Betrag.toPlain()}});
+                                       {"Betrag", jsonMoney(l.Betrag)}});
         ctx.printJson(QJsonObject{{"JAHRESRECHNUNG", header}, {"RECHNUNGSDETAIL", details}});
         return kOk;
     }

@@ -73,12 +73,12 @@ int paymentListCommand(Context& ctx, const QStringList& args) {
                                         {"Art", p.ResString},
                                         {"Datum", p.Datum},
                                         {"Text", p.Text},
-                                        {"Betrag", ledgerAmount(p.Betrag)}});
+                                        {"Betrag", jsonMoney(p.Betrag)}});
         rows.append(QJsonObject{{"Rechnungsnr", QString::number(i.Rechnungsnr)},
                                 {"Rechnungsjahr", i.Rechnungsjahr},
                                 {"Bezeichnung", i.Bezeichnung},
-                                {"Rechnungsbetrag", ledgerAmount(i.Rechnungsbetrag)},
-                                {"Restbetrag", ledgerAmount(i.Restbetrag)},
+                                {"Rechnungsbetrag", jsonMoney(i.Rechnungsbetrag)},
+                                {"Restbetrag", jsonMoney(i.Restbetrag)},
                                 {"Zahlungsdatum", i.Zahlungsdatum},
                                 {"Zahlungen", payments}});
         if (!ctx.options().json) {

@@ -154,7 +154,7 @@ int sepaShowCommand(Context& ctx, const QStringList& args) {
     QJsonArray rows;
     for (const SepaTransaction& t : list->rows) {
         QJsonObject row{{"PaymentID", t.PaymentID}, {"PNr", t.PNr},       {"NameZahler", t.NameZahler},
-                        {"Betrag", bookkeeping::ledgerAmount(t.InstructedAmount)},
+                        {"Betrag", jsonMoney(t.InstructedAmount)},
                         {"IBAN", t.IBAN},           {"BIC", t.BIC},       {"Verwendungszweck", t.RemittanceInfo}};
         if (list->kind == SepaKind::DirectDebit) {
             row.insert(QStringLiteral("MandatID"), t.MandatID);

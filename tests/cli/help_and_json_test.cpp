@@ -83,10 +83,28 @@ TEST(CliHelp, ListsEveryCommandSpeltOutAndExplainsEachWithAnExample) {
     EXPECT_EQ(runCli(dir.startDir(), {"help", "gardening"}).exitCode, 2);
 }
 
+// Amounts in JSON read the same in every command: a decimal point and two decimals (four for
+// parts of a cent), never the German display form "1.234,56" nor padded "15.4700".
+void expectMachineAmounts(const QJsonValue& v) {
+    static const QRegularExpression german(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*,\\d{2}$"));
+    static const QRegularExpression padded(QStringLiteral("^-?\\d+\\.\\d{2}\\d*0$"));
+    if (v.isObject()) {
+        for (const QJsonValue& x : v.toObject()) expectMachineAmounts(x);
+    } else if (v.isArray()) {
+        for (const QJsonValue& x : v.toArray()) expectMachineAmounts(x);
+    } else if (v.isString()) {
+        EXPECT_FALSE(german.match(v.toString()).hasMatch()) << v.toString().toStdString();
+        EXPECT_FALSE(padded.match(v.toString()).hasMatch()) << v.toString().toStdString();
+    }
+}
+
 TEST(CliJson, EveryListIsAnObjectWithItsRowsAndTheirCount) {
     test::TempStartDir dir{QString()};
     const QStringList base{"--today", "01.03.2026", "--verein", "Demo"};
     Result r = runCli(dir.startDir(), base + QStringList{"--yes", "demo", "--members", "6", "--seed", "3"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // Invoices give the lists amounts to show.
+    r = runCli(dir.startDir(), base + QStringList{"--yes", "invoices", "create", "--date", "01.03.2026"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 
     // Arguments a list needs beyond --json; a list of one record's rows (reading list) is called
@@ -108,6 +126,7 @@ TEST(CliJson, EveryListIsAnObjectWithItsRowsAndTheirCount) {
         const QJsonObject o = doc.object();
         ASSERT_TRUE(o.value("rows").isArray());
         EXPECT_EQ(o.value("count").toInt(-1), o.value("rows").toArray().size());
+        expectMachineAmounts(o);
         ++lists;
     }
     EXPECT_GE(lists, 7);
