@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     QString typed = input;
     ScriptedInteraction ui;
-    if (checkDate(typed, ui)) fuzz::require(parseDate(typed).has_value(), "an accepted date parses", input);
+    // An empty field is allowed; anything else accepted must be a date.
+    if (checkDate(typed, ui) && !typed.isEmpty()) fuzz::require(parseDate(typed).has_value(), "an accepted date parses", input);
     return 0;
 }
