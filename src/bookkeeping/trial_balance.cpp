@@ -17,45 +17,32 @@ namespace {
 
 const QString kFailed = QStringLiteral("Fehler bei der Erstellung der Summen- und Saldenliste");
 
-// Turnover of every account over the year up to the date and over the month up to the date.
-// Each posted booking gives three legs: the account on its side, the counter account on the
-// other side, and the tax account on the tax side. Under method b the side that carried the
-// tax part (Steuertyp) holds the net amount, as the posting rule wrote it.
-const QString kTurnoverSql = QStringLiteral(R"(
-WITH b AS (
-  SELECT Konto, Gegenkonto, Buchungstyp, Betrag, Datumfeld,
-         COALESCE(Steuerkonto, 0) AS tk, COALESCE(Steuerbetrag, 0) AS tb, Steuertyp
-  FROM BUCHUNG
-  WHERE Gebucht = 1 AND Datumfeld >= ?1 AND Datumfeld <= ?2
-),
-legs(iknr, side, amount, d) AS (
-  SELECT Konto, Buchungstyp,
-         Betrag - CASE WHEN ?4 = 1 AND tk <> 0 AND Steuertyp = Buchungstyp THEN tb ELSE 0 END, Datumfeld
-  FROM b
-  UNION ALL
-  SELECT Gegenkonto, CASE WHEN Buchungstyp = 's' THEN 'h' ELSE 's' END,
-         Betrag - CASE WHEN ?4 = 1 AND tk <> 0 AND Steuertyp <> Buchungstyp THEN tb ELSE 0 END, Datumfeld
-  FROM b
-  UNION ALL
-  SELECT tk, Steuertyp, tb, Datumfeld FROM b WHERE tk <> 0
-)
-SELECT iknr,
-       SUM(CASE WHEN side = 's' THEN amount ELSE 0 END) AS soll,
-       SUM(CASE WHEN side = 'h' THEN amount ELSE 0 END) AS haben,
-       SUM(CASE WHEN side = 's' AND d >= ?3 THEN amount ELSE 0 END) AS msoll,
-       SUM(CASE WHEN side = 'h' AND d >= ?3 THEN amount ELSE 0 END) AS mhaben
-FROM legs GROUP BY iknr)");
-
-// The last opening-balance booking of each account up to the date: set ("EB-Wert") or reset
-// ("EB-Wert zurücksetzen").
-const QString kOpeningSql = QStringLiteral(R"(
-SELECT Konto AS iknr,
-       MAX(CASE WHEN Belegnr = 'EB-Wert' AND Text = 'EB-Wert' THEN BNr END) AS setBNr,
-       MAX(CASE WHEN Text = 'EB-Wert zurücksetzen' THEN BNr END) AS resetBNr
+// The posted bookings from the first of the year to the date, every column a number, in booking
+// order: one pass over them gives each account's turnover (see addLegs) and its opening-balance
+// marks. Summing in the program instead of a GROUP BY over three legs per booking spares SQLite
+// the sort of every leg; the scan is the whole cost.
+const QString kBookingsSql = QStringLiteral(R"(
+SELECT Konto, Gegenkonto, Betrag, COALESCE(Steuerkonto, 0) AS tk, COALESCE(Steuerbetrag, 0) AS tb,
+       (Buchungstyp = 's')
+       | ((Datumfeld >= ?3) << 1)
+       | (COALESCE(Steuertyp = Buchungstyp, 0) << 2)
+       | (CASE Steuertyp WHEN 's' THEN 8 WHEN 'h' THEN 16 ELSE 0 END)
+       | (COALESCE(Belegnr = 'EB-Wert' AND Text = 'EB-Wert', 0) << 5)
+       | (COALESCE(Text = 'EB-Wert zurücksetzen', 0) << 6) AS flags
 FROM BUCHUNG
 WHERE Gebucht = 1 AND Datumfeld >= ?1 AND Datumfeld <= ?2
-  AND (Belegnr = 'EB-Wert' OR Text = 'EB-Wert zurücksetzen')
-GROUP BY Konto)");
+ORDER BY BNr)");
+
+// The bits of `flags`.
+enum : qint64 {
+    kDebit = 1,          // the account's side is debit
+    kInMonth = 2,        // dated in the reference month
+    kTaxOnOwnSide = 4,   // the tax part was split off the account's side
+    kTaxDebit = 8,       // tax side debit
+    kTaxCredit = 16,     // tax side credit
+    kOpeningSet = 32,    // "EB-Wert"
+    kOpeningReset = 64,  // "EB-Wert zurücksetzen"
+};
 
 struct Turnover {
     Money soll, haben, monthSoll, monthHaben;
@@ -117,22 +104,38 @@ bool TrialBalance::create(const QDate& date) {
         const auto control = closingControlOf(db, year);
         const bool net = !(control && control->Abschlusstyp == QLatin1String("e"));
 
+        // Each posted booking gives three legs: the account on its side, the counter account on
+        // the other side, and the tax account on the tax side. Under method b the side that
+        // carried the tax part (Steuertyp) holds the net amount, as the posting rule wrote it.
         QHash<int, Turnover> turnover;
-        for (const storage::Row& r : db.select(kTurnoverSql, {iso(first), iso(date), iso(monthFirst), net ? 1 : 0}))
-            turnover.insert(r.toInt("iknr"), {r.money("soll"), r.money("haben"), r.money("msoll"), r.money("mhaben")});
-
+        auto add = [&](int iknr, bool debit, Money amount, bool inMonth) {
+            Turnover& t = turnover[iknr];
+            (debit ? t.soll : t.haben) += amount;
+            if (inMonth) (debit ? t.monthSoll : t.monthHaben) += amount;
+        };
+        // The last opening-balance booking of each account up to the date: set ("EB-Wert") or
+        // reset ("EB-Wert zurücksetzen").
         struct OpeningMark {
             bool booked = false;
             bool inMonth = false;
         };
         QHash<int, OpeningMark> opening;
-        for (const storage::Row& r : db.select(kOpeningSql, {iso(first), iso(date)})) {
-            const qint64 set = r.isNull("setBNr") ? -1 : r.integer("setBNr");
-            const qint64 reset = r.isNull("resetBNr") ? -1 : r.integer("resetBNr");
-            if (set < 0 || set < reset) continue;
-            const QString day =
-                db.scalar(QStringLiteral("SELECT Datumfeld FROM BUCHUNG WHERE BNr = ?"), {set}).toString();
-            opening.insert(r.toInt("iknr"), {true, day >= iso(monthFirst)});
+        storage::Statement scan = db.prepare(kBookingsSql);
+        scan.bindAll({iso(first), iso(date), iso(monthFirst)});
+        while (scan.next()) {
+            const int konto = scan.column(0).toInt();
+            const Money betrag = Money::fromUnits(scan.column(2).toLongLong());
+            const int tk = scan.column(3).toInt();
+            const Money tb = Money::fromUnits(scan.column(4).toLongLong());
+            const qint64 flags = scan.column(5).toLongLong();
+            const bool debit = flags & kDebit, inMonth = flags & kInMonth, ownSide = flags & kTaxOnOwnSide;
+            const bool taxed = tk != 0 && (flags & (kTaxDebit | kTaxCredit));
+            const bool split = net && taxed;
+            add(konto, debit, split && ownSide ? betrag - tb : betrag, inMonth);
+            add(scan.column(1).toInt(), !debit, split && !ownSide ? betrag - tb : betrag, inMonth);
+            if (taxed) add(tk, flags & kTaxDebit, tb, inMonth);
+            if (flags & kOpeningSet) opening[konto] = {true, inMonth};
+            else if (flags & kOpeningReset) opening[konto] = {false, false};
         }
 
         const auto accounts = db.select(
