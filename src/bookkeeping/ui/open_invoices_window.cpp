@@ -6,11 +6,11 @@
 #include "bookkeeping/reminder_file.h"
 #include "bookkeeping/ui/reminder_order_dialog.h"
 #include "common/interaction.h"
+#include "lists/ui/control_file_dialog.h"
 #include "widgets/button_row.h"
 #include "widgets/query_model.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,15 +25,8 @@ TFBuchOffeneJR::TFBuchOffeneJR(AppContext& app, QWidget* parent)
     setObjectName(QStringLiteral("TFBuchOffeneJR"));
     setWindowTitle(QStringLiteral("Offene Jahresrechnungen"));
     resize(820, 560);
-    chooseFile = [this] {
-        QFileDialog dialog(this, QStringLiteral("Steuerdatei für Serienbriefe speichern in"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("txt"));
-        dialog.selectFile(QStringLiteral("serienbrief.txt"));
-        dialog.setNameFilter(QStringLiteral("Textdateien (*.txt)"));
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                      : QString();
-    };
+    // The address export's save dialog, as every control file has it.
+    chooseFile = [this] { return lists::ui::askControlFile(this); };
     year_ = yearChoice(this, app, true);
     using K = ui::Column::Kind;
     model_ = new ui::QueryModel(app.db, openInvoicesQuery(), {QString::number(year())},
