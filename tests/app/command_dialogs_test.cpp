@@ -10,6 +10,7 @@
 #include "support/test_support.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -145,6 +146,18 @@ TEST_F(CommandDialogsTest, ClosingDialogsSetTheClosingCaptions) {
     EXPECT_EQ(fromChart, QStringLiteral("Vermögensübersicht"));
     // Afterwards the window shows the stored method of the open year again.
     EXPECT_EQ(caption("Kassenbericht / EÜR"), QStringLiteral("GuV"));
+}
+
+TEST_F(CommandDialogsTest, ClosingCommandsMoveTheOpenYearAndItsLabel) {
+    EXPECT_EQ(w->bookkeepingYearLabel()->text(), QStringLiteral("2022"));
+    run("Jahr abschließen");
+    EXPECT_EQ(a.ui.texts("information"), QStringList{"Der Jahresabschluss ist erst nach Ablauf des Kalenderjahres möglich!"});
+    a.ui.answerOkCancel(true);
+    run("Vorjahr öffnen");
+    EXPECT_EQ(w->bookkeepingYearLabel()->text(), QStringLiteral("2021"));
+    run("Vorjahr öffnen");
+    EXPECT_EQ(a.ui.texts("information").last(), QStringLiteral("Der Jahresabschluss ist bereits zurückgenommen!"));
+    EXPECT_TRUE(a.ui.allAnswersUsed());
 }
 
 TEST_F(CommandDialogsTest, AssociationNameIsReadAgainAfterVerein) {
