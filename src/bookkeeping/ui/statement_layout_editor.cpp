@@ -17,6 +17,7 @@
 #include <QBrush>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QItemSelectionModel>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -235,7 +236,12 @@ void StatementLayoutEditor::refreshAssignments() {
     filtered_ = filtered_ && line.has_value();
     lineAssignments_->setParams({year_, line.value_or(-1)});
     allAssignments_->refresh();
-    assignments_->setModel(filtered_ ? lineAssignments_ : allAssignments_);
+    ui::QueryModel* shown = filtered_ ? lineAssignments_ : allAssignments_;
+    if (assignments_->model() != shown) {
+        QItemSelectionModel* previous = assignments_->selectionModel();
+        assignments_->setModel(shown);
+        delete previous;  // the view does not own the selection model it made for the last model
+    }
     filter_->setText(filtered_ ? QStringLiteral("Filter Aus") : QStringLiteral("Filter An"));
     accountModel_->refresh();
 }
