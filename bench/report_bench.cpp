@@ -12,7 +12,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include "bench_app.h"
+
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -23,17 +24,8 @@ namespace {
 
 constexpr int kPersons = 2000;
 
-void ensureGuiApplication() {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "plvx-bench";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-}
-
 void BM_AddressListPdf(benchmark::State& state) {
-    ensureGuiApplication();
+    bench::ensureApplication();
     QTemporaryDir dir;
     const AssociationPaths paths{dir.path(), QStringLiteral("Verein")};
     FixedClock clock(QDate(2026, 3, 1));

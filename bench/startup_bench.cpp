@@ -10,6 +10,8 @@
 #include "storage/association_setup.h"
 #include "storage/database.h"
 
+#include "bench_app.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -18,18 +20,8 @@ using namespace plvx;
 
 namespace {
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "plvx-bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 void BM_DesktopStartup(benchmark::State& state) {
-    application();
+    bench::ensureApplication();
     const int members = int(state.range(0));
     QTemporaryDir dir;
     const AssociationPaths paths{dir.path(), QStringLiteral("Verein")};
