@@ -1,7 +1,8 @@
 // The evaluations of a large year. The trial balance over a year of 200,000 postings (vouchers
 // generated through the posting rule) against `ledger -f JOURNAL bal` on the journal the
 // program exports for the same year, both timed in the same run: the counter "ratio" is
-// ledger's time over the trial balance's (the aim is at least 10); "first_s" is the year's first
+// ledger's time over the trial balance's (the aim is at least 10), "cpu_ratio" the same in CPU
+// time; "first_s" is the year's first
 // list, which also writes every booking's date value. The account sheets of every
 // account and a journal run over the same year at growing sizes show whether they stay linear
 // ("us_per_posting" should hold still as the year grows).
@@ -31,6 +32,7 @@
 #include <chrono>
 #include <memory>
 #include <random>
+#include <sys/resource.h>
 
 using namespace plvx;
 using namespace plvx::bookkeeping;
@@ -120,6 +122,14 @@ struct BookedYear {
     }
 };
 
+// CPU seconds of this process, or of its finished children: on a machine shared with builds the
+// wall-clock ratio swings with the load, the CPU ratio much less.
+double cpuSeconds(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -149,12 +159,15 @@ void BM_TrialBalanceAgainstLedger(benchmark::State& state) {
     const double first = secondsSince(firstStart);
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
+        const double cpuStart = cpuSeconds(RUSAGE_SELF);
         TrialBalance list(app);
         if (!list.create(QDate(kYear, 12, 31))) {
             state.SkipWithError("the trial balance failed");
             return;
         }
         const double ours = secondsSince(start);
+        const double oursCpu = cpuSeconds(RUSAGE_SELF) - cpuStart;
+        const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
 
         start = std::chrono::steady_clock::now();
         QProcess process;
@@ -164,9 +177,11 @@ void BM_TrialBalanceAgainstLedger(benchmark::State& state) {
             return;
         }
         const double theirs = secondsSince(start);
+        const double theirsCpu = cpuSeconds(RUSAGE_CHILDREN) - childrenBefore;
         state.SetIterationTime(ours);
         state.counters["ledger_s"] = theirs;
         state.counters["ratio"] = theirs / ours;
+        state.counters["cpu_ratio"] = theirsCpu / oursCpu;
         state.counters["first_s"] = first;
     }
     state.SetItemsProcessed(state.iterations() * n);
