@@ -54,6 +54,17 @@ bool checkDate(QString& text, Interaction& ui) {
     return false;
 }
 
+QString pastCenturyDate(const QString& text, const QDate& today) {
+    QString t = text.trimmed();
+    if (t.size() == 6 && !t.contains(u'.')) t = t.left(2) + u'.' + t.mid(2, 2) + u'.' + t.mid(4, 2);
+    static const QRegularExpression shortYear(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{2})$"));
+    const auto m = shortYear.match(t);
+    if (!m.hasMatch()) return text;
+    const auto date = parseDate(t);
+    if (!date || *date <= today || date->year() < 2000) return text;
+    return m.captured(1) + u'.' + m.captured(2) + QStringLiteral(".19") + m.captured(3);
+}
+
 int dayOfDate(const QString& dateText) {
     const auto d = parseDate(dateText);
     return d ? d->day() : 0;

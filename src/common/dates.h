@@ -19,6 +19,11 @@ std::optional<QDate> parseDate(const QString& text);
 // "dd.MM.yyyy".
 QString formatDate(const QDate& date);
 
+// A date that must not lie after `today` (birth, application, joining, signature): a two-digit
+// year that would put it after today is read as 19xx ("1.2.60" → "1.2.1960"). Any other text
+// comes back as it is, for checkDate to normalise or refuse.
+QString pastCenturyDate(const QString& text, const QDate& today);
+
 // The date check every date field runs when it is left. Normalises `text` in place and returns
 // true for an empty text or a valid date; otherwise shows
 // "'<text>'  ist kein gültiges Datum!" and returns false.

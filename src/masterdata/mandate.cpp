@@ -1,6 +1,7 @@
 #include "masterdata/mandate.h"
 
 #include "bank/account_checks.h"
+#include "bank/sepa_format.h"
 #include "common/clock.h"
 #include "common/dates.h"
 #include "common/interaction.h"
@@ -86,6 +87,13 @@ MandateData mandateFor(Database& db, const Clock& clock, int pnr, int year) {
         m.Vorname = person->text("Vorname");
     }
     m.MandatDatum = formatDate(clock.today());
+    // The association collects under its creditor identifier and name, as the direct debit
+    // that first uses the mandate writes them.
+    const auto verein = db.selectOne(QStringLiteral("SELECT GlaeubigerID, Kurzname FROM VEREIN ORDER BY rowid LIMIT 1"));
+    if (verein) {
+        m.CreditorID = verein->text("GlaeubigerID");
+        m.CreditorName = bank::bankName(verein->text("Kurzname"));
+    }
     return m;
 }
 

@@ -201,6 +201,7 @@ bool inFuture(const QString& text, const Clock& clock) {
 }  // namespace
 
 bool checkPastDate(QString& text, Interaction& ui, const Clock& clock) {
+    text = pastCenturyDate(text, clock.today());
     if (!checkDate(text, ui)) return false;
     if (inFuture(text, clock)) {
         ui.error(kFutureDate);
@@ -214,6 +215,7 @@ bool checkEintrittsdatum(QString& text, Interaction& ui, const Clock& clock) {
         ui.information(QStringLiteral("Bitte zuerst Eintrittsdatum erfassen."));
         return false;
     }
+    text = pastCenturyDate(text, clock.today());
     if (!checkDate(text, ui)) return false;
     if (inFuture(text, clock)) {
         ui.information(kFutureDate);

@@ -53,6 +53,7 @@ void EditState::follow(FieldBinder& binder) {
         if (!editing()) beginEdit();
     });
     binder.setCancelButton(abbrechen_);
+    binder.setConfirmButton(ok_);
 }
 
 bool EditState::mayClose(Interaction& ui) {

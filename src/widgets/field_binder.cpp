@@ -57,6 +57,13 @@ void FieldBinder::setCheck(const QString& field, Check check) { checks_[field] =
 
 void FieldBinder::setCancelButton(QAbstractButton* button) { cancel_ = button; }
 
+void FieldBinder::setConfirmButton(QAbstractButton* button) { confirm_ = button; }
+
+bool FieldBinder::clickedConfirm(QWidget* next, Qt::FocusReason reason) const {
+    // Tab onto the button still checks the field left (and the dialog's flow follows it).
+    return confirm_ && next == confirm_ && reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason;
+}
+
 QWidget* FieldBinder::widget(const QString& field) const {
     const auto it = widgets_.find(field);
     return it == widgets_.end() ? nullptr : it->second;
@@ -170,7 +177,8 @@ bool FieldBinder::eventFilter(QObject* watched, QEvent* event) {
     if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
         return QObject::eventFilter(watched, event);
     QWidget* next = QApplication::focusWidget();
-    if (!next || next->window() != w->window() || next == cancel_) return QObject::eventFilter(watched, event);
+    if (!next || next->window() != w->window() || next == cancel_ || clickedConfirm(next, reason))
+        return QObject::eventFilter(watched, event);
     // The check may show a message box; that must not happen in the middle of the focus change.
     QMetaObject::invokeMethod(
         this, [this, p = QPointer<QWidget>(w), reason] { checkAfterLeaving(p, reason); }, Qt::QueuedConnection);
@@ -180,8 +188,9 @@ bool FieldBinder::eventFilter(QObject* watched, QEvent* event) {
 void FieldBinder::checkAfterLeaving(QPointer<QWidget> w, Qt::FocusReason reason) {
     // The dialog may have closed meanwhile.
     if (!w || !w->isVisible() || !editable(w)) return;
-    // The user may have gone on to the cancel button meanwhile.
+    // The user may have gone on to the cancel or the confirming button meanwhile.
     if (cancel_ && QApplication::focusWidget() == cancel_) return;
+    if (clickedConfirm(QApplication::focusWidget(), reason)) return;
     if (!runCheck(w)) {
         returnFocus(w);
         return;

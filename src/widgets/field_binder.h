@@ -49,6 +49,10 @@ public:
     void setCheck(const QString& field, Check check);
     // Leaving a field towards this button skips the checks.
     void setCancelButton(QAbstractButton* button);
+    // Clicking the button that confirms the dialog (it runs checkAll()) leaves the check of the
+    // field left to that button, so that a refused value is reported once, not on leaving and
+    // again on the click. Tab onto it checks as usual.
+    void setConfirmButton(QAbstractButton* button);
 
     QStringList fields() const { return order_; }
     QWidget* widget(const QString& field) const;
@@ -78,6 +82,7 @@ protected:
 
 private:
     bool runCheck(QWidget* w);
+    bool clickedConfirm(QWidget* next, Qt::FocusReason reason) const;
     void checkAfterLeaving(QPointer<QWidget> w, Qt::FocusReason reason);
     void returnFocus(QWidget* w);
 
@@ -87,6 +92,7 @@ private:
     std::map<QString, QWidget*> widgets_;
     std::map<QString, Check> checks_;
     QPointer<QAbstractButton> cancel_;
+    QPointer<QAbstractButton> confirm_;
     bool loading_ = false;
     bool returning_ = false;
 };

@@ -15,6 +15,12 @@ std::optional<Money> MoneyEdit::money() const {
     return Money::parse(text().trimmed());
 }
 
+void widenFor(QLineEdit* edit, const QString& sample) {
+    // The frame and the text margins come on top of the text.
+    const QMargins m = edit->textMargins();
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(sample) + m.left() + m.right() + 16);
+}
+
 void MoneyEdit::setMoney(std::optional<Money> amount) {
     if (!amount) {
         clear();
@@ -51,7 +57,7 @@ void DateEdit::setDateText(const QString& text) {
 }
 
 bool DateEdit::check(Interaction& ui) {
-    QString t = text();
+    QString t = today_ ? pastCenturyDate(text(), today_()) : text();
     const bool ok = checkDate(t, ui);
     if (t != text()) setText(t);
     return ok;

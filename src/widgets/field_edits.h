@@ -5,6 +5,8 @@
 // check.
 
 #include <QLineEdit>
+#include <QDate>
+#include <functional>
 #include <optional>
 
 #include "common/money.h"
@@ -24,6 +26,11 @@ W* named(W* widget, const QString& field) {
 
 // A plain line edit for `field`.
 QLineEdit* fieldEdit(QWidget* parent, const QString& field);
+
+// Makes `edit` wide enough to show `sample` whole (an IBAN, a name): its minimum width.
+void widenFor(QLineEdit* edit, const QString& sample);
+// The longest IBAN as it is shown, in groups of four.
+inline const QString kLongestIban = QStringLiteral("MT84 MALT 0110 0001 2345 MTLC AST0 01S");
 
 class MoneyEdit : public QLineEdit {
     Q_OBJECT
@@ -47,10 +54,16 @@ public:
 
     // Takes "dd.MM.yyyy" or ISO "yyyy-MM-dd" (a catalogue date column) and shows dd.MM.yyyy.
     void setDateText(const QString& text);
+    // A date that must not lie in the future (birth, joining): a two-digit year that would put
+    // it after `today()` is read as 19xx before the check ("1.2.60" → 01.02.1960).
+    void setPastOnly(std::function<QDate()> today) { today_ = std::move(today); }
 
     // The date check of every date field (checkDate): normalises the text, or shows
     // "'<text>'  ist kein gültiges Datum!".
     bool check(Interaction& ui);
+
+private:
+    std::function<QDate()> today_;
 };
 
 }  // namespace plvx::ui

@@ -1,5 +1,6 @@
 // The bookkeeping dialogs driven as a user drives them: typing, Tab, clicks.
 #include "support/gui_app.h"
+#include "bookkeeping/opening_balances.h"
 #include "bookkeeping/posting_rule.h"
 #include "bookkeeping/ui/chart_window.h"
 #include "bookkeeping/ui/closing_control_dialog.h"
@@ -158,6 +159,47 @@ TEST_F(Dialogs, EBWerteSetsAnOpeningBalanceThroughItsDialog) {
     EXPECT_EQ(acc(1200).EBWert, eur("500,00"));
     EXPECT_EQ(acc(1200).EBWertKz, QStringLiteral("S"));
     EXPECT_TRUE(w.details()->text().contains(QStringLiteral("EB-Wert: 500,00 € S"))) << w.details()->text().toStdString();
+}
+
+// A wrong date is reported once, also when "OK" is clicked right after it; a date still missing
+// is asked for at "OK" and keeps the amount typed first.
+TEST_F(Dialogs, EBWertBuchenReportsADateOnceAndKeepsTheAmount) {
+    confirm("b");
+    open(1200);
+    OpeningBalances balances(app);
+    ASSERT_TRUE(balances.open());
+    auto shown = [&](TFEBWertBuchen& d) {
+        d.show();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    };
+    {
+        TFEBWertBuchen d(balances, acc(1200), a.ui, nullptr);
+        shown(d);
+        d.dateEdit()->setFocus();
+        QTest::keyClicks(d.dateEdit(), "31.02.2026");
+        QTest::mouseClick(d.okButton(), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(a.ui.texts("error"), QStringList{"'31.02.2026'  ist kein gültiges Datum!"});
+        EXPECT_TRUE(d.isVisible());
+    }
+    a.ui.clearRecord();
+    {
+        TFEBWertBuchen d(balances, acc(1200), a.ui, nullptr);
+        shown(d);
+        d.dateEdit()->setFocus();
+        QTest::mouseClick(d.amountEdit(), Qt::LeftButton);  // the amount first
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), d.amountEdit());
+        QTest::keyClicks(d.amountEdit(), "7,00");
+        QTest::mouseClick(d.okButton(), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(a.ui.texts("information"), QStringList{"Bitte Datum eingeben!"});
+        EXPECT_EQ(d.amountEdit()->text(), QStringLiteral("7,00"));
+        EXPECT_EQ(QApplication::focusWidget(), d.dateEdit());
+        EXPECT_TRUE(d.isVisible());
+    }
+    EXPECT_TRUE(acc(1200).EBWert.isZero());
 }
 
 TEST_F(Dialogs, KontenplanDeletesAfterTheQuestionAndRefusesAnAnnualInvoiceAccount) {

@@ -10,6 +10,7 @@
 #include "support/pdf_support.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -333,6 +334,117 @@ TEST_F(MemberDialogTest, MembersRemarksOfferAFreeGardenThenTheNextPerson) {
                                               {"confirmYesNo", kNextPerson}}));
     EXPECT_EQ(field("PERSON", "Text", "PNr = ?", {hugo}).toString(), "wartet");
     EXPECT_FALSE(db.inTransaction());
+}
+
+// The choice, the list and the count agree: on opening, after choosing, after "Anlegen".
+TEST_F(MemberDialogTest, TheChoiceTheListAndTheCountAgree) {
+    person("Adler", "Anna", "w", "a");
+    person("Bauer", "Bernd", "m", "a");
+    person("Huber", "Eva", "w");  // an applicant
+    auto d = open();
+    auto* box = child<QComboBox>(d.get(), "ComboBoxAuswahl");
+    auto* list = child<QTableView>(d.get(), "DBGridPerson");
+    auto* count = child<QLabel>(d.get(), "LabelAnzahl");
+    EXPECT_EQ(box->currentText(), "Alle Personen");
+    EXPECT_EQ(list->model()->rowCount(), 3);
+    EXPECT_EQ(count->text(), "Anzahl: 3");
+
+    box->setCurrentIndex(2);
+    Q_EMIT box->activated(2);
+    EXPECT_EQ(box->currentText(), "Aktive Mitglieder");
+    EXPECT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(count->text(), "Anzahl: 2");
+
+    click(d.get(), "butAnlegen");
+    EXPECT_EQ(box->currentText(), "Alle Personen");
+    EXPECT_EQ(list->model()->rowCount(), 4);  // the new one among them
+    click(d.get(), "butAbbrechen");
+    EXPECT_EQ(list->model()->rowCount(), 3);
+    EXPECT_EQ(count->text(), "Anzahl: 3");
+}
+
+// An applicant who joins leaves the applicant list: the list changes to all persons, shows
+// them selected and says so.
+TEST_F(MemberDialogTest, ASavedPersonStaysInSight) {
+    person("Adler", "Anna", "w");
+    const int eva = person("Huber", "Eva", "w");
+    auto d = open();
+    auto* box = child<QComboBox>(d.get(), "ComboBoxAuswahl");
+    const int applicants = box->findText("Bewerber");
+    box->setCurrentIndex(applicants);
+    Q_EMIT box->activated(applicants);
+    d->selectPerson(eva);
+    click(d.get(), "BtnEintreten");
+    type(d.get(), "Eintrittsdatum", "1.2.2026");
+    click(d.get(), "butOK");
+    EXPECT_EQ(d->currentPerson(), eva);
+    EXPECT_EQ(box->currentText(), "Alle Personen");
+    auto* list = child<QTableView>(d.get(), "DBGridPerson");
+    EXPECT_EQ(list->model()->index(list->currentIndex().row(), 0).data().toString(), "Huber");
+    auto* hint = child<QLabel>(d.get(), "LabelHinweis");
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(hint->text().contains("Huber, Eva")) << hint->text().toStdString();
+    EXPECT_TRUE(hint->text().contains("Bewerber"));
+
+    // Choosing again takes the hint away.
+    Q_EMIT box->activated(0);
+    EXPECT_FALSE(hint->isVisible());
+}
+
+// Dates that cannot lie ahead read a two-digit year that would as 19xx.
+TEST_F(MemberDialogTest, ATwoDigitBirthYearAheadIsTheLastCentury) {
+    const int eva = person("Huber", "Eva", "w");
+    auto d = open();
+    d->selectPerson(eva);
+    type(d.get(), "GebDat", "1.2.60");
+    tabOut(d.get(), "GebDat");
+    EXPECT_EQ(child<QLineEdit>(d.get(), "GebDat")->text(), "01.02.1960");
+    type(d.get(), "GebDat", "1.2.25");  // 2025 lies behind the clock's 1 March 2026
+    tabOut(d.get(), "GebDat");
+    EXPECT_EQ(child<QLineEdit>(d.get(), "GebDat")->text(), "01.02.2025");
+    EXPECT_TRUE(ui.shown().empty());
+    click(d.get(), "butOK");
+    EXPECT_EQ(field("PERSON", "GebDat", "PNr = ?", {eva}).toString(), "01.02.2025");
+}
+
+// The mandate dialog starts from the bank data typed on the page and clears nothing it did
+// not change; a new mandate carries the association's creditor identifier.
+TEST_F(MemberDialogTest, TheMandateDialogKeepsTheBankData) {
+    db.exec("UPDATE VEREIN SET GlaeubigerID = 'DE98ZZZ09999999999', Kurzname = 'KGV Sonnenschein'");
+    const int eva = person("Huber", "Eva", "w", "a");
+    auto d = open();
+    d->selectPerson(eva);
+    child<QTabWidget>(d.get(), "PageControl")->setCurrentIndex(2);
+    auto* payment = child<QComboBox>(d.get(), "Zahlungsartschluessel");
+    payment->setCurrentIndex(payment->findData("l"));
+    type(d.get(), "IBAN", "DE89370400440532013000");
+    type(d.get(), "BIC", "COBADEFFXXX");
+    type(d.get(), "Bankname", "Commerzbank");
+    int ibanWidth = 0;
+    QString ibanShown;
+    d->setMandateRunner([&](QDialog& m) {
+        auto* iban = m.findChild<QLineEdit*>("IBAN");
+        ibanShown = iban->text();
+        ibanWidth = iban->minimumWidth() - iban->fontMetrics().horizontalAdvance(iban->text());
+        auto* id = m.findChild<QLineEdit*>("MandatID");
+        id->setText("EVA-2026-1");
+        m.findChild<QPushButton*>("BitBtnOK")->click();
+        return m.result();
+    });
+    click(d.get(), "BtnMandat");
+    EXPECT_TRUE(ui.shown().empty());
+    EXPECT_EQ(ibanShown, "DE89370400440532013000");
+    EXPECT_GT(ibanWidth, 0);  // the whole IBAN fits
+    EXPECT_EQ(child<QLineEdit>(d.get(), "IBAN")->text(), "DE89370400440532013000");
+    EXPECT_EQ(child<QLineEdit>(d.get(), "BIC")->text(), "COBADEFFXXX");
+    EXPECT_EQ(child<QLineEdit>(d.get(), "Bankname")->text(), "Commerzbank");
+    EXPECT_EQ(child<QLineEdit>(d.get(), "MandatID")->text(), "EVA-2026-1");
+    click(d.get(), "butOK");
+    EXPECT_EQ(field("MANDAT", "IBAN", "PNr = ?", {eva}).toString(), "DE89370400440532013000");
+    EXPECT_EQ(field("MANDAT", "Bankname", "PNr = ?", {eva}).toString(), "Commerzbank");
+    EXPECT_EQ(field("MANDAT", "CreditorID", "PNr = ?", {eva}).toString(), "DE98ZZZ09999999999");
+    EXPECT_FALSE(field("MANDAT", "CreditorName", "PNr = ?", {eva}).toString().isEmpty());
+    EXPECT_EQ(field("PERSON", "Zahlungsartschluessel", "PNr = ?", {eva}).toString(), "l");
 }
 
 }  // namespace

@@ -41,8 +41,11 @@ TFEBWertBuchen::TFEBWertBuchen(OpeningBalances& balances, const Account& account
     binder_ = new ui::FieldBinder(this, ui);
     binder_->bind({QStringLiteral("Datum"), QStringLiteral("Betrag")});
     binder_->setCancelButton(buttons.cancel);
+    binder_->setConfirmButton(ok_);
     binder_->setCheck(QStringLiteral("Datum"), [this](QVariant& v) {
         QString d = v.toString();
+        // The amount may be typed before the date: a date still missing is asked for at "OK".
+        if (d.trimmed().isEmpty() && !confirming_) return true;
         const bool ok = balances_.leaveSetDate(d);
         v = d;
         return ok;
@@ -64,7 +67,10 @@ TFEBWertBuchen::TFEBWertBuchen(OpeningBalances& balances, const Account& account
 }
 
 void TFEBWertBuchen::accept() {
-    if (!binder_->checkAll()) return;
+    confirming_ = true;
+    const bool checked = binder_->checkAll();
+    confirming_ = false;
+    if (!checked) return;
     if (balances_.set(account_.IKNr, date_->text(), amount_->text(), soll_->isChecked() ? kSoll : kHaben))
         QDialog::accept();
     else

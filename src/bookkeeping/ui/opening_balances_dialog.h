@@ -45,6 +45,7 @@ private:
     QRadioButton* soll_;
     QRadioButton* haben_;
     QPushButton* ok_;
+    bool confirming_ = false;  // "OK" is checking the fields
 };
 
 class TFEBWertZuruecksetzen : public QDialog {

@@ -2,6 +2,7 @@
 
 #include "widgets/kit.h"
 #include "bank/account_checks.h"
+#include "common/clock.h"
 #include "common/interaction.h"
 #include "masterdata/persons.h"
 #include "storage/row_writer.h"
@@ -39,8 +40,11 @@ TFStammMitgliedMandat::TFStammMitgliedMandat(AppContext& app, int pnr, int year,
     bank->addRow(QStringLiteral("Mandat-ID"), ui::fieldEdit(bankFields_, QStringLiteral("MandatID")));
     auto* signedOn = new ui::DateEdit(bankFields_);
     signedOn->setObjectName(QStringLiteral("MandatDatum"));
+    signedOn->setPastOnly([this] { return app_.clock.today(); });
     bank->addRow(QStringLiteral("Unterschrieben am "), signedOn);
-    bank->addRow(QStringLiteral("IBAN"), ui::fieldEdit(bankFields_, QStringLiteral("IBAN")));
+    QLineEdit* iban = ui::fieldEdit(bankFields_, QStringLiteral("IBAN"));
+    ui::widenFor(iban, ui::kLongestIban);
+    bank->addRow(QStringLiteral("IBAN"), iban);
     bank->addRow(QStringLiteral("BIC"), ui::fieldEdit(bankFields_, QStringLiteral("BIC")));
     bank->addRow(QStringLiteral("Name der Bank"), ui::fieldEdit(bankFields_, QStringLiteral("Bankname")));
 
@@ -106,6 +110,19 @@ TFStammMitgliedMandat::TFStammMitgliedMandat(AppContext& app, int pnr, int year,
     layout->addWidget(bankFields_);
     layout->addLayout(buttons.layout);
 }
+
+void TFStammMitgliedMandat::startFrom(const QVariantMap& shown) {
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        if (!binder_->fields().contains(it.key())) continue;
+        if (it.key() == u"MandatDatum" && it.value().toString().trimmed().isEmpty()) continue;
+        if (binder_->value(it.key()).toString() == it.value().toString()) continue;
+        binder_->setValue(it.key(), it.value());
+        changed_ = true;
+    }
+    showPaymentFields();
+}
+
+QVariant TFStammMitgliedMandat::value(const QString& field) const { return binder_->value(field); }
 
 void TFStammMitgliedMandat::showPaymentFields() {
     const QString method = binder_->value(QStringLiteral("Zahlungsartschluessel")).toString();

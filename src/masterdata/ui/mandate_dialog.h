@@ -5,6 +5,7 @@
 #include "storage/app_context.h"
 
 #include <QDialog>
+#include <QVariantMap>
 
 namespace plvx::ui {
 class FieldBinder;
@@ -16,6 +17,13 @@ class TFStammMitgliedMandat : public QDialog {
     Q_OBJECT
 public:
     TFStammMitgliedMandat(AppContext& app, int pnr, int year, QWidget* parent = nullptr);
+
+    // Starts from what the member dialog's bank page shows (payment method, reference,
+    // signature date, IBAN, BIC, bank name), typed there but not yet saved; an empty signature
+    // date keeps the preset. What differs from the stored mandate counts as changed.
+    void startFrom(const QVariantMap& shown);
+    // A field's value as the dialog holds it.
+    QVariant value(const QString& field) const;
 
 private:
     void showPaymentFields();

@@ -87,6 +87,11 @@ TFStammMitgliedPflegen::TFStammMitgliedPflegen(AppContext& app, QWidget* parent)
     for (Selection s : allSelections()) selection_->addItem(selectionLabel(s));
     count_ = new QLabel(this);
     count_->setObjectName(QStringLiteral("LabelAnzahl"));
+    // Says why the choice changed by itself (a saved person the old choice does not hold).
+    hint_ = new QLabel(this);
+    hint_->setObjectName(QStringLiteral("LabelHinweis"));
+    hint_->setWordWrap(true);
+    hint_->hide();
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("EditSuche"));
     model_ = new ui::QueryModel(app.db, personListQuery(Selection::AllePersonen), {},
@@ -161,6 +166,7 @@ TFStammMitgliedPflegen::TFStammMitgliedPflegen(AppContext& app, QWidget* parent)
     listHead->addWidget(count_);
     auto* left = new QVBoxLayout;
     left->addLayout(listHead);
+    left->addWidget(hint_);
     left->addWidget(search_);
     left->addWidget(view_, 1);
     left->addWidget(notice);
@@ -171,8 +177,8 @@ TFStammMitgliedPflegen::TFStammMitgliedPflegen(AppContext& app, QWidget* parent)
     layout->addLayout(top, 1);
     layout->addLayout(state_->buttonLayout());
 
-    // All persons, while the box shows its third entry.
-    selection_->setCurrentIndex(2);
+    // All persons, and the box says so: the choice, the list and the count agree.
+    selection_->setCurrentIndex(0);
     count_->setText(QStringLiteral("Anzahl: ") + QString::number(countPersons(app.db, Selection::AllePersonen)));
     showPerson(model_->rowCount() > 0 ? model_->rowAt(0).toInt(QStringLiteral("PNr")) : 0);
 }
@@ -322,7 +328,9 @@ QWidget* TFStammMitgliedPflegen::buildBankPage() {
     accountFields_ = new QWidget(page);
     auto* account = new QFormLayout(accountFields_);
     account->setContentsMargins(0, 0, 0, 0);
-    account->addRow(QStringLiteral("IBAN"), ui::fieldEdit(accountFields_, QStringLiteral("IBAN")));
+    QLineEdit* iban = ui::fieldEdit(accountFields_, QStringLiteral("IBAN"));
+    ui::widenFor(iban, ui::kLongestIban);
+    account->addRow(QStringLiteral("IBAN"), iban);
     account->addRow(QStringLiteral("BIC"), ui::fieldEdit(accountFields_, QStringLiteral("BIC")));
     account->addRow(QStringLiteral("Bankname"), ui::fieldEdit(accountFields_, QStringLiteral("Bankname")));
     layout->addWidget(accountFields_);
@@ -389,6 +397,10 @@ QWidget* TFStammMitgliedPflegen::buildRelationsPage() {
 }
 
 void TFStammMitgliedPflegen::bindFields() {
+    // Birth, application, joining and signature lie in the past: "1.2.60" is 1960.
+    for (const char* field : {"GebDat", "BDatum", "Eintrittsdatum", "MandatDatum"})
+        if (auto* date = findChild<ui::DateEdit*>(QLatin1String(field)))
+            date->setPastOnly([this] { return app_.clock.today(); });
     binder_ = new ui::FieldBinder(this, app_.ui);
     binder_->bind(kPersonFields + QStringList{QStringLiteral("Eintrittsdatum")} + kMandateFields);
     binder_->applyWidths(storage::tableDef(QStringLiteral("PERSON")));
@@ -454,6 +466,7 @@ void TFStammMitgliedPflegen::showPage(int index) {
 
 void TFStammMitgliedPflegen::applySelection(int index) {
     appliedSelection_ = index;
+    hint_->hide();
     const Selection s = allSelections().at(size_t(index));
     auto* model = new ui::QueryModel(app_.db, personListQuery(s), {},
                                      {{QStringLiteral("Name"), QStringLiteral("Name")},
@@ -595,8 +608,26 @@ bool TFStammMitgliedPflegen::confirmEdit() {
     }
     tx_.confirm();
     if (state_->editing()) state_->endEdit();
-    refreshList();
+    keepInView(pnr_);
     return true;
+}
+
+void TFStammMitgliedPflegen::keepInView(int pnr) {
+    model_->refresh();
+    if (pnr > 0 && appliedSelection_ != 0 && model_->find(QStringLiteral("PNr"), pnr) < 0) {
+        // The saved person left the chosen set (an applicant who joined, a new person): the
+        // list changes to all persons rather than lose them from sight.
+        const QString left = selection_->itemText(appliedSelection_);
+        selection_->setCurrentIndex(0);
+        applySelection(0);
+        const auto person = loadPerson(app_.db, pnr);
+        const QString name = person ? person->text("Name") + QStringLiteral(", ") + person->text("Vorname") : QString();
+        hint_->setText(QStringLiteral("Auswahl „%1“ gewählt: %2 gehört nicht mehr zu „%3“.")
+                           .arg(selection_->itemText(0), name, left));
+        hint_->show();
+    }
+    pnr_ = pnr;
+    refreshList();
 }
 
 void TFStammMitgliedPflegen::cancelEdit() {
@@ -627,8 +658,11 @@ void TFStammMitgliedPflegen::createPerson() {
         refreshList();
         return;
     }
-    // The box shows "Alle Personen"; the filter stays.
-    selection_->setCurrentIndex(0);
+    // The list shows all persons, as the box says, so that the new one is among them when saved.
+    if (appliedSelection_ != 0) {
+        selection_->setCurrentIndex(0);
+        applySelection(0);
+    }
     showPerson(*pnr);
     showPage(0);
     binder_->widget(QStringLiteral("Mitgliedsnummer"))->setFocus();
@@ -837,7 +871,12 @@ void TFStammMitgliedPflegen::editMandate() {
     if (pnr_ <= 0) return;
     tx_.begin();
     TFStammMitgliedMandat dialog(app_, pnr_, year_, this);
-    const bool ok = dialog.exec() == QDialog::Accepted;
+    // The mandate starts from the bank data on this page, typed or stored.
+    QVariantMap shown;
+    for (const QString& f : kMandateFields) shown.insert(f, binder_->value(f));
+    shown.insert(QStringLiteral("Zahlungsartschluessel"), binder_->value(QStringLiteral("Zahlungsartschluessel")));
+    dialog.startFrom(shown);
+    const bool ok = ui::runDialog(runMandate_, dialog) == QDialog::Accepted;
     if (ok) {
         // Shows what the mandate dialog stored, keeping the other fields as typed.
         if (const auto record = memberDialogRecord(app_.db, pnr_, year_)) {

@@ -7,6 +7,7 @@
 #include "reports/report_request.h"
 #include "storage/app_context.h"
 #include "storage/transaction.h"
+#include "widgets/button_row.h"
 
 #include <QDialog>
 #include <functional>
@@ -32,6 +33,8 @@ public:
     TFStammMitgliedPflegen(AppContext& app, QWidget* parent = nullptr);
 
     int currentPerson() const { return pnr_; }
+    // How the mandate dialog is shown: exec() unless a test fills it.
+    void setMandateRunner(ui::DialogRunner run) { runMandate_ = std::move(run); }
     bool displayMode() const { return displayMode_; }
     // Moves the list to the person (switching to "Alle Personen" when the filter hides it).
     void selectPerson(int pnr);
@@ -49,6 +52,9 @@ private:
     void showPage(int index);
     void applySelection(int index);
     void refreshList();
+    // After saving: the list shows `pnr` selected, changing to "Alle Personen" when the chosen
+    // set no longer holds them, and saying so.
+    void keepInView(int pnr);
     void showPerson(int pnr);
     void showMemberParts();
     void showPaymentFields();
@@ -94,7 +100,7 @@ private:
     int pnr_ = 0;
     QString nameOnArrival_;
     int currentPage_ = 0;
-    int appliedSelection_ = 0;  // the filter in force; the box may show another entry
+    int appliedSelection_ = 0;  // the filter in force, the entry the box shows
     bool revertingPage_ = false;
 
     ui::FieldBinder* binder_ = nullptr;
@@ -102,6 +108,8 @@ private:
     ui::QueryModel* model_ = nullptr;
     QTableView* view_ = nullptr;
     QComboBox* selection_ = nullptr;
+    QLabel* hint_ = nullptr;
+    ui::DialogRunner runMandate_;
     QLabel* count_ = nullptr;
     QLineEdit* search_ = nullptr;
     QTabWidget* pages_ = nullptr;
