@@ -3,6 +3,7 @@
 #include "common/texts.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace plvx::consumption {
 
@@ -13,8 +14,20 @@ constexpr int kYearDays = 365;
 Money cents(Money m) { return m.roundedToCents(); }
 double round2(double value) { return roundToDecimals(value, 2); }
 
+// value × factor / divisor held to four decimals. A factor with at most two decimals (a rate such
+// as 7 or 7,5 %, a quantity rounded to 0,01) is multiplied in integers, which gives what
+// Money::times gives through the product's decimal text, without the text: the batch computes
+// this for every meter. Any other factor goes through Money::times.
+Money timesOver(Money value, double factor, std::int64_t divisor) {
+    const double hundredths = factor * 100;
+    const double whole = std::round(hundredths);
+    if (std::fabs(hundredths - whole) < 1e-6 && std::fabs(whole) < 1e12)
+        return value.mulDiv(std::llround(whole), 100 * divisor);
+    return value.times(factor / double(divisor));
+}
+
 // value × percent / 100, held to four decimals, then to cents.
-Money percentOf(Money value, double percent) { return cents(value.times(percent / 100.0)); }
+Money percentOf(Money value, double percent) { return cents(timesOver(value, percent, 100)); }
 
 }  // namespace
 
@@ -43,8 +56,9 @@ std::variant<SettlementAmounts, ComputeRefusal> computeSettlement(const Settleme
         a.Schwundpauschale = cents(a.Schwundpauschale.mulDiv(a.VerbrTage, kYearDays));
 
     a.Preis = in.price.value_or(Money());
-    a.VerbrSumme = round2(a.Verbrauch + a.Anteil_Sch);
-    a.NVerbrBetrag = cents(a.Preis.times(a.VerbrSumme));
+    // Verbrauch is rounded already; rounding it again would change nothing.
+    a.VerbrSumme = a.Anteil_Sch == 0 ? a.Verbrauch : round2(a.Verbrauch + a.Anteil_Sch);
+    a.NVerbrBetrag = cents(timesOver(a.Preis, a.VerbrSumme, 1));
 
     if (in.meterCount <= 0) return ComputeRefusal::NoMetersOnMainMeter;
     a.Grund = a.VerbrTage == kYearDays ? cents(in.grundpreis.mulDiv(1, in.meterCount))

@@ -197,17 +197,34 @@ public:
                                    mv(r.Schwundpauschale), r.TextInd1, mv(r.BetragInd1), r.TextInd2, mv(r.BetragInd2),
                                    mv(r.RBetrag), 0}));
     }
+    // The batch keeps the meters' new credits and writes them after its last meter.
+    void deferCredits() { deferred_.emplace(); }
+    bool defersCredits() const { return deferred_.has_value(); }
     void setCredit(int izn, Money credit) {
+        if (deferred_) {
+            deferred_->push_back({izn, credit});
+            return;
+        }
+        writeCredit(izn, credit);
+    }
+    void writeDeferredCredits() {
+        if (!deferred_) return;
+        for (const auto& [izn, credit] : *deferred_) writeCredit(izn, credit);
+        deferred_->clear();
+    }
+
+private:
+    void writeCredit(int izn, Money credit) {
         storage::Statement& st =
             db_.cached(QStringLiteral("UPDATE ") + kind_.meterTable + QStringLiteral(" SET Guthaben = ? WHERE IZNr = ?"));
         st.bindInt64(1, credit.units()).bindInt64(2, izn).run();
         st.reset();
     }
 
-private:
     storage::Database& db_;
     const KindInfo& kind_;
     storage::RowInserter insert_;
+    std::optional<std::vector<std::pair<int, Money>>> deferred_;
 };
 
 // The run protocol's lines of a settlement, written with one prepared statement.
@@ -313,11 +330,14 @@ std::optional<int> writeSettlement(AppContext& app, MeterKind kind, const MeterC
     row.TextInd2 = c.meter.TextInd2;
     row.BetragInd2 = c.meter.BetragInd2;
     row.RBetrag = a.RBetrag;
-    // Only the writes share the savepoint: a refusal's protocol lines above stay.
-    storage::Transaction step(app.db);
+    // The row and the meter's new credit belong together. A single settlement writes both under
+    // one savepoint (a refusal's protocol lines above stay); the batch writes the row alone, one
+    // statement that is whole or not at all, and the credits of all its meters after the last one.
+    std::optional<storage::Transaction> step;
+    if (!inserter.defersCredits()) step.emplace(app.db);
     const int rnr = inserter.insert(row);
     inserter.setCredit(c.meter.IZNr, a.Voraus);
-    step.commit();
+    if (step) step->commit();
     protocol(QStringLiteral("Abrechnung wurde erstellt."));
     return rnr;
 }
@@ -625,6 +645,7 @@ std::optional<BatchResult> settleAll(AppContext& app, MeterKind kind, const QStr
                                              QStringLiteral(" WHERE COALESCE(Geloescht, 0) = 0"))
                                    .toInt();
         SettlementInserter inserter(app.db, kind);
+        inserter.deferCredits();
         ReadingLookup lookup(app.db, k);
         lookup.preload(basis->period);
         recountMeters(app.db, kind);
@@ -661,6 +682,7 @@ std::optional<BatchResult> settleAll(AppContext& app, MeterKind kind, const QStr
                 return result;
             }
         }
+        inserter.writeDeferredCredits();
     } catch (const storage::StorageError& e) {
         (void)run.fail(e);
         return std::nullopt;

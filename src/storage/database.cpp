@@ -25,6 +25,10 @@ bool StorageError::busy() const {
 
 int Row::indexOf(const QString& column) const {
     if (!names_) return -1;
+    // Callers nearly always spell a column as the table does: the exact comparison first, since
+    // mass runs read every field of every row by name.
+    for (int i = 0; i < names_->size(); ++i)
+        if (names_->at(i) == column) return i;
     for (int i = 0; i < names_->size(); ++i)
         if (names_->at(i).compare(column, Qt::CaseInsensitive) == 0) return i;
     return -1;
