@@ -43,10 +43,10 @@ TEST_F(ConsumptionCommands, FromMetersToASettlement) {
     r = cli({"--json", "settlement", "list", "w", "--year", "2026"});
     ASSERT_EQ(r.exitCode, 0);
     const QJsonObject s = QJsonDocument::fromJson(r.out.toUtf8()).object().value("rows").toArray().at(0).toObject();
-    EXPECT_EQ(s.value("CbmPreis").toString(), "1.5000");
-    EXPECT_EQ(s.value("Grund_HWW").toString(), "33.3300");
-    EXPECT_EQ(s.value("Voraus").toString(), "26.1800");
-    EXPECT_EQ(s.value("RBetrag").toString(), "78.5400");
+    EXPECT_EQ(s.value("CbmPreis").toString(), "1.50");
+    EXPECT_EQ(s.value("Grund_HWW").toString(), "33.33");
+    EXPECT_EQ(s.value("Voraus").toString(), "26.18");
+    EXPECT_EQ(s.value("RBetrag").toString(), "78.54");
 
     r = cli({"settle", "w", "--meter", "1", "--type", "Std"});
     EXPECT_EQ(r.exitCode, 1);
