@@ -107,20 +107,25 @@ std::optional<Invoice> invoiceByNumber(storage::Database& db, qint64 rnr) {
     return Invoice::fromRow(*r);
 }
 
+QString openInvoicesQuery() {
+    return QStringLiteral("SELECT * FROM JAHRESRECHNUNG WHERE Restbetrag <> 0 AND Rechnungsjahr = ?"
+                          " ORDER BY Rechnungsjahr, Bezeichnung COLLATE DE, Rechnungsnr");
+}
+
+QString reversibleInvoicesQuery() {
+    return QStringLiteral("SELECT * FROM JAHRESRECHNUNG WHERE Zahlungsdatum > '-' AND Rechnungsjahr = ?"
+                          " ORDER BY Bezeichnung COLLATE DE, Rechnungsnr");
+}
+
 std::vector<Invoice> openInvoices(storage::Database& db, int year) {
     std::vector<Invoice> out;
-    for (const auto& r : db.select(QStringLiteral("SELECT * FROM JAHRESRECHNUNG WHERE Restbetrag <> 0 AND Rechnungsjahr = ?"
-                                                  " ORDER BY Rechnungsjahr, Bezeichnung COLLATE DE, Rechnungsnr"),
-                                   {QString::number(year)}))
-        out.push_back(Invoice::fromRow(r));
+    for (const auto& r : db.select(openInvoicesQuery(), {QString::number(year)})) out.push_back(Invoice::fromRow(r));
     return out;
 }
 
 std::vector<Invoice> reversibleInvoices(storage::Database& db) {
     std::vector<Invoice> out;
-    for (const auto& r : db.select(QStringLiteral("SELECT * FROM JAHRESRECHNUNG WHERE Zahlungsdatum > '-' AND Rechnungsjahr = ?"
-                                                  " ORDER BY Bezeichnung COLLATE DE, Rechnungsnr"),
-                                   {QString::number(calendarYearOf(db))}))
+    for (const auto& r : db.select(reversibleInvoicesQuery(), {QString::number(calendarYearOf(db))}))
         out.push_back(Invoice::fromRow(r));
     return out;
 }

@@ -9,7 +9,7 @@
 #include "bookkeeping/payment_accounts.h"
 #include "bookkeeping/payments.h"
 #include "bookkeeping/posting_rule.h"
-#include "books_fixture.h"
+#include "payment_books_fixture.h"
 #include "ledger_support.h"
 #include "storage/record_creators.h"
 #include "support/collection_fixture.h"
@@ -20,36 +20,10 @@ using plvx::test::eur;
 
 namespace {
 
-class Payments : public test::Books {
+class Payments : public test::PaymentBooks {
 protected:
-    Payments() : test::Books(QDate(2026, 3, 1)), c(a.db(), 2026) {}
+    Payments() : test::PaymentBooks(QDate(2026, 3, 1)) {}
 
-    void SetUp() override {
-        confirm("b");
-        for (int knr : {1000, 1200, 1401, 2100}) open(knr);
-        PaymentAccounts pa(app);
-        pa.open();
-        ASSERT_TRUE(pa.applyDefaults());
-        ASSERT_TRUE(pa.save());
-        a.ui.clearRecord();
-    }
-
-    // A posted invoice: its receivable booked by the posting rule.
-    qint64 invoice(int pnr, const char* name, const char* amount) {
-        c.person(pnr, QString::fromUtf8(name), QStringLiteral("Vorname"));
-        c.mandate(pnr, QStringLiteral("M-%1").arg(pnr));
-        const Money m = eur(amount);
-        const qint64 rnr = c.invoice(pnr, m);
-        storage::TFTabFunc creators(a.db(), a.ui, a.log());
-        BookingInput b{.Jahr = 2026, .Konto = acc(2100).IKNr, .Gegenkonto = acc(1401).IKNr,
-                       .Betrag = m.isNegative() ? -m : m, .Buchungstyp = m.isNegative() ? kSoll : kHaben,
-                       .Belegnr = QString::number(rnr), .Datum = QStringLiteral("01.03.2026"),
-                       .Text = QString::fromUtf8(name)};
-        EXPECT_TRUE(createBooking(a.db(), creators, b));
-        return rnr;
-    }
-
-    Money rest(qint64 rnr) { return invoiceByNumber(a.db(), rnr)->Restbetrag; }
     QString lastText() { return a.db().scalar(QStringLiteral("SELECT Text FROM BUCHUNG ORDER BY BNr DESC LIMIT 1")).toString(); }
     QString kindOf(int bnr) { return a.db().scalar(QStringLiteral("SELECT ResString FROM ZAHLUNG WHERE ZBNr = ?"), {bnr}).toString(); }
 
@@ -66,8 +40,6 @@ protected:
     std::optional<int> pay(qint64 rnr, const char* amount, PaymentKind kind = PaymentKind::Bank1) {
         return bookPayment(app, {rnr, eur(amount), QStringLiteral("10.03.2026"), kind, QStringLiteral("B1"), false});
     }
-
-    test::Collection c;
 };
 
 TEST_F(Payments, SinglePaymentsCreditsAndReversalsWithTheirTexts) {
