@@ -107,7 +107,7 @@ std::optional<Invoice> invoiceByNumber(storage::Database& db, qint64 rnr) {
     return Invoice::fromRow(*r);
 }
 
-QString openInvoicesQuery() {
+QString payableInvoicesQuery() {
     return QStringLiteral("SELECT * FROM JAHRESRECHNUNG WHERE Restbetrag <> 0 AND Rechnungsjahr = ?"
                           " ORDER BY Rechnungsjahr, Bezeichnung COLLATE DE, Rechnungsnr");
 }
@@ -119,7 +119,7 @@ QString reversibleInvoicesQuery() {
 
 std::vector<Invoice> openInvoices(storage::Database& db, int year) {
     std::vector<Invoice> out;
-    for (const auto& r : db.select(openInvoicesQuery(), {QString::number(year)})) out.push_back(Invoice::fromRow(r));
+    for (const auto& r : db.select(payableInvoicesQuery(), {QString::number(year)})) out.push_back(Invoice::fromRow(r));
     return out;
 }
 

@@ -48,7 +48,7 @@ struct Invoice {
 std::optional<Invoice> invoiceByNumber(storage::Database& db, qint64 rnr);
 // The queries of the payment window's grids: the open invoices of a year (parameter: the year as
 // text), and the invoices of a year with a payment date (the same).
-QString openInvoicesQuery();
+QString payableInvoicesQuery();
 QString reversibleInvoicesQuery();
 // Remaining amount not 0, of the year, by Bezeichnung.
 std::vector<Invoice> openInvoices(storage::Database& db, int year);

@@ -34,6 +34,10 @@ TEST(WindowTour, EveryWindowOpensOnTheDemoAssociationAndFitsTheScreen) {
     const test::CliResult confirmed = test::runCli(
         root.path(), {"--verein", "Sonnenschein", "--today", "01.03.2026", "--yes", "closing", "confirm", "b", "--year", "2026"});
     ASSERT_EQ(confirmed.exitCode, 0) << confirmed.err.toStdString();
+    // The payment window opens once the payment accounts are chosen.
+    const test::CliResult accounts = test::runCli(
+        root.path(), {"--verein", "Sonnenschein", "--today", "01.03.2026", "--yes", "payment-accounts", "default"});
+    ASSERT_EQ(accounts.exitCode, 0) << accounts.err.toStdString();
 
     const QString pictures = qEnvironmentVariable("PLVX_SCREENS_DIR");
     if (!pictures.isEmpty()) {

@@ -8,6 +8,7 @@
 #include "bank/ui/payment_window.h"
 #include "bank/ui/sepa_commands.h"
 #include "bank/ui/transaction_list_window.h"
+#include "billing/ui/invoice_window.h"
 #include "bookkeeping/payment_books_fixture.h"
 #include "bookkeeping/collective_payment.h"
 #include "bookkeeping/payment_accounts.h"
@@ -287,6 +288,28 @@ TEST_F(BankDialogs, CollectivePaymentThroughItsDialogAndBack) {
     EXPECT_EQ(rest(r1), eur("120,00"));
     EXPECT_EQ(acc(1200).Haben, eur("200,50"));
     EXPECT_EQ(w.grid()->model()->rowCount(), 2);
+}
+
+// The invoice window hands its payment-traffic buttons to the command the main window gives it;
+// a file group closes once one of its buttons ran.
+TEST_F(BankDialogs, InvoiceWindowRunsItsBankButtonsThroughTheGivenCommand) {
+    billing::TFAbJahresErstellung w(app);
+    QStringList ran;
+    w.setBankCommands([&](const QString& group, const QString& caption) { ran << group + u'/' + caption; },
+                      &SepaCommands::serves);
+    showFor(w);
+    EXPECT_FALSE(w.button(QStringLiteral("Zahlungsverkehr"), QStringLiteral("Überweisung"))->isEnabled());
+    QTest::mouseClick(w.button(QStringLiteral("Zahlungsverkehr"), QStringLiteral("Lastschrift")), Qt::LeftButton);
+    ASSERT_TRUE(w.group(QStringLiteral("Lastschrift"))->isVisible());
+    QTest::mouseClick(w.button(QStringLiteral("Lastschrift"), QStringLiteral("Erstellen")), Qt::LeftButton);
+    EXPECT_FALSE(w.group(QStringLiteral("Lastschrift"))->isVisible());
+    QTest::mouseClick(w.button(QStringLiteral("Zahlungsverkehr"), QStringLiteral("Bankverbindung")), Qt::LeftButton);
+    QTest::mouseClick(w.button(QStringLiteral("Zahlungsverkehr"), QStringLiteral("Zahlungdaten")), Qt::LeftButton);
+    QTest::mouseClick(w.button(QStringLiteral("Zhl-Daten"), QStringLiteral("Üw-Träger")), Qt::LeftButton);
+    QTest::mouseClick(w.button(QStringLiteral("Zahlungsverkehr"), QStringLiteral("Gutschrift")), Qt::LeftButton);
+    QTest::mouseClick(w.button(QStringLiteral("Gutschrift"), QStringLiteral("Sätze Anz")), Qt::LeftButton);
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("Lastschrift/Erstellen"), QStringLiteral("Zahlungsverkehr/Bankverbindung"),
+                                QStringLiteral("Zhl-Daten/Üw-Träger"), QStringLiteral("Gutschrift/Sätze Anz")}));
 }
 
 // Without the four payment accounts the window says so and books nothing.

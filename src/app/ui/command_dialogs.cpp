@@ -3,6 +3,8 @@
 #include "app/ui/main_window.h"
 #include "app/ui/year_dialog.h"
 #include "app/ui/year_list_dialog.h"
+#include "bank/ui/payment_window.h"
+#include "bank/ui/sepa_commands.h"
 #include "billing/ui/invoice_preview_window.h"
 #include "billing/ui/invoice_window.h"
 #include "bookkeeping/book_prints.h"
@@ -95,10 +97,13 @@ std::function<void(Window&)> yearListFor(TFMain& window) {
 void registerCommandDialogs(TFMain& window) {
     // Tab "Verwaltung", group " Abrechnungen".
     // "JahresRg" opens the invoice window of the billing year; "Vorschau" one person's invoice.
-    setModal<billing::TFAbJahresErstellung>(window, QStringLiteral("JahresRg"), [](billing::TFAbJahresErstellung& w) {
+    setModal<billing::TFAbJahresErstellung>(window, QStringLiteral("JahresRg"), [&window](billing::TFAbJahresErstellung& w) {
         w.setMemberDialog([](AppContext& app, QWidget* parent) -> std::unique_ptr<QDialog> {
             return std::make_unique<masterdata::TFStammMitgliedPflegen>(app, parent);
         });
+        auto bank = std::make_shared<bank::ui::SepaCommands>(window.session().app(), &w);
+        w.setBankCommands([bank](const QString& group, const QString& caption) { (void)bank->run(group, caption); },
+                          &bank::ui::SepaCommands::serves);
     });
     setModal<billing::TFAbJahresVorschau>(window, QStringLiteral("Vorschau"));
     setModal<consumption::ui::TFAbWasser>(window, QStringLiteral("Wasser"), yearListFor<consumption::ui::TFAbWasser>(window));
@@ -149,6 +154,7 @@ void registerCommandDialogs(TFMain& window) {
     // Group "Buchen"; their check opens the closing control when the form is not confirmed.
     setModal<bookkeeping::TFBuchBuchVorlauf>(window, QStringLiteral("Belege"));
     setModal<bookkeeping::TFEBWerte>(window, QStringLiteral("EB-Werte"));
+    setModal<bank::ui::TFBuchBuchZahlung>(window, QStringLiteral("Zahlung Jahresrechnung"));
     window.setClosingControlOpener([&window] {
         openModal<bookkeeping::TFAbschlussSteuerung>(window, QStringLiteral("Abschlußsteuerung"),
                                                      followClosingCaptions<bookkeeping::TFAbschlussSteuerung>(window));

@@ -52,7 +52,7 @@ TFBuchBuchZahlung::TFBuchBuchZahlung(AppContext& app, QWidget* parent) : QDialog
     // J − 4 … J, and the calendar year too while the billing year is still open in it: its
     // invoices are paid (by transfer, in cash) before the billing year is closed.
     for (int y = J - 4; y <= std::max(J, calendarYear_); ++y) year_->addItem(QString::number(y), y);
-    model_ = new plvx::ui::QueryModel(app.db, bookkeeping::openInvoicesQuery(), {QString::number(J)},
+    model_ = new plvx::ui::QueryModel(app.db, bookkeeping::payableInvoicesQuery(), {QString::number(J)},
                                       {{QStringLiteral("Bezeichnung"), QStringLiteral("Bezeichnung")},
                                        {QStringLiteral("Rechnungsnr"), QStringLiteral("Rechnungsnr")},
                                        {QStringLiteral("Rechnungsbetrag"), QStringLiteral("Betrag"), Column::Kind::Money},

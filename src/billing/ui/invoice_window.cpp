@@ -262,6 +262,27 @@ void TFAbJahresErstellung::setMemberDialog(DialogFactory make) {
     });
 }
 
+void TFAbJahresErstellung::setBankCommands(BankCommand run,
+                                           const std::function<bool(const QString&, const QString&)>& serves) {
+    bankCommand_ = std::move(run);
+    for (const char* g : {"Zahlungsverkehr", "Zhl-Daten", "Lastschrift", "Gutschrift"}) {
+        const QString groupCaption = QString::fromUtf8(g);
+        for (QPushButton* b : group(groupCaption)->findChildren<QPushButton*>()) {
+            const QString caption = b->text();
+            if (!serves(groupCaption, caption)) continue;
+            b->setEnabled(true);
+            b->setToolTip(QString());
+            disconnect(b, &QPushButton::clicked, this, nullptr);
+            connect(b, &QPushButton::clicked, this, [this, groupCaption, caption] {
+                if (bankCommand_) bankCommand_(groupCaption, caption);
+                // A group opened by "Zahlungsverkehr" closes once one of its buttons has run.
+                if (groupCaption != QLatin1String("Zahlungsverkehr")) group(groupCaption)->hide();
+                refreshAll();
+            });
+        }
+    }
+}
+
 template <typename Dialog>
 void TFAbJahresErstellung::open() {
     Dialog dialog(app_, this);

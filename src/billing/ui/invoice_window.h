@@ -45,6 +45,11 @@ public:
     // over how to make it, and the button is live from then on.
     using DialogFactory = std::function<std::unique_ptr<QDialog>(AppContext& app, QWidget* parent)>;
     void setMemberDialog(DialogFactory make);
+    // The payment-traffic buttons (bank data, payment data, the SEPA files of the groups
+    // "Lastschrift" and "Gutschrift") belong to the bank area: the main window hands over one
+    // command for them, called with the group and the caption; `serves` tells which it runs.
+    using BankCommand = std::function<void(const QString& group, const QString& caption)>;
+    void setBankCommands(BankCommand run, const std::function<bool(const QString&, const QString&)>& serves);
 
 private:
     template <typename Dialog>
@@ -66,6 +71,7 @@ private:
     ui::DialogRunner run_;
     std::function<void()> showProtocol_;
     DialogFactory makeMemberDialog_;
+    BankCommand bankCommand_;
 };
 
 // "Jahresrechnung abschliessen": one button that closes the billing year.
