@@ -47,11 +47,19 @@ std::optional<Balance> balanceOf(storage::Database& db, int iknr) {
     return b;
 }
 
+bool accountExists(storage::Database& db, int iknr) {
+    storage::Statement& st = db.cached(QStringLiteral("SELECT 1 FROM KONTO WHERE IKNr = ?"));
+    st.bindInt64(1, iknr);
+    const bool found = st.next();
+    st.reset();
+    return found;
+}
+
 }  // namespace
 
 PlannedPosting planPosting(storage::Database& db, int year, int iknr, const QString& side, const QString& taxKey,
                            Money gross) {
-    if (!balanceOf(db, iknr)) throw PostingRefused(QStringLiteral("Konto nicht vorhanden!"));
+    if (!accountExists(db, iknr)) throw PostingRefused(QStringLiteral("Konto nicht vorhanden!"));
     PlannedPosting plan{iknr, year, side, gross, {}};
 
     const auto kind = kindOfKey(taxKey);

@@ -10,6 +10,8 @@
 #include "storage/record_creators.h"
 #include "storage/row_writer.h"
 
+#include <algorithm>
+
 namespace plvx::masterdata {
 
 namespace {
@@ -54,6 +56,24 @@ const ItemKindNames kInsurances{"VERSICHERUNG", "VNr", "VRNr", "Beitrag", "v", "
 
 QString s(const char* text) { return QString::fromUtf8(text); }
 
+// The message window during one step: its caption and text, and the bar over the step's rows,
+// advancing by the shared step rule (or every `every` rows).
+class StepProgress {
+public:
+    StepProgress(Interaction& ui, const QString& caption, const QString& text, int rows, int every = 0)
+        : ui_(ui), width_(every > 0 ? every : progressStepWidth(rows)) {
+        ui.progressStart(caption, text, rows);
+    }
+    void advance() {
+        if (++done_ % width_ == 0) ui_.progressUpdate(done_);
+    }
+
+private:
+    Interaction& ui_;
+    int width_ = 1;
+    int done_ = 0;
+};
+
 // Deletes the new year's account KNr and creates it anew in the group starting at `groupStart`.
 int replaceAccount(AppContext& app, storage::TFTabFunc& creators, int year, int knr, int groupStart, const QString& side,
                    const QString& name) {
@@ -69,7 +89,6 @@ int replaceAccount(AppContext& app, storage::TFTabFunc& creators, int year, int 
 // Copies the levies or insurances of year − 1 that the year does not have (same running number),
 // each with its item and its two accounts; insurances with their fee steps.
 bool copyDefinitions(AppContext& app, int year, const ItemKindNames& k) {
-    app.ui.progressUpdate(0, s(k.caption) + QStringLiteral(" / Definition"));
     return step(app, s(k.table), QString(), [&] {
         Database& db = app.db;
         storage::TFTabFunc creators(db, app.ui, app.log);
@@ -77,8 +96,11 @@ bool copyDefinitions(AppContext& app, int year, const ItemKindNames& k) {
             QStringLiteral("SELECT Postennr, EKontoNr, AKontoNr FROM RECHNUNGSSTEUERUNG WHERE Kennzeichen = ?"), {s(k.code)});
         if (!steering) throw storage::StorageError(QStringLiteral("Rechnungssteuerung %1 fehlt").arg(s(k.code)));
         const bool insurance = &k == &kInsurances;
-        for (const Row& old : db.select(QStringLiteral("SELECT * FROM %1 WHERE Jahr = ? ORDER BY %2").arg(s(k.table), s(k.key)),
-                                        {year - 1})) {
+        const auto previous =
+            db.select(QStringLiteral("SELECT * FROM %1 WHERE Jahr = ? ORDER BY %2").arg(s(k.table), s(k.key)), {year - 1});
+        StepProgress progress(app.ui, s(k.caption), QStringLiteral("Definition"), int(previous.size()));
+        for (const Row& old : previous) {
+            progress.advance();
             const int running = old.toInt(s(k.running));
             if (db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE Jahr = ? AND %2 = ?").arg(s(k.table), s(k.running)),
                           {year, running})
@@ -117,7 +139,6 @@ bool copyDefinitions(AppContext& app, int year, const ItemKindNames& k) {
 
 // Copies the assignments of year − 1 to the item of the same running number in the year.
 bool copyAssignments(AppContext& app, int year, const ItemKindNames& k) {
-    app.ui.progressUpdate(0, s(k.caption) + QStringLiteral(" / Zuordnungen"));
     const bool insurance = &k == &kInsurances;
     const QString key = s(k.key);
     return step(app, s(k.assignments), QString(), [&] {
@@ -127,7 +148,11 @@ bool copyAssignments(AppContext& app, int year, const ItemKindNames& k) {
                            "JOIN %3 n ON n.Jahr = ? AND n.%4 = o.%4 WHERE o.Jahr = ? ORDER BY a.ZNr")
                 .arg(key, s(k.assignments), s(k.table), s(k.running)),
             {year, year - 1});
+        // The bar moves every tenth of the rows.
+        StepProgress progress(app.ui, s(k.caption), QStringLiteral("Zuordnungen"), int(rows.size()),
+                              std::max(1, int(rows.size()) / 10));
         for (const Row& a : rows) {
+            progress.advance();
             const int newNr = a.toInt("NewNr");
             if (db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE MNr = ? AND %2 = ?").arg(s(k.assignments), key),
                           {a.integer("MNr"), newNr})
@@ -214,12 +239,14 @@ bool Konten_uebernehmen(AppContext& app, int year) {
             return true;
         }))
         return false;
-    app.ui.progressUpdate(0, QStringLiteral("Konten"));
-    for (const Row& a : db.select(QStringLiteral("SELECT k.KNr, k.Kontengruppe, k.Bezeichnung, k.Steuerschluessel, "
-                                                 "k.Automatisch, g.Nutzungsschluessel, g.Kontenstatus FROM KONTO k "
-                                                 "LEFT JOIN KONTENRAHMEN g ON g.Kgr = k.Kontengruppe "
-                                                 "WHERE k.Jahr = ? ORDER BY k.KNr"),
-                                  {year - 1})) {
+    const auto previous = db.select(QStringLiteral("SELECT k.KNr, k.Kontengruppe, k.Bezeichnung, k.Steuerschluessel, "
+                                                   "k.Automatisch, g.Nutzungsschluessel, g.Kontenstatus FROM KONTO k "
+                                                   "LEFT JOIN KONTENRAHMEN g ON g.Kgr = k.Kontengruppe "
+                                                   "WHERE k.Jahr = ? ORDER BY k.KNr"),
+                                    {year - 1});
+    StepProgress progress(app.ui, QStringLiteral("Jahreswechsel durchführen"), QStringLiteral("Konten"), int(previous.size()));
+    for (const Row& a : previous) {
+        progress.advance();
         if (exists(a.toInt("KNr")) || a.text("Nutzungsschluessel") == QLatin1String("j")) continue;
         const QString status = a.text("Kontenstatus");
         const QString side = status == QLatin1String("va") || status == QLatin1String("ea") ? QStringLiteral("Soll")
@@ -236,18 +263,24 @@ bool Konten_uebernehmen(AppContext& app, int year) {
 }
 
 bool RechnungspostenFuellen(AppContext& app, int year) {
-    app.ui.progressUpdate(0, QStringLiteral("Rechnungsdaten übernehmen / Rechnungsposten"));
     storage::DatabaseInit init(app.db, app.ui, app.log);
     bool ok = true;
+    const auto templates = app.db.select(QStringLiteral("SELECT * FROM RECHNUNGSSTEUERUNG ORDER BY Kennzeichen"));
+    StepProgress progress(app.ui, QStringLiteral("Rechnungsdaten übernehmen"), QStringLiteral("Rechnungsposten"),
+                          int(templates.size()), 1);
     // Every item on its own; one that fails does not stop the others.
-    for (const Row& t : app.db.select(QStringLiteral("SELECT * FROM RECHNUNGSSTEUERUNG ORDER BY Kennzeichen")))
-        ok = step(app, QStringLiteral("Rechnungsposten"), QString(), [&] { return init.RPEintrag(t, year); }) && ok;
+    for (const Row& t : templates) {
+        ok = step(app, QStringLiteral("Rechnungsposten"), QString(),
+                  [&] { return init.RPEintrag(t, year, storage::yearChangeItemTexts()); }) &&
+             ok;
+        progress.advance();
+    }
     return ok;
 }
 
 bool RechnungstexteFuellen(AppContext& app, int year) {
-    app.ui.progressUpdate(0, QStringLiteral("Rechnungsdaten übernehmen / Rechnungstexte"));
     Database& db = app.db;
+    StepProgress progress(app.ui, QStringLiteral("Rechnungsdaten übernehmen"), QStringLiteral("Rechnungstexte"), 4, 1);
     if (!step(app, QString(), QStringLiteral("Fehler beim Initialisieren der Rechnungstexte "), [&] {
             if (db.scalar(QStringLiteral("SELECT count(*) FROM RECHNUNGSTEXT WHERE Jahr = ?"), {year}).toInt() > 0) return true;
             const std::pair<const char*, const char*> texts[] = {
@@ -259,6 +292,7 @@ bool RechnungstexteFuellen(AppContext& app, int year) {
         return false;
     return step(app, QString(), QStringLiteral("Fehler beim Kopieren der Rechnungstexte "), [&] {
         for (const Row& r : db.select(QStringLiteral("SELECT * FROM RECHNUNGSTEXT WHERE Jahr = ?"), {year - 1})) {
+            progress.advance();
             storage::Values v;
             for (int i = 1; i <= 10; ++i) v.push_back({QStringLiteral("Zeile%1").arg(i), r.text(QStringLiteral("Zeile%1").arg(i))});
             storage::updateRows(db, QStringLiteral("RECHNUNGSTEXT"), v, QStringLiteral("Jahr = ? AND Kennzeichen = ?"),
@@ -274,11 +308,13 @@ bool UmlagenZuordnung_uebernehmen(AppContext& app, int year) { return copyAssign
 bool VersicherungenZuordnung_uebernehmen(AppContext& app, int year) { return copyAssignments(app, year, kInsurances); }
 
 bool Lastschriftmandate_uebernehmen(AppContext& app, int year) {
-    app.ui.progressUpdate(0, QStringLiteral("Lastschriftmandate übernehmen / Definition"));
     Database& db = app.db;
     const QString y = QString::number(year);
-    for (const Row& old : db.select(QStringLiteral("SELECT * FROM MANDAT WHERE Jahr = ? ORDER BY PNr"),
-                                    {QString::number(year - 1)})) {
+    const auto previous = db.select(QStringLiteral("SELECT * FROM MANDAT WHERE Jahr = ? ORDER BY PNr"), {QString::number(year - 1)});
+    StepProgress progress(app.ui, QStringLiteral("Lastschriftmandate übernehmen"), QStringLiteral("Definition"),
+                          int(previous.size()));
+    for (const Row& old : previous) {
+        progress.advance();
         const int pnr = old.toInt("PNr");
         // The person's mandate of the year is there already (a change run before): nothing to copy.
         if (db.scalar(QStringLiteral("SELECT count(*) FROM MANDAT WHERE PNr = ? AND Jahr = ?"), {pnr, y}).toInt() > 0) continue;

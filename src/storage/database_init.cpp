@@ -56,7 +56,24 @@ bool DatabaseInit::RechnungspostenFuellen(int year) {
     return true;
 }
 
-bool DatabaseInit::RPEintrag(const Row& t, int year) {
+const ItemFailureTexts& initialisationItemTexts() {
+    static const ItemFailureTexts texts{QStringLiteral("Fehler beim Anlegen der Rechnungskonten."),
+                                        QStringLiteral("Fehler beim Anlegen der Rechnungskonten."),
+                                        QStringLiteral("Fehler beim Anlegen der Rechnungskonten."),
+                                        QStringLiteral("Fehler beim Anlegen der Rechnungskonten."), QString(), false};
+    return texts;
+}
+
+const ItemFailureTexts& yearChangeItemTexts() {
+    static const ItemFailureTexts texts{QStringLiteral("Fehler beim Anlegen Einnahmenkonto "),
+                                        QStringLiteral("Fehler beim Anlegen Ausgabenkonto "),
+                                        QStringLiteral("Einnahmenkonto nicht gefunden "),
+                                        QStringLiteral("Ausgabenkonto nicht gefunden "),
+                                        QStringLiteral("Fehler beim Anlegen Rechnungsposten "), true};
+    return texts;
+}
+
+bool DatabaseInit::RPEintrag(const Row& t, int year, const ItemFailureTexts& texts) {
     const QString code = t.text("Kennzeichen");
     // Levies and insurances get their items when they are defined.
     if (code == QLatin1String("u") || code == QLatin1String("v")) return true;
@@ -67,8 +84,10 @@ bool DatabaseInit::RPEintrag(const Row& t, int year) {
 
     const int eKnr = t.toInt("EKontoNr");
     const int aKnr = t.toInt("AKontoNr");
-    auto failed = [&](int knr) {
-        ui_.information(QStringLiteral("Fehler beim Anlegen der Rechnungskonten.") + QString::number(knr));
+    auto failed = [&](const QString& text, int number) {
+        if (text.isEmpty()) return false;
+        if (texts.asError) ui_.error(text + QString::number(number));
+        else ui_.information(text + QString::number(number));
         return false;
     };
 
@@ -77,16 +96,20 @@ bool DatabaseInit::RPEintrag(const Row& t, int year) {
     if (code == QLatin1String("e") || code == QLatin1String("l")) {
         // These items share the accounts of another item, which exist already.
         const auto income = accountOf(year, eKnr);
-        if (!income) return failed(eKnr);
+        if (!income) return failed(texts.incomeMissing, eKnr);
         const auto expense = accountOf(year, aKnr);
-        if (!expense) return failed(aKnr);
+        if (!expense) return failed(texts.expenseMissing, aKnr);
         incomeIknr = *income;
         expenseIknr = *expense;
     } else {
         const QString name = code == QLatin1String("f") ? QStringLiteral("Beitrag Landesv.") : t.text("Bezeichnung");
-        KontoNeu income{eKnr, year, QStringLiteral("Haben"), false, false, QStringLiteral("0"), name, t.toInt("EKgr")};
+        const QString status =
+            db_.scalar(QStringLiteral("SELECT Kontenstatus FROM KONTENRAHMEN WHERE Kgr = ?"), {t.toInt("EKgr")}).toString();
+        const bool debitNormal = status == QLatin1String("va") || status == QLatin1String("ea");
+        const QString side = debitNormal ? QStringLiteral("Soll") : QStringLiteral("Haben");
+        KontoNeu income{eKnr, year, side, false, false, QStringLiteral("0"), name, t.toInt("EKgr")};
         const Created in = creators_.Konto_anlegen(income);
-        if (in.Fehler) return failed(eKnr);
+        if (in.Fehler) return failed(texts.incomeFailed, eKnr);
         incomeIknr = in.number;
         if (code == QLatin1String("j")) {
             expenseIknr = incomeIknr;
@@ -94,13 +117,14 @@ bool DatabaseInit::RPEintrag(const Row& t, int year) {
             KontoNeu expense{aKnr, year, QStringLiteral("Soll"), false, false, QStringLiteral("0"), name,
                              t.toInt("AKgr")};
             const Created out = creators_.Konto_anlegen(expense);
-            if (out.Fehler) return failed(aKnr);
+            if (out.Fehler) return failed(texts.expenseFailed, aKnr);
             expenseIknr = out.number;
         }
     }
     const Created item = creators_.Rechnungsposten_anlegen(
         {postenNr, year, expenseIknr, incomeIknr, t.text("Kurztext"), t.text("Bezeichnung")});
-    return !item.Fehler;
+    if (item.Fehler) return failed(texts.itemFailed, postenNr);
+    return true;
 }
 
 bool DatabaseInit::VortragKontoAnlegen(int year, int accountNumber) {

@@ -16,6 +16,17 @@ inline constexpr int kEroeffnungsbilanzKonto = 9000;
 // The account number every payment steering row gets at initialisation.
 inline constexpr int kZahlungssteuerungKonto = 20000;
 
+// What RPEintrag says when an account or the item cannot be made, each text followed directly by
+// the account or item number. The initialisation says one thing for every account (as
+// information); the year change names what failed (as error).
+struct ItemFailureTexts {
+    QString incomeFailed, expenseFailed, incomeMissing, expenseMissing;
+    QString itemFailed;  // empty: the record creator's own report is enough
+    bool asError = false;
+};
+const ItemFailureTexts& initialisationItemTexts();
+const ItemFailureTexts& yearChangeItemTexts();
+
 class DatabaseInit {
 public:
     DatabaseInit(Database& db, Interaction& ui, const ProtocolLog& log)
@@ -28,8 +39,11 @@ public:
     // One invoice item per template row, in template order, stopping at the first failure.
     [[nodiscard]] bool RechnungspostenFuellen(int year);
     // The invoice item of one template row for the year, with its accounts (true also when the
-    // row needs none or has it already).
-    [[nodiscard]] bool RPEintrag(const Row& template_, int year);
+    // row needs none or has it already). The income account's balance starts on its group's
+    // normal side: "Haben" for an income group, "Soll" for the receivables (an asset group), so
+    // that posting and taking back leave it exactly as it was made.
+    [[nodiscard]] bool RPEintrag(const Row& template_, int year,
+                                 const ItemFailureTexts& texts = initialisationItemTexts());
     // One carry-forward account of the year if it is missing; true when it is there.
     [[nodiscard]] bool VortragKontoAnlegen(int year, int accountNumber);
 

@@ -26,7 +26,7 @@ TEST(InvoiceBooks, TheRunOnTheDemoAssociationAgreesWithLedgerAndTakesBackWhole) 
         for (const auto& r : db->select("SELECT * FROM KONTO ORDER BY IKNr")) {
             QStringList cells;
             for (int i = 0; i < r.columnCount(); ++i)
-                cells << (r.columnName(i) == u"SaldoText" && r.integer("KNr") == 1401 ? QString() : r.value(i).toString());
+                cells << r.value(i).toString();
             rows << cells.join(u'|');
         }
         return rows;
@@ -77,7 +77,11 @@ TEST(InvoiceBooks, TheRunOnTheDemoAssociationAgreesWithLedgerAndTakesBackWhole) 
     // refusals: a second run, closing in the billing year's own calendar year after a take-back
     r = cli({"invoices", "create", "--date", "15.03.2026"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(QString(r.out + r.err).contains("Jahresrechnungen bereits erstellt"));
+    EXPECT_TRUE(r.err.contains("Fehler: Jahresrechnungen bereits erstellt")) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains("bereits erstellt"));
+    r = cli({"invoices", "items"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("Fehler: Jahresrechnungen bereits erstellt")) << r.err.toStdString();
     r = cli({"invoices", "show", "999"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("Die Jahresrechnung 999 ist nicht vorhanden.")) << r.err.toStdString();
@@ -89,7 +93,7 @@ TEST(InvoiceBooks, TheRunOnTheDemoAssociationAgreesWithLedgerAndTakesBackWhole) 
     EXPECT_EQ(db->scalar("SELECT count(*) FROM BUCHUNG").toInt(), 0);
     r = cli({"--yes", "invoices", "takeback"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(QString(r.out + r.err).contains("Für 2026 wurden keine Jahresrechnungen erstellt!"));
+    EXPECT_TRUE(r.err.contains("Für 2026 wurden keine Jahresrechnungen erstellt!")) << r.err.toStdString();
 
     // created again and closed: the billing year moves on
     ASSERT_EQ(cli({"invoices", "create", "--date", "15.03.2026"}).exitCode, 0);

@@ -19,14 +19,8 @@ protected:
         ui.answerOkCancel(true);
         return takeBackInvoiceRun(app);
     }
-    // Every field of every account. The side word of the receivables account is the one
-    // exception: the initialisation opens that asset account with "Haben" at a zero balance,
-    // and the posting rule, once it has moved it, writes "Soll" for a zero balance of an asset.
-    QString konto() {
-        return dump("KONTO", "IKNr",
-                    "IKNr, KNr, Jahr, Kontengruppe, Bezeichnung, Steuerschluessel, Automatisch, Abgeschlossen, Soll, "
-                    "Haben, Stand, Saldo, CASE WHEN KNr = 1401 THEN '' ELSE SaldoText END, EBWert, EBWertKz");
-    }
+    // Every field of every account, the receivables account's side word among them.
+    QString konto() { return dump("KONTO", "IKNr"); }
     QStringList protocol() { return storage::RunProtocol(db).lines(); }
 
     // A small association with one person for every case worked out by hand below.
@@ -169,7 +163,6 @@ TEST_F(InvoiceRun, PostingBooksEveryLineAgainstTheReceivablesAndTakesBackExactly
     // taking the run back leaves every account field as it was, byte for byte
     ASSERT_TRUE(takeBack());
     EXPECT_EQ(konto(), before);
-    EXPECT_EQ(field("KONTO", "SaldoText", "KNr = 1401 AND Jahr = 2026", {}).toString(), "Soll");
     EXPECT_EQ(count("BUCHUNG"), 0);
     EXPECT_EQ(count("SOLLSTELLUNG"), 0);
     EXPECT_EQ(count("JAHRESRECHNUNG"), 0);

@@ -162,6 +162,22 @@ TEST_F(YearChange, TheCalendarYearChangeOpensTheYearsAccounts) {
     EXPECT_FALSE(bookkeeping::accountByNumber(db, 2027, 2300).has_value());
 }
 
+// The item step names what failed, in its own words, and goes on with the other items.
+TEST_F(YearChange, AnItemThatCannotBeMadeSaysWhichAccountFailed) {
+    // The lease item of 2027 is gone but its income account 3100 stayed: making it again collides.
+    // The partner item of 2027 is gone and its template names an income account nobody makes.
+    db.exec("DELETE FROM RECHNUNGSPOSTEN WHERE Jahr = 2027 AND PostenNr IN (10, 60)");
+    db.exec("UPDATE RECHNUNGSSTEUERUNG SET EKontoNr = 4999 WHERE Kennzeichen = 'e'");
+    ui.clearRecord();
+    EXPECT_FALSE(RechnungspostenFuellen(app, 2027));
+    const QStringList errors = ui.texts("error");
+    EXPECT_TRUE(errors.contains("Fehler beim Anlegen Einnahmenkonto 3100")) << errors.join(" | ").toStdString();
+    EXPECT_TRUE(errors.contains("Einnahmenkonto nicht gefunden 4999")) << errors.join(" | ").toStdString();
+    // not the initialisation's words
+    EXPECT_FALSE((errors + ui.texts("information")).join(u'|').contains("Rechnungskonten"));
+    EXPECT_EQ(count("SELECT count(*) FROM RECHNUNGSPOSTEN WHERE Jahr = 2027 AND PostenNr IN (10, 60)"), 0);
+}
+
 // A step that fails makes the change report failure (false) and leaves the billing year where it
 // was; the steps that succeeded stay, so the change can simply run again.
 TEST_F(YearChange, AFailedStepIsReportedAsFailureAndTheYearStays) {

@@ -24,7 +24,7 @@ protected:
         item.insert({QStringLiteral("f"), QStringLiteral("Verbandsbtr. Partner"), QStringLiteral("Part.Vbd"), 70, 2200,
                      5200, 2200, 5200});
         item.insert({QStringLiteral("j"), QStringLiteral("Forderungen"), QStringLiteral("Forderg."), 900, 1401, 1401,
-                     1400, 1400});
+                     1401, 1401});
         item.insert({QStringLiteral("u"), QStringLiteral("Umlagen"), QStringLiteral("Umlage"), 200, 2300, 5300, 2300,
                      5300});
     }
@@ -57,8 +57,9 @@ TEST_F(DatabaseInitTest, CreatesExactlyTheYearBoundRows) {
     ASSERT_TRUE(init.DatenbankInit(2026));
     a.db().Trans_Com();
 
-    // Items f name their accounts "Beitrag Landesv."; j has one account for both sides; u has none.
-    const QStringList year2026{"1401 Forderungen Haben",    "2200 Beitrag Landesv. Haben", "3100 Pacht Haben",
+    // Items f name their accounts "Beitrag Landesv."; j has one account for both sides, on the
+    // debit side of its asset group; u has none.
+    const QStringList year2026{"1401 Forderungen Soll",    "2200 Beitrag Landesv. Haben", "3100 Pacht Haben",
                                "5200 Beitrag Landesv. Soll", "6100 Pacht Soll",
                                "9000 Saldenvorträge Sachkonten VORTR", "9800 Vortrag / Gruppensumme VORTR",
                                "9801 Vortrag / Gruppensumme VORTR"};
