@@ -59,7 +59,7 @@ TEST_F(BillingCli, LeviesWithTheirRunningNumbersItemsAndAccounts) {
     EXPECT_EQ(wege.value("postennr").toInt(), 202);
     EXPECT_EQ(wege.value("einnahmenkonto").toInt(), 2302);
     EXPECT_EQ(wege.value("ausgabenkonto").toInt(), 5302);
-    EXPECT_EQ(wege.value("betrag").toString(), QStringLiteral("12,50"));
+    EXPECT_EQ(wege.value("betrag").toString(), QStringLiteral("12.50"));
 
     const auto refused = cli({"levy", "add", "--name", "Null", "--betrag", "0"});
     EXPECT_EQ(refused.exitCode, 1);

@@ -70,9 +70,11 @@ TEST(InvoiceBooks, TheRunOnTheDemoAssociationAgreesWithLedgerAndTakesBackWhole) 
     r = cli({"--json", "invoices", "show", rnr});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QJsonObject shown = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    // JSON amounts carry a decimal point
+    auto amount = [](const QJsonValue& v) { return Money::parse(v.toString().replace(u'.', u',')).value(); };
     Money sum;
-    for (const auto& l : shown["RECHNUNGSDETAIL"].toArray()) sum += Money::parse(l.toObject()["Betrag"].toString()).value();
-    EXPECT_EQ(sum.toPlain(), shown["JAHRESRECHNUNG"].toObject()["Rechnungsbetrag"].toString());
+    for (const auto& l : shown["RECHNUNGSDETAIL"].toArray()) sum += amount(l.toObject()["Betrag"]);
+    EXPECT_EQ(sum, amount(shown["JAHRESRECHNUNG"].toObject()["Rechnungsbetrag"]));
 
     // refusals: a second run, closing in the billing year's own calendar year after a take-back
     r = cli({"invoices", "create", "--date", "15.03.2026"});
