@@ -3,6 +3,7 @@
 // preparation as the window "Jahresrechnungen drucken".
 #include "billing/billing_year.h"
 #include "billing/invoice_print.h"
+#include "billing/transfer_forms.h"
 #include "cli/cli.h"
 #include "cli/report_output.h"
 
@@ -69,6 +70,63 @@ int invoicesPreview(Context& ctx, const QStringList& args) {
     return writeReport(ctx, *request, p.value(QStringLiteral("pdf")));
 }
 
+int transferForms(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli transfer-forms --pdf DATEI.pdf [--order name|plz|garten] [--pnr N]");
+    ArgParser p(args, {QStringLiteral("pdf"), QStringLiteral("order"), QStringLiteral("pnr")});
+    if (!p.positional().isEmpty() || p.value(QStringLiteral("pdf")).isEmpty()) throw UsageError{usage};
+    AppContext app = ctx.app();
+    TransferMode mode = TransferMode::NameVorname;
+    qint64 rnr = 0;
+    if (p.has(QStringLiteral("pnr"))) {
+        if (p.has(QStringLiteral("order"))) throw UsageError{usage};
+        mode = TransferMode::Einzeldruck;
+        const qint64 pnr = pnrValue(p.value(QStringLiteral("pnr")), usage);
+        rnr = app.db.scalar(QStringLiteral("SELECT Rechnungsnr FROM JAHRESRECHNUNG WHERE PNr = ? AND Rechnungsjahr = ?"),
+                            {pnr, QString::number(billingYear(app.db))})
+                  .toLongLong();
+    } else {
+        switch (orderOption(p, usage)) {
+        case InvoiceOrder::NameVorname: mode = TransferMode::NameVorname; break;
+        case InvoiceOrder::KolonieGarten: mode = TransferMode::KolonieGarten; break;
+        case InvoiceOrder::Postleitzahl: mode = TransferMode::Postleitzahl; break;
+        }
+    }
+    const auto request = runTransferForms(app, mode, rnr);
+    if (!request) return kFailed;
+    return writeReport(ctx, *request, p.value(QStringLiteral("pdf")));
+}
+
+int printAlignment(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli print-alignment set --links MM --oben MM");
+    ArgParser p(args, {QStringLiteral("links"), QStringLiteral("oben")});
+    if (p.positional() != QStringList{QStringLiteral("set")}) throw UsageError{usage};
+    AppContext app = ctx.app();
+    PrintAlignment a = loadAlignment(app.db);
+    auto mm = [&](const char* option, int& field) {
+        if (!p.has(QString::fromLatin1(option))) return;
+        bool ok = false;
+        field = p.value(QString::fromLatin1(option)).toInt(&ok);
+        if (!ok) throw UsageError{usage};
+    };
+    mm("links", a.PosLinks);
+    mm("oben", a.PosOben);
+    if (!saveAlignment(app, a)) return kFailed;
+    ctx.out(QStringLiteral("Druckausrichtung: links %1 mm, oben %2 mm.").arg(a.PosLinks).arg(a.PosOben));
+    return kOk;
+}
+
+const PageCommand transfer{{
+    .words = {"transfer-forms"},
+    .usage = QStringLiteral("--pdf DATEI.pdf [--order name|plz|garten] [--pnr N]"),
+    .run = transferForms,
+    .summary = QStringLiteral("Druckt die Überweisungsträger der Überweisungszahler des Abrechnungsjahres als PDF."),
+    .example = QStringLiteral("transfer-forms --pdf ueberweisungen.pdf --order garten"),
+    .details = QStringLiteral("--order  Name, Vorname (name), Postleitzahl (plz) oder Kolonie, Garten (garten)\n"
+                              "--pnr    nur der Überweisungsträger dieser Person (Einzeldruck)")}};
+const CommandRegistration alignment{{{"print-alignment"}, QStringLiteral("set --links MM --oben MM"), printAlignment,
+                                     QStringLiteral("Die Druckausrichtung der Überweisungsträger in mm setzen "
+                                                    "(links -70 bis 70, oben -100 bis 900)"),
+                                     QStringLiteral("print-alignment set --links 3 --oben -2")}};
 const PageCommand print{{
     .words = {"invoices", "print"},
     .usage = QStringLiteral("--pdf DATEI.pdf [--year JAHR] [--zahlart l|u|b] [--order name|plz|garten] [--pnr N]"),

@@ -14,6 +14,7 @@
 #include "billing/ui/individual_dialog.h"
 #include "billing/ui/invoice_print_dialog.h"
 #include "billing/ui/invoice_text_dialog.h"
+#include "billing/ui/transfer_forms_dialog.h"
 #include "billing/ui/item_dialogs.h"
 #include "billing/ui/lease_dialog.h"
 #include "billing/ui/work_dialogs.h"
@@ -138,6 +139,10 @@ TFAbJahresErstellung::TFAbJahresErstellung(AppContext& app, QWidget* parent) : Q
     print->setEnabled(true);
     print->setToolTip(QString());
     connect(print, &QPushButton::clicked, this, [this] { open<TFAbJahresDruck>(); });
+    QPushButton* transfer = button(pay, QStringLiteral("Überweisung"));
+    transfer->setEnabled(true);
+    transfer->setToolTip(QString());
+    connect(transfer, &QPushButton::clicked, this, [this] { open<TFAbJahresBankDruck>(); });
     showProtocol_ = [this] { reports::ui::previewProtocol(this, app_); };
 
     QPushButton* exit = button(QStringLiteral("Jahresrechnung"), QStringLiteral("Exit"));
