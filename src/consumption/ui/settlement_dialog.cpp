@@ -105,8 +105,8 @@ SettlementDialog::SettlementDialog(AppContext& app, MeterKind kind, Set set, int
     value(QStringLiteral("Rg. Text 2"));
     value(QStringLiteral("Rechnungsbetrag"));
     // The water dialog offers the flat loss charge only where the method uses it.
-    const bool lossCharge = kind == MeterKind::Electricity || set == Set::Interim ||
-                            loadSettings(app.db, kind).Abrechnungsverfahren == kMethodFlatLoss;
+    const bool lossCharge =
+        kind == MeterKind::Electricity || loadSettings(app.db, kind).Abrechnungsverfahren == kMethodFlatLoss;
     lossChargeLabel_->setVisible(lossCharge);
     lossCharge_->setVisible(lossCharge);
 
