@@ -18,10 +18,12 @@ TEST(Manual, PrintsEveryChapterAndIsRewrittenOnlyWhenItsTextChanged) {
     ASSERT_EQ(reports::ensureManual(file), std::nullopt);
 
     const QStringList pages = test::pdfPages(file);
-    ASSERT_GE(pages.size(), 4);
+    ASSERT_GE(pages.size(), 9);
     const QString all = pages.join(u' ').simplified();
     for (const char* heading : {"PLVX – Handbuch für den Kassierer", "Stammdaten", "Das Vereinsjahr Schritt für Schritt",
-                                "Datensicherung und Wiederherstellung"})
+                                "Datensicherung und Wiederherstellung", "Wasser- und Stromabrechnung",
+                                "Jahresrechnung, SEPA und Zahlungen", "Buchhaltung und Jahresabschluss",
+                                "Listen, Ausdrucke und Serienbriefe", "Die Kommandozeile"})
         EXPECT_TRUE(all.contains(QString::fromUtf8(heading))) << heading;
     // A chapter begins at the top of its page.
     const int chapter = static_cast<int>(std::find_if(pages.begin(), pages.end(), [](const QString& p) {
@@ -36,5 +38,5 @@ TEST(Manual, PrintsEveryChapterAndIsRewrittenOnlyWhenItsTextChanged) {
     EXPECT_EQ(QFileInfo(file).lastModified(), written);
     test::writeTextFile(file, QStringLiteral("%PDF-1.4 alt"));
     ASSERT_EQ(reports::ensureManual(file), std::nullopt);
-    EXPECT_GE(test::pdfPageCount(file), 4);
+    EXPECT_GE(test::pdfPageCount(file), 9);
 }
