@@ -57,16 +57,36 @@ bool createMissingItems(AppContext& app) {
     }
 }
 
+namespace {
+
+// The items of a year with the numbers and names of their accounts, by item number.
+const QString kItemsOfYear = QStringLiteral(
+    "SELECT p.PostenNr, p.Kurztext, p.Bezeichnung, e.KNr AS EKNr, e.Bezeichnung AS EBezeichnung, a.KNr AS AKNr, "
+    "a.Bezeichnung AS ABezeichnung FROM RECHNUNGSPOSTEN p "
+    "LEFT JOIN KONTO e ON e.IKNr = p.Einnahmenkontonr "
+    "LEFT JOIN KONTO a ON a.IKNr = p.Ausgabenkontonr "
+    "WHERE p.Jahr = ? ORDER BY p.PostenNr");
+
+}  // namespace
+
 std::vector<InvoiceItem> invoiceItems(storage::Database& db, int year) {
     std::vector<InvoiceItem> out;
-    for (const storage::Row& r : db.select(QStringLiteral("SELECT p.PostenNr, p.Bezeichnung, p.Kurztext, e.KNr AS EK, "
-                                                          "a.KNr AS AK FROM RECHNUNGSPOSTEN p "
-                                                          "LEFT JOIN KONTO e ON e.IKNr = p.Einnahmenkontonr "
-                                                          "LEFT JOIN KONTO a ON a.IKNr = p.Ausgabenkontonr "
-                                                          "WHERE p.Jahr = ? ORDER BY p.PostenNr"),
-                                           {year}))
-        out.push_back({r.toInt("PostenNr"), r.text("Bezeichnung"), r.text("Kurztext"), r.toInt("EK"), r.toInt("AK")});
+    for (const storage::Row& r : db.select(kItemsOfYear, {year}))
+        out.push_back({r.toInt("PostenNr"), r.text("Bezeichnung"), r.text("Kurztext"), r.toInt("EKNr"), r.toInt("AKNr")});
     return out;
+}
+
+reports::ReportRequest invoiceItemsReport(storage::Database& db, int year) {
+    reports::ReportRequest r;
+    r.file = QStringLiteral("RvP_RPosten.rav");
+    r.report = QStringLiteral("RepRPosten");
+    r.title = QStringLiteral("Rechnungsposten %1").arg(year);
+    r.currency = currencyUnit(year);
+    r.previewZoom = 90;
+    r.bindQuery(QStringLiteral("RvTC_RPosten"), db, kItemsOfYear, {year});
+    r.setParameter(QStringLiteral("P_Jahr"), QString::number(year));
+    r.setParameter(QStringLiteral("P_Vereinsname"), storage::vereinName(db));
+    return r;
 }
 
 }  // namespace plvx::billing

@@ -3,6 +3,7 @@
 // and the invoice items of a year ("Anzeigen"), whose missing rows are created first.
 
 #include "common/money.h"
+#include "reports/report_request.h"
 #include "storage/app_context.h"
 #include "storage/database.h"
 
@@ -46,5 +47,8 @@ std::vector<InvoiceLine> invoiceLines(storage::Database& db, qint64 rnr);
 [[nodiscard]] bool createMissingItems(AppContext& app);
 // The invoice items of a year by item number, with the numbers of their accounts.
 std::vector<InvoiceItem> invoiceItems(storage::Database& db, int year);
+// The same as the item overview report (RvP_RPosten.rav, "RepRPosten") with P_Jahr and
+// P_Vereinsname, at zoom 90 in the preview.
+reports::ReportRequest invoiceItemsReport(storage::Database& db, int year);
 
 }  // namespace plvx::billing

@@ -7,6 +7,7 @@
 #include "billing/invoice_run.h"
 #include "billing/invoice_takeback.h"
 #include "cli/cli.h"
+#include "cli/report_output.h"
 #include "storage/row_writer.h"
 
 #include <QJsonArray>
@@ -120,10 +121,11 @@ int invoicesShow(Context& ctx, const QStringList& args) {
 }
 
 int invoicesItems(Context& ctx, const QStringList& args) {
-    ArgParser p(args, {});
-    if (!p.positional().isEmpty()) throw UsageError{QStringLiteral("Aufruf: plvx-cli invoices items")};
+    ArgParser p(args, {"pdf"});
+    if (!p.positional().isEmpty()) throw UsageError{QStringLiteral("Aufruf: plvx-cli invoices items [--pdf DATEI]")};
     AppContext app = ctx.app();
     if (!createMissingItems(app)) return kFailed;
+    if (p.has("pdf")) return writeReport(ctx, invoiceItemsReport(app.db, billingYear(app.db)), p.value("pdf"));
     for (const InvoiceItem& i : invoiceItems(app.db, billingYear(app.db)))
         ctx.out(QStringLiteral("%1  %2  %3  Einnahmen %4  Ausgaben %5")
                     .arg(i.PostenNr, 4)
@@ -158,9 +160,10 @@ const CommandRegistration list{{{"invoices", "list"}, QStringLiteral("[--year JA
 const CommandRegistration show{{{"invoices", "show"}, QStringLiteral("RECHNUNGSNR [--json]"), invoicesShow,
                                 QStringLiteral("Eine Jahresrechnung mit allen Buchungszeilen"),
                                 QStringLiteral("invoices show 202657")}};
-const CommandRegistration items{{{"invoices", "items"}, QString(), invoicesItems,
-                                 QStringLiteral("Fehlende Rechnungsposten des Jahres anlegen und alle anzeigen (\"Anzeigen\")"),
-                                 QStringLiteral("invoices items")}};
+const PageCommand items{{{"invoices", "items"}, QStringLiteral("[--pdf DATEI]"), invoicesItems,
+                         QStringLiteral("Fehlende Rechnungsposten des Jahres anlegen und alle anzeigen (\"Anzeigen\"); "
+                                        "mit --pdf die Übersicht als PDF"),
+                         QStringLiteral("invoices items --pdf rechnungsposten.pdf")}};
 const CommandRegistration close{{{"billing", "close"}, QStringLiteral("[--yes|--no]"), billingClose,
                                  QStringLiteral("Das Abrechnungsjahr abschließen und ins nächste Jahr wechseln"),
                                  QStringLiteral("--yes billing close")}};

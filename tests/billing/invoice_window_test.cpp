@@ -3,6 +3,7 @@
 #include "billing/ui/invoice_window.h"
 #include "invoice_fixture.h"
 #include "support/gui_app.h"
+#include "support/pdf_support.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -61,6 +62,40 @@ TEST_F(InvoiceWindowTest, TheRunButtonsCreateTakeBackAndCloseTheYear) {
     EXPECT_EQ(ui.texts("information").last(), ">Ende");
     EXPECT_EQ(w.invoiceField("Status")->text(), "");  // the invoices of 2027 do not exist yet
     EXPECT_TRUE(ui.allAnswersUsed());
+}
+
+// "Anzeigen" makes the year's missing items first and then shows them all; while the year's
+// invoices exist it refuses.
+TEST_F(InvoiceWindowTest, AnzeigenShowsTheItemsOfTheYearAfterMakingTheMissingOnes) {
+    db.exec("DELETE FROM RECHNUNGSPOSTEN WHERE Jahr = 2026 AND PostenNr = 10");
+    db.exec("DELETE FROM KONTO WHERE Jahr = 2026 AND KNr IN (3100, 6100)");
+    TFAbJahresErstellung w(app);
+    std::vector<reports::ReportRequest> shown;
+    w.showPreview = [&](const reports::ReportRequest& r) { shown.push_back(r); };
+    w.button("Rechnungsposten", "Anzeigen")->click();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].file + '/' + shown[0].report, "RvP_RPosten.rav/RepRPosten");
+    EXPECT_EQ(shown[0].parameter("P_Jahr"), "2026");
+    EXPECT_EQ(count("RECHNUNGSPOSTEN", "Jahr = 2026 AND PostenNr = 10"), 1);
+
+    // the same overview as a PDF from the command line, read back by pdftotext
+    const QString pdf = assoc.paths().startDir + "/posten.pdf";
+    const auto r = test::runCli(assoc.paths().startDir, {"--verein", "Verein", "--today", "01.03.2026", "invoices",
+                                                         "items", "--pdf", pdf});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString text = test::pdfText(pdf).simplified();
+    for (const char* words : {"Rechnungsposten 2026", "10 Pacht Pacht 3100 Pacht 6100 Pacht",
+                              "900 Forderg. Ford. Jahresrechnung 1401 Ford. Jahresrechnung"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words << "\n" << text.toStdString();
+
+    fees("a", "0", "40,00");
+    person(1, "Adler", "Anna");
+    ui.answerYesNo(true);  // "Rechnungsdatum 01.03.2026"
+    w.button("Jahresrechnung", "Erstellen Buchen")->click();
+    ui.clearRecord();
+    w.button("Rechnungsposten", "Anzeigen")->click();
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(ui.texts("information"), QStringList{"Jahresrechnungen bereits erstellt"});
 }
 
 }  // namespace

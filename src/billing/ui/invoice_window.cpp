@@ -21,6 +21,7 @@
 #include "common/interaction.h"
 #include "common/money.h"
 #include "reports/ui/protocol_preview.h"
+#include "reports/ui/report_preview.h"
 #include "storage/run_protocol.h"
 
 #include <QFormLayout>
@@ -144,6 +145,7 @@ TFAbJahresErstellung::TFAbJahresErstellung(AppContext& app, QWidget* parent) : Q
     transfer->setToolTip(QString());
     connect(transfer, &QPushButton::clicked, this, [this] { open<TFAbJahresBankDruck>(); });
     showProtocol_ = [this] { reports::ui::previewProtocol(this, app_); };
+    showPreview = [this](const reports::ReportRequest& r) { reports::ui::previewReport(this, app_, r); };
 
     QPushButton* exit = button(QStringLiteral("Jahresrechnung"), QStringLiteral("Exit"));
     exit->setEnabled(true);
@@ -231,7 +233,7 @@ void TFAbJahresErstellung::takeBackInvoices() {
 
 void TFAbJahresErstellung::showItems() {
     if (!createMissingItems(app_)) return;
-    app_.ui.information(QStringLiteral("Die Rechnungsposten für %1 sind vollständig.").arg(billingYear(app_.db)));
+    showPreview(invoiceItemsReport(app_.db, billingYear(app_.db)));
 }
 
 void TFAbJahresErstellung::closeYear() {

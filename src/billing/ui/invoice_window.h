@@ -5,6 +5,7 @@
 
 #include "widgets/button_row.h"
 #include "widgets/grid_rows.h"
+#include "reports/report_request.h"
 #include "storage/app_context.h"
 
 #include <QDialog>
@@ -41,6 +42,8 @@ public:
     void setDialogRunner(ui::DialogRunner run) { run_ = std::move(run); }
     // Shows the run protocol after a run with errors (the preview window by default).
     void setProtocolViewer(std::function<void()> show) { showProtocol_ = std::move(show); }
+    // The report previews ("Anzeigen": the invoice items of the year).
+    std::function<void(const reports::ReportRequest&)> showPreview;
     // "Mitglieder" opens the member dialog, which belongs to another area: the main window hands
     // over how to make it, and the button is live from then on.
     using DialogFactory = std::function<std::unique_ptr<QDialog>(AppContext& app, QWidget* parent)>;
