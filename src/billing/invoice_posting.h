@@ -4,8 +4,8 @@
 // invoice item and the receivables account of the year, applied through the posting rule;
 // SOLLSTELLUNG remembers which bookings belong to which invoice.
 //
-// Nothing here commits: each invoice is a savepoint inside the caller's transaction, so a
-// failing invoice is undone on its own and the caller decides about the rest.
+// Nothing here commits: inside the caller's transaction each invoice stays whole or leaves
+// nothing, so a failing invoice is undone on its own and the caller decides about the rest.
 
 #include "storage/app_context.h"
 #include "storage/database.h"
@@ -51,11 +51,11 @@ QString postingDate(const QString& invoiceDate, int year, int calendarYear);
 // removed without touching an account. With `totals` as for postInvoice.
 void takeBackInvoicePostings(storage::Database& db, qint64 rnr, bookkeeping::PostingTotals* totals = nullptr);
 
-// Posts every unposted invoice of the year in name order, each in a savepoint of its own
+// Posts every unposted invoice of the year in name order, each whole or not at all
 // (progress "Jahresrechnungen Sollstellung"). The protocol starts with its heading line.
 StepOutcome postAllInvoices(AppContext& app, int year);
 
-// Takes back the postings of every invoice of the year, each in a savepoint of its own.
+// Takes back the postings of every invoice of the year, each whole or not at all.
 StepOutcome takeBackAllPostings(AppContext& app, int year);
 
 }  // namespace plvx::billing

@@ -647,8 +647,8 @@ std::optional<InvoiceRunResult> runInvoiceCreation(AppContext& app, const std::o
     const auto day = invoiceDate(app, date);
     if (!day) return std::nullopt;
 
-    // One transaction for the whole run, a savepoint per person inside it; the protocol lists
-    // the last step and outlives a rollback.
+    // One transaction for the whole run, every person whole or not at all inside it; the
+    // protocol lists the last step and outlives a rollback.
     storage::RunScope run(app, {.caption = QStringLiteral("Jahresrechnungen"),
                                 .clearProtocol = true,
                                 .errorContext = QStringLiteral("Jahresrechnung")});

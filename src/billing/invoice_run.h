@@ -3,8 +3,8 @@
 // invoice marked, one invoice per person with every bookkeeping line, empty invoices dropped, and
 // every invoice posted as a receivable.
 //
-// The run is one unit: after its backup it works in one transaction with a savepoint per person,
-// so a failing person is undone on its own and counted, and a creation with any error leaves the
+// The run is one unit: after its backup it works in one transaction in which every person stays
+// whole or leaves nothing (item_blocks.h), so a failing person is undone on its own and counted, and a creation with any error leaves the
 // database exactly as before (no half-made year, JErstellung untouched). A posting with errors
 // takes back all postings and keeps the unposted invoices, as the year's state table requires.
 
@@ -38,7 +38,7 @@ QString runCancelledText();
 // The year's texts of the invoice print (RECHNUNGSDATEN), replaced. Throws StorageError.
 void fillInvoiceData(storage::Database& db, int year);
 
-// One invoice per marked person of the year, in name order, each in a savepoint of its own.
+// One invoice per marked person of the year, in name order, each whole or not at all.
 // Does not touch JErstellung. The protocol starts with "Erstellung der Jahresrechnungen für <Y>".
 StepOutcome createInvoices(AppContext& app, int year, const QString& invoiceDate);
 
