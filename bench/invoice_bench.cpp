@@ -8,112 +8,20 @@
 //
 // 10,000 members run by default; PLVX_BENCH_LARGE=1 adds 100,000 (several minutes).
 #include "bench_association.h"
+#include "bench_rows.h"
 #include "billing/invoice_run.h"
 #include "billing/invoice_takeback.h"
 #include "masterdata/demo.h"
 #include "storage/backup.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <ctime>
 #include <optional>
-#include <sqlite3.h>
-#include <string>
-#include <variant>
 #include <vector>
 
 using namespace plvx;
+using namespace plvx::bench;
 
 namespace {
-
-// Wall time, and the process's CPU time, which other work on a shared machine disturbs less.
-struct Stopwatch {
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point wall = Clock::now();
-    double cpu = cpuNow();
-
-    static double cpuNow() {
-        timespec t{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-    }
-    double wallSeconds() const { return std::chrono::duration<double>(Clock::now() - wall).count(); }
-    double cpuSeconds() const { return cpuNow() - cpu; }
-};
-
-struct Timing {
-    double wall = 0, cpu = 0;
-};
-
-template <typename Work>
-Timing timed(Work work) {
-    const Stopwatch w;
-    work();
-    return {w.wallSeconds(), w.cpuSeconds()};
-}
-
-// One column value as SQLite takes it, converted before the clock starts.
-using Cell = std::variant<std::monostate, qint64, double, std::string>;
-
-struct TableRows {
-    std::string insert;
-    std::vector<std::vector<Cell>> rows;
-};
-
-// Every row of `table` with every column, then the table emptied.
-TableRows takeRows(storage::Database& db, const QString& table, const QString& key) {
-    TableRows t;
-    const auto rows = db.select(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY ") + key);
-    if (rows.empty()) return t;
-    QStringList names;
-    for (int i = 0; i < rows.front().columnCount(); ++i) names << rows.front().columnName(i);
-    t.insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                   .arg(table, names.join(u','), QStringLiteral("?,").repeated(names.size() - 1) + u'?')
-                   .toStdString();
-    for (const storage::Row& r : rows) {
-        std::vector<Cell> cells;
-        for (int i = 0; i < r.columnCount(); ++i) {
-            const QVariant& v = r.value(i);
-            if (v.isNull()) cells.emplace_back(std::monostate{});
-            else if (v.typeId() == QMetaType::QString) cells.emplace_back(v.toString().toStdString());
-            else if (v.typeId() == QMetaType::Double) cells.emplace_back(v.toDouble());
-            else cells.emplace_back(v.toLongLong());
-        }
-        t.rows.push_back(std::move(cells));
-    }
-    db.exec(QStringLiteral("DELETE FROM ") + table);
-    return t;
-}
-
-// The rows written again with SQLite's own prepared statements in one transaction. False when
-// SQLite refused a row.
-bool rawInsert(storage::Database& db, const std::vector<TableRows>& tables) {
-    sqlite3* h = db.handle();
-    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-    for (const TableRows& t : tables) {
-        if (t.rows.empty()) continue;
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, t.insert.c_str(), -1, &st, nullptr);
-        for (const auto& row : t.rows) {
-            for (int i = 0; i < int(row.size()); ++i) {
-                const Cell& c = row[size_t(i)];
-                if (const auto* n = std::get_if<qint64>(&c)) sqlite3_bind_int64(st, i + 1, *n);
-                else if (const auto* d = std::get_if<double>(&c)) sqlite3_bind_double(st, i + 1, *d);
-                else if (const auto* s = std::get_if<std::string>(&c))
-                    sqlite3_bind_text(st, i + 1, s->data(), int(s->size()), SQLITE_STATIC);
-                else sqlite3_bind_null(st, i + 1);
-            }
-            if (sqlite3_step(st) != SQLITE_DONE) {
-                sqlite3_finalize(st);
-                sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-                return false;
-            }
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-    }
-    return sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-}
 
 void BM_InvoiceRun(benchmark::State& state) {
     const int members = int(state.range(0));

@@ -1,0 +1,138 @@
+// The direct-debit file of the demo association's invoice run: made and validated inside the
+// program (bank-data check, rows, XML, schema check with libxml2, file written), against
+// `xmllint --schema` alone validating the same file, in the same run. Then the file booked as one
+// collective payment, against a raw insert of the payment records and the booking it wrote.
+// The time is the file's creation after the bank-data check, which runs first and is counted on
+// its own. Counters: transactions, bankcheck_s, xmllint_s, ratio (create / xmllint; the aim is below 1), validate_s
+// (the in-program schema check alone), collective_s, collective_raw_s, collective_ratio (the aim
+// is within 3); the cpu_ counters are the same over the process's CPU time.
+//
+// 10,000 members run by default.
+#include "bank/bank_check.h"
+#include "bank/sepa_file.h"
+#include "bank/sepa_schema.h"
+#include "bench_association.h"
+#include "bench_rows.h"
+#include "billing/invoice_run.h"
+#include "bookkeeping/collective_payment.h"
+#include "bookkeeping/payment_accounts.h"
+#include "masterdata/demo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <benchmark/benchmark.h>
+
+using namespace plvx;
+using namespace plvx::bench;
+
+namespace {
+
+// The program's own copy of the schema, for xmllint.
+QString schemaFile(const QString& dir) {
+    const QString path = QDir(dir).filePath(QStringLiteral("pain.008.003.02.xsd"));
+    QFile::remove(path);
+    return QFile::copy(QStringLiteral(":/sepa/pain.008.003.02.xsd"), path) ? path : QString();
+}
+
+void BM_SepaDirectDebit(benchmark::State& state) {
+    const int members = int(state.range(0));
+    for (auto _ : state) {
+        BenchAssociation a;
+        if (!a.create()) {
+            state.SkipWithError("the association could not be created");
+            return;
+        }
+        AppContext& app = *a.app;
+        storage::Database& db = *a.db;
+        if (!masterdata::fillDemoAssociation(app, {members, 1})) {
+            state.SkipWithError("the demo association was refused");
+            return;
+        }
+        const auto invoices = billing::runInvoiceCreation(app, QStringLiteral("01.03.2026"));
+        if (!invoices || !invoices->posted) {
+            state.SkipWithError("the invoice run failed");
+            return;
+        }
+
+        bank::SepaPrecheck checked = bank::SepaPrecheck::Refused;
+        const Timing bankcheck = timed([&] { checked = bank::sepaPrecheck(app, bank::SepaKind::DirectDebit); });
+        bank::SepaOutcome file;
+        const Timing create = timed([&] {
+            if (checked == bank::SepaPrecheck::Ok)
+                file = bank::createSepaFile(app, bank::SepaKind::DirectDebit, QDate(2026, 3, 15));
+        });
+        if (!file.ok) {
+            state.SkipWithError("the direct-debit file was not made");
+            return;
+        }
+        QFile written(file.path);
+        if (!written.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the file cannot be read");
+            return;
+        }
+        const QByteArray xml = written.readAll();
+        bool valid = false;
+        const Timing validate = timed([&] { valid = bank::validateSepa(xml, bank::SepaKind::DirectDebit).empty(); });
+
+        const QString xsd = schemaFile(a.dir.path());
+        int lint = -1;
+        const Timing xmllint = timed([&] {
+            QProcess p;
+            p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), xsd, file.path});
+            if (p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit) lint = p.exitCode();
+        });
+        if (!valid || lint != 0) {
+            state.SkipWithError("the file is not valid, or xmllint did not run");
+            return;
+        }
+
+        // The collective booking of the file, then its rows written again raw.
+        bookkeeping::PaymentAccounts accounts(app);
+        accounts.open();
+        if (!accounts.applyDefaults() || !accounts.save()) {
+            state.SkipWithError("the payment accounts could not be set");
+            return;
+        }
+        const auto collective = bookkeeping::collectivePaymentOf(db, 2026, QStringLiteral("L"));
+        std::optional<int> booked;
+        const Timing book = timed([&] {
+            booked = bookkeeping::bookCollective(
+                app, {collective ? collective->SZNr : 0, bookkeeping::PaymentKind::Bank1, QStringLiteral("20.03.2026"), {}});
+        });
+        if (!booked) {
+            state.SkipWithError("the collective booking failed");
+            return;
+        }
+        std::vector<TableRows> tables;
+        tables.push_back(takeRows(db, QStringLiteral("ZAHLUNG"), QStringLiteral("ZNr")));
+        const Timing raw = timed([&] { valid = rawInsert(db, tables); });
+        if (!valid) {
+            state.SkipWithError("the raw insert failed");
+            return;
+        }
+
+        state.SetIterationTime(create.wall);
+        state.counters["transactions"] = file.transactions;
+        state.counters["bankcheck_s"] = bankcheck.wall;
+        state.counters["xmllint_s"] = xmllint.wall;
+        state.counters["ratio"] = create.wall / xmllint.wall;
+        state.counters["validate_s"] = validate.wall;
+        state.counters["collective_s"] = book.wall;
+        state.counters["collective_raw_s"] = raw.wall;
+        state.counters["collective_ratio"] = book.wall / raw.wall;
+        state.counters["cpu_collective_ratio"] = book.cpu / raw.cpu;
+    }
+    state.SetItemsProcessed(state.iterations() * members);
+}
+
+const bool registered = [] {
+    benchmark::RegisterBenchmark("BM_SepaDirectDebit", BM_SepaDirectDebit)
+        ->Arg(10000)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
+    return true;
+}();
+
+}  // namespace
