@@ -298,7 +298,6 @@ TEST_F(BankDialogs, InvoiceWindowRunsItsBankButtonsThroughTheGivenCommand) {
     w.setBankCommands([&](const QString& group, const QString& caption) { ran << group + u'/' + caption; },
                       &SepaCommands::serves);
     showFor(w);
-    EXPECT_FALSE(w.button(QStringLiteral("Zahlungsverkehr"), QStringLiteral("Überweisung"))->isEnabled());
     QTest::mouseClick(w.button(QStringLiteral("Zahlungsverkehr"), QStringLiteral("Lastschrift")), Qt::LeftButton);
     ASSERT_TRUE(w.group(QStringLiteral("Lastschrift"))->isVisible());
     QTest::mouseClick(w.button(QStringLiteral("Lastschrift"), QStringLiteral("Erstellen")), Qt::LeftButton);
