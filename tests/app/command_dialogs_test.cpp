@@ -79,7 +79,7 @@ TEST_F(CommandDialogsTest, EachCommandOpensItsDialog) {
         {"Verein", {"TFStammVereinPflegen"}},
         {"Gärten", {"TFStammGartenPflegen"}},
         {"Kolonien", {"TFStammKolonie"}},
-        {"Listen", {"TFListStandard"}},
+        {"Listen", {"TwinListenStamm"}},
         {"Vorschau", {"TFAbJahresVorschau"}},
         {"Kontenplan", {"TFKontenplan"}},
         {"Steuersätze", {"TFSteuersaetze"}},

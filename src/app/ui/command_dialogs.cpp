@@ -26,6 +26,7 @@
 #include "common/storage_error_report.h"
 #include "consumption/ui/consumption_window.h"
 #include "lists/ui/list_standard_dialog.h"
+#include "lists/ui/special_list_dialog.h"
 #include "masterdata/ui/colony_dialog.h"
 #include "masterdata/ui/garden_dialog.h"
 #include "masterdata/ui/member_dialog.h"
@@ -118,8 +119,7 @@ void registerCommandDialogs(TFMain& window) {
     });
     setModal<masterdata::TFStammGartenPflegen>(window, QStringLiteral("Gärten"));
     setModal<masterdata::TFStammKolonie>(window, QStringLiteral("Kolonien"));
-    // The list menu is not there yet: "Listen" opens the standard lists, its first entry.
-    setModal<lists::ui::TFListStandard>(window, QStringLiteral("Listen"));
+    setModal<lists::ui::TwinListenStamm>(window, QStringLiteral("Listen"));
 
     // Tab "Buchhaltung", group "Einrichten".
     setModal<bookkeeping::TFKontenplan>(window, QStringLiteral("Kontenplan"),

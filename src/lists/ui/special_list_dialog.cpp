@@ -1,0 +1,205 @@
+#include "lists/ui/special_list_dialog.h"
+
+#include "billing/ui/participant_list_dialogs.h"
+#include "common/clock.h"
+#include "common/dates.h"
+#include "common/interaction.h"
+#include "lists/address_export.h"
+#include "lists/ui/control_file_dialog.h"
+#include "lists/ui/list_standard_dialog.h"
+#include "reports/ui/report_preview.h"
+#include "widgets/kit.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace plvx::lists::ui {
+
+namespace {
+
+struct ListInfo {
+    const char* objectName;
+    const char* caption;
+};
+ListInfo info(SpecialList l) {
+    switch (l) {
+    case SpecialList::Mitglieder: return {"TFListSonderMitglied", "Liste der Mitglieder"};
+    case SpecialList::Paechter: return {"TFListSonderPaechter", "Liste der Pächter"};
+    case SpecialList::Jubilaeen: return {"TFListSonderFeier", "Liste der Geburtstage und Jubiläen"};
+    case SpecialList::Kinder: return {"TFListSonderKinder", "Mitglieder mit Kindern"};
+    case SpecialList::Obleute: return {"TFListSonderObmann", "Liste der Obleute"};
+    case SpecialList::Funktionen: return {"TFListSonderSonder", "Liste der Sonderfunktionsinhaber"};
+    case SpecialList::Auszeichnungen: return {"TFListSonderAuszeichnung", "Liste der Auszeichnungsträger"};
+    case SpecialList::Vorstand: return {"TFListSonderVorstand", "Liste der Vorstandsmitglieder"};
+    }
+    return {"", ""};
+}
+
+}  // namespace
+
+SpecialListDialog::SpecialListDialog(AppContext& app, SpecialList list, QWidget* parent)
+    : QDialog(parent), app_(app), list_(list), offered_(specialOrders(list)) {
+    setObjectName(QString::fromLatin1(info(list).objectName));
+    setWindowTitle(QString::fromUtf8(info(list).caption));
+    auto* layout = new QVBoxLayout(this);
+    auto* choices = new QHBoxLayout;
+    if (list == SpecialList::Mitglieder) {
+        status_ = new QButtonGroup(this);
+        sex_ = new QButtonGroup(this);
+        choices->addWidget(plvx::ui::radioGroup(this, QStringLiteral("Status"),
+                                                {QStringLiteral("Alle"), QStringLiteral("Aktiv"), QStringLiteral("Fördermitglied"),
+                                                 QStringLiteral("Partnerbeitrag"), QStringLiteral("Beitragsfrei"),
+                                                 QStringLiteral("Bewerber")},
+                                                status_, 0));
+        choices->addWidget(plvx::ui::radioGroup(this, QStringLiteral("Geschlecht"),
+                                                {QStringLiteral("Alle"), QStringLiteral("weiblich"), QStringLiteral("männlich")},
+                                                sex_, 0));
+    }
+    if (!offered_.empty()) {
+        orders_ = new QButtonGroup(this);
+        QStringList captions;
+        for (const OrderChoice& o : offered_) captions << o.caption;
+        choices->addWidget(plvx::ui::radioGroup(this, QStringLiteral("Sortierung"), captions, orders_,
+                                                list == SpecialList::Obleute ? 1 : 0));
+    }
+    layout->addLayout(choices);
+    if (list == SpecialList::Jubilaeen) {
+        auto* form = new QFormLayout;
+        year_ = new QLineEdit(QString::number(app.clock.year()), this);
+        year_->setObjectName(QStringLiteral("EditJahr"));
+        all_ = new QCheckBox(QStringLiteral("Alle Geburtstage"), this);
+        form->addRow(QStringLiteral("Jahr"), year_);
+        form->addRow(QString(), all_);
+        layout->addLayout(form);
+    }
+    if (list == SpecialList::Kinder) {
+        auto* box = new QGroupBox(QStringLiteral("Auswahl Geburtsdatum"), this);
+        auto* form = new QFormLayout(box);
+        from_ = new QLineEdit(box);
+        from_->setObjectName(QStringLiteral("EditVom"));
+        to_ = new QLineEdit(box);
+        to_->setObjectName(QStringLiteral("EditBis"));
+        form->addRow(QStringLiteral("vom "), from_);
+        form->addRow(QStringLiteral("bis"), to_);
+        layout->addWidget(box);
+    }
+    preview_ = plvx::ui::makeButton(this, QStringLiteral("Vorschau"), QStringLiteral("BitBtnVorschau"));
+    print_ = plvx::ui::makeButton(this, QStringLiteral("Drucken"), QStringLiteral("BitBtnDrucken"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(preview_);
+    buttons->addWidget(print_);
+    if (list != SpecialList::Jubilaeen) {
+        file_ = plvx::ui::makeButton(this, QStringLiteral("Steuerdatei"), QStringLiteral("BitBtnSteuerdatei"));
+        buttons->addWidget(file_);
+        connect(file_, &QPushButton::clicked, this, &SpecialListDialog::writeFile);
+    }
+    layout->addLayout(buttons);
+    connect(preview_, &QPushButton::clicked, this, [this] { run(true); });
+    connect(print_, &QPushButton::clicked, this, [this] { run(false); });
+    showPreview = [this](const reports::ReportRequest& r) { reports::ui::previewReport(this, app_, r); };
+    sendToPrinter = [this](const reports::ReportRequest& r) { reports::ui::printReport(this, app_, r); };
+    chooseControlFile = [this] { return askControlFile(this); };
+}
+
+std::optional<SpecialListChoice> SpecialListDialog::choice(bool controlFile) {
+    SpecialListChoice c;
+    c.list = list_;
+    if (orders_) c.order = offered_.at(size_t(orders_->checkedId())).order;
+    if (status_) c.status = MemberStatus(status_->checkedId());
+    if (sex_) c.sex = MemberSex(sex_->checkedId());
+    if (year_) {
+        const std::optional<int> y = anniversaryYear(year_->text(), app_.ui);
+        if (!y) {
+            year_->setFocus();
+            return std::nullopt;
+        }
+        c.year = *y;
+        c.all = all_->isChecked();
+    }
+    if (from_) {
+        // Empty limits: from 1900 on, up to 2100 (the control file: 2400).
+        auto limit = [&](QLineEdit* edit, const QDate& empty) -> std::optional<QDate> {
+            QString text = edit->text().trimmed();
+            if (text.isEmpty()) return empty;
+            if (!checkDate(text, app_.ui)) {
+                edit->setFocus();
+                return std::nullopt;
+            }
+            edit->setText(text);
+            return parseDate(text);
+        };
+        const auto from = limit(from_, QDate(1900, 1, 1));
+        if (!from) return std::nullopt;
+        const auto to = limit(to_, controlFile ? QDate(2400, 1, 1) : QDate(2100, 1, 1));
+        if (!to) return std::nullopt;
+        c.from = *from;
+        c.to = *to;
+    }
+    return c;
+}
+
+void SpecialListDialog::run(bool preview) {
+    const auto c = choice(false);
+    if (!c) return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto request = runSpecialList(app_, *c);
+    QGuiApplication::restoreOverrideCursor();
+    if (!request) return;
+    if (preview) showPreview(*request);
+    else sendToPrinter(*request);
+}
+
+void SpecialListDialog::writeFile() {
+    const auto c = choice(true);
+    if (!c || !runSpecialList(app_, *c)) return;
+    const QString path = chooseControlFile ? chooseControlFile() : QString();
+    if (path.isEmpty()) return;
+    static_cast<void>(writeControlFile(app_, ControlFile::Adressen, path));  // it said what happened
+}
+
+TwinListenStamm::TwinListenStamm(AppContext& app, QWidget* parent) : QDialog(parent), app_(app) {
+    setObjectName(QStringLiteral("TwinListenStamm"));
+    setWindowTitle(QStringLiteral("Listen Stammdaten"));
+    showDialog = [](QDialog& d) { d.exec(); };
+    auto* group = new QGroupBox(QStringLiteral("Listen"), this);
+    auto* buttons = new QVBoxLayout(group);
+    auto add = [&](const QString& caption, std::function<void()> open) {
+        QPushButton* b = plvx::ui::makeButton(group, caption, QStringLiteral("Button") + caption);
+        buttons->addWidget(b);
+        connect(b, &QPushButton::clicked, this, std::move(open));
+    };
+    auto special = [this](SpecialList l) {
+        return [this, l] {
+            SpecialListDialog d(app_, l, this);
+            showDialog(d);
+        };
+    };
+    add(QStringLiteral("Standard"), [this] {
+        TFListStandard d(app_, this);
+        showDialog(d);
+    });
+    add(QStringLiteral("Mitglieder"), special(SpecialList::Mitglieder));
+    add(QStringLiteral("Pächter"), special(SpecialList::Paechter));
+    add(QStringLiteral("Versicherte"), [this] {
+        billing::TFListSonderVersicherung d(app_, this);
+        showDialog(d);
+    });
+    add(QStringLiteral("Geburtstage"), special(SpecialList::Jubilaeen));
+    add(QStringLiteral("Kinder"), special(SpecialList::Kinder));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+}
+
+QPushButton* TwinListenStamm::button(const QString& caption) const {
+    return findChild<QPushButton*>(QStringLiteral("Button") + caption);
+}
+
+}  // namespace plvx::lists::ui

@@ -1,0 +1,76 @@
+#pragma once
+// The special list dialogs of the list menu: "Liste der Mitglieder" (`TFListSonderMitglied`),
+// "Liste der Pächter" (`TFListSonderPaechter`), "Liste der Geburtstage und Jubiläen"
+// (`TFListSonderFeier`) and "Mitglieder mit Kindern" (`TFListSonderKinder`): the choices of
+// their list, "Vorschau", "Drucken" and, but for the anniversaries, "Steuerdatei". The steps are
+// lists::runSpecialList, the same code `plvx-cli list special` runs.
+
+#include "lists/special_lists.h"
+#include "reports/report_request.h"
+#include "storage/app_context.h"
+
+#include <QDialog>
+#include <functional>
+
+class QButtonGroup;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace plvx::lists::ui {
+
+class SpecialListDialog : public QDialog {
+    Q_OBJECT
+public:
+    SpecialListDialog(AppContext& app, SpecialList list, QWidget* parent = nullptr);
+
+    QButtonGroup* sortierung() const { return orders_; }
+    QButtonGroup* status() const { return status_; }
+    QButtonGroup* geschlecht() const { return sex_; }
+    QLineEdit* jahr() const { return year_; }
+    QCheckBox* alleGeburtstage() const { return all_; }
+    QLineEdit* vom() const { return from_; }
+    QLineEdit* bis() const { return to_; }
+    QPushButton* vorschau() const { return preview_; }
+    QPushButton* drucken() const { return print_; }
+    QPushButton* steuerdatei() const { return file_; }
+
+    std::function<void(const reports::ReportRequest&)> showPreview;
+    std::function<void(const reports::ReportRequest&)> sendToPrinter;
+    std::function<QString()> chooseControlFile;
+
+private:
+    std::optional<SpecialListChoice> choice(bool controlFile);
+    void run(bool preview);
+    void writeFile();
+
+    AppContext& app_;
+    SpecialList list_;
+    std::vector<OrderChoice> offered_;
+    QButtonGroup* orders_ = nullptr;
+    QButtonGroup* status_ = nullptr;
+    QButtonGroup* sex_ = nullptr;
+    QLineEdit* year_ = nullptr;
+    QCheckBox* all_ = nullptr;
+    QLineEdit* from_ = nullptr;
+    QLineEdit* to_ = nullptr;
+    QPushButton* preview_;
+    QPushButton* print_;
+    QPushButton* file_ = nullptr;
+};
+
+// The list menu (`TwinListenStamm`, "Listen Stammdaten"): one button per list, each opening its
+// dialog for the one use.
+class TwinListenStamm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TwinListenStamm(AppContext& app, QWidget* parent = nullptr);
+    QPushButton* button(const QString& caption) const;
+    // How the lists' dialogs are shown; tests put their own in.
+    std::function<void(QDialog&)> showDialog;
+
+private:
+    AppContext& app_;
+};
+
+}  // namespace plvx::lists::ui
