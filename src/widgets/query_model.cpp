@@ -4,7 +4,10 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace plvx::ui {
 
@@ -89,6 +92,19 @@ QTableView* readOnlyGrid(QWidget* parent, QAbstractItemModel* model, const QStri
     view->verticalHeader()->hide();
     view->horizontalHeader()->setStretchLastSection(true);
     return view;
+}
+
+void stretchNameColumn(QTableView* view, int column, int chars) {
+    QHeaderView* header = view->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(column, QHeaderView::Stretch);
+    const int name = view->fontMetrics().averageCharWidth() * chars;
+    header->setMinimumSectionSize(std::min(header->minimumSectionSize(), name));
+    int others = 0;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        if (c != column && !view->isColumnHidden(c))
+            others += std::max(header->sectionSize(c), header->sectionSizeHint(c));
+    view->setMinimumWidth(others + name + 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width());
 }
 
 void connectIncrementalSearch(QLineEdit* edit, QTableView* view, QueryModel* model, const QString& field) {

@@ -63,6 +63,10 @@ private:
 // taking the rest of the width.
 QTableView* readOnlyGrid(QWidget* parent, QAbstractItemModel* model, const QString& objectName);
 
+// A column that holds names takes the width the others leave, and never less than `chars`
+// average characters: the grid's minimum width makes room for it beside the other columns.
+void stretchNameColumn(QTableView* view, int column, int chars = 30);
+
 // Moves `view` to the row that the text of `edit` begins, while the user types.
 void connectIncrementalSearch(QLineEdit* edit, QTableView* view, QueryModel* model, const QString& field);
 

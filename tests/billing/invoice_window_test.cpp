@@ -5,7 +5,10 @@
 #include "support/gui_app.h"
 #include "support/pdf_support.h"
 
+#include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
+#include <QTest>
 #include <QPushButton>
 
 using namespace plvx;
@@ -96,6 +99,20 @@ TEST_F(InvoiceWindowTest, AnzeigenShowsTheItemsOfTheYearAfterMakingTheMissingOne
     w.button("Rechnungsposten", "Anzeigen")->click();
     EXPECT_EQ(shown.size(), 1u);
     EXPECT_EQ(ui.texts("information"), QStringList{"Jahresrechnungen bereits erstellt"});
+}
+
+// Showing the panels of payment buttons keeps the window's size.
+TEST_F(InvoiceWindowTest, ShowingAPanelDoesNotGrowTheWindow) {
+    TFAbJahresErstellung w(app);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QSize before = w.size();
+    for (const char* panel : {"Zahlungdaten", "Lastschrift", "Gutschrift", "Lastschrift"}) {
+        w.button("Zahlungsverkehr", panel)->click();
+        QApplication::processEvents();
+        EXPECT_EQ(w.size(), before) << panel;
+    }
+    EXPECT_TRUE(w.group("Zhl-Daten")->isVisible());
 }
 
 }  // namespace

@@ -202,6 +202,24 @@ TEST_F(Dialogs, EBWertBuchenReportsADateOnceAndKeepsTheAmount) {
     EXPECT_TRUE(acc(1200).EBWert.isZero());
 }
 
+// The chart of accounts opens wide enough for its names, each time alike.
+TEST_F(Dialogs, KontenplanShowsItsNamesWide) {
+    confirm("b");
+    open(1200);
+    int first = 0;
+    for (int opening = 0; opening < 2; ++opening) {
+        TFKontenplan w(app);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        auto* grid = w.findChild<QTableView*>("DBGridKonten");
+        ASSERT_TRUE(grid);
+        const int names = grid->columnWidth(1);
+        EXPECT_GE(names, grid->fontMetrics().averageCharWidth() * 30) << opening;
+        if (opening == 0) first = names;
+        else EXPECT_EQ(names, first);
+    }
+}
+
 TEST_F(Dialogs, KontenplanDeletesAfterTheQuestionAndRefusesAnAnnualInvoiceAccount) {
     open(4900);
     TFKontenplan w(app);

@@ -447,4 +447,20 @@ TEST_F(MemberDialogTest, TheMandateDialogKeepsTheBankData) {
     EXPECT_EQ(field("PERSON", "Zahlungsartschluessel", "PNr = ?", {eva}).toString(), "l");
 }
 
+// The search finds by name, else by first name.
+TEST_F(MemberDialogTest, SearchFindsByNameOrFirstName) {
+    person("Adler", "Anna", "w");
+    const int felix = person("Fischer", "Felix");
+    const int bauer = person("Bauer", "Berta", "w");
+    auto d = open();
+    const std::pair<const char*, int> cases[] = {{"Felix", felix}, {"bau", bauer}, {"Fis", felix}};
+    for (const auto& [typed, pnr] : cases) {
+        auto* search = child<QLineEdit>(d.get(), "EditSuche");
+        search->setFocus();
+        search->clear();
+        QTest::keyClicks(search, QString::fromUtf8(typed));
+        EXPECT_EQ(d->currentPerson(), pnr) << typed;
+    }
+}
+
 }  // namespace

@@ -34,6 +34,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QHash>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -72,6 +73,27 @@ const std::vector<std::pair<QString, QStringList>>& bookkeepingGroups() {
         {QStringLiteral("Abschluss"), {QStringLiteral("Jahr abschließen"), QStringLiteral("Vorjahr öffnen")}},
     };
     return groups;
+}
+
+// What the abbreviated captions stand for: shown as the buttons' tooltips, beside the caption.
+QString commandHint(const QString& caption) {
+    static const QHash<QString, QString> hints = {
+        {QStringLiteral("JahresRg"),
+         QStringLiteral("Jahresrechnung: Rechnungsdaten pflegen, Jahresrechnungen erstellen, buchen und abschließen")},
+        {QStringLiteral("Vorschau"), QStringLiteral("Vorschau der Jahresrechnung einer Person")},
+        {QStringLiteral("Datenbank"), QStringLiteral("Den Verein wechseln oder einen neuen anlegen")},
+        {QStringLiteral("EB-Werte"), QStringLiteral("Eröffnungsbilanzwerte: die Saldovorträge der Sachkonten buchen")},
+        {QStringLiteral("Kto-Stand"), QStringLiteral("Kontostand: Salden der Konten abfragen")},
+        {QStringLiteral("Kto-Blätter"), QStringLiteral("Kontenblätter erstellen und drucken")},
+        {QStringLiteral("SuSa -Liste"), QStringLiteral("Summen- und Saldenliste")},
+        {QStringLiteral("Bezahlte JRg"), QStringLiteral("Liste der bezahlten Jahresrechnungen")},
+        {QStringLiteral("Offene JRg"), QStringLiteral("Liste der offenen Jahresrechnungen")},
+        {QStringLiteral("GUV erstellen"), QStringLiteral("Gewinn- und Verlustrechnung erstellen")},
+        {QStringLiteral("Kassenbericht / EÜR"), QStringLiteral("Kassenbericht bzw. Einnahmen-Überschuss-Rechnung erstellen")},
+        {QStringLiteral("Belege"), QStringLiteral("Belege erfassen und buchen")},
+        {QStringLiteral("Zahlung Jahresrechnung"), QStringLiteral("Zahlungen auf Jahresrechnungen buchen")},
+    };
+    return hints.value(caption);
 }
 
 // The four buttons whose captions follow the closing type, in the order of YearDisplay.
@@ -305,7 +327,16 @@ void TFMain::updateCommandStates() {
         if (c.right) enabled = enabled && rights_.*c.right;
         if (caption == QLatin1String("&Sichern") || caption == QLatin1String("&Laden")) enabled = dm_.hasPaths();
         c.button->setEnabled(enabled);
-        c.button->setToolTip(c.open ? QString() : QStringLiteral("Noch nicht verfügbar"));
+        // What the command does, and what a disabled one waits for.
+        QString why;
+        if (!c.open) why = QStringLiteral("Noch nicht verfügbar");
+        else if (!enabled && c.right && !(rights_.*c.right)) why = QStringLiteral("Dafür fehlt Ihnen das Recht.");
+        else if (!enabled && !dm_.hasPaths()) why = QStringLiteral("Erst verfügbar, wenn ein Verein gewählt ist.");
+        else if (!enabled) why = QStringLiteral("Erst verfügbar, wenn die Datenbank geöffnet ist.");
+        QStringList tip;
+        if (!commandHint(caption).isEmpty()) tip << commandHint(caption);
+        if (!why.isEmpty()) tip << why;
+        c.button->setToolTip(tip.join(u'\n'));
     }
 }
 

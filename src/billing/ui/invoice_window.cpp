@@ -93,12 +93,19 @@ TFAbJahresErstellung::TFAbJahresErstellung(AppContext& app, QWidget* parent) : Q
                                {"Erstellen Buchen", "Zurücknehmen", "Rg Abschliessen", "Drucken", "Exit"}),
                       2, 1);
     QGroupBox* payData = addGroup(QStringLiteral("Zhl-Daten"), {"Lastschift", "Gutschrift", "Üw-Träger", "Barzahlung"});
+    payData->setToolTip(QStringLiteral("Zahlungsdaten: Listen der Zahler nach Zahlungsart"));
     QGroupBox* debit = addGroup(QStringLiteral("Lastschrift"), {"Erstellen", "Kopieren", "Zurück", "Sätze Anz", "Info"});
     QGroupBox* credit = addGroup(QStringLiteral("Gutschrift"), {"Erstellen", "Kopieren", "Zurück", "Sätze Anz", "Info"});
     groups->addWidget(payData, 0, 2);
     groups->addWidget(debit, 1, 2);
     groups->addWidget(credit, 2, 2);
-    for (QGroupBox* g : {payData, debit, credit}) g->hide();
+    // The panels keep their place while hidden: showing one does not make the window grow.
+    for (QGroupBox* g : {payData, debit, credit}) {
+        QSizePolicy keep = g->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        g->setSizePolicy(keep);
+        g->hide();
+    }
 
     // What this window opens today; the runs of the later work stay visible and disabled.
     const QString data = QStringLiteral("Rechnungsdaten");

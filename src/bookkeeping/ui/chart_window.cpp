@@ -51,8 +51,7 @@ TFKontenplan::TFKontenplan(AppContext& app, QWidget* parent)
                                  {QStringLiteral("SaldoText"), QString()}},
                                 this);
     view_ = ui::readOnlyGrid(this, model_, QStringLiteral("DBGridKonten"));
-    view_->horizontalHeader()->setStretchLastSection(false);
-    view_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    ui::stretchNameColumn(view_, 1);
 
     details_ = new QLabel(this);
     details_->setObjectName(QStringLiteral("lblKonto"));

@@ -134,10 +134,17 @@ TFStammMitgliedPflegen::TFStammMitgliedPflegen(AppContext& app, QWidget* parent)
         if (state_->editing() || !i.isValid()) return;
         showPerson(model_->rowAt(i.row()).toInt(QStringLiteral("PNr")));
     });
+    // A name begins so, else a first name ("Felix" finds "Fischer, Felix"), else the next name.
     connect(search_, &QLineEdit::textEdited, this, [this](const QString& typed) {
-        const int row = ui::rowAtOrAfter(*model_, QStringLiteral("Name"), typed);
-        if (row >= 0) view_->setCurrentIndex(model_->index(row, 0));
+        int row = model_->searchPrefix(QStringLiteral("Name"), typed);
+        if (row < 0) row = model_->searchPrefix(QStringLiteral("Vorname"), typed);
+        if (row < 0) row = ui::rowAtOrAfter(*model_, QStringLiteral("Name"), typed);
+        if (row >= 0) {
+            view_->setCurrentIndex(model_->index(row, 0));
+            view_->scrollTo(model_->index(row, 0));
+        }
     });
+    search_->setToolTip(QStringLiteral("Suche nach Name oder Vorname"));
     // While editing, the pages stay where they are.
     connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
         if (revertingPage_) return;
@@ -223,7 +230,9 @@ QWidget* TFStammMitgliedPflegen::buildStatusPage() {
     status_ = new QComboBox(page);
     status_->setObjectName(QStringLiteral("Beitragsschluessel"));
     form->addRow(QStringLiteral("Beitragsstatus"), status_);
-    form->addRow(QStringLiteral("Bew. Datum"), ui::named(new ui::DateEdit(page), QStringLiteral("BDatum")));
+    auto* applied = ui::named(new ui::DateEdit(page), QStringLiteral("BDatum"));
+    applied->setToolTip(QStringLiteral("Bewerbungsdatum: der Tag, an dem die Bewerbung einging"));
+    form->addRow(QStringLiteral("Bew. Datum"), applied);
     form->addRow(QStringLiteral("Bemerkung"), ui::fieldEdit(page, QStringLiteral("Bemerkung")));
     layout->addLayout(form);
     auto* joinLeave = new QHBoxLayout;
