@@ -30,6 +30,26 @@ protected:
                                        {"RBetrag", storage::mv(eur(amount))}});
     }
 
+    // A booked invoice of `amount` for a new person `pnr` paying by `pay` ("l", "u", "b") from `plz`,
+    // unmarked for printing; `more` adds fields of the invoice.
+    void billed(int pnr, const QString& name, const QString& pay, const QString& plz, const char* amount,
+                storage::Values more = {}) {
+        person(pnr, name, "X");
+        db.exec("UPDATE PERSON SET Zahlungsartschluessel = ?, PLZ = ? WHERE PNr = ?", {pay, plz, pnr});
+        storage::Values v{{"Rechnungsnr", 2026000 + pnr}, {"PNr", pnr}, {"Rechnungsdatum", "15.03.2026"},
+                          {"Rechnungsjahr", "2026"}, {"Rechnungsbetrag", storage::mv(eur(amount))},
+                          {"Sollstellung", true}, {"Restbetrag", storage::mv(eur(amount))}, {"Gedruckt", false},
+                          {"Name", name}, {"Vorname", "X"}, {"RNr", 0}};
+        for (auto& m : more) v.push_back(m);
+        storage::insertRow(db, "JAHRESRECHNUNG", v);
+    }
+    // PNr of the invoices marked for printing, in their print order.
+    QList<int> marked() {
+        QList<int> out;
+        for (const auto& r : db.select("SELECT PNr FROM JAHRESRECHNUNG WHERE RNr > 0 ORDER BY RNr")) out << r.toInt("PNr");
+        return out;
+    }
+
     // "code amount" per bookkeeping line in line order, e.g. "p 5,63".
     QStringList lines(int pnr) {
         QStringList out;

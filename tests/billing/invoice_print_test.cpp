@@ -180,20 +180,8 @@ TEST(InvoicePrintLines, PagesByLineCount) {
 class InvoicePrintTest : public test::InvoiceTest {
 protected:
     void billed(int pnr, const QString& name, const QString& pay, const QString& plz, const char* amount = "10,00") {
-        person(pnr, name, "X");
-        db.exec("UPDATE PERSON SET Zahlungsartschluessel = ?, PLZ = ? WHERE PNr = ?", {pay, plz, pnr});
-        storage::insertRow(db, "JAHRESRECHNUNG",
-                           {{"Rechnungsnr", 2026000 + pnr}, {"PNr", pnr}, {"Rechnungsdatum", "15.03.2026"},
-                            {"Rechnungsjahr", "2026"}, {"Rechnungsbetrag", storage::mv(test::eur(amount))},
-                            {"Sollstellung", true}, {"Restbetrag", storage::mv(test::eur(amount))}, {"Gedruckt", false},
-                            {"Name", name}, {"Vorname", "X"}, {"BetragInd1", storage::mv(test::eur(amount))},
-                            {"TextInd1", "Betrag"}, {"RNr", 0}});
-    }
-    // PNr of the marked invoices in RNr order.
-    QList<int> printed() {
-        QList<int> out;
-        for (const auto& r : db.select("SELECT PNr FROM JAHRESRECHNUNG WHERE RNr > 0 ORDER BY RNr")) out << r.toInt("PNr");
-        return out;
+        InvoiceTest::billed(pnr, name, pay, plz, amount,
+                            {{"BetragInd1", storage::mv(test::eur(amount))}, {"TextInd1", "Betrag"}});
     }
     void SetUp() override {
         billed(1, "Zeller", "u", "10115");
@@ -225,19 +213,19 @@ TEST_F(InvoicePrintTest, SelectionByPaymentAndTheThreeOrders) {
     for (const Case& c : cases) {
         InvoicePrintChoice choice{2026, false, 0, c.payment, c.order};
         ASSERT_TRUE(selectInvoicesForPrint(app, choice));
-        EXPECT_EQ(printed(), c.expected) << int(c.payment) << " " << int(c.order);
+        EXPECT_EQ(marked(), c.expected) << int(c.payment) << " " << int(c.order);
     }
     // a deleted person's invoice is not printed with the others
     db.exec("UPDATE PERSON SET Geloescht = 1 WHERE PNr = 3");
     ASSERT_TRUE(selectInvoicesForPrint(app, {2026, false, 0, InvoicePayment::Alle, InvoiceOrder::NameVorname}));
-    EXPECT_EQ(printed(), (QList<int>{2, 4, 1}));
+    EXPECT_EQ(marked(), (QList<int>{2, 4, 1}));
 }
 
 TEST_F(InvoicePrintTest, SinglePrintIgnoresPaymentAndOrderAndEmptySelectionsSaySo) {
     // an invoice of an earlier year keeps no mark
     db.exec("UPDATE JAHRESRECHNUNG SET Rechnungsjahr = '2025', RNr = 7 WHERE PNr = 4");
     ASSERT_TRUE(selectInvoicesForPrint(app, {2026, true, 2026001, InvoicePayment::Lastschrift, InvoiceOrder::Postleitzahl}));
-    EXPECT_EQ(printed(), QList<int>{1});
+    EXPECT_EQ(marked(), QList<int>{1});
 
     EXPECT_FALSE(selectInvoicesForPrint(app, {2026, true, 0, InvoicePayment::Alle, InvoiceOrder::NameVorname}));
     EXPECT_FALSE(selectInvoicesForPrint(app, {2026, false, 0, InvoicePayment::Bar, InvoiceOrder::NameVorname}));
@@ -252,7 +240,7 @@ TEST_F(InvoicePrintTest, SinglePrintIgnoresPaymentAndOrderAndEmptySelectionsSayS
 
 TEST_F(InvoicePrintTest, AFailedNumberingStopsThePrintAndLeavesNoStaleMarks) {
     ASSERT_TRUE(selectInvoicesForPrint(app, {2026, false, 0, InvoicePayment::Ueberweisung, InvoiceOrder::NameVorname}));
-    ASSERT_EQ(printed(), (QList<int>{3, 1}));
+    ASSERT_EQ(marked(), (QList<int>{3, 1}));
     // the storage refuses the numbering of one invoice half-way
     db.exec("CREATE TRIGGER refuse BEFORE UPDATE OF RNr ON JAHRESRECHNUNG WHEN NEW.RNr > 0 AND NEW.PNr = 4 "
             "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END");
@@ -262,7 +250,7 @@ TEST_F(InvoicePrintTest, AFailedNumberingStopsThePrintAndLeavesNoStaleMarks) {
     ASSERT_FALSE(s.empty());
     EXPECT_EQ(s.back().text, "Fehler beim Sortieren der Daten.");
     // the marks of the print before are whole, and no letter was prepared
-    EXPECT_EQ(printed(), (QList<int>{3, 1}));
+    EXPECT_EQ(marked(), (QList<int>{3, 1}));
     EXPECT_EQ(count("DRUCKKOPF"), 0);
 }
 

@@ -22,18 +22,7 @@ namespace {
 class TransferFormsTest : public test::InvoiceTest {
 protected:
     void billed(int pnr, const QString& name, const QString& pay, const QString& plz, const char* amount) {
-        person(pnr, name, "X");
-        db.exec("UPDATE PERSON SET Zahlungsartschluessel = ?, PLZ = ? WHERE PNr = ?", {pay, plz, pnr});
-        storage::insertRow(db, "JAHRESRECHNUNG",
-                           {{"Rechnungsnr", 2026000 + pnr}, {"PNr", pnr}, {"Rechnungsdatum", "15.03.2026"},
-                            {"Rechnungsjahr", "2026"}, {"Rechnungsbetrag", storage::mv(test::eur(amount))},
-                            {"Sollstellung", true}, {"Restbetrag", storage::mv(test::eur(amount))}, {"Gedruckt", false},
-                            {"Name", name}, {"Vorname", "X"}, {"Bezeichnung", QString(name + " 2026")}, {"RNr", 0}});
-    }
-    QList<int> marked() {
-        QList<int> out;
-        for (const auto& r : db.select("SELECT PNr FROM JAHRESRECHNUNG WHERE RNr > 0 ORDER BY RNr")) out << r.toInt("PNr");
-        return out;
+        InvoiceTest::billed(pnr, name, pay, plz, amount, {{"Bezeichnung", QString(name + " 2026")}});
     }
     void SetUp() override {
         billed(1, "Zeller", "u", "10115", "120,50");

@@ -21,23 +21,7 @@ protected:
 
     int book(int konto, int gegenkonto, const char* betrag, const char* side, const char* date, const char* key = "0",
              const char* text = "Beleg", bool post = true) {
-        storage::TFTabFunc creators(a.db(), a.ui, a.log());
-        BookingInput in;
-        in.Jahr = year;
-        in.Konto = open(konto);
-        in.Gegenkonto = open(gegenkonto);
-        in.Betrag = eur(betrag);
-        in.Buchungstyp = side;
-        in.Datum = date;
-        in.Belegnr = text;
-        in.Text = text;
-        in.Steuerschluessel = key;
-        in.post = post;
-        storage::Transaction tx(a.db());
-        const auto out = createBooking(a.db(), creators, in);
-        EXPECT_TRUE(out.has_value());
-        tx.commit();
-        return out ? out->BNr : -1;
+        return bookOne(konto, gegenkonto, betrag, side, date, key, text, text, post);
     }
 
     AccountSheet lastSheet(int knr) {

@@ -43,6 +43,29 @@ protected:
         return acc(knr, y).IKNr;
     }
 
+    // One booking of the year between accounts `konto` and `gegenkonto` (opened when missing), in a
+    // transaction of its own; its BNr, -1 when it was refused.
+    int bookOne(int konto, int gegenkonto, const char* betrag, const char* side, const char* date, const char* key,
+                const char* belegnr, const char* text, bool post = true) {
+        storage::TFTabFunc creators(a.db(), a.ui, a.log());
+        bookkeeping::BookingInput in;
+        in.Jahr = year;
+        in.Konto = open(konto);
+        in.Gegenkonto = open(gegenkonto);
+        in.Betrag = eur(betrag);
+        in.Buchungstyp = side;
+        in.Datum = date;
+        in.Belegnr = belegnr;
+        in.Text = text;
+        in.Steuerschluessel = key;
+        in.post = post;
+        storage::Transaction tx(a.db());
+        const auto out = bookkeeping::createBooking(a.db(), creators, in);
+        EXPECT_TRUE(out.has_value());
+        tx.commit();
+        return out ? out->BNr : -1;
+    }
+
     // The small year of the evaluations: method b, opening balance 500,00 on the bank, and on
     // 15.03. one sale of 119,00 at 19 % (bank 1200 to income 4000, voucher "R1", "Sommerfest").
     void saleYear() {

@@ -35,20 +35,7 @@ protected:
 
     void book(int konto, int gegenkonto, const char* betrag, const char* side, const char* date, const char* key = "0",
               const char* text = "Verkauf") {
-        storage::TFTabFunc creators(a.db(), a.ui, a.log());
-        BookingInput in;
-        in.Jahr = year;
-        in.Konto = open(konto);
-        in.Gegenkonto = open(gegenkonto);
-        in.Betrag = eur(betrag);
-        in.Buchungstyp = side;
-        in.Datum = date;
-        in.Belegnr = "B1";
-        in.Text = text;
-        in.Steuerschluessel = key;
-        storage::Transaction tx(a.db());
-        ASSERT_TRUE(createBooking(a.db(), creators, in));
-        tx.commit();
+        ASSERT_GE(bookOne(konto, gegenkonto, betrag, side, date, key, "B1", text), 0);
     }
 
     std::map<int, TrialBalanceRow> create(const QDate& date) {
