@@ -1,18 +1,22 @@
 #!/usr/bin/env python3
-"""A whole association year driven through plvx-cli, as a treasurer would run it.
+"""Whole association years driven through plvx-cli, as a treasurer would run them.
 
-Prices and meters, readings, the water settlement, the invoice run with its postings, the bank-data
-check, the direct-debit file, the collective booking, single and part payments and a storno,
-vouchers, the evaluations, the bookkeeping and billing year closing, and the first steps of the
-next year. After every step the books must agree with themselves and with independent readers:
-`plvx-cli check` is clean, the invoices' totals equal their lines and the receivables postings,
-the receivables balance equals what is still open, `ledger` reads the exported journal to the
-same balances as the chart of accounts, and every SEPA file passes `xmllint --schema`.
+Each year: meter readings, the water and electricity settlements, the invoice run with its postings,
+the bank-data check, the direct-debit and the credit-transfer file with their collective bookings,
+single and part payments and a storno, vouchers, the evaluations, the bookkeeping and billing year
+closing; then the first steps of the year after the last. After every step the books must agree with
+themselves and with independent readers: `plvx-cli check` is clean, the invoices' totals equal their
+lines and the receivables postings, the receivables balance equals what is still open, `ledger` reads
+the exported journal to the same balances as the chart of accounts, and every SEPA file passes
+`xmllint --schema`. After each closing the new year must carry exactly what it should: the levies and
+insurances with their assignments, the mandates (used ones collect as RCUR), and each meter's advance
+payment as the credit its next settlement deducts.
 
-Usage: year_test.py PLVX_CLI [--members N] [--keep DIR]
+Usage: year_test.py PLVX_CLI [--members N] [--years N] [--keep DIR]
 """
 import argparse
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -20,11 +24,15 @@ from decimal import Decimal
 
 from plvx_year import BANK, CASH, Year, de, money, newest_xml
 
+FIRST_YEAR = 2026
+WATER_METERS, POWER_METERS, CREDITS = 12, 8, 3
+
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("cli")
     ap.add_argument("--members", type=int, default=150)
+    ap.add_argument("--years", type=int, default=1, help="whole years before the first steps of the next")
     ap.add_argument("--schemas", default=os.environ.get("PLVX_SEPA_SCHEMA_DIR", ""))
     ap.add_argument("--keep", help="folder that keeps the association afterwards")
     args = ap.parse_args()
@@ -33,122 +41,269 @@ def main():
     os.makedirs(root, exist_ok=True)
     y = Year(os.path.abspath(args.cli), root, args.schemas)
     try:
-        year_through(y, args.members)
+        setup(y, args.members)
+        for n in range(args.years):
+            year = FIRST_YEAR + n
+            before = carried_state(y, year)
+            year_through(y, year)
+            check_carried(y, year, before)
+        next_year_first_steps(y, FIRST_YEAR + args.years)
     finally:
         if not args.keep:
             shutil.rmtree(root, ignore_errors=True)
-    print("Das Vereinsjahr ist durchgelaufen.")
+    print(f"{args.years} Vereinsjahr(e) durchgelaufen.")
 
 
-def year_through(y, members):
+def setup(y, members):
     y.step = "Demoverein"
+    y.debits = {}
     y.run("demo", "--members", members, "--seed", 3)
     y.run("start")
-    y.run("account", "add", BANK, "--year", 2026, "--name", "Bank")
-    y.run("account", "add", CASH, "--year", 2026, "--name", "Kasse")
-    y.run("payment-accounts", "set", BANK, BANK, CASH, CASH)
-    y.run("closing", "confirm", "b", "--year", 2026)
-    y.check_invariants(2026, invoices_exist=False)
+    y.run("account", "add", BANK, "--year", FIRST_YEAR, "--name", "Bank")
+    y.run("account", "add", CASH, "--year", FIRST_YEAR, "--name", "Kasse")
+    y.run("closing", "confirm", "b", "--year", FIRST_YEAR)
+    y.check_invariants(FIRST_YEAR, invoices_exist=False)
 
-    y.step = "Wasser"
+    y.step = "Zähler"
     y.run("consumption", "settings", "w", "--method", "o", "--period", "current", "--preis1", "2,15", "--jahresrechnung", 1)
     y.run("mainmeter", "set", "w", 1, "--grundpreis", "5,00")
-    gardens = [g for g in y.run("garden", "list", json_out=True)["rows"] if g["Paechter"]][:12]
-    y.today = "30.09.2025"
-    for i, g in enumerate(gardens):
+    y.run("consumption", "settings", "s", "--method", "o", "--period", "current", "--preis1", "0,30", "--jahresrechnung", 1)
+    power_main = y.run("mainmeter", "list", "s", json_out=True)["rows"][0]["IHZNr"]
+    # Electricity is billed with an advance of half the year's gross: it becomes the meter's credit,
+    # which the next year's settlement deducts.
+    y.run("mainmeter", "set", "s", power_main, "--grundpreis", "3,00", "--prozent", 50)
+    gardens = [g for g in y.run("garden", "list", json_out=True)["rows"] if g["Paechter"]]
+    y.expect(len(gardens) >= WATER_METERS + POWER_METERS, "zu wenige verpachtete Gärten")
+    y.today = f"30.09.{FIRST_YEAR - 1}"
+    for i, g in enumerate(gardens[:WATER_METERS]):
         y.run("meter", "add", "w", "--garten", g["GBez"].strip(), "--nummer", f"W{i + 1}", "--hauptzaehler", 1,
-              "--preisklasse", 1, "--stand", 100 + i, "--date", "30.09.2025")
-    y.today = "01.10.2026"
-    for i, g in enumerate(gardens):
-        y.run("reading", "add", "w", f"W{i + 1}", "--date", "30.09.2026", "--stand", 100 + i + 7 * (i + 1))
-    y.run("settle", "w", "--batch", "--date", "01.10.2026")
-    settled = y.run("settlement", "list", "w", "--year", 2026, json_out=True)["rows"]
-    y.expect(len(settled) == len(gardens), f"{len(settled)} Abrechnungen statt {len(gardens)}")
-    # The first meter: 7 m³ × 2,15 € = 15,05 € and its share of the main meter's basic fee,
-    # 5,00 € / 12 meters = 0,4167 → 0,42 €: 15,47 €.
-    first = min(settled, key=lambda r: r["Verbrauch"])
-    y.expect(Decimal(first["BruttoBetrag"]) == Decimal("15.47"),
-             f"erste Wasserabrechnung {first['BruttoBetrag']} statt 15,47")
+              "--preisklasse", 1, "--stand", 100 + i, "--date", y.today)
+    for i, g in enumerate(gardens[WATER_METERS:WATER_METERS + POWER_METERS]):
+        y.run("meter", "add", "s", "--garten", g["GBez"].strip(), "--nummer", f"S{i + 1}", "--hauptzaehler", power_main,
+              "--preisklasse", 1, "--stand", 1000 + i, "--date", y.today)
 
-    y.step = "Jahresrechnung"
-    y.today = "01.11.2026"
-    created = y.run("invoices", "create", "--date", "01.11.2026").stdout
+    # A few direct-debit payers get a refund larger than their invoice: their credits go out by transfer.
+    credited = [p["PNr"] for p in y.run("person", "list", "--selection", "aktive", json_out=True)["rows"][:CREDITS]]
+    for pnr in credited:
+        y.run("individual", "set", pnr, 1, "--text", "Erstattung", "--betrag", "-900,00")
+
+
+def year_through(y, year):
+    y.step = f"{year} Zahlungskonten"
+    y.today = f"01.03.{year}"
+    y.run("payment-accounts", "set", BANK, BANK, CASH, CASH)
+    if year > FIRST_YEAR:
+        # The calendar year change left the new year's bookkeeping form to be confirmed.
+        y.run("closing", "confirm", "b", "--year", year)
+
+    y.step = f"{year} Ablesung"
+    n = year - FIRST_YEAR + 1
+    y.today = f"01.10.{year}"
+    for i in range(WATER_METERS):
+        y.run("reading", "add", "w", water_meter(y, i), "--date", f"30.09.{year}", "--stand", 100 + i + n * 7 * (i + 1))
+    for i in range(POWER_METERS):
+        y.run("reading", "add", "s", power_meter(y, i), "--date", f"30.09.{year}", "--stand", 1000 + i + n * 150 * (i + 1))
+
+    y.step = f"{year} Verbrauchsabrechnung"
+    y.run("settle", "w", "--batch", "--date", f"01.10.{year}")
+    y.run("settle", "s", "--batch", "--date", f"01.10.{year}")
+    water = y.run("settlement", "list", "w", "--year", year, json_out=True)["rows"]
+    power = y.run("settlement", "list", "s", "--year", year, json_out=True)["rows"]
+    y.expect(len(water) == WATER_METERS, f"{len(water)} Wasserabrechnungen statt {WATER_METERS}")
+    y.expect(len(power) == POWER_METERS, f"{len(power)} Stromabrechnungen statt {POWER_METERS}")
+    if year == FIRST_YEAR:
+        # The first water meter: 7 m³ × 2,15 € = 15,05 € and its share of the main meter's basic
+        # fee, 5,00 € / 12 meters = 0,4167 → 0,42 €: 15,47 €.
+        first = min(water, key=lambda r: r["Verbrauch"])
+        y.expect(money(first["BruttoBetrag"]) == Decimal("15.47"), f"erste Wasserabrechnung {first['BruttoBetrag']} statt 15,47")
+        # The first power meter: 150 kWh × 0,30 € = 45,00 € and 3,00 € / 8 meters = 0,375 → 0,38 €:
+        # 45,38 € gross, half of it (22,69 €) in advance for next year: 68,07 €.
+        first = min(power, key=lambda r: r["Verbrauch"])
+        y.expect(money(first["BruttoBetrag"]) == Decimal("45.38"), f"erste Stromabrechnung {first['BruttoBetrag']} statt 45,38")
+        y.expect(money(first["RBetrag"]) == Decimal("68.07"), f"erste Stromabrechnung {first['RBetrag']} statt 68,07")
+    for s in water + power:
+        expected = (money(s["BruttoBetrag"]) + money(s["Voraus"]) - money(s["Guthaben"]) + money(s["Schwundpauschale"])
+                    + money(s["BetragInd1"]) + money(s["BetragInd2"]))
+        y.expect(money(s["RBetrag"]) == expected, f"Abrechnung {s['RNr']}: Betrag {s['RBetrag']} statt {expected}")
+
+    y.step = f"{year} Jahresrechnung"
+    y.today = f"01.11.{year}"
+    created = y.run("invoices", "create", "--date", y.today).stdout
     y.expect("Jahresrechnungen" in created or "erstellt" in created, created)
     again = y.run("invoices", "create", ok=False)
     y.expect(again.returncode == 1, "ein zweiter Lauf wurde nicht abgelehnt")
-    total = y.check_invoice_lines(2026)
-    y.check_invariants(2026)
+    y.check_invoice_lines(year)
+    y.check_invariants(year)
+    credits = [i for i in y.invoices(year) if money(i["Rechnungsbetrag"]) < 0]
+    y.expect(len(credits) >= CREDITS, f"{len(credits)} Gutschriften statt mindestens {CREDITS}")
 
-    y.step = "Lastschrift"
+    y.step = f"{year} Lastschrift"
     bank = y.run("sepa", "bankcheck", ok=False)
     y.expect(bank.returncode in (0, 1), bank.stderr)
-    y.run("sepa", "create", "L", "--due", "20.11.2026")
-    xml = newest_xml(y.root)
-    y.expect(xml is not None, "keine Lastschriftdatei geschrieben")
-    y.check_sepa(xml)
-    y.run("payment", "collective", "book", "L", "--konto", "bank1", "--date", "20.11.2026")
-    y.check_invariants(2026)
+    y.run("sepa", "create", "L", "--due", f"20.11.{year}")
+    y.debits[year] = newest_xml(y.root)
+    y.expect(y.debits[year] is not None and "pain.008" in read(y.debits[year]), "keine Lastschriftdatei geschrieben")
+    y.check_sepa(y.debits[year])
+    y.run("payment", "collective", "book", "L", "--konto", "bank1", "--date", f"20.11.{year}")
+    y.check_invariants(year)
 
-    y.step = "Einzelzahlungen"
-    still_open = [i for i in y.invoices(2026) if money(i["Restbetrag"]) > Decimal("10")]
+    y.step = f"{year} Gutschrift"
+    y.run("sepa", "create", "G", "--due", f"20.11.{year}")
+    transfer = newest_xml(y.root)
+    content = read(transfer)
+    y.expect("pain.001" in content, "keine Überweisungsdatei geschrieben")
+    y.check_sepa(transfer)
+    paid_out = sum((Decimal(a) for a in re.findall(r'<InstdAmt Ccy="EUR">([0-9.]+)</InstdAmt>', content)), Decimal(0))
+    y.expect(paid_out == sum((-money(i["Rechnungsbetrag"]) for i in credits), Decimal(0)),
+             f"Überweisungsdatei {paid_out} ≠ Summe der Gutschriften")
+    y.run("payment", "collective", "book", "G", "--konto", "bank1", "--date", f"21.11.{year}")
+    y.check_invariants(year)
+    still = {i["Rechnungsnr"]: money(i["Restbetrag"]) for i in y.invoices(year)}
+    y.expect(all(still[i["Rechnungsnr"]] == 0 for i in credits), "eine ausgezahlte Gutschrift ist noch offen")
+
+    y.step = f"{year} Einzelzahlungen"
+    still_open = [i for i in y.invoices(year) if money(i["Restbetrag"]) > Decimal("10")]
     y.expect(len(still_open) >= 3, "zu wenige offene Rechnungen für Einzelzahlungen")
     whole, part, wrong = still_open[:3]
     y.run("payment", "book", whole["Rechnungsnr"], "--betrag", de(money(whole["Restbetrag"])), "--konto", "bank1",
-          "--date", "25.11.2026")
-    y.run("payment", "book", part["Rechnungsnr"], "--betrag", "10,00", "--konto", "kasse1", "--date", "25.11.2026")
-    booked = y.run("payment", "book", wrong["Rechnungsnr"], "--betrag", "5,00", "--konto", "bank1", "--date", "25.11.2026")
-    y.check_invariants(2026)
+          "--date", f"25.11.{year}")
+    y.run("payment", "book", part["Rechnungsnr"], "--betrag", "10,00", "--konto", "kasse1", "--date", f"25.11.{year}")
+    y.run("payment", "book", wrong["Rechnungsnr"], "--betrag", "5,00", "--konto", "bank1", "--date", f"25.11.{year}")
+    y.check_invariants(year)
     payments = y.run("payment", "list", wrong["Rechnungsnr"], json_out=True)["rows"][0]["Zahlungen"]
-    znr = max(int(p["ZNr"]) for p in payments)
-    y.run("payment", "storno", znr)
-    y.check_invariants(2026)
-    after = {i["Rechnungsnr"]: money(i["Restbetrag"]) for i in y.invoices(2026)}
+    y.run("payment", "storno", max(int(p["ZNr"]) for p in payments))
+    y.check_invariants(year)
+    after = {i["Rechnungsnr"]: money(i["Restbetrag"]) for i in y.invoices(year)}
     y.expect(after[whole["Rechnungsnr"]] == 0, "die ganz bezahlte Rechnung ist noch offen")
     y.expect(after[part["Rechnungsnr"]] == money(part["Restbetrag"]) - 10, "die Teilzahlung fehlt im offenen Betrag")
     y.expect(after[wrong["Rechnungsnr"]] == money(wrong["Restbetrag"]), "der Storno hat den offenen Betrag nicht zurückgesetzt")
 
-    y.step = "Belege"
-    y.run("voucher", "add", "--year", 2026, "--date", "01.12.2026", "--konto", 5100, "--gegenkonto", BANK,
+    y.step = f"{year} Belege"
+    y.run("voucher", "add", "--year", year, "--date", f"01.12.{year}", "--konto", 5100, "--gegenkonto", BANK,
           "--betrag", "1.234,56", "--seite", "s", "--beleg", "R-17", "--text", "Landesverband")
-    y.run("voucher", "add", "--year", 2026, "--date", "02.12.2026", "--konto", 6400, "--gegenkonto", BANK,
+    y.run("voucher", "add", "--year", year, "--date", f"02.12.{year}", "--konto", 6400, "--gegenkonto", BANK,
           "--betrag", "310,00", "--seite", "s", "--beleg", "R-18", "--text", "Wasserwerk")
-    y.run("voucher", "post", "--year", 2026)
-    y.check_invariants(2026)
+    y.run("voucher", "post", "--year", year)
+    y.check_invariants(year)
 
-    y.step = "Auswertungen"
-    y.today = "31.12.2026"
-    susa = y.run("trial-balance", "--date", "31.12.2026", json_out=True)
-    y.expect(susa is not None, "keine Summen- und Saldenliste")
-    pdfs = os.path.join(y.root, "Ausdrucke")
+    y.step = f"{year} Auswertungen"
+    y.today = f"31.12.{year}"
+    y.expect(y.run("trial-balance", "--date", y.today, json_out=True) is not None, "keine Summen- und Saldenliste")
+    pdfs = os.path.join(y.root, "Ausdrucke", str(year))
     os.makedirs(pdfs, exist_ok=True)
-    y.run("account-sheets", "create", "--year", 2026, "--pdf", os.path.join(pdfs, "kontenblaetter.pdf"))
-    y.run("journal", "create", "--year", 2026, "--pdf", os.path.join(pdfs, "journal.pdf"))
-    y.run("statement", "guv", "--year", 2026, "--pdf", os.path.join(pdfs, "guv.pdf"))
-    y.run("open-invoices", "--year", 2026, "--pdf", os.path.join(pdfs, "offene.pdf"))
-    y.check_invariants(2026)
+    y.run("account-sheets", "create", "--year", year, "--pdf", os.path.join(pdfs, "kontenblaetter.pdf"))
+    y.run("journal", "create", "--year", year, "--pdf", os.path.join(pdfs, "journal.pdf"))
+    y.run("statement", "guv", "--year", year, "--pdf", os.path.join(pdfs, "guv.pdf"))
+    y.run("open-invoices", "--year", year, "--pdf", os.path.join(pdfs, "offene.pdf"))
+    y.run("invoices", "print", "--year", year, "--pdf", os.path.join(pdfs, "jahresrechnungen.pdf"))
+    y.run("consumption", "print", "s", "bills", "--year", year, "--pdf", os.path.join(pdfs, "stromabrechnungen.pdf"))
+    y.check_invariants(year)
 
-    y.step = "Abschluss"
+    y.step = f"{year} Abschluss"
     # The first start in the new calendar year turns the calendar year; then the books close.
-    y.today = "05.01.2027"
+    y.today = f"05.01.{year + 1}"
     y.run("start")
-    y.check_invariants(2026)
+    y.check_invariants(year)
     y.run("year-end", "close")
     y.run("billing", "close")
-    y.check_invariants(2027, invoices_exist=False)
+    y.check_invariants(year + 1, invoices_exist=False)
 
-    y.step = "Folgejahr"
-    y.run("closing", "confirm", "b", "--year", 2027, ok=False)
-    y.today = "01.11.2027"
-    y.run("invoices", "create", "--date", "01.11.2027")
-    y.check_invoice_lines(2027)
-    y.check_invariants(2027)
-    y.run("sepa", "create", "L", "--due", "20.11.2027")
+
+def carried_state(y, year):
+    """What a closing must carry from the year into the next: levies, insurances with their steps,
+    the members' assignments, the mandates, and the meters' credits."""
+    with y.database() as db:
+        def rows(sql):
+            return sorted(db.execute(sql, (year,)).fetchall())
+        return {
+            "Umlagen": rows("select URNr, Nummer, Bezeichnung, Kurzbezeichnung, Betrag from UMLAGE where Jahr = ?"),
+            "Versicherungen": rows("select VRNr, Nummer, Bezeichnung, Kurzbezeichnung, Beitragsart, Beitrag, "
+                                   "(select group_concat(SNr || ':' || Bezeichnung || ':' || Betrag) from "
+                                   "(select * from STAFFELBEITRAG s where s.VNr = v.VNr order by SNr)) "
+                                   "from VERSICHERUNG v where Jahr = ?"),
+            "Umlagenzuordnungen": rows("select m.MNr, u.URNr from MITGLIED_UMLAGE m join UMLAGE u on u.UNr = m.UNr "
+                                       "where m.Jahr = ?"),
+            "Versicherungszuordnungen": rows(
+                "select m.MNr, v.VRNr, m.Betrag, (select SNr from STAFFELBEITRAG s where s.ENr = m.StaffelNr) "
+                "from MITGLIED_VERSICHERUNG m join VERSICHERUNG v on v.VNr = m.VNr where m.Jahr = ?"),
+            "Mandate": rows("select PNr, MandatID, IBAN, BIC, CreditorID from MANDAT where Jahr = ?"),
+        }
+
+
+def check_carried(y, year, before):
+    y.step = f"{year + 1} Übernahme"
+    y.expect(before["Umlagenzuordnungen"] and before["Versicherungszuordnungen"], "der Demoverein hat keine Zuordnungen")
+    after = carried_state(y, year + 1)
+    for what, rows in before.items():
+        y.expect(after[what] == rows, f"{what}: {len(after[what])} im neuen Jahr statt {len(rows)} wie im alten")
+    # Every mandate of the year lives on with its data, not yet used in the new year; those the
+    # direct-debit file used keep their mark in the old year, from which next year's file reads RCUR.
+    y.expect(after["Mandate"] == before["Mandate"],
+             f"Mandate: {len(after['Mandate'])} im neuen Jahr statt {len(before['Mandate'])} wie im alten")
+    used = set(mandates_of(read(y.debits[year]), "FRST")) | set(mandates_of(read(y.debits[year]), "RCUR"))
+    with y.database() as db:
+        def marked(j):
+            return {r[0] for r in db.execute("select MandatID from MANDAT where Jahr = ? and Verwendet <> 0", (str(j),))}
+        y.expect(used and used <= marked(year), f"{len(used - marked(year))} genutzte Mandate nicht als genutzt markiert")
+        y.expect(not marked(year + 1), "übernommene Mandate gelten im neuen Jahr schon als genutzt")
+    # Each meter's advance of this year is the credit its settlement of next year deducts
+    # (amounts in the database are ten-thousandths).
+    y.advances = {}
+    with y.database() as db:
+        for table, meters in (("WABRECHNUNG", "WASSERZAEHLER"), ("SABRECHNUNG", "STROMZAEHLER")):
+            for znr, voraus in db.execute(f"select ZNr, Voraus from {table} where Jahr = ?", (year,)):
+                credit = db.execute(f"select Guthaben from {meters} where IZNr = ?", (znr,)).fetchone()[0]
+                y.expect(credit == voraus, f"{meters} {znr}: Guthaben {credit} statt der Vorauszahlung {voraus}")
+                y.advances[(table, znr)] = Decimal(voraus) / 10000
+
+
+def next_year_first_steps(y, year):
+    y.step = f"{year} erste Schritte"
+    y.run("closing", "confirm", "b", "--year", year, ok=False)
+    y.today = f"01.10.{year}"
+    n = year - FIRST_YEAR + 1
+    for i in range(POWER_METERS):
+        y.run("reading", "add", "s", power_meter(y, i), "--date", f"30.09.{year}", "--stand", 1000 + i + n * 150 * (i + 1))
+    y.run("settle", "s", "--batch", "--date", y.today)
+    for s in y.run("settlement", "list", "s", "--year", year, json_out=True)["rows"]:
+        znr = int(s["ZNr"])
+        y.expect(money(s["Guthaben"]) == y.advances[("SABRECHNUNG", znr)],
+                 f"Stromzähler {znr}: Guthaben {s['Guthaben']} statt der Vorauszahlung des Vorjahres")
+    y.today = f"01.11.{year}"
+    y.run("invoices", "create", "--date", y.today)
+    y.check_invoice_lines(year)
+    y.check_invariants(year)
+    y.run("sepa", "create", "L", "--due", f"20.11.{year}")
     xml = newest_xml(y.root)
     y.check_sepa(xml)
-    with open(xml, encoding="utf-8") as f:
-        content = f.read()
+    content = read(xml)
     y.expect("<SeqTp>RCUR</SeqTp>" in content, "im Folgejahr sind die genutzten Mandate nicht RCUR")
+    used_before = set(mandates_of(read(y.debits[year - 1]), "FRST")) | set(mandates_of(read(y.debits[year - 1]), "RCUR"))
+    again_first = used_before & set(mandates_of(content, "FRST"))
+    y.expect(not again_first, f"{len(again_first)} schon genutzte Mandate erneut als FRST: {sorted(again_first)[:3]}")
 
+
+# --- small helpers -------------------------------------------------------------------------
+def water_meter(y, i):
+    return f"W{i + 1}"
+
+
+def power_meter(y, i):
+    return f"S{i + 1}"
+
+
+def mandates_of(xml, sequence):
+    """The mandate references of the payment blocks with the given sequence type."""
+    found = []
+    for block in re.findall(r"<PmtInf>.*?</PmtInf>", xml, re.S):
+        if f"<SeqTp>{sequence}</SeqTp>" in block:
+            found += re.findall(r"<MndtId>([^<]*)</MndtId>", block)
+    return found
+
+
+def read(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
 
 
 if __name__ == "__main__":
