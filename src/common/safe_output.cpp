@@ -81,6 +81,24 @@ bool SafeOutputFile::notOpen() {
     return false;
 }
 
+namespace {
+// The process's umask, read without changing it where the kernel tells it; else set and put back.
+mode_t processUmask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:")) continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok) return static_cast<mode_t>(mask);
+        }
+    }
+    const mode_t m = ::umask(022);
+    ::umask(m);
+    return m;
+}
+} // namespace
+
 bool SafeOutputFile::open() {
     if (const auto problem = outputTargetProblem(target_)) {
         error_ = *problem;
@@ -100,8 +118,9 @@ bool SafeOutputFile::open() {
         fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (fd_ < 0) return fail(errnoText());
         temporary_ = QFile::decodeName(pattern);
-        // A replaced file keeps who may read it.
-        if (exists) (void)::fchmod(fd_, st.st_mode & 07777);
+        // A replaced file keeps who may read it; a new one gets the rights any new file of the
+        // user gets (the temporary file starts private).
+        (void)::fchmod(fd_, exists ? (st.st_mode & 07777) : (0666 & ~processUmask()));
     }
     file_ = std::make_unique<QFile>();
     if (!file_->open(fd_, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))

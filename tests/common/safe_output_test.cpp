@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace plvx;
 
@@ -36,6 +37,21 @@ TEST_F(SafeOutputTest, WritesCompleteFilesAndReplacesOldOnes) {
     // Beside the association folder: the exports a treasurer keeps next to it are allowed.
     ASSERT_EQ(writeFileSafely(root.path("Verein/journal.ledger"), "j"), std::nullopt);
     EXPECT_EQ(entries(root.startDir()), (QStringList{"liste.pdf"}));
+}
+
+TEST_F(SafeOutputTest, NewFilesGetTheUsersRightsAndReplacedOnesKeepTheirs) {
+    const mode_t old = ::umask(027);
+    const QString fresh = root.path("liste.pdf"), kept = root.path("journal.ledger");
+    test::writeTextFile(kept, "alt");
+    ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0600), 0);
+    const bool written = !writeFileSafely(fresh, "neu") && !writeFileSafely(kept, "neu");
+    ::umask(old);
+    ASSERT_TRUE(written);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(SafeOutputTest, AnUnfinishedWriteLeavesTheOldFileAndNoScrap) {
