@@ -1,5 +1,6 @@
 #include "lists/special_lists.h"
 
+#include "common/dates.h"
 #include "common/interaction.h"
 #include "lists/standard_list_print.h"
 #include "storage/database.h"
@@ -268,6 +269,39 @@ std::vector<OrderChoice> specialOrders(SpecialList list) {
     case SpecialList::Jubilaeen: return {};
     default: return {name, garden, plz};
     }
+}
+
+QString stewardGridQuery() {
+    return QStringLiteral("SELECT k.KolonieNr, p.Name, p.Vorname FROM KOLONIE k LEFT JOIN PERSON p ON p.PNr = k.MNr "
+                          "ORDER BY k.KolonieNr");
+}
+
+QString boardGridQuery() {
+    return QStringLiteral("SELECT v.ENr, v.RangNr, v.Aufgabe, CASE WHEN p.PNr IS NULL THEN '' ELSE p.Name || ', ' || p.Vorname END "
+                          "AS Mitglied FROM VORSTAND v LEFT JOIN PERSON p ON p.PNr = v.MNr ORDER BY v.RangNr, v.ENr");
+}
+
+QString catalogueGridQuery(SpecialList list) {
+    return list == SpecialList::Auszeichnungen ? QStringLiteral("SELECT Nr, Bezeichnung FROM AUSZEICHNUNG ORDER BY Nr")
+                                               : QStringLiteral("SELECT Nr, Bezeichnung FROM SONDERFUNKTION ORDER BY Nr");
+}
+
+QString parentsGridQuery() {
+    return QStringLiteral("SELECT PNr, Name, Vorname FROM PERSON WHERE ") + kNotDeleted +
+           QStringLiteral(" AND Kinder = 1 AND Mitglied = 1") + kByName;
+}
+
+QString childrenGridQuery() {
+    return QStringLiteral("SELECT k.KindNr, k.Name, k.Vorname, k.GebDat, b.Bezeichnung FROM BEZIEHUNG b "
+                          "JOIN KIND k ON k.KindNr = b.KindNr WHERE b.PNr = ? ORDER BY b.ENr");
+}
+
+bool checkBirthLimit(QString& text, const QString& empty, Interaction& ui) {
+    if (text.trimmed().isEmpty()) {
+        text = empty;
+        return true;
+    }
+    return checkDate(text, ui);
 }
 
 std::optional<reports::ReportRequest> runSpecialList(AppContext& app, const SpecialListChoice& c) {

@@ -80,4 +80,23 @@ struct OrderChoice {
 };
 std::vector<OrderChoice> specialOrders(SpecialList list);
 
+// The grids of the dialogs (program text):
+// the colonies with their stewards: KolonieNr, Name, Vorname (empty without a steward);
+QString stewardGridQuery();
+// the board: ENr, RangNr, Aufgabe, Mitglied ("Name, Vorname");
+QString boardGridQuery();
+// the special functions or the awards to choose from: Nr, Bezeichnung;
+QString catalogueGridQuery(SpecialList list);
+// the members (not deleted) with children, by name: PNr, Name, Vorname;
+QString parentsGridQuery();
+// one person's children (parameter PNr): KindNr, Name, Vorname, GebDat, Bezeichnung of the relation.
+QString childrenGridQuery();
+
+// The birth-date limits of the children list when a field is left: an empty field becomes
+// `empty` ("01.01.1900" for "vom ", "01.01.2400" for "bis"); anything else goes through the
+// date check, which may refuse it (false, after its message).
+inline const QString kChildrenFromEmpty = QStringLiteral("01.01.1900");
+inline const QString kChildrenToEmpty = QStringLiteral("01.01.2400");
+bool checkBirthLimit(QString& text, const QString& empty, Interaction& ui);
+
 }  // namespace plvx::lists

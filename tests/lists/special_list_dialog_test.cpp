@@ -30,7 +30,7 @@ protected:
 
 TEST_F(SpecialListDialogTest, TheListMenuOpensEachList) {
     AppContext app = a.app();
-    ui::TwinListenStamm menu(app);
+    lists::ui::TwinListenStamm menu(app);
     EXPECT_EQ(menu.windowTitle(), "Listen Stammdaten");
     QStringList opened;
     menu.showDialog = [&](QDialog& d) { opened << d.objectName() + u'|' + d.windowTitle(); };
@@ -50,13 +50,13 @@ TEST_F(SpecialListDialogTest, MembersAndAnniversariesGoToPreviewWithTheirHeading
     QStringList headings;
     auto capture = [&](const reports::ReportRequest& r) { headings << r.report + ": " + r.parameter("P_Ueberschrift"); };
 
-    ui::SpecialListDialog members(app, SpecialList::Mitglieder);
+    lists::ui::SpecialListDialog members(app, SpecialList::Mitglieder);
     members.showPreview = capture;
     members.status()->button(5)->click();      // "Bewerber"
     members.geschlecht()->button(1)->click();  // "weiblich"
     members.vorschau()->click();
 
-    ui::SpecialListDialog feier(app, SpecialList::Jubilaeen);
+    lists::ui::SpecialListDialog feier(app, SpecialList::Jubilaeen);
     feier.showPreview = capture;
     EXPECT_FALSE(feier.steuerdatei());
     feier.jahr()->setText("");

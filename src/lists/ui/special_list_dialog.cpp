@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace plvx::lists::ui {
@@ -69,6 +70,8 @@ SpecialListDialog::SpecialListDialog(AppContext& app, SpecialList list, QWidget*
         choices->addWidget(plvx::ui::radioGroup(this, QStringLiteral("Sortierung"), captions, orders_,
                                                 list == SpecialList::Obleute ? 1 : 0));
     }
+    if (list == SpecialList::Kinder) addChildren(layout);
+    else addGrid(layout);
     layout->addLayout(choices);
     if (list == SpecialList::Jubilaeen) {
         auto* form = new QFormLayout;
@@ -82,13 +85,24 @@ SpecialListDialog::SpecialListDialog(AppContext& app, SpecialList list, QWidget*
     if (list == SpecialList::Kinder) {
         auto* box = new QGroupBox(QStringLiteral("Auswahl Geburtsdatum"), this);
         auto* form = new QFormLayout(box);
-        from_ = new QLineEdit(box);
-        from_->setObjectName(QStringLiteral("EditVom"));
-        to_ = new QLineEdit(box);
-        to_->setObjectName(QStringLiteral("EditBis"));
+        from_ = plvx::ui::named(new plvx::ui::DateEdit(box), QStringLiteral("EditVom"));
+        to_ = plvx::ui::named(new plvx::ui::DateEdit(box), QStringLiteral("EditBis"));
         form->addRow(QStringLiteral("vom "), from_);
         form->addRow(QStringLiteral("bis"), to_);
         layout->addWidget(box);
+        // Leaving a limit checks it; an empty one gets the widest limit.
+        limits_ = new plvx::ui::FieldBinder(box, app.ui);
+        limits_->bind({QStringLiteral("EditVom"), QStringLiteral("EditBis")});
+        auto limit = [this](const QString& empty) {
+            return [this, empty](QVariant& v) {
+                QString text = v.toString();
+                const bool ok = checkBirthLimit(text, empty, app_.ui);
+                v = text;
+                return ok;
+            };
+        };
+        limits_->setCheck(QStringLiteral("EditVom"), limit(kChildrenFromEmpty));
+        limits_->setCheck(QStringLiteral("EditBis"), limit(kChildrenToEmpty));
     }
     preview_ = plvx::ui::makeButton(this, QStringLiteral("Vorschau"), QStringLiteral("BitBtnVorschau"));
     print_ = plvx::ui::makeButton(this, QStringLiteral("Drucken"), QStringLiteral("BitBtnDrucken"));
@@ -109,10 +123,73 @@ SpecialListDialog::SpecialListDialog(AppContext& app, SpecialList list, QWidget*
     chooseControlFile = [this] { return askControlFile(this); };
 }
 
+// The colonies with their stewards, the board, or the functions or awards to choose one from.
+void SpecialListDialog::addGrid(QVBoxLayout* layout) {
+    using plvx::ui::Column;
+    QString sql;
+    std::vector<Column> columns;
+    switch (list_) {
+    case SpecialList::Obleute:
+        sql = stewardGridQuery();
+        columns = {{QStringLiteral("KolonieNr"), QStringLiteral("Kol. Nr."), Column::Kind::Integer},
+                   {QStringLiteral("Name"), QStringLiteral("Name")},
+                   {QStringLiteral("Vorname"), QStringLiteral("Vorname")}};
+        break;
+    case SpecialList::Vorstand:
+        sql = boardGridQuery();
+        columns = {{QStringLiteral("RangNr"), QStringLiteral("Rang Nr."), Column::Kind::Integer},
+                   {QStringLiteral("Aufgabe"), QStringLiteral("Aufgabe")},
+                   {QStringLiteral("Mitglied"), QStringLiteral("Mitglied")}};
+        break;
+    case SpecialList::Funktionen:
+    case SpecialList::Auszeichnungen:
+        sql = catalogueGridQuery(list_);
+        columns = {{QStringLiteral("Bezeichnung"), QStringLiteral("Bezeichnung")}};
+        break;
+    default: return;
+    }
+    model_ = new plvx::ui::QueryModel(app_.db, sql, {}, std::move(columns), this);
+    grid_ = plvx::ui::readOnlyGrid(this, model_, QStringLiteral("DBGridListe"));
+    plvx::ui::selectRow(grid_, 0);
+    layout->addWidget(grid_);
+}
+
+// The members with children, and beside them the children of the member chosen.
+void SpecialListDialog::addChildren(QVBoxLayout* layout) {
+    using plvx::ui::Column;
+    model_ = new plvx::ui::QueryModel(app_.db, parentsGridQuery(), {},
+                                      {{QStringLiteral("Name"), QStringLiteral("Name")},
+                                       {QStringLiteral("Vorname"), QStringLiteral("Vorname")}},
+                                      this);
+    grid_ = plvx::ui::readOnlyGrid(this, model_, QStringLiteral("DBGridMitglieder"));
+    childrenModel_ = new plvx::ui::QueryModel(app_.db, childrenGridQuery(), {0},
+                                              {{QStringLiteral("Name"), QStringLiteral("Name")},
+                                               {QStringLiteral("Vorname"), QStringLiteral("Vorname")},
+                                               {QStringLiteral("GebDat"), QStringLiteral("Geburtsdatum")},
+                                               {QStringLiteral("Bezeichnung"), QStringLiteral("Beziehung")}},
+                                              this);
+    children_ = plvx::ui::readOnlyGrid(this, childrenModel_, QStringLiteral("DBGridKinder"));
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        childrenModel_->setParams({plvx::ui::currentKeyInt(grid_, *model_, QStringLiteral("PNr"))});
+    });
+    plvx::ui::selectRow(grid_, 0);
+    auto* both = new QHBoxLayout;
+    both->addWidget(grid_);
+    both->addWidget(children_, 1);
+    layout->addLayout(both);
+}
+
+void SpecialListDialog::selectNr(int nr) {
+    if (grid_ && (list_ == SpecialList::Funktionen || list_ == SpecialList::Auszeichnungen))
+        plvx::ui::selectKey(grid_, *model_, QStringLiteral("Nr"), nr);
+}
+
 std::optional<SpecialListChoice> SpecialListDialog::choice(bool controlFile) {
     SpecialListChoice c;
     c.list = list_;
     if (orders_) c.order = offered_.at(size_t(orders_->checkedId())).order;
+    if (list_ == SpecialList::Funktionen || list_ == SpecialList::Auszeichnungen)
+        c.nr = plvx::ui::currentKeyInt(grid_, *model_, QStringLiteral("Nr"));
     if (status_) c.status = MemberStatus(status_->checkedId());
     if (sex_) c.sex = MemberSex(sex_->checkedId());
     if (year_) {

@@ -1,9 +1,13 @@
 #pragma once
-// The special list dialogs of the list menu: "Liste der Mitglieder" (`TFListSonderMitglied`),
+// The special list dialogs: from the list menu "Liste der Mitglieder" (`TFListSonderMitglied`),
 // "Liste der Pächter" (`TFListSonderPaechter`), "Liste der Geburtstage und Jubiläen"
-// (`TFListSonderFeier`) and "Mitglieder mit Kindern" (`TFListSonderKinder`): the choices of
-// their list, "Vorschau", "Drucken" and, but for the anniversaries, "Steuerdatei". The steps are
-// lists::runSpecialList, the same code `plvx-cli list special` runs.
+// (`TFListSonderFeier`) and "Mitglieder mit Kindern" (`TFListSonderKinder`); from the functions
+// window the stewards (`TFListSonderObmann`), the holders of a special function
+// (`TFListSonderSonder`) or an award (`TFListSonderAuszeichnung`) and the board
+// (`TFListSonderVorstand`). Each shows the choices of its list (the grid of the colonies or the
+// board, the function or award to list, the members with their children beside), "Vorschau",
+// "Drucken" and, but for the anniversaries, "Steuerdatei". The steps are lists::runSpecialList,
+// the same code `plvx-cli list special` runs.
 
 #include "lists/special_lists.h"
 #include "reports/report_request.h"
@@ -14,8 +18,15 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QVBoxLayout;
 class QLineEdit;
 class QPushButton;
+class QTableView;
+
+namespace plvx::ui {
+class FieldBinder;
+class QueryModel;
+}  // namespace plvx::ui
 
 namespace plvx::lists::ui {
 
@@ -34,12 +45,23 @@ public:
     QPushButton* vorschau() const { return preview_; }
     QPushButton* drucken() const { return print_; }
     QPushButton* steuerdatei() const { return file_; }
+    // The grid of the list: colonies with stewards, board, functions or awards to choose, the
+    // members with children. None for the other lists.
+    QTableView* grid() const { return grid_; }
+    plvx::ui::QueryModel* gridModel() const { return model_; }
+    // The children of the member chosen in the grid (children list only).
+    QTableView* kinder() const { return children_; }
+    plvx::ui::QueryModel* kinderModel() const { return childrenModel_; }
+    // Makes the special function or award `nr` the one listed.
+    void selectNr(int nr);
 
     std::function<void(const reports::ReportRequest&)> showPreview;
     std::function<void(const reports::ReportRequest&)> sendToPrinter;
     std::function<QString()> chooseControlFile;
 
 private:
+    void addGrid(QVBoxLayout* layout);
+    void addChildren(QVBoxLayout* layout);
     std::optional<SpecialListChoice> choice(bool controlFile);
     void run(bool preview);
     void writeFile();
@@ -54,6 +76,11 @@ private:
     QCheckBox* all_ = nullptr;
     QLineEdit* from_ = nullptr;
     QLineEdit* to_ = nullptr;
+    plvx::ui::FieldBinder* limits_ = nullptr;
+    QTableView* grid_ = nullptr;
+    plvx::ui::QueryModel* model_ = nullptr;
+    QTableView* children_ = nullptr;
+    plvx::ui::QueryModel* childrenModel_ = nullptr;
     QPushButton* preview_;
     QPushButton* print_;
     QPushButton* file_ = nullptr;
