@@ -25,6 +25,7 @@
 #include "common/protocol_log.h"
 #include "common/storage_error_report.h"
 #include "consumption/ui/consumption_window.h"
+#include "lists/ui/functions_window.h"
 #include "lists/ui/list_standard_dialog.h"
 #include "lists/ui/special_list_dialog.h"
 #include "masterdata/ui/colony_dialog.h"
@@ -110,7 +111,7 @@ void registerCommandDialogs(TFMain& window) {
     setModal<consumption::ui::TFAbWasser>(window, QStringLiteral("Wasser"), yearListFor<consumption::ui::TFAbWasser>(window));
     setModal<consumption::ui::TFAbStrom>(window, QStringLiteral("Strom"), yearListFor<consumption::ui::TFAbStrom>(window));
 
-    // Group "Stammdaten". "Funktionen" waits for the functions frame.
+    // Group "Stammdaten".
     setModal<masterdata::TFStammMitgliedPflegen>(window, QStringLiteral("Mitglieder"));
     // The window shows the association's name: it is read again once the record may have changed.
     window.setOpener(QStringLiteral("Verein"), [&window] {
@@ -119,6 +120,7 @@ void registerCommandDialogs(TFMain& window) {
     });
     setModal<masterdata::TFStammGartenPflegen>(window, QStringLiteral("Gärten"));
     setModal<masterdata::TFStammKolonie>(window, QStringLiteral("Kolonien"));
+    setModal<lists::ui::TwFunktionen>(window, QStringLiteral("Funktionen"));
     setModal<lists::ui::TwinListenStamm>(window, QStringLiteral("Listen"));
 
     // Tab "Buchhaltung", group "Einrichten".
