@@ -46,6 +46,9 @@ TEST_F(InvoicePrintDialogTest, PrintsTheChosenLettersAndEmptiesTheWorkTablesWhen
     EXPECT_EQ(w.windowTitle(), "Jahresrechnungen drucken");
     EXPECT_EQ(w.years()->currentText(), "2026");
     EXPECT_EQ(w.years()->count(), 5);
+    ASSERT_TRUE(w.einrichten());  // the printer set-up
+    EXPECT_EQ(w.einrichten()->text(), "Einrichten");
+    EXPECT_TRUE(w.einrichten()->isEnabled());
     int previews = 0, prints = 0;
     w.showPreview = [&](const reports::ReportRequest& r) {
         EXPECT_EQ(r.report, "RepRechnung");

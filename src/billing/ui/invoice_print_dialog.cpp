@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -44,14 +46,12 @@ TFAbJahresDruck::TFAbJahresDruck(AppContext& app, QWidget* parent) : QDialog(par
                                       sortierung_, 0));
     vorschau_ = ui::makeButton(this, QStringLiteral("Vorschau"), QStringLiteral("BitBtnVorschau"));
     drucken_ = ui::makeButton(this, QStringLiteral("Drucken"), QStringLiteral("BitBtnDrucken"));
-    // The printer is chosen and set up when "Drucken" asks for it.
-    QPushButton* setup = ui::laterButton(this, QStringLiteral("Einrichten"),
-                                         QStringLiteral("Der Drucker wird beim Drucken gewählt und eingerichtet."));
+    einrichten_ = ui::makeButton(this, QStringLiteral("Einrichten"), QStringLiteral("BitBtnEinrichten"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(vorschau_);
     buttons->addWidget(drucken_);
-    buttons->addWidget(setup);
+    buttons->addWidget(einrichten_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(choices);
@@ -59,6 +59,11 @@ TFAbJahresDruck::TFAbJahresDruck(AppContext& app, QWidget* parent) : QDialog(par
 
     connect(datenauswahl_, &QButtonGroup::idClicked, this, &TFAbJahresDruck::singleChosen);
     connect(vorschau_, &QPushButton::clicked, this, [this] { run(true); });
+    // The printer set-up beforehand; "Drucken" offers the printer again when it prints.
+    connect(einrichten_, &QPushButton::clicked, this, [this] {
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintDialog(&printer, this).exec();
+    });
     connect(drucken_, &QPushButton::clicked, this, [this] { run(false); });
     showPreview = [this](const reports::ReportRequest& r) { reports::ui::previewReport(this, app_, r); };
     sendToPrinter = [this](const reports::ReportRequest& r) { reports::ui::printReport(this, app_, r); };

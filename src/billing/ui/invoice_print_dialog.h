@@ -1,6 +1,6 @@
 #pragma once
 // "Jahresrechnungen drucken" (`TFAbJahresDruck`): year, all or one invoice, payment method and
-// order, then preview or print of the letters. The steps are billing::runInvoicePrint, the same
+// order, then preview or print of the letters; "Einrichten" sets up the printer. The steps are billing::runInvoicePrint, the same
 // code `plvx-cli invoices print` runs; the work tables are emptied when the window closes.
 
 #include "billing/invoice_print.h"
@@ -27,6 +27,8 @@ public:
     QButtonGroup* sortierung() const { return sortierung_; }
     QPushButton* vorschau() const { return vorschau_; }
     QPushButton* drucken() const { return drucken_; }
+    // Printer set-up.
+    QPushButton* einrichten() const { return einrichten_; }
 
     // The choice of one invoice runs through this (tests fill it in).
     void setDialogRunner(ui::DialogRunner run) { run_ = std::move(run); }
@@ -48,6 +50,7 @@ private:
     QButtonGroup* sortierung_;
     QPushButton* vorschau_;
     QPushButton* drucken_;
+    QPushButton* einrichten_;
     ui::DialogRunner run_;
 };
 
