@@ -1,15 +1,18 @@
 #include "lists/functions_catalogue.h"
 
 #include "common/interaction.h"
-#include "common/storage_error_report.h"
+#include "consumption/reported_write.h"
 #include "masterdata/persons.h"
 #include "masterdata/relations.h"
 #include "storage/database.h"
 #include "storage/number_allocation.h"
 #include "storage/row_writer.h"
-#include "storage/transaction.h"
 
 namespace plvx::lists {
+
+// Each write is one step: kept in the caller's transaction, or undone and reported with the
+// table's name.
+using consumption::reportedWrite;
 
 namespace {
 
@@ -25,21 +28,6 @@ CatalogueNames names(Catalogue c) {
     if (c == Catalogue::Sonderfunktion)
         return {"SONDERFUNKTION", "Sonderfunktion", "FUNKTIONSTRAEGER", "Funktion", "Sonderfunktion"};
     return {"AUSZEICHNUNG", "Auszeichnung", "AUSZEICHNUNGSTRAEGER", "Auszeichnung", "Auszeichnung"};
-}
-
-// Runs one write as its own step: committed into the caller's transaction, or undone and
-// reported with the table's name.
-template <typename Write>
-bool step(AppContext& app, const QString& table, Write write) {
-    try {
-        storage::Transaction tx(app.db);
-        write();
-        tx.commit();
-        return true;
-    } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, table, e.messages());
-        return false;
-    }
 }
 
 }  // namespace
@@ -63,7 +51,7 @@ std::optional<int> insertCatalogueEntry(AppContext& app, Catalogue c) {
         app.ui.error(failed);
         return std::nullopt;
     }
-    if (!step(app, QString::fromLatin1(n.table), [&] {
+    if (!reportedWrite(app, QString::fromLatin1(n.table), [&] {
             storage::insertRow(app.db, QString::fromLatin1(n.table), {{"Nr", nr}, {"Bezeichnung", QString()}});
         })) {
         app.ui.error(failed);
@@ -74,7 +62,7 @@ std::optional<int> insertCatalogueEntry(AppContext& app, Catalogue c) {
 
 bool setCatalogueText(AppContext& app, Catalogue c, int nr, const QString& bezeichnung) {
     const QString table = QString::fromLatin1(names(c).table);
-    return step(app, table, [&] {
+    return reportedWrite(app, table, [&] {
         storage::updateRows(app.db, table, {{"Bezeichnung", bezeichnung.trimmed()}}, QStringLiteral("Nr = ?"), {nr});
     });
 }
@@ -102,7 +90,7 @@ bool deleteCatalogueEntry(AppContext& app, Catalogue c, int nr) {
     if (!app.ui.confirmOkCancel(QStringLiteral("Wollen Sie die %1 wirklich löschen?").arg(QString::fromLatin1(n.what))))
         return false;
     const QString table = QString::fromLatin1(n.table);
-    return step(app, table, [&] { storage::deleteRows(app.db, table, QStringLiteral("Nr = ?"), {nr}); });
+    return reportedWrite(app, table, [&] { storage::deleteRows(app.db, table, QStringLiteral("Nr = ?"), {nr}); });
 }
 
 QString nameVorname(const QString& name, const QString& vorname) { return name + QStringLiteral(", ") + vorname; }
@@ -128,7 +116,7 @@ std::vector<StewardRow> stewardRows(storage::Database& db) {
 }
 
 bool setSteward(AppContext& app, int kolonieNr, qint64 mnr) {
-    return step(app, QStringLiteral("KOLONIE"), [&] {
+    return reportedWrite(app, QStringLiteral("KOLONIE"), [&] {
         storage::updateRows(app.db, QStringLiteral("KOLONIE"), {{"MNr", mnr > 0 ? QVariant(mnr) : QVariant()}},
                             QStringLiteral("KolonieNr = ?"), {kolonieNr});
     });
@@ -157,19 +145,19 @@ storage::Values boardValues(const BoardRow& row) {
 
 std::optional<qint64> insertBoardRow(AppContext& app, const BoardRow& row) {
     qint64 enr = 0;
-    if (!step(app, QStringLiteral("VORSTAND"), [&] { enr = storage::insertRow(app.db, QStringLiteral("VORSTAND"), boardValues(row)); }))
+    if (!reportedWrite(app, QStringLiteral("VORSTAND"), [&] { enr = storage::insertRow(app.db, QStringLiteral("VORSTAND"), boardValues(row)); }))
         return std::nullopt;
     return enr;
 }
 
 bool updateBoardRow(AppContext& app, const BoardRow& row) {
-    return step(app, QStringLiteral("VORSTAND"), [&] {
+    return reportedWrite(app, QStringLiteral("VORSTAND"), [&] {
         storage::updateRows(app.db, QStringLiteral("VORSTAND"), boardValues(row), QStringLiteral("ENr = ?"), {row.ENr});
     });
 }
 
 bool deleteBoardRow(AppContext& app, qint64 enr) {
-    return step(app, QStringLiteral("VORSTAND"),
+    return reportedWrite(app, QStringLiteral("VORSTAND"),
                 [&] { storage::deleteRows(app.db, QStringLiteral("VORSTAND"), QStringLiteral("ENr = ?"), {enr}); });
 }
 

@@ -142,7 +142,11 @@ QGroupBox* TfrFunktion::makeGroup(Group g, const QString& title, const QStringLi
     table->verticalHeader()->hide();
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->horizontalHeader()->setStretchLastSection(true);
+    // the number columns as wide as their numbers, the texts and names share the rest
+    for (int c = 0; c < table->columnCount(); ++c)
+        table->horizontalHeader()->setSectionResizeMode(c, columns.at(c) == u"Nr." || columns.at(c) == u"Reihenfolge"
+                                                               ? QHeaderView::ResizeToContents
+                                                               : QHeaderView::Stretch);
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
     grids_[g] = table;

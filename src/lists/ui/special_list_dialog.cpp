@@ -150,6 +150,9 @@ void SpecialListDialog::addGrid(QVBoxLayout* layout) {
     }
     model_ = new plvx::ui::QueryModel(app_.db, sql, {}, std::move(columns), this);
     grid_ = plvx::ui::readOnlyGrid(this, model_, QStringLiteral("DBGridListe"));
+    // the names (the colony's steward, the board member, the entry) take the width
+    const int names = list_ == SpecialList::Obleute ? 1 : list_ == SpecialList::Vorstand ? 2 : 0;
+    plvx::ui::stretchNameColumn(grid_, names, list_ == SpecialList::Obleute ? 20 : 30);
     plvx::ui::selectRow(grid_, 0);
     layout->addWidget(grid_);
 }
@@ -169,6 +172,8 @@ void SpecialListDialog::addChildren(QVBoxLayout* layout) {
                                                {QStringLiteral("Bezeichnung"), QStringLiteral("Beziehung")}},
                                               this);
     children_ = plvx::ui::readOnlyGrid(this, childrenModel_, QStringLiteral("DBGridKinder"));
+    plvx::ui::stretchNameColumn(grid_, 0, 16);
+    plvx::ui::stretchNameColumn(children_, 1, 16);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         childrenModel_->setParams({plvx::ui::currentKeyInt(grid_, *model_, QStringLiteral("PNr"))});
     });
