@@ -255,8 +255,18 @@ TEST_F(FunctionsWindowTest, ChildrenListShowsEachMembersChildrenAndKeepsAChildWi
     QCoreApplication::processEvents();
     EXPECT_EQ(d.bis()->text(), "01.01.2400");
 
-    // from 2010 on: only the member whose child has no birth date
+    // a wrong date and a click on "Vorschau": one message, nothing listed
     d.showPreview = [](const reports::ReportRequest&) {};
+    a.ui.clearRecord();
+    d.vom()->setFocus();
+    d.vom()->setText("32.01.2010");
+    QTest::mouseClick(d.vorschau(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(a.ui.texts("error"), QStringList{"'32.01.2010'  ist kein gültiges Datum!"});
+    EXPECT_EQ(QApplication::focusWidget(), d.vom());
+    d.vom()->setText("01.01.2010");
+
+    // from 2010 on: only the member whose child has no birth date
     d.vorschau()->click();
     EXPECT_EQ(column("SELECT PNr FROM PERSON WHERE RNr > 0"), QStringList{"2"});
 }

@@ -116,6 +116,11 @@ SpecialListDialog::SpecialListDialog(AppContext& app, SpecialList list, QWidget*
         connect(file_, &QPushButton::clicked, this, &SpecialListDialog::writeFile);
     }
     layout->addLayout(buttons);
+    if (limits_) {
+        // A click on a button checks the limits itself: it leaves the focus in the field, so that
+        // a refused date is reported once.
+        for (QPushButton* b : {preview_, print_, file_}) b->setFocusPolicy(Qt::TabFocus);
+    }
     connect(preview_, &QPushButton::clicked, this, [this] { run(true); });
     connect(print_, &QPushButton::clicked, this, [this] { run(false); });
     showPreview = [this](const reports::ReportRequest& r) { reports::ui::previewReport(this, app_, r); };
