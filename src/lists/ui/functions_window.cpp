@@ -86,6 +86,21 @@ void selectKeyRow(QTableWidget* grid, qint64 key, int fallback) {
     if (grid->rowCount() > 0) grid->setCurrentCell(std::clamp(fallback, 0, grid->rowCount() - 1), 0);
 }
 
+// A person choice: empty first, then the members by name; a chosen person no longer among them
+// (deleted, or no member any more) is kept as the one shown.
+QComboBox* personCombo(QWidget* parent, const std::vector<PersonChoice>& persons, qint64 chosen, const QString& shown) {
+    auto* combo = new QComboBox(parent);
+    combo->addItem(QString(), qint64(0));
+    for (const PersonChoice& p : persons) combo->addItem(p.NameVorname, p.PNr);
+    int at = chosen ? combo->findData(chosen) : 0;
+    if (at < 0) {
+        combo->addItem(shown, chosen);
+        at = combo->count() - 1;
+    }
+    combo->setCurrentIndex(at);
+    return combo;
+}
+
 }  // namespace
 
 TfrFunktion::TfrFunktion(AppContext& app, QWidget* parent) : QGroupBox(QStringLiteral("Funktionen"), parent), app_(app), tx_(app.db) {
@@ -179,21 +194,6 @@ void TfrFunktion::reload() {
     fillCatalogue(Group::Auszeichnung);
     fillStewards();
     fillBoard();
-}
-
-// A person choice: empty first, then the members by name; a chosen person no longer among them
-// (deleted, or no member any more) is kept as the one shown.
-static QComboBox* personCombo(QWidget* parent, const std::vector<PersonChoice>& persons, qint64 chosen, const QString& shown) {
-    auto* combo = new QComboBox(parent);
-    combo->addItem(QString(), qint64(0));
-    for (const PersonChoice& p : persons) combo->addItem(p.NameVorname, p.PNr);
-    int at = chosen ? combo->findData(chosen) : 0;
-    if (at < 0) {
-        combo->addItem(shown, chosen);
-        at = combo->count() - 1;
-    }
-    combo->setCurrentIndex(at);
-    return combo;
 }
 
 void TfrFunktion::fillCatalogue(Group g) {
