@@ -1,7 +1,7 @@
 #include "consumption/consumption_settings.h"
 
 #include "common/interaction.h"
-#include "consumption/reported_write.h"
+#include "storage/reported_write.h"
 #include "storage/transaction.h"
 #include "storage/program_status.h"
 #include "storage/row_writer.h"
@@ -51,7 +51,7 @@ bool saveSettings(AppContext& app, MeterKind kind, const KindSettings& settings)
     values.push_back({QStringLiteral("Mehrwertsteuersatz"), settings.Mehrwertsteuersatz});
     values.push_back({QStringLiteral("Jahresrechnung"), settings.Jahresrechnung});
     values.push_back({QStringLiteral("Rechnungstext"), settings.Rechnungstext});
-    return reportedWrite(app, QStringLiteral("Verbrauchsabrechnung"), [&] {
+    return storage::reportedWrite(app, QStringLiteral("Verbrauchsabrechnung"), [&] {
         storage::updateRows(app.db, QStringLiteral("VERBRAUCHSABRECHNUNG"), values, QStringLiteral("Kennzeichen = ?"),
                             {kindInfo(kind).letter});
     });

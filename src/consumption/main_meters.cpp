@@ -6,7 +6,7 @@
 #include "common/storage_error_report.h"
 #include "consumption/consumption_settings.h"
 #include "consumption/designation.h"
-#include "consumption/reported_write.h"
+#include "storage/reported_write.h"
 #include "storage/transaction.h"
 #include "storage/number_allocation.h"
 #include "storage/row_writer.h"
@@ -41,7 +41,7 @@ MainMeterData mainMeterFrom(const storage::Row& r) {
 }
 
 bool mainMeterWrite(AppContext& app, const std::function<void()>& write) {
-    return reportedWrite(app, kMainMeterContext, write);
+    return storage::reportedWrite(app, kMainMeterContext, write);
 }
 
 }  // namespace

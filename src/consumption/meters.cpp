@@ -8,7 +8,7 @@
 #include "consumption/designation.h"
 #include "consumption/main_meters.h"
 #include "consumption/readings.h"
-#include "consumption/reported_write.h"
+#include "storage/reported_write.h"
 #include "storage/transaction.h"
 #include "storage/row_writer.h"
 
@@ -63,7 +63,7 @@ int nextKey(storage::Database& db, const QString& table, const QString& field) {
 }
 
 bool meterWrite(AppContext& app, MeterKind kind, const std::function<void()>& write) {
-    return reportedWrite(app, kindInfo(kind).storageContextMeter, write);
+    return storage::reportedWrite(app, kindInfo(kind).storageContextMeter, write);
 }
 
 std::optional<MeterData> existingMeter(AppContext& app, MeterKind kind, int izn) {

@@ -1,7 +1,7 @@
 #include "lists/functions_catalogue.h"
 
 #include "common/interaction.h"
-#include "consumption/reported_write.h"
+#include "storage/reported_write.h"
 #include "masterdata/persons.h"
 #include "masterdata/relations.h"
 #include "storage/database.h"
@@ -12,7 +12,7 @@ namespace plvx::lists {
 
 // Each write is one step: kept in the caller's transaction, or undone and reported with the
 // table's name.
-using consumption::reportedWrite;
+using storage::reportedWrite;
 
 namespace {
 

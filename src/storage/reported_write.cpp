@@ -1,14 +1,14 @@
-#include "consumption/reported_write.h"
+#include "storage/reported_write.h"
 
 #include "common/storage_error_report.h"
 #include "storage/transaction.h"
 #include "storage/database.h"
 
-namespace plvx::consumption {
+namespace plvx::storage {
 
 bool reportedWrite(AppContext& app, const QString& context, const std::function<void()>& write) {
     try {
-        storage::Transaction step(app.db);
+        Transaction step(app.db);
         write();
         step.commit();
         return true;
@@ -18,4 +18,4 @@ bool reportedWrite(AppContext& app, const QString& context, const std::function<
     }
 }
 
-}  // namespace plvx::consumption
+}  // namespace plvx::storage

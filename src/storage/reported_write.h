@@ -7,10 +7,10 @@
 #include <QString>
 #include <functional>
 
-namespace plvx::consumption {
+namespace plvx::storage {
 
 // Runs `write` as one step; on a storage failure it is undone, reported with `context` (the
 // storage-error report) and false comes back.
 [[nodiscard]] bool reportedWrite(AppContext& app, const QString& context, const std::function<void()>& write);
 
-}  // namespace plvx::consumption
+}  // namespace plvx::storage
