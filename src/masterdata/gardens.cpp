@@ -291,7 +291,9 @@ bool deleteGarden(AppContext& app, const QString& gnr) {
         app.ui.information(QStringLiteral("Garten ist Stromzähler zugeordnet, löschen nicht möglich!"));
         return false;
     }
-    if (!app.ui.confirmOkCancel(QStringLiteral("Garten wirklich löschen?"))) return false;
+    // Named as the user typed it, not by its padded key.
+    const QString which = garden->GBez.trimmed().isEmpty() ? garden->GNr.trimmed() : garden->GBez.trimmed();
+    if (!app.ui.confirmOkCancel(QStringLiteral("Garten wirklich löschen?\nGarten ") + which)) return false;
     try {
         storage::Transaction step(app.db);
         storage::deleteRows(app.db, QStringLiteral("GARTEN"), QStringLiteral("GNr = ?"), {gnr});

@@ -169,8 +169,10 @@ TEST_F(Chart, DeletingIsRefusedWhileAnythingStillNamesTheAccount) {
     EXPECT_TRUE(accountByIknr(a.db(), other).has_value());
     a.ui.clearRecord();
     a.ui.answerYesNo(true);
+    const QString name = acc(4900).Bezeichnung;
+    ASSERT_FALSE(name.isEmpty());
     EXPECT_TRUE(chart.deleteAccount(other));
-    EXPECT_EQ(a.ui.texts("confirmYesNo"), QStringList{"Soll das Konto 4900 wirklich gelöscht werden?"});
+    EXPECT_EQ(a.ui.texts("confirmYesNo"), QStringList{"Soll das Konto 4900 wirklich gelöscht werden?\n4900 " + name});
     EXPECT_EQ(a.ui.texts("information"), QStringList{"Kontendefinition wurde gelöscht"});
     EXPECT_FALSE(accountByIknr(a.db(), other).has_value());
 }

@@ -180,7 +180,7 @@ TEST_F(GardenTest, DeleteRefusalsComeInOrderTenantWaterElectricity) {
     ui.clearRecord();
     ui.answerOkCancel(false);
     EXPECT_FALSE(deleteGarden(app, gnr));
-    EXPECT_EQ(ui.shown(), (std::vector<Shown>{{"confirmOkCancel", "Garten wirklich löschen?"}}));
+    EXPECT_EQ(ui.shown(), (std::vector<Shown>{{"confirmOkCancel", "Garten wirklich löschen?\nGarten 7"}}));
     EXPECT_EQ(count("GARTEN"), 1);
     ui.answerOkCancel(true);
     EXPECT_TRUE(deleteGarden(app, gnr));

@@ -313,7 +313,7 @@ TEST_F(DeletionTest, RefusalsInTheirOrder) {
     }
     ui.answerYesNo(false);
     EXPECT_FALSE(deletePerson(app, pnr));
-    EXPECT_EQ(shownAndClear(), (std::vector<Shown>{{"confirmYesNo", "Soll die Person wirklich gelöscht werden?"}}));
+    EXPECT_EQ(shownAndClear(), (std::vector<Shown>{{"confirmYesNo", "Soll die Person wirklich gelöscht werden?\nHuber, Eva"}}));
     EXPECT_EQ(count("PAECHTER"), 2);
 }
 
