@@ -249,7 +249,7 @@ bool ChartOfAccounts::deleteAccount(int iknr) {
         return false;
     }
     if (refs.asGegenkonto) {
-        ui.information(withBookings);
+        ui.error(withBookings);
         return false;
     }
     if (a->nutzungsschluessel() == QLatin1String("j")) {

@@ -128,20 +128,20 @@ bool deletePerson(AppContext& app, int pnr) {
     }
     if (const auto colony = db.selectOne(
             QStringLiteral("SELECT KolonieNr FROM KOLONIE WHERE MNr = ? ORDER BY KolonieNr LIMIT 1"), {pnr})) {
-        app.ui.information(QStringLiteral("Löschen nicht möglich: Obmann der Kolonie ") + colony->text("KolonieNr") +
+        app.ui.error(QStringLiteral("Löschen nicht möglich: Obmann der Kolonie ") + colony->text("KolonieNr") +
                            QStringLiteral(" !"));
         return false;
     }
     if (db.scalar(QStringLiteral("SELECT count(*) FROM VORSTAND WHERE MNr = ?"), {pnr}).toInt() > 0) {
-        app.ui.information(QStringLiteral("Löschen nicht möglich: Vorstandsmitglied"));
+        app.ui.error(QStringLiteral("Löschen nicht möglich: Vorstandsmitglied"));
         return false;
     }
     if (person->boolean("Partner")) {
-        app.ui.information(QStringLiteral("Löschen nicht möglich: Der Person ist ein Partner zugeordnet."));
+        app.ui.error(QStringLiteral("Löschen nicht möglich: Der Person ist ein Partner zugeordnet."));
         return false;
     }
     if (db.scalar(QStringLiteral("SELECT count(*) FROM FUNKTIONSTRAEGER WHERE PNr = ?"), {pnr}).toInt() > 0) {
-        app.ui.information(QStringLiteral("Löschen nicht möglich: Der Person ist eine Sonderfunktion zugeordnet."));
+        app.ui.error(QStringLiteral("Löschen nicht möglich: Der Person ist eine Sonderfunktion zugeordnet."));
         return false;
     }
     // The question names whom it deletes: a wrong row in the grid is seen before it is too late.

@@ -146,7 +146,7 @@ TEST_F(Chart, DeletingIsRefusedWhileAnythingStillNamesTheAccount) {
         const char* text;
     } refusals[] = {
         {bank, "error", "Buchungsdaten vorhanden, löschen nicht möglich!"},
-        {income, "information", "Buchungsdaten vorhanden, löschen nicht möglich!"},
+        {income, "error", "Buchungsdaten vorhanden, löschen nicht möglich!"},
         {acc(2100).IKNr, "error", "Jahresrechnungskonto, löschen nicht möglich!"},
         {acc(1776).IKNr, "error", "Steuerkonto, löschen nicht möglich!"},
         {line, "error", "Unverbuchte Belege vorhanden, löschen nicht möglich!"},
