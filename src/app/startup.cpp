@@ -197,7 +197,7 @@ bool firstStart(TdmMain& dm) {
     if (!storage::confirmFirstStartYear(dm.ui(), year)) return false;
     storage::DatabaseInit init(db, dm.ui(), dm.log());
     if (!init.DatenbankInit(year)) {
-        dm.ui().information(QStringLiteral("Initialisierung ist fehlgeschlagen!"));
+        dm.ui().error(QStringLiteral("Initialisierung ist fehlgeschlagen!"));
         return false;
     }
     db.Trans_Com();
@@ -228,7 +228,7 @@ bool calendarYearChange(TdmMain& dm) {
     db.Trans_Com();
     if (!carried) {
         db.rollback();
-        ui.information(QStringLiteral("Fehler bei Datenübernahme für Jahreswechsel!"));
+        ui.error(QStringLiteral("Fehler bei Datenübernahme für Jahreswechsel!"));
         return false;
     }
     // One step only: a database last used years ago moves straight to this year.

@@ -150,7 +150,7 @@ bool deleteStep(AppContext& app, int enr) {
     const auto old = stepByEnr(app.db, enr);
     if (!old) return false;
     if (stepAssigned(app.db, enr)) {
-        app.ui.information(QStringLiteral("Dieser Beitragssatz ist noch Mitgliedern zugeordnet.\n\rLöschen nicht möglich!"));
+        app.ui.error(QStringLiteral("Dieser Beitragssatz ist noch Mitgliedern zugeordnet.\n\rLöschen nicht möglich!"));
         return false;
     }
     return step(app, [&] {

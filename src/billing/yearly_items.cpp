@@ -312,7 +312,7 @@ bool deleteItem(AppContext& app, ItemKind kind, int nr) {
     const auto item = itemByNr(app.db, kind, nr);
     if (!item) return false;
     if (isAssigned(app.db, kind, nr)) {
-        app.ui.information(QStringLiteral("Diese %1 ist bereits Mitgliedern zugeordnet!\n\rLöschen nicht möglich!")
+        app.ui.error(QStringLiteral("Diese %1 ist bereits Mitgliedern zugeordnet!\n\rLöschen nicht möglich!")
                                .arg(s(t.single)));
         return false;
     }
@@ -322,7 +322,7 @@ bool deleteItem(AppContext& app, ItemKind kind, int nr) {
     const int income = posten ? posten->toInt("Einnahmenkontonr") : 0;
     const int expense = posten ? posten->toInt("Ausgabenkontonr") : 0;
     if ((income && booked(app.db, income)) || (expense && booked(app.db, expense))) {
-        app.ui.information(QStringLiteral("Einnahmen- bzw. Ausgabenkonto wurden bereits bebucht!\n\rLöschen nicht möglich!"));
+        app.ui.error(QStringLiteral("Einnahmen- bzw. Ausgabenkonto wurden bereits bebucht!\n\rLöschen nicht möglich!"));
         return false;
     }
     if (!app.ui.confirmYesNo(QStringLiteral("Wollen Sie die %1 wirklich löschen?").arg(s(t.single)))) return false;

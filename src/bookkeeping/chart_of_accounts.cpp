@@ -249,7 +249,7 @@ bool ChartOfAccounts::deleteAccount(int iknr) {
         return false;
     }
     if (refs.asGegenkonto) {
-        ui.information(withBookings);
+        ui.error(withBookings);
         return false;
     }
     if (a->nutzungsschluessel() == QLatin1String("j")) {
@@ -281,7 +281,8 @@ bool ChartOfAccounts::deleteAccount(int iknr) {
         ui.error(QStringLiteral("Zahlungskonto der Jahresrechnungen, löschen nicht möglich!"));
         return false;
     }
-    if (!ui.confirmYesNo(QStringLiteral("Soll das Konto %1 wirklich gelöscht werden?").arg(a->KNr))) return false;
+    if (!ui.confirmYesNo(QStringLiteral("Soll das Konto %1 wirklich gelöscht werden?\n%1 %2").arg(a->KNr).arg(a->Bezeichnung)))
+        return false;
     storage::Transaction tx(app_.db);
     storage::deleteRows(app_.db, QStringLiteral("KONTO"), QStringLiteral("IKNr = ?"), {iknr});
     tx.commit();

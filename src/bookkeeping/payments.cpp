@@ -259,7 +259,7 @@ std::optional<int> reversePayment(AppContext& app, int zNr) {
     const int calendarYear = calendarYearOf(db);
     if (!account || account->Jahr != calendarYear) {
         // Its account lies in a closed or earlier year: a reversal there would post into that year.
-        app.ui.information(QStringLiteral("Die Zahlung ist im Jahr %1 gebucht und kann im Jahr %2 nicht storniert werden.")
+        app.ui.error(QStringLiteral("Die Zahlung ist im Jahr %1 gebucht und kann im Jahr %2 nicht storniert werden.")
                                .arg(account ? account->Jahr : reversed ? reversed->toInt("Jahr") : 0)
                                .arg(calendarYear));
         return std::nullopt;

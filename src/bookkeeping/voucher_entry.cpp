@@ -47,6 +47,7 @@ bool VoucherEntry::open(int year) {
     lineOpen_ = false;
     rememberedAccount_.clear();
     rememberedDate_.clear();
+    sessionDate_.clear();
     return true;
 }
 
@@ -94,7 +95,24 @@ bool VoucherEntry::startLine() {
     return true;
 }
 
-QString VoucherEntry::dateOnEnter() const { return draft_.Datum.isEmpty() ? rememberedDate_ : draft_.Datum; }
+QString VoucherEntry::dateOnEnter() const {
+    if (!draft_.Datum.isEmpty()) return draft_.Datum;
+    if (!rememberedDate_.isEmpty()) return rememberedDate_;
+    // A confirmed group forgets its date, but the next voucher is mostly of the same day; the
+    // first voucher of the session is mostly of today, when today lies in the booking year.
+    if (!sessionDate_.isEmpty()) return sessionDate_;
+    const QDate today = app_.clock.today();
+    return today.year() == year_ ? formatDate(today) : QString();
+}
+
+QString VoucherEntry::accountName(const QString& knrText) const {
+    const QString text = knrText.trimmed();
+    if (text.isEmpty()) return QString();
+    bool ok = false;
+    const int knr = text.toInt(&ok);
+    const auto account = ok ? accountByNumber(app_.db, year_, knr) : std::nullopt;
+    return account ? account->Bezeichnung : QStringLiteral("unbekanntes Konto");
+}
 
 QString VoucherEntry::accountOnEnter() const { return draft_.Konto.isEmpty() ? rememberedAccount_ : draft_.Konto; }
 
@@ -249,6 +267,7 @@ VoucherField VoucherEntry::storeLine() {
     addToSum(*amount, side);
     rememberedAccount_ = QString::number(konto->KNr);
     rememberedDate_ = draft_.Datum;
+    sessionDate_ = draft_.Datum;
     lineOpen_ = false;
     lockedKind_.clear();
     draft_ = VoucherDraft{};

@@ -93,8 +93,13 @@ public:
 
     // Field checks while typing. Entering the date or account field offers the remembered value
     // when the field is empty.
+    // The date falls back to the last date stored in this session, then to today when today lies
+    // in the booking year.
     QString dateOnEnter() const;
     QString accountOnEnter() const;
+    // The name of the booking year's account with the typed number, shown beside the field;
+    // "unbekanntes Konto" for a number the year does not have, empty for an empty field.
+    QString accountName(const QString& knrText) const;
     // Leaving the date: date check, "Datum liegt in der Zukunft!" (a warning),
     // "Falsches Buchungsjahr" (refused). An empty date is left alone.
     bool leaveDate(QString& date);
@@ -168,6 +173,7 @@ private:
     Money sum_;
     QString rememberedAccount_;
     QString rememberedDate_;
+    QString sessionDate_;  // the last stored line's date, kept over confirmed groups
     bool correction_ = false;
     bool lineOpen_ = false;
     Edit edit_ = Edit::Append;

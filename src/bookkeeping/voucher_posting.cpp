@@ -91,7 +91,7 @@ PostingRunResult postVoucherLines(AppContext& app, int year) {
             }
             if (!created) {
                 tx.rollback();
-                app.ui.information(QStringLiteral("Fehler Buchung"));
+                app.ui.error(QStringLiteral("Fehler Buchung"));
                 result.failed += int(lines.size() - i);
                 result.stopped = true;
                 (void)run.fail();

@@ -118,7 +118,7 @@ bool setMethodAndPeriod(AppContext& app, MeterKind kind, const QString& method, 
                             QStringLiteral("AbrJahr = ?"), {year});
         step.commit();
     } catch (const storage::StorageError&) {
-        app.ui.information(QStringLiteral("DB-Fehler: Zeitraum kann nicht gepflegt werden."));
+        app.ui.error(QStringLiteral("DB-Fehler: Zeitraum kann nicht gepflegt werden."));
         return false;
     }
     return true;

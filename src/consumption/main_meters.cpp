@@ -91,7 +91,7 @@ std::optional<int> createMainMeter(AppContext& app, MeterKind kind, const QStrin
     if (app.db.scalar(QStringLiteral("SELECT 1 FROM HAUPTZAEHLER WHERE HZNr = ? AND Typ = ? LIMIT 1"),
                       {d->key, kindInfo(kind).letter})
             .isValid()) {
-        app.ui.information(QStringLiteral("Zählernummer bereits vorhanden!"));
+        app.ui.error(QStringLiteral("Zählernummer bereits vorhanden!"));
         return std::nullopt;
     }
     const int ihznr = storage::number_get_next(app.db, QStringLiteral("Hauptzaehler"));

@@ -150,7 +150,7 @@ std::optional<int> createMeter(AppContext& app, MeterKind kind, const NewMeter& 
                           kNotDeleted + QStringLiteral(" LIMIT 1"),
                       {designation->key})
             .isValid()) {
-        ui.information(QStringLiteral("Zählernummer bereits vorhanden!"));
+        ui.error(QStringLiteral("Zählernummer bereits vorhanden!"));
         return std::nullopt;
     }
     QString date = meter.readingDate.trimmed();
@@ -183,7 +183,7 @@ std::optional<int> createMeter(AppContext& app, MeterKind kind, const NewMeter& 
         return std::nullopt;
     }
     if (garden->boolean("Flag") || meterOfGarden(app.db, kind, meter.GNr)) {
-        ui.information(QStringLiteral("Dem Garten ist bereits ein Zähler zugeordnet!"));
+        ui.error(QStringLiteral("Dem Garten ist bereits ein Zähler zugeordnet!"));
         return std::nullopt;
     }
     int mainMeter = meter.HZNr;

@@ -7,6 +7,8 @@
 #include "storage/transaction.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <vector>
 
 namespace plvx::masterdata {
 
@@ -134,9 +136,33 @@ std::optional<QString> checkAssociationField(const QString& field, const QString
     throw std::logic_error("no text field of the association record: " + field.toStdString());
 }
 
+QString senderFollowingAddress(const AssociationRecord& stored, const AssociationRecord& edited) {
+    const QString& sender = stored.Absender;
+    if (edited.Absender != sender) return edited.Absender;
+    struct Change {
+        qsizetype at;
+        qsizetype length;
+        QString with;
+    };
+    std::vector<Change> changes;
+    for (const auto& [before, after] : {std::pair{&stored.Strasse, &edited.Strasse}, std::pair{&stored.PLZ, &edited.PLZ},
+                                        std::pair{&stored.Ort, &edited.Ort}}) {
+        const QString old = before->trimmed();
+        if (old.isEmpty() || after->trimmed() == old || sender.count(old) != 1) continue;
+        changes.push_back({sender.indexOf(old), old.size(), after->trimmed()});
+    }
+    std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.at > b.at; });
+    for (std::size_t i = 1; i < changes.size(); ++i)
+        if (changes[i].at + changes[i].length > changes[i - 1].at) return sender;  // parts overlap: unclear
+    QString result = sender;
+    for (const Change& c : changes) result.replace(c.at, c.length, c.with);
+    return result;
+}
+
 bool saveAssociationRecord(AppContext& app, AssociationRecord& record) {
     AssociationRecord checked = record;
     const AssociationRecord stored = loadAssociationRecord(app.db);
+    checked.Absender = senderFollowingAddress(stored, checked);
     for (const QString& f : associationRecordFields()) {
         if (f == QLatin1String("Jahresrechnungskopf")) continue;
         // Only what changed: older data that the checks would refuse does not block other fields.

@@ -46,8 +46,15 @@ bool setAssociationField(AssociationRecord& record, const QString& field, const 
 // An empty field passes: the record may lack bank data until direct debits are used.
 std::optional<QString> checkAssociationField(const QString& field, const QString& value, Interaction& ui);
 
+// The sender line printed over the invoice's address usually repeats the association's address.
+// When the address changes and the sender line was left as it was, each old part of the address
+// (street, postcode, town) that the line holds exactly once gives way to the new one; a line
+// that was edited, or that does not hold the old part, stays as it is.
+QString senderFollowingAddress(const AssociationRecord& stored, const AssociationRecord& edited);
+
 // "OK": every changed field checked as where it is left, the normalised values written back into
-// `record`, the row posted and committed. The first refusal is shown and nothing is written.
+// `record` (the sender line following a new address, above), the row posted and committed. The
+// first refusal is shown and nothing is written.
 bool saveAssociationRecord(AppContext& app, AssociationRecord& record);
 
 // Closing the dialog otherwise: with changes against the stored row the question

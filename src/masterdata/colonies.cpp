@@ -103,8 +103,8 @@ bool saveColony(AppContext& app, int kolonieNr, const QString& text, double qmSo
         storage::Transaction step(app.db);
         if (storage::updateRows(app.db, QStringLiteral("KOLONIE"), {{"Text", text}, {"QMSoll", qmSoll}},
                                 QStringLiteral("KolonieNr = ?"), {kolonieNr}) != 1) {
-            app.ui.information(QStringLiteral("Die Kolonie ") + QString::number(kolonieNr) +
-                               QStringLiteral(" ist nicht vorhanden."));
+            app.ui.error(QStringLiteral("Die Kolonie ") + QString::number(kolonieNr) +
+                         QStringLiteral(" ist nicht vorhanden."));
             return false;
         }
         step.commit();
@@ -121,7 +121,7 @@ bool addColony(AppContext& app, int kolonieNr, const QString& text, double qmSol
         return false;
     }
     if (loadColony(app.db, kolonieNr)) {
-        app.ui.information(QStringLiteral("Die Kolonie %1 ist bereits vorhanden.").arg(kolonieNr));
+        app.ui.error(QStringLiteral("Die Kolonie %1 ist bereits vorhanden.").arg(kolonieNr));
         return false;
     }
     if (!colonyInputValid(app, text, qmSoll)) return false;

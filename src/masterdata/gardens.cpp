@@ -236,8 +236,8 @@ std::optional<QString> createGarden(AppContext& app, const QString& typedNumber,
     }
     if (!checkGardenValues(garden, app.ui)) return std::nullopt;
     if (loadGarden(app.db, number->GNr)) {
-        app.ui.information(QStringLiteral("Die Garten Nr. ") + number->GBez.trimmed() +
-                           QStringLiteral(" ist bereits vorhanden."));
+        app.ui.error(QStringLiteral("Die Garten Nr. ") + number->GBez.trimmed() +
+                     QStringLiteral(" ist bereits vorhanden."));
         return std::nullopt;
     }
     try {
@@ -280,18 +280,20 @@ bool deleteGarden(AppContext& app, const QString& gnr) {
     const auto garden = loadGarden(app.db, gnr);
     if (!garden) return false;
     if (hasTenant(app.db, *garden)) {
-        app.ui.information(QStringLiteral("Garten ist Pächter zugeordnet, löschen nicht möglich!"));
+        app.ui.error(QStringLiteral("Garten ist Pächter zugeordnet, löschen nicht möglich!"));
         return false;
     }
     if (hasMeter(app.db, QStringLiteral("WASSERZAEHLER"), garden->Wasserzaehler, gnr)) {
-        app.ui.information(QStringLiteral("Garten ist Wasserzähler zugeordnet, löschen nicht möglich!"));
+        app.ui.error(QStringLiteral("Garten ist Wasserzähler zugeordnet, löschen nicht möglich!"));
         return false;
     }
     if (hasMeter(app.db, QStringLiteral("STROMZAEHLER"), garden->Stromzaehler, gnr)) {
-        app.ui.information(QStringLiteral("Garten ist Stromzähler zugeordnet, löschen nicht möglich!"));
+        app.ui.error(QStringLiteral("Garten ist Stromzähler zugeordnet, löschen nicht möglich!"));
         return false;
     }
-    if (!app.ui.confirmOkCancel(QStringLiteral("Garten wirklich löschen?"))) return false;
+    // Named as the user typed it, not by its padded key.
+    const QString which = garden->GBez.trimmed().isEmpty() ? garden->GNr.trimmed() : garden->GBez.trimmed();
+    if (!app.ui.confirmOkCancel(QStringLiteral("Garten wirklich löschen?\nGarten ") + which)) return false;
     try {
         storage::Transaction step(app.db);
         storage::deleteRows(app.db, QStringLiteral("GARTEN"), QStringLiteral("GNr = ?"), {gnr});

@@ -109,7 +109,7 @@ bool deletePerson(AppContext& app, int pnr) {
         app.ui.information(storage::displayModeText());
         return false;
     }
-    const auto person = loadPerson(db, pnr, {"Geloescht", "Partner"});
+    const auto person = loadPerson(db, pnr, {"Geloescht", "Partner", "Name", "Vorname"});
     if (!person || person->boolean("Geloescht")) return false;
     const auto status = storage::readProgramStatus(db);
     auto openInvoice = [&](int year) {
@@ -128,23 +128,26 @@ bool deletePerson(AppContext& app, int pnr) {
     }
     if (const auto colony = db.selectOne(
             QStringLiteral("SELECT KolonieNr FROM KOLONIE WHERE MNr = ? ORDER BY KolonieNr LIMIT 1"), {pnr})) {
-        app.ui.information(QStringLiteral("Löschen nicht möglich: Obmann der Kolonie ") + colony->text("KolonieNr") +
+        app.ui.error(QStringLiteral("Löschen nicht möglich: Obmann der Kolonie ") + colony->text("KolonieNr") +
                            QStringLiteral(" !"));
         return false;
     }
     if (db.scalar(QStringLiteral("SELECT count(*) FROM VORSTAND WHERE MNr = ?"), {pnr}).toInt() > 0) {
-        app.ui.information(QStringLiteral("Löschen nicht möglich: Vorstandsmitglied"));
+        app.ui.error(QStringLiteral("Löschen nicht möglich: Vorstandsmitglied"));
         return false;
     }
     if (person->boolean("Partner")) {
-        app.ui.information(QStringLiteral("Löschen nicht möglich: Der Person ist ein Partner zugeordnet."));
+        app.ui.error(QStringLiteral("Löschen nicht möglich: Der Person ist ein Partner zugeordnet."));
         return false;
     }
     if (db.scalar(QStringLiteral("SELECT count(*) FROM FUNKTIONSTRAEGER WHERE PNr = ?"), {pnr}).toInt() > 0) {
-        app.ui.information(QStringLiteral("Löschen nicht möglich: Der Person ist eine Sonderfunktion zugeordnet."));
+        app.ui.error(QStringLiteral("Löschen nicht möglich: Der Person ist eine Sonderfunktion zugeordnet."));
         return false;
     }
-    if (!app.ui.confirmYesNo(QStringLiteral("Soll die Person wirklich gelöscht werden?"))) return false;
+    // The question names whom it deletes: a wrong row in the grid is seen before it is too late.
+    if (!app.ui.confirmYesNo(QStringLiteral("Soll die Person wirklich gelöscht werden?\n") + person->text("Name") +
+                             QStringLiteral(", ") + person->text("Vorname")))
+        return false;
 
     storage::Transaction step(db);
     // Every tenancy goes, not only the first: a deleted person must hold no garden.

@@ -32,7 +32,7 @@ struct ReportRequest {
     QString report;  // "RepAdressen"
     QString currency = QStringLiteral("€");  // unit of money fields: "€", or "DM" before 2002
     QString title;   // the document's title (PDF, preview window); the report name when empty
-    int previewZoom = 100;  // per cent
+    int previewZoom = 100;  // per cent, as the layout asks; the desktop preview fits the page's width instead
     QString imageDir;       // searched first for images (the association's logo)
 
     // Names of connections and parameters are matched without regard to case, as the

@@ -68,7 +68,7 @@ bool createAssociation(const AssociationPaths& paths, const Clock& clock, Intera
     }
     if (failed) {
         QFile::remove(scratch);
-        ui.information(QStringLiteral("Initialisierung ist fehlgeschlagen!"));
+        ui.error(QStringLiteral("Initialisierung ist fehlgeschlagen!"));
         return false;
     }
     if (!QFile::rename(scratch, paths.databaseFile())) {

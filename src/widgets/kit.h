@@ -15,6 +15,7 @@
 //   changes_dialog.h   a dialog whose typed changes "OK" posts and "Abbrechen" drops
 //   display_mode.h  "Anzeigemodus: …" and the disabled fields of a dialog in display mode
 //   radio_group.h   a group box of radio buttons numbered by index (the print windows' choices)
+//   name_columns.h  name columns and lists as wide as the longest name they hold
 //
 // How an editing dialog is assembled (the user maintenance of the info window,
 // app/ui/user_maintenance.cpp, is the worked example):
@@ -56,6 +57,7 @@
 #include "widgets/field_binder.h"
 #include "widgets/field_edits.h"
 #include "widgets/grid_rows.h"
+#include "widgets/name_columns.h"
 #include "widgets/pending_changes.h"
 #include "widgets/query_model.h"
 #include "widgets/radio_group.h"

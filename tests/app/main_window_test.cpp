@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,6 +26,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace plvx;
@@ -264,13 +266,33 @@ TEST_F(MainWindowTest, BackupWindowSavesWithTheStampAndLoadsOnlyADatabaseFolder)
     EXPECT_EQ(save.windowTitle(), QStringLiteral(" Datenbank wird gespeichert"));
     EXPECT_EQ(save.okButton()->text(), QStringLiteral("Speichern"));
     EXPECT_EQ(save.pathEdit()->text(), QDir(a.paths().backupDir()).filePath(" 8.0_20221002_1533_"));
+    // The tree opens on the association's backup folder, its parents unfolded.
+    save.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&save));
+    auto* files = qobject_cast<QFileSystemModel*>(save.folderTree()->model());
+    ASSERT_TRUE(files);
+    auto inSight = [&] {
+        const QModelIndex current = save.folderTree()->currentIndex();
+        return save.folderTree()->visualRect(current).intersects(save.folderTree()->viewport()->rect());
+    };
+    // The folders are read in the background; the tree follows until they are there.
+    for (int i = 0; i < 100 && !inSight(); ++i) QTest::qWait(20);
+    const QModelIndex current = save.folderTree()->currentIndex();
+    EXPECT_EQ(QDir::cleanPath(files->filePath(current)), QDir::cleanPath(a.paths().backupDir()));
+    for (QModelIndex p = current.parent(); p.isValid(); p = p.parent())
+        EXPECT_TRUE(save.folderTree()->isExpanded(p)) << files->filePath(p).toStdString();
+    EXPECT_TRUE(inSight()) << save.folderTree()->visualRect(current).y() << " of " << save.folderTree()->viewport()->height();
     const QString elsewhere = QDir(a.paths().startDir).filePath("USB");
     QDir().mkpath(elsewhere);
     save.chooseFolder(elsewhere);
     EXPECT_EQ(save.pathEdit()->text(), QDir(elsewhere).filePath(" 8.0_20221002_1533_"));
+    a.ui.clearRecord();
     save.okClicked();
     EXPECT_EQ(save.result(), QDialog::Accepted);
     EXPECT_TRUE(QFile::exists(QDir(elsewhere).filePath(" 8.0_20221002_1533_/plvx.db")));
+    // It says where the backup went.
+    EXPECT_EQ(a.ui.texts("information"),
+              QStringList{"Die Datenbank wurde gesichert nach:\n" + QDir(elsewhere).filePath(" 8.0_20221002_1533_")});
 
     TfwinDatei load(TfwinDatei::Mode::Load, a.paths(), a.clock, a.ui, a.log());
     EXPECT_EQ(load.windowTitle(), QStringLiteral(" Datenbank wird geladen"));

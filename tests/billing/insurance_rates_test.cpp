@@ -70,7 +70,7 @@ TEST_F(InsuranceRatesTest, StepsAreKeptGapFreeAndTheirChangedFeeReachesTheirMemb
     // A step in use stays; a free one goes and the others close up.
     ui.clearRecord();
     EXPECT_FALSE(deleteStep(app, gross));
-    EXPECT_EQ(ui.texts("information"), QStringList{"Dieser Beitragssatz ist noch Mitgliedern zugeordnet.\n\rLöschen nicht möglich!"});
+    EXPECT_EQ(ui.texts("error"), QStringList{"Dieser Beitragssatz ist noch Mitgliedern zugeordnet.\n\rLöschen nicht möglich!"});
     ASSERT_TRUE(moveStep(app, gross, -1));
     ASSERT_TRUE(deleteStep(app, mittel));
     QStringList order;

@@ -1,6 +1,9 @@
 // The run buttons of the invoice window: create and post, take back, close the year; the
 // shown invoice follows every run.
 #include "billing/ui/invoice_window.h"
+#include "billing/ui/invoice_print_dialog.h"
+#include "billing/invoice_run.h"
+#include "masterdata/ui/verein_dialog.h"
 #include "invoice_fixture.h"
 #include "support/gui_app.h"
 #include "support/pdf_support.h"
@@ -8,6 +11,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QPushButton>
 
@@ -113,6 +117,49 @@ TEST_F(InvoiceWindowTest, ShowingAPanelDoesNotGrowTheWindow) {
         EXPECT_EQ(w.size(), before) << panel;
     }
     EXPECT_TRUE(w.group("Zhl-Daten")->isVisible());
+}
+
+// A new address typed in "Stammdaten Verein" reaches the sender line of the printed invoice at
+// once, also from an invoice window that was open while the association was changed.
+TEST_F(InvoiceWindowTest, TheAssociationsNewSenderReachesTheInvoiceAtOnce) {
+    fees("a", "0", "40,00");
+    person(1, "Adler", "Anna");
+    db.exec("UPDATE PERSON SET Zahlungsartschluessel = 'u' WHERE PNr = 1");
+    db.exec("UPDATE VEREIN SET Strasse = 'Alter Weg 1', Ort = 'Altstadt', Absender = 'KGV · Alter Weg 1 · Altstadt'");
+    ui.answerYesNo(true);
+    ASSERT_TRUE(runInvoiceCreation(app, QStringLiteral("15.03.2026")));
+
+    auto printedSender = [&](TFAbJahresErstellung& w) {
+        QString sender;
+        w.setDialogRunner([&](QDialog& d) {
+            auto* print = dynamic_cast<TFAbJahresDruck*>(&d);
+            EXPECT_TRUE(print);
+            if (!print) return int(QDialog::Rejected);
+            print->showPreview = [&](const reports::ReportRequest&) {
+                sender = db.scalar("SELECT Absender FROM DRUCKKOPF").toString();
+            };
+            print->vorschau()->click();
+            return int(QDialog::Accepted);
+        });
+        w.button("Jahresrechnung", "Drucken")->click();
+        return sender;
+    };
+
+    TFAbJahresErstellung open(app);
+    open.show();
+    EXPECT_EQ(printedSender(open), "KGV · Alter Weg 1 · Altstadt");
+
+    masterdata::TFStammVereinPflegen verein(app);
+    verein.findChild<QLineEdit*>("Strasse")->setText("Neuer Weg 2");
+    verein.findChild<QLineEdit*>("Ort")->setText("Neustadt");
+    QPushButton* ok = verein.findChild<QPushButton*>("BitBtnOK");
+    ASSERT_TRUE(ok);
+    ok->click();
+    EXPECT_EQ(verein.result(), int(QDialog::Accepted));
+
+    EXPECT_EQ(printedSender(open), "KGV · Neuer Weg 2 · Neustadt");
+    TFAbJahresErstellung fresh(app);
+    EXPECT_EQ(printedSender(fresh), "KGV · Neuer Weg 2 · Neustadt");
 }
 
 }  // namespace

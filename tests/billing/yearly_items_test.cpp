@@ -150,13 +150,13 @@ TEST_F(YearlyItemsTest, DeletionIsRefusedWhileAssignedOrBooked) {
     ASSERT_TRUE(assignItem(app, ItemKind::Levy, assigned, pnr));
     ui.clearRecord();
     EXPECT_FALSE(deleteItem(app, ItemKind::Levy, assigned));
-    EXPECT_EQ(ui.texts("information"), QStringList{"Diese Umlage ist bereits Mitgliedern zugeordnet!\n\rLöschen nicht möglich!"});
+    EXPECT_EQ(ui.texts("error"), QStringList{"Diese Umlage ist bereits Mitgliedern zugeordnet!\n\rLöschen nicht möglich!"});
 
     // Nobody is assigned, but the expense account was booked on.
     bookkeeping::postOnAccount(db, account(5301)->IKNr, bookkeeping::kSoll, eur("3"));
     ui.clearRecord();
     EXPECT_FALSE(deleteItem(app, ItemKind::Levy, booked));
-    EXPECT_EQ(ui.texts("information"),
+    EXPECT_EQ(ui.texts("error"),
               QStringList{"Einnahmen- bzw. Ausgabenkonto wurden bereits bebucht!\n\rLöschen nicht möglich!"});
     EXPECT_TRUE(itemByNr(db, ItemKind::Levy, booked).has_value());
 
@@ -165,7 +165,7 @@ TEST_F(YearlyItemsTest, DeletionIsRefusedWhileAssignedOrBooked) {
                                           {"Gebucht", false}});
     ui.clearRecord();
     EXPECT_FALSE(deleteItem(app, ItemKind::Insurance, vers));
-    EXPECT_EQ(ui.texts("information"),
+    EXPECT_EQ(ui.texts("error"),
               QStringList{"Einnahmen- bzw. Ausgabenkonto wurden bereits bebucht!\n\rLöschen nicht möglich!"});
 
     // No: nothing is deleted.

@@ -146,7 +146,7 @@ TEST_F(Chart, DeletingIsRefusedWhileAnythingStillNamesTheAccount) {
         const char* text;
     } refusals[] = {
         {bank, "error", "Buchungsdaten vorhanden, löschen nicht möglich!"},
-        {income, "information", "Buchungsdaten vorhanden, löschen nicht möglich!"},
+        {income, "error", "Buchungsdaten vorhanden, löschen nicht möglich!"},
         {acc(2100).IKNr, "error", "Jahresrechnungskonto, löschen nicht möglich!"},
         {acc(1776).IKNr, "error", "Steuerkonto, löschen nicht möglich!"},
         {line, "error", "Unverbuchte Belege vorhanden, löschen nicht möglich!"},
@@ -169,8 +169,10 @@ TEST_F(Chart, DeletingIsRefusedWhileAnythingStillNamesTheAccount) {
     EXPECT_TRUE(accountByIknr(a.db(), other).has_value());
     a.ui.clearRecord();
     a.ui.answerYesNo(true);
+    const QString name = acc(4900).Bezeichnung;
+    ASSERT_FALSE(name.isEmpty());
     EXPECT_TRUE(chart.deleteAccount(other));
-    EXPECT_EQ(a.ui.texts("confirmYesNo"), QStringList{"Soll das Konto 4900 wirklich gelöscht werden?"});
+    EXPECT_EQ(a.ui.texts("confirmYesNo"), QStringList{"Soll das Konto 4900 wirklich gelöscht werden?\n4900 " + name});
     EXPECT_EQ(a.ui.texts("information"), QStringList{"Kontendefinition wurde gelöscht"});
     EXPECT_FALSE(accountByIknr(a.db(), other).has_value());
 }

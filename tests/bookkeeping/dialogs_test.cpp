@@ -108,6 +108,46 @@ TEST_F(Dialogs, BelegbuchungKeepsTheFocusOnARefusedField) {
     EXPECT_TRUE(w.button("btnEingeben")->isVisible());
 }
 
+// The account's name shows under the typed number; the date field offers today for the first
+// voucher and afterwards the last stored date, also after the group sum forgot it.
+TEST_F(Dialogs, BelegbuchungNamesTheTypedAccountAndOffersADate) {
+    confirm("b");
+    open(1200);
+    open(4000);
+    TFBuchBuchVorlauf w(app, nullptr, 2026);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(w.button("btnEingeben"), Qt::LeftButton);
+    auto* datum = qobject_cast<QLineEdit*>(w.field("Datum"));
+    EXPECT_EQ(datum->text(), QStringLiteral("01.03.2026"));  // the program's clock
+    EXPECT_EQ(datum->selectedText(), datum->text());
+    type(datum, "15.2.26");  // replaces the offered date
+    EXPECT_EQ(datum->text(), QStringLiteral("15.02.2026"));
+
+    auto* konto = qobject_cast<QLineEdit*>(w.field("Konto"));
+    const struct {
+        const char* typed;
+        QString name;
+    } cases[] = {{"1200", acc(1200).Bezeichnung}, {"12", "unbekanntes Konto"}, {"", ""}, {"4000", acc(4000).Bezeichnung}};
+    ASSERT_FALSE(acc(1200).Bezeichnung.isEmpty());
+    for (const auto& c : cases) {
+        konto->setText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(w.accountNameLabel("Konto")->text(), c.name) << c.typed;
+    }
+    type(w.field("Gegenkonto"), "1200");
+    EXPECT_EQ(w.accountNameLabel("Gegenkonto")->text(), acc(1200).Bezeichnung);
+
+    type(w.field("Betrag"), "10");
+    QTest::mouseClick(w.button("btnUebernehmen"), Qt::LeftButton);
+    ASSERT_FALSE(w.entry().lineOpen());
+    QTest::mouseClick(w.button("btnSummeBestaetigen"), Qt::LeftButton);
+
+    QTest::mouseClick(w.button("btnEingeben"), Qt::LeftButton);
+    EXPECT_EQ(datum->text(), QStringLiteral("15.02.2026"));
+    EXPECT_EQ(w.accountNameLabel("Konto")->text(), QString());
+    EXPECT_EQ(a.ui.texts("error"), QStringList());
+}
+
 TEST_F(Dialogs, AbschlussSteuerungConfirmsTheChosenMethod) {
     TFAbschlussSteuerung d(app);
     QSignalSpy captions(&d, &TFAbschlussSteuerung::closingCaptionsChanged);

@@ -70,7 +70,7 @@ TEST_F(ConsumptionDialogs, NewMeterDialogShowsWhyItCannotSaveAndStaysOpen) {
     QTest::mouseClick(again.okButton(), Qt::LeftButton);
     EXPECT_NE(again.result(), QDialog::Accepted);
     EXPECT_FALSE(again.nextRequested());
-    EXPECT_EQ(ui.texts("information"), QStringList{"Zählernummer bereits vorhanden!"});
+    EXPECT_EQ(ui.texts("error"), QStringList{"Zählernummer bereits vorhanden!"});
     EXPECT_EQ(again.designationEdit()->text(), "1");
 }
 

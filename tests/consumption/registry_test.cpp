@@ -169,7 +169,7 @@ TEST_F(Registry, MainMetersOfAKind) {
               consumption::loadMainMeter(db, MeterKind::Water, *b)->HZNr);
     ui.clearRecord();
     EXPECT_FALSE(consumption::createMainMeter(app, MeterKind::Water, "12 A", Money()));
-    EXPECT_EQ(ui.texts("information"), QStringList{"Zählernummer bereits vorhanden!"});
+    EXPECT_EQ(ui.texts("error"), QStringList{"Zählernummer bereits vorhanden!"});
 
     // A meter moved to another main meter takes its count along; a main meter in use stays.
     const int izn = gardenWithMeter(1);

@@ -68,8 +68,9 @@ TEST_F(SettlementDialogs, AnnualDialogCreatesEditsAndDeletesTheTenantsSettlement
         EXPECT_EQ(d->advanceEdit()->text(), "26,18");
         EXPECT_EQ(row(*d->shownSettlement()).RDatum, "15.02.2026");
         EXPECT_TRUE(d->modeLocked());
+        ui.clearRecord();
         d->button("Datum")->click();
-        EXPECT_EQ(ui.texts("information"), QStringList{"Abrechnung bereits erstellt, Datumsänderung nicht möglich!"});
+        EXPECT_EQ(ui.texts("error"), QStringList{"Abrechnung bereits erstellt, Datumsänderung nicht möglich!"});
 
         // A changed advance recomputes the invoice amount and becomes the meter's credit.
         typeAdvance(*d, "30");

@@ -150,7 +150,7 @@ TEST_F(GardenDialogTest, ChangeCancelAndDeleteWithItsRefusal) {
 
     ui.clearRecord();
     d->state().loeschen()->click();
-    EXPECT_EQ(ui.texts("information"), QStringList{"Garten ist Pächter zugeordnet, löschen nicht möglich!"});
+    EXPECT_EQ(ui.texts("error"), QStringList{"Garten ist Pächter zugeordnet, löschen nicht möglich!"});
     d->selectGarden(QStringLiteral("000000008 "));
     ui.answerOkCancel(true);
     d->state().loeschen()->click();

@@ -54,13 +54,14 @@ TEST_F(GardenTest, CreateRefusesBadInputAndWritesNothing) {
         QString typed;
         std::function<void(GardenData&)> change;
         QString message;
+        QString kind = QStringLiteral("information");  // a taken number is refused as an error
     };
     const auto keep = [](GardenData&) {};
     const std::vector<Case> cases{
         {"", keep, "Bitte die Gartennummer eingeben!"},
         {"   ", keep, "Bitte die Gartennummer eingeben!"},
         {"12345678901", keep, "Die Gartennummer darf höchstens 10 Zeichen lang sein."},
-        {"7  ", keep, "Die Garten Nr. 7 ist bereits vorhanden."},
+        {"7  ", keep, "Die Garten Nr. 7 ist bereits vorhanden.", "error"},
         {"8", [](GardenData& g) { g.Kolonie = 0; }, "Kolonienummer eingeben!"},
         {"8", [](GardenData& g) { g.Kolonie = 40000; }, "Die Kolonienummer muss zwischen 1 und 32767 liegen."},
         {"8", [](GardenData& g) { g.Pachtpreis = 5; }, "Bitte Pachtpreis 1 bis 4 wählen."},
@@ -75,7 +76,7 @@ TEST_F(GardenTest, CreateRefusesBadInputAndWritesNothing) {
         g.Flaeche = 300;
         c.change(g);
         EXPECT_FALSE(createGarden(app, c.typed, g).has_value()) << c.message.toStdString();
-        EXPECT_EQ(ui.shown(), (std::vector<Shown>{{"information", c.message}})) << c.message.toStdString();
+        EXPECT_EQ(ui.shown(), (std::vector<Shown>{{c.kind, c.message}})) << c.message.toStdString();
     }
     EXPECT_EQ(count("GARTEN"), 1);
 }
@@ -180,7 +181,7 @@ TEST_F(GardenTest, DeleteRefusalsComeInOrderTenantWaterElectricity) {
     ui.clearRecord();
     ui.answerOkCancel(false);
     EXPECT_FALSE(deleteGarden(app, gnr));
-    EXPECT_EQ(ui.shown(), (std::vector<Shown>{{"confirmOkCancel", "Garten wirklich löschen?"}}));
+    EXPECT_EQ(ui.shown(), (std::vector<Shown>{{"confirmOkCancel", "Garten wirklich löschen?\nGarten 7"}}));
     EXPECT_EQ(count("GARTEN"), 1);
     ui.answerOkCancel(true);
     EXPECT_TRUE(deleteGarden(app, gnr));
@@ -195,8 +196,8 @@ TEST_F(GardenTest, ATenancyOrMeterRowStopsTheDeleteEvenWithItsFlagOutOfStep) {
     meter("STROMZAEHLER", 1, b, /*flag=*/false);
     EXPECT_FALSE(deleteGarden(app, a));
     EXPECT_FALSE(deleteGarden(app, b));
-    EXPECT_EQ(ui.texts("information"), (QStringList{"Garten ist Pächter zugeordnet, löschen nicht möglich!",
-                                                    "Garten ist Stromzähler zugeordnet, löschen nicht möglich!"}));
+    EXPECT_EQ(ui.texts("error"), (QStringList{"Garten ist Pächter zugeordnet, löschen nicht möglich!",
+                                              "Garten ist Stromzähler zugeordnet, löschen nicht möglich!"}));
     EXPECT_EQ(count("GARTEN"), 2);
 }
 

@@ -155,6 +155,7 @@ TEST_F(MemberDialogTest, DeleteRemovesEveryTenancy) {
     d->selectPerson(pnr);
     ui.answerYesNo(true);
     click(d.get(), "butLoeschen");
+    EXPECT_EQ(ui.texts("confirmYesNo"), QStringList{"Soll die Person wirklich gelöscht werden?\nHuber, Eva"});
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(count("PAECHTER"), 0);
     EXPECT_FALSE(tenantFlag("12"));

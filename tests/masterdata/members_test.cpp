@@ -296,12 +296,12 @@ TEST_F(DeletionTest, RefusalsInTheirOrder) {
          [&] { storage::updateRows(db, "JAHRESRECHNUNG", {{"Restbetrag", storage::mv(Money())}}, "Rechnungsjahr = '2026'", {}); }},
         {{"error", "Es ist bereits eine Jahresrechnung für nächstes Jahr vorhanden!"},
          [&] { storage::deleteRows(db, "JAHRESRECHNUNG", "1", {}); }},
-        {{"information", "Löschen nicht möglich: Obmann der Kolonie 3 !"},
+        {{"error", "Löschen nicht möglich: Obmann der Kolonie 3 !"},
          [&] { storage::updateRows(db, "KOLONIE", {{"MNr", 0}}, "1", {}); }},
-        {{"information", "Löschen nicht möglich: Vorstandsmitglied"}, [&] { storage::deleteRows(db, "VORSTAND", "1", {}); }},
-        {{"information", "Löschen nicht möglich: Der Person ist ein Partner zugeordnet."},
+        {{"error", "Löschen nicht möglich: Vorstandsmitglied"}, [&] { storage::deleteRows(db, "VORSTAND", "1", {}); }},
+        {{"error", "Löschen nicht möglich: Der Person ist ein Partner zugeordnet."},
          [&] { storage::updateRows(db, "PERSON", {{"Partner", false}}, "1", {}); }},
-        {{"information", "Löschen nicht möglich: Der Person ist eine Sonderfunktion zugeordnet."},
+        {{"error", "Löschen nicht möglich: Der Person ist eine Sonderfunktion zugeordnet."},
          [&] { storage::deleteRows(db, "FUNKTIONSTRAEGER", "1", {}); }},
     };
     for (const auto& [message, removeCause] : steps) {
@@ -313,7 +313,7 @@ TEST_F(DeletionTest, RefusalsInTheirOrder) {
     }
     ui.answerYesNo(false);
     EXPECT_FALSE(deletePerson(app, pnr));
-    EXPECT_EQ(shownAndClear(), (std::vector<Shown>{{"confirmYesNo", "Soll die Person wirklich gelöscht werden?"}}));
+    EXPECT_EQ(shownAndClear(), (std::vector<Shown>{{"confirmYesNo", "Soll die Person wirklich gelöscht werden?\nHuber, Eva"}}));
     EXPECT_EQ(count("PAECHTER"), 2);
 }
 

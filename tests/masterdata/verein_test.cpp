@@ -106,4 +106,47 @@ TEST_F(VereinTest, ClosingWithUnsavedChangesAsksWhetherToSaveThem) {
     EXPECT_EQ(loadAssociationRecord(db).Ort, QStringLiteral("Halle"));
 }
 
+// The sender line follows a new address where it repeats the old one; a line the user edited,
+// or one that does not hold the old part exactly once, stays as it is.
+TEST_F(VereinTest, TheSenderLineFollowsANewAddress) {
+    AssociationRecord stored;
+    stored.Strasse = QStringLiteral("Gartenweg 1");
+    stored.PLZ = QStringLiteral("04109");
+    stored.Ort = QStringLiteral("Leipzig");
+    const struct {
+        const char* sender;
+        const char* strasse;
+        const char* plz;
+        const char* ort;
+        const char* typedSender;  // null: the sender line left as it was
+        const char* expected;
+    } cases[] = {
+        {"KGV · Gartenweg 1 · 04109 Leipzig", "Am Bach 2", "04177", "Leipzig", nullptr, "KGV · Am Bach 2 · 04177 Leipzig"},
+        {"KGV · Gartenweg 1 · 04109 Leipzig", "Am Bach 2", "04109", "Halle", nullptr, "KGV · Am Bach 2 · 04109 Halle"},
+        {"KGV · Gartenweg 1 · 04109 Leipzig", "Am Bach 2", "04109", "Leipzig", "KGV Sonnenschein", "KGV Sonnenschein"},
+        {"KGV Sonnenschein", "Am Bach 2", "04109", "Halle", nullptr, "KGV Sonnenschein"},
+        {"Leipziger KGV · Gartenweg 1 · 04109 Leipzig", "Gartenweg 1", "04109", "Halle", nullptr,
+         "Leipziger KGV · Gartenweg 1 · 04109 Leipzig"},
+        {"", "Am Bach 2", "04109", "Halle", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        stored.Absender = QString::fromUtf8(c.sender);
+        AssociationRecord edited = stored;
+        edited.Strasse = QString::fromUtf8(c.strasse);
+        edited.PLZ = QString::fromUtf8(c.plz);
+        edited.Ort = QString::fromUtf8(c.ort);
+        if (c.typedSender) edited.Absender = QString::fromUtf8(c.typedSender);
+        EXPECT_EQ(senderFollowingAddress(stored, edited), QString::fromUtf8(c.expected)) << c.sender << " / " << c.ort;
+    }
+
+    // Saved so, the line that goes on the invoices is the new one.
+    db.exec("UPDATE VEREIN SET Strasse = 'Gartenweg 1', PLZ = '04109', Ort = 'Leipzig', "
+            "Absender = 'KGV · Gartenweg 1 · 04109 Leipzig'");
+    AssociationRecord r = loadAssociationRecord(db);
+    r.Strasse = QStringLiteral("Am Bach 2");
+    ASSERT_TRUE(saveAssociationRecord(app, r));
+    EXPECT_EQ(r.Absender, QStringLiteral("KGV · Am Bach 2 · 04109 Leipzig"));
+    EXPECT_EQ(db.scalar("SELECT Absender FROM VEREIN").toString(), QStringLiteral("KGV · Am Bach 2 · 04109 Leipzig"));
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
-// The preview window draws the same pages as the PDF file, at the zoom the caller asks for, and
-// opens only for a report that passed its checks.
+// The preview window draws the same pages as the PDF file, the page fitted to the window's width,
+// the window wholly on the screen, and opens only for a report that passed its checks.
 #include "common/clock.h"
 #include "common/scripted_interaction.h"
 #include "support/pdf_support.h"
@@ -8,6 +8,7 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QScreen>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QTimer>
@@ -17,7 +18,7 @@ using namespace plvx::reports;
 
 namespace {
 
-TEST(ReportPreview, ShowsThePagesAtTheRequestedZoom) {
+TEST(ReportPreview, ShowsThePagesFittedToTheWindowsWidthOnTheScreen) {
     test::guiApp();
     test::TempStartDir dir{QString()};
     const QString reportsDir = dir.path(QStringLiteral("Bin/Reports"));
@@ -42,21 +43,25 @@ TEST(ReportPreview, ShowsThePagesAtTheRequestedZoom) {
 
     // 20 rows of 30 mm on pages with 297 - 30 - 8 mm for rows: 8 per page, 3 pages.
     int pages = -1;
-    double zoom = 0;
-    QSize size;
+    QPrintPreviewWidget::ZoomMode mode = QPrintPreviewWidget::CustomZoom;
+    QRect frame;
     QTimer::singleShot(0, [&]() {
         auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
+        QApplication::processEvents();  // the window is placed again once its frame is known
         auto* view = dialog->findChild<QPrintPreviewWidget*>();
         pages = view ? view->pageCount() : -1;
-        zoom = view ? view->zoomFactor() : 0;
-        size = dialog->size();
+        mode = view ? view->zoomMode() : mode;
+        frame = dialog->frameGeometry();
         dialog->reject();
     });
     EXPECT_TRUE(ui::previewReport(nullptr, engine, r));
     EXPECT_EQ(pages, 3);
-    EXPECT_DOUBLE_EQ(zoom, 0.8);
-    EXPECT_EQ(size, QSize(800, 800));
+    EXPECT_EQ(mode, QPrintPreviewWidget::FitToWidth);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(frame)) << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x' << frame.height()
+                                        << " on " << screen.width() << 'x' << screen.height();
+    EXPECT_GE(frame.width(), std::min(800, screen.width()));
 
     // Nothing opens for a report that cannot run.
     r.connections.clear();

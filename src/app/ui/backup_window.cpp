@@ -82,10 +82,27 @@ TfwinDatei::TfwinDatei(Mode mode, const AssociationPaths& paths, const Clock& cl
     layout->addWidget(hint);
     layout->addLayout(buttons.layout);
 
-    const QModelIndex start = model_->index(paths_.backupDir());
-    tree_->setCurrentIndex(start);
-    tree_->scrollTo(start);
+    showBackupDir();
     chooseFolder(paths_.backupDir());
+    // The model reads folders in the background: the tree follows until they are read or the
+    // user chose another folder.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
+        if (QDir::cleanPath(model_->filePath(tree_->currentIndex())) == QDir::cleanPath(paths_.backupDir())) showBackupDir();
+    });
+}
+
+void TfwinDatei::showBackupDir() {
+    const QModelIndex start = model_->index(paths_.backupDir());
+    if (!start.isValid()) return;
+    for (QModelIndex p = start.parent(); p.isValid(); p = p.parent()) tree_->expand(p);
+    tree_->expand(start);
+    if (tree_->currentIndex() != start) tree_->setCurrentIndex(start);
+    tree_->scrollTo(start, QAbstractItemView::PositionAtTop);
+}
+
+void TfwinDatei::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    showBackupDir();
 }
 
 void TfwinDatei::chooseFolder(const QString& folder) {
@@ -107,11 +124,16 @@ void TfwinDatei::okClicked() {
     if (target.isEmpty() || !ok_->isEnabled()) return;
     if (mode_ == Mode::Save) {
         bool saved = false;
+        QString written;
         {
             BusyCursor busy;
-            saved = storage::DatenSichern(paths_, log_, ui_, QStringLiteral("save"), target);
+            saved = storage::DatenSichern(paths_, log_, ui_, QStringLiteral("save"), target, &written);
         }
-        if (saved) accept();
+        if (!saved) return;
+        // The folder may carry another name than typed when that one was taken.
+        ui_.information(QStringLiteral("Die Datenbank wurde gesichert nach:\n") +
+                        QDir::toNativeSeparators(written.isEmpty() ? target : written));
+        accept();
         return;
     }
     if (beforeLoad_) beforeLoad_();

@@ -43,8 +43,13 @@ public:
     // "Speichern" / "Öffnen".
     void okClicked();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void pathEdited();
+    // The tree opened down to the backup directory, which is chosen and in sight.
+    void showBackupDir();
 
     Mode mode_;
     AssociationPaths paths_;

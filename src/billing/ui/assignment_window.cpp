@@ -52,6 +52,7 @@ AssignmentWindow::AssignmentWindow(AppContext& app, ItemKind kind, QWidget* pare
                                        {QStringLiteral("Garten"), QStringLiteral("Garten")}},
                                       this);
     persons_ = ui::readOnlyGrid(this, personModel_, QStringLiteral("DBGridPerson"));
+    ui::fitNameColumns(persons_, {0});
     ui::connectIncrementalSearch(search_, persons_, personModel_, QStringLiteral("Name"));
 
     std::vector<Column> columns{{QStringLiteral("Bezeichnung"), levy ? QStringLiteral("Umlage") : QStringLiteral("Versicherung")}};
@@ -59,6 +60,7 @@ AssignmentWindow::AssignmentWindow(AppContext& app, ItemKind kind, QWidget* pare
     columns.push_back({QStringLiteral("Betrag"), QStringLiteral("Betrag (") + unit + u')', Column::Kind::Money});
     assignmentModel_ = new ui::QueryModel(app.db, assignmentListQuery(kind), {0, 0}, columns, this);
     assignments_ = ui::readOnlyGrid(this, assignmentModel_, QStringLiteral("DBGridZuordnung"));
+    ui::fitNameColumns(assignments_, {0}, 12);
 
     const QString single = levy ? QStringLiteral("Umlage") : QStringLiteral("Versicherung");
     auto* add = ui::makeButton(this, levy ? QStringLiteral("Umlage hinzufügen") : QStringLiteral("Versicherung hinzufuegen"));

@@ -40,6 +40,7 @@ ItemDialog::ItemDialog(AppContext& app, ItemKind kind, QWidget* parent) : QDialo
     const int year = billingYear(app.db);
     model_ = new ui::QueryModel(app.db, yearItemsQuery(kind), {year}, yearItemColumns(kind), this);
     view_ = ui::readOnlyGrid(this, model_, QStringLiteral("DBGrid"));
+    ui::fitNameColumns(view_, {1}, 15);
 
     fields_ = new QWidget(this);
     fields_->setObjectName(QStringLiteral("Panel"));

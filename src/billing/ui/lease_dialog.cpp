@@ -69,7 +69,7 @@ bool TFAbStammPacht::saveChanges() {
         QLineEdit* edit = priceEdit(kFields[i]);
         const auto v = parsePrice(edit->text());
         if (!v) {
-            app_.ui.information(QStringLiteral("'%1' ist kein gültiger Preis.").arg(edit->text()));
+            app_.ui.error(QStringLiteral("'%1' ist kein gültiger Preis.").arg(edit->text()));
             edit->setFocus(Qt::OtherFocusReason);
             return false;
         }

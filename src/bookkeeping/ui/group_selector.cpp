@@ -1,5 +1,7 @@
 #include "bookkeeping/ui/group_selector.h"
 
+#include "widgets/name_columns.h"
+
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -8,6 +10,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+
 
 namespace plvx::bookkeeping {
 
@@ -60,6 +63,8 @@ void GroupSelector::fillItems() {
         row->setData(Qt::UserRole, i.number);
     }
     items_->setCurrentRow(items_->count() > 0 ? 0 : -1);
+    // The names are long ("Forderungen und sonstige Vermögensgegenstände"): read whole.
+    ui::fitListToContents(items_);
     fillGroups();
 }
 
@@ -74,6 +79,7 @@ void GroupSelector::fillGroups() {
         groups_->addItem(forNew_ ? QStringLiteral("%1 - %2 %3").arg(g.Anfangskonto).arg(g.Endkonto).arg(g.Bezeichnung)
                                  : QStringLiteral("%1 %2").arg(g.Anfangskonto).arg(g.Bezeichnung));
     groups_->setCurrentRow(shown_.empty() ? -1 : 0);
+    ui::fitListToContents(groups_);
     Q_EMIT groupChanged();
 }
 

@@ -219,10 +219,18 @@ TFBuchBuchVorlauf::TFBuchBuchVorlauf(AppContext& app, QWidget* parent, std::opti
     sideBox->addWidget(soll_);
     sideBox->addWidget(haben_);
     form->addLayout(sideBox, 1, 5);
-    form->addWidget(new QLabel(QStringLiteral("Text"), this), 2, 0);
-    form->addWidget(text_, 3, 0, 1, 4);
-    form->addWidget(outputTax_, 2, 4, 2, 1);
-    form->addWidget(inputTax_, 2, 5, 2, 1);
+    // The account's name under its number, as it is typed.
+    for (auto [edit, column] : {std::pair{konto_, 2}, std::pair{gegenkonto_, 3}}) {
+        auto* name = new QLabel(this);
+        name->setObjectName(edit->objectName() + QStringLiteral("Name"));
+        form->addWidget(name, 2, column);
+        connect(edit, &QLineEdit::textChanged, name,
+                [this, name](const QString& text) { name->setText(entry_.accountName(text)); });
+    }
+    form->addWidget(new QLabel(QStringLiteral("Text"), this), 3, 0);
+    form->addWidget(text_, 4, 0, 1, 4);
+    form->addWidget(outputTax_, 3, 4, 2, 1);
+    form->addWidget(inputTax_, 3, 5, 2, 1);
 
     auto* buttonRow = new QHBoxLayout;
     auto add = [&](const char* name, const char* caption, void (TFBuchBuchVorlauf::*slot)()) {
@@ -270,6 +278,10 @@ QPushButton* TFBuchBuchVorlauf::button(const QString& name) const {
 }
 
 QWidget* TFBuchBuchVorlauf::field(const QString& name) const { return binder_->widget(name); }
+
+QLabel* TFBuchBuchVorlauf::accountNameLabel(const QString& field) const {
+    return findChild<QLabel*>(field + QStringLiteral("Name"));
+}
 
 bool TFBuchBuchVorlauf::start(int year) {
     started_ = entry_.open(year);
@@ -384,10 +396,16 @@ void TFBuchBuchVorlauf::selectLine(int nr) {
 }
 
 bool TFBuchBuchVorlauf::eventFilter(QObject* watched, QEvent* event) {
-    // Entering the date or the account offers what the last stored line had.
+    // Entering the date or the account offers what the last stored line had, selected, so that
+    // typing replaces it.
     if (event->type() == QEvent::FocusIn && entry_.lineOpen()) {
-        if (watched == datum_ && datum_->text().isEmpty()) datum_->setText(entry_.dateOnEnter());
-        if (watched == konto_ && konto_->text().isEmpty()) konto_->setText(entry_.accountOnEnter());
+        auto offer = [](QLineEdit* edit, const QString& text) {
+            if (!edit->text().isEmpty() || text.isEmpty()) return;
+            edit->setText(text);
+            edit->selectAll();
+        };
+        if (watched == datum_) offer(datum_, entry_.dateOnEnter());
+        if (watched == konto_) offer(konto_, entry_.accountOnEnter());
     }
     return QDialog::eventFilter(watched, event);
 }

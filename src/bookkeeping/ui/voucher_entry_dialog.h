@@ -84,6 +84,8 @@ public:
     QPushButton* button(const QString& name) const;
     // The entry field bound to a VORBUCHUNG field name.
     QWidget* field(const QString& name) const;
+    // The name shown beside "Konto" or "Gegenkonto".
+    QLabel* accountNameLabel(const QString& field) const;
 
 private:
     QPushButton* addButton(const QString& name, const QString& caption, void (TFBuchBuchVorlauf::*slot)());

@@ -253,7 +253,7 @@ void SettlementDialog::show(const std::optional<SettlementRow>& row) {
 
 void SettlementDialog::changeDate() {
     if (locked_) {
-        app_.ui.information(QStringLiteral("Abrechnung bereits erstellt, Datumsänderung nicht möglich!"));
+        app_.ui.error(QStringLiteral("Abrechnung bereits erstellt, Datumsänderung nicht möglich!"));
         return;
     }
     TFAbWasserAbDatum dialog(app_, kind_, invoiceDate_, this);

@@ -128,6 +128,7 @@ TFStammMitgliedKind::TFStammMitgliedKind(AppContext& app, int pnr, QWidget* pare
                                  {QStringLiteral("GebDat"), QStringLiteral("geboren am")}},
                                 this);
     view_ = ui::choiceGrid(this, model_, QStringLiteral("DBGridKind"));
+    ui::fitNameColumns(view_, {0, 1}, 12);
     // A click on the column title "Name" or "Vorname" orders by it.
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section <= 1) order(section == 1);

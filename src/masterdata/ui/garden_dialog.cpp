@@ -66,6 +66,7 @@ TFStammGartenPflegen::TFStammGartenPflegen(AppContext& app, QWidget* parent) : Q
                                    {QStringLiteral("TVorname"), QStringLiteral("Vorname")}},
                                   this);
     gardenView_ = ui::readOnlyGrid(this, gardens_, QStringLiteral("DBGridGarten"));
+    ui::fitNameColumns(gardenView_, {3, 4}, 12);
 
     panel_ = buildDataPanel();
     QTabWidget* overviews = buildOverviews();
@@ -189,6 +190,7 @@ QTabWidget* TFStammGartenPflegen::buildOverviews() {
                                        {QStringLiteral("GBez"), QStringLiteral("Garten")}},
                                       this);
     tenantView_ = ui::readOnlyGrid(tenantsPage, tenantModel_, QStringLiteral("DBGridPaechter"));
+    ui::fitNameColumns(tenantView_, {0, 1}, 12);
     tenantsLayout->addWidget(nameSearch_);
     tenantsLayout->addWidget(tenantView_);
     tabs->addTab(tenantsPage, QStringLiteral("Pächter"));

@@ -389,6 +389,7 @@ QWidget* TFStammMitgliedPflegen::buildRelationsPage() {
                                     {QStringLiteral("BBezeichnung"), QStringLiteral("Beziehung")}},
                                    this);
     childView_ = ui::choiceGrid(childBox, children_, QStringLiteral("DBGridKinder"));
+    ui::fitNameColumns(childView_, {0, 1}, 12);
     cl->addWidget(childView_);
     auto* cButtons = new QHBoxLayout;
     auto* cAssign = button(childBox, QStringLiteral("Zuordnen"), QStringLiteral("BtnKindZuordnen"));

@@ -36,6 +36,7 @@ TFStammMitgliedPartner::TFStammMitgliedPartner(AppContext& app, int pnr, QWidget
     model_ = new ui::QueryModel(app.db, partnerCandidateQuery(), {start, pnr},
                                 {{QStringLiteral("NameVorname"), QStringLiteral("Name")}}, this);
     view_ = ui::choiceGrid(this, model_, QStringLiteral("DBGridPartner"));
+    ui::fitNameColumns(view_, {0});
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("EditName"));
     ui::searchAtOrAfter(search_, view_, model_, QStringLiteral("Name"));

@@ -8,6 +8,9 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
 
 namespace plvx::reports::ui {
 namespace {
@@ -33,6 +36,26 @@ void setUp(QPrinter& printer, const PreparedReport& report) {
     printer.setCreator(QStringLiteral("PLVX 8.0"));
 }
 
+// 800 × 800 where the screen has room, else as much as it has, and wholly on it with its frame.
+// The frame is known once the window is shown: placed again then.
+void placeOnScreen(QWidget& window, QWidget* parent) {
+    QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        window.resize(800, 800);
+        return;
+    }
+    const QRect room = screen->availableGeometry();
+    window.winId();  // the window exists: where the platform knows its frame beforehand, it is counted
+    const QRect inner = window.geometry();
+    const QRect outer = window.frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    QRect wanted(0, 0, std::min(800 + frame.left() + frame.right(), room.width()),
+                 std::min(800 + frame.top() + frame.bottom(), room.height()));
+    wanted.moveCenter(room.center());
+    window.setGeometry(wanted.marginsRemoved(frame));
+}
+
 }  // namespace
 
 bool previewReport(QWidget* parent, ReportEngine& engine, const ReportRequest& request) {
@@ -42,11 +65,10 @@ bool previewReport(QWidget* parent, ReportEngine& engine, const ReportRequest& r
     setUp(printer, *prepared);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(prepared->title);
-    dialog.resize(800, 800);
-    if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) {
-        view->setZoomMode(QPrintPreviewWidget::CustomZoom);
-        view->setZoomFactor(prepared->previewZoom / 100.0);
-    }
+    placeOnScreen(dialog, parent);
+    QTimer::singleShot(0, &dialog, [&dialog, parent] { placeOnScreen(dialog, parent); });
+    // The page fills the window's width: readable without zooming, whatever the report's paper.
+    if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) view->setZoomMode(QPrintPreviewWidget::FitToWidth);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
         QPainter painter(target);
         ReportEngine::paint(*prepared, painter, *target);

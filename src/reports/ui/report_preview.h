@@ -10,8 +10,9 @@ class QWidget;
 
 namespace plvx::reports::ui {
 
-// The preview window, 800 × 800 at the request's zoom; it may print and save the report.
-// False when the report could not be prepared (after the message).
+// The preview window, 800 × 800 as far as the screen allows and wholly on it, the page fitted to
+// the window's width; it may print and save the report. False when the report could not be
+// prepared (after the message).
 bool previewReport(QWidget* parent, ReportEngine& engine, const ReportRequest& request);
 
 // The preview over the report files of the association's installation (Bin/Reports).
