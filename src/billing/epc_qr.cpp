@@ -3,12 +3,13 @@
 #include "bank/account_checks.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace plvx::billing {
 
 namespace {
 
-// The standard's limits, in characters of the decoded text.
+// The standard's limits: characters of a field, bytes of the whole text.
 constexpr int kMaxName = 70;
 constexpr int kMaxRemittance = 140;
 constexpr int kMaxPayloadBytes = 331;
@@ -17,8 +18,8 @@ const Money kMaxAmount = Money::fromCents(99'999'999'999);  // 999 999 999,99
 // Cut to n characters without splitting a character that takes two UTF-16 units.
 QString cut(const QString& text, int n) {
     if (text.size() <= n) return text;
-    QString s = text.left(n);
-    if (s.back().isHighSurrogate()) s.chop(1);
+    QString s = text.left(std::max(n, 0));
+    if (!s.isEmpty() && s.back().isHighSurrogate()) s.chop(1);
     return s;
 }
 
@@ -61,7 +62,7 @@ std::optional<QString> epcPayload(const EpcPayee& payee, const EpcInvoice& invoi
     // The limits count characters, the code's size counts bytes: a text of many umlauts gives
     // up the end of its remittance line rather than the code.
     QString payload = lines.join(u'\n');
-    while (payload.toUtf8().size() > kMaxPayloadBytes) {
+    while (payload.toUtf8().size() > kMaxPayloadBytes && !lines.last().isEmpty()) {
         lines.last() = cut(lines.last(), int(lines.last().size()) - 1);
         payload = lines.join(u'\n');
     }
