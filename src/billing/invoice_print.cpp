@@ -1,5 +1,6 @@
 #include "billing/invoice_print.h"
 
+#include "billing/epc_qr.h"
 #include "billing/invoice_print_lines.h"
 #include "billing/invoice_texts.h"
 #include "common/interaction.h"
@@ -119,6 +120,33 @@ void writeLetter(storage::Database& db, const storage::Row& inv, const QString& 
     done.bindInt64(4, dknr).run();
 }
 
+// The payment code of every prepared letter that gets one: DKNr and the code's text. One query
+// over the heads with their invoices and persons, whatever the number of letters.
+std::vector<storage::Row> paymentCodes(storage::Database& db) {
+    std::vector<storage::Row> rows;
+    const auto v = db.selectOne(QStringLiteral("SELECT Name, Kurzname, IBAN, BIC FROM VEREIN LIMIT 1"));
+    if (!v) return rows;
+    EpcPayee payee;
+    // The name the bank keeps the account under, as on the transfer forms; the full name when
+    // that is not kept.
+    payee.name = v->text(QStringLiteral("Kurzname")).trimmed();
+    if (payee.name.isEmpty()) payee.name = v->text(QStringLiteral("Name"));
+    payee.iban = v->text(QStringLiteral("IBAN"));
+    payee.bic = v->text(QStringLiteral("BIC"));
+    if (payee.iban.trimmed().isEmpty()) return rows;
+    const auto names = std::make_shared<const QStringList>(QStringList{QStringLiteral("DKNr"), QStringLiteral("Text")});
+    for (const storage::Row& r : db.select(QStringLiteral(
+             "SELECT k.DKNr, j.Rechnungsbetrag, j.Rechnungsjahr, j.Ueberschrift, p.Zahlungsartschluessel "
+             "FROM DRUCKKOPF k JOIN JAHRESRECHNUNG j ON j.Rechnungsnr = k.Rechnungsnr LEFT JOIN PERSON p ON p.PNr = j.PNr "
+             "ORDER BY k.DKNr"))) {
+        const std::optional<QString> text =
+            epcPayload(payee, {r.money(QStringLiteral("Rechnungsbetrag")), r.text(QStringLiteral("Zahlungsartschluessel")),
+                               r.text(QStringLiteral("Ueberschrift")), r.text(QStringLiteral("Rechnungsjahr")).toInt()});
+        if (text) rows.emplace_back(names, std::vector<QVariant>{r.value(QStringLiteral("DKNr")), *text});
+    }
+    return rows;
+}
+
 void emptyWorkTables(storage::Database& db) {
     db.exec(QStringLiteral("DELETE FROM DRUCKZEILE"));
     db.exec(QStringLiteral("DELETE FROM DRUCKBLOCK"));
@@ -230,9 +258,12 @@ reports::ReportRequest invoiceReport(AppContext& app, int year) {
         "CASE WHEN Fett = 1 THEN TextLinks END AS LinksFett, "
         "CASE WHEN COALESCE(NullL, 0) = 0 THEN BetragLinks END AS BetragL, "
         "CASE WHEN COALESCE(Fett, 0) = 0 AND COALESCE(NullR, 0) = 0 THEN BetragRechts END AS BetragR, "
-        "CASE WHEN Fett = 1 THEN COALESCE(BetragRechts, 0) END AS BetragFett "
+        "CASE WHEN Fett = 1 THEN COALESCE(BetragRechts, 0) END AS BetragFett, "
+        // the payment code stands beside the lines after the total, from the empty line below it
+        "CASE WHEN ZNr = 1001 THEN DKNr END AS ZahlcodeDKNr "
         "FROM DRUCKZEILE ORDER BY DKNr, ZNr, DZNr"));
     r.bindQuery(QStringLiteral("RvTC_Druckblock"), app.db, QStringLiteral("SELECT * FROM DRUCKBLOCK ORDER BY RBlock"));
+    r.bindRows(QStringLiteral("RvTC_Zahlcode"), {QStringLiteral("DKNr"), QStringLiteral("Text")}, paymentCodes(app.db));
     const auto v = app.db.selectOne(QStringLiteral("SELECT Name, Jahresrechnungskopf FROM VEREIN LIMIT 1"));
     const QString name = v ? v->text(QStringLiteral("Name")) : QString();
     const bool big = v && v->boolean(QStringLiteral("Jahresrechnungskopf"));

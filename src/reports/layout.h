@@ -28,11 +28,11 @@ struct FontSpec {
 };
 
 struct Element {
-    enum class Kind { Text, Line, Rect, Image };
+    enum class Kind { Text, Line, Rect, Image, QrCode };
     Kind kind = Kind::Text;
     double x = 0, y = 0, w = 0, h = 0;  // mm; Line: x/y start, w/h unused
     double x2 = 0, y2 = 0;              // Line: end
-    Template text;                      // Text
+    Template text;                      // Text; QrCode: what the code says (nothing drawn when empty)
     FontSpec font;
     Qt::Alignment align = Qt::AlignLeft;
     bool wrap = false;  // Text: breaks into lines within w; the band grows to fit
@@ -40,6 +40,7 @@ struct Element {
     QColor color = Qt::black;
     QColor fill;  // Rect; invalid: no fill
     QString file;  // Image: file name, looked up beside the association's data, then in Bin/Reports
+    QString caption;  // QrCode: a short line under the code (w: the code's square, quiet zone included)
     ExprPtr condition;  // printed only when this is not empty
     int line = 0;       // line of the layout file, for messages
 };

@@ -300,6 +300,28 @@ private:
                 fail(QStringLiteral("file=\"%1\": nur ein Dateiname ohne Verzeichnis").arg(e.file));
             e.condition = expression("if");
             skipToEnd();
+        } else if (n == u"qrcode") {
+            // A payment code: a square of w millimetres (quiet zone included) with an optional
+            // caption under it; its text is what the code says, and nothing is drawn when that is
+            // empty.
+            checkAttributes({"x", "y", "w", "caption", "family", "size", "bold", "italic", "color", "if"});
+            e.kind = Element::Kind::QrCode;
+            e.x = number("x", 0);
+            e.y = number("y", 0);
+            e.w = number("w", 36);
+            if (e.w <= 0) fail(QStringLiteral("w=\"%1\": eine Größe über 0 erwartet").arg(attr("w")));
+            e.caption = attr("caption");
+            e.font = font(inherited);
+            e.color = color("color", Qt::black);
+            e.align = Qt::AlignHCenter;
+            e.h = e.w + (e.caption.isEmpty() ? 0.0 : e.font.size * 25.4 / 72.0 * 1.6);
+            e.condition = expression("if");
+            const QString content = xml_.readElementText().trimmed();
+            try {
+                e.text = parseTemplate(content);
+            } catch (const LayoutError& err) {
+                fail(err.message());
+            }
         } else {
             unexpected();
         }

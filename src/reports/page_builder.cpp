@@ -300,7 +300,7 @@ private:
         texts.assign(b.elements.size(), QString());
         for (size_t i = 0; i < b.elements.size(); ++i) {
             const Element& e = b.elements[i];
-            if (e.kind != Element::Kind::Text) continue;
+            if (e.kind != Element::Kind::Text && e.kind != Element::Kind::QrCode) continue;
             if (!holds(e.condition, home)) {
                 texts[i] = QString();
                 continue;
@@ -311,6 +311,17 @@ private:
         return h;
     }
 
+    // How far below the band's top its drawn elements reach. A payment code stands beside the
+    // lines after it and may reach below its own band, but never past the page: the band moves
+    // to the next page with it.
+    static double bandReach(const Band& b, const Texts& texts, double height) {
+        double reach = height;
+        for (size_t i = 0; i < b.elements.size(); ++i)
+            if (b.elements[i].kind == Element::Kind::QrCode && !texts[i].isEmpty())
+                reach = std::max(reach, b.elements[i].y + b.elements[i].h);
+        return reach;
+    }
+
     void emitBand(const Band& b, const DataBlock* home, double keepWithNext) {
         if (b.paperOrigin) {
             emitForm(b, home);
@@ -319,7 +330,8 @@ private:
         ensurePage();
         Texts texts;
         const double h = bandHeight(b, home, texts);
-        if (y_ + h + keepWithNext > limit() + 1e-6 && !pageFresh()) {
+        const double needed = std::max(h + keepWithNext, bandReach(b, texts, h));
+        if (y_ + needed > limit() + 1e-6 && !pageFresh()) {
             newPage();
             ensurePage();
         }
@@ -343,6 +355,13 @@ private:
         y_ = limit() + 1.0;  // the page is taken
     }
 
+    // The text of a text or code element: as measured when the band was, else rendered now;
+    // empty when its condition does not hold.
+    QString shownText(const Element& e, size_t i, const DataBlock* home, const Texts& precomputed) {
+        if (!precomputed.empty()) return precomputed[i];
+        return holds(e.condition, home) ? render(e.text, home) : QString();
+    }
+
     // `height`: the band's height after wrapped texts grew it; lines drawn at the band's foot
     // (y at or below its declared height) move down with it.
     void place(const Band& b, double left, double top, const DataBlock* home, const Texts& precomputed,
@@ -357,13 +376,7 @@ private:
             item.lineWidth = e.lineWidth;
             switch (e.kind) {
             case Element::Kind::Text: {
-                QString text;
-                if (!precomputed.empty()) {
-                    text = precomputed[i];
-                } else {
-                    if (!holds(e.condition, home)) continue;
-                    text = render(e.text, home);
-                }
+                const QString text = shownText(e, i, home, precomputed);
                 if (text.isEmpty()) continue;
                 item.rect = QRectF(left + e.x, top + e.y, e.w, e.h);
                 if (e.wrap) {
@@ -387,6 +400,16 @@ private:
                 item.rect = QRectF(left + e.x, top + e.y, e.w, e.h);
                 item.fill = e.fill;
                 break;
+            case Element::Kind::QrCode: {
+                const QString text = shownText(e, i, home, precomputed);
+                if (text.isEmpty()) continue;  // no code for this row: nothing in its place
+                item.rect = QRectF(left + e.x, top + e.y, e.w, e.h);
+                item.text = text;
+                item.caption = e.caption;
+                item.font = e.font;
+                item.align = e.align;
+                break;
+            }
             case Element::Kind::Image: {
                 if (!holds(e.condition, home)) continue;
                 const QString path = findImage(e.file);

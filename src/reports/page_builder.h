@@ -32,6 +32,7 @@ struct DrawItem {
     QColor color;
     QColor fill;
     QString imagePath;
+    QString caption;  // QrCode: under the square; text: what the code says
 };
 
 struct Page {

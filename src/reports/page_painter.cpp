@@ -1,5 +1,7 @@
 #include "reports/page_painter.h"
 
+#include "reports/qr_code.h"
+
 #include <QFontMetricsF>
 #include <QImageReader>
 #include <QPagedPaintDevice>
@@ -62,6 +64,22 @@ void paintPages(const std::vector<Page>& pages, QPainter& p, QPagedPaintDevice& 
                 p.setBrush(item.fill.isValid() ? QBrush(item.fill) : QBrush(Qt::NoBrush));
                 p.drawRect(px(item.rect));
                 p.setBrush(Qt::NoBrush);
+                break;
+            }
+            case Element::Kind::QrCode: {
+                const QrMatrix code = encodeQr(item.text.toUtf8());
+                if (code.size == 0) break;  // more than any code holds: left out, the letter still prints
+                const QRectF box = px(item.rect);
+                const QRectF square(box.topLeft(), QSizeF(box.width(), box.width()));
+                paintQr(p, square, code);
+                if (!item.caption.isEmpty()) {
+                    QFont font = toQFont(item.font);
+                    const QRectF below(box.left(), square.bottom(), box.width(), box.bottom() - square.bottom());
+                    const QString text = fitText(p, font, item.caption, below.width(), Qt::AlignHCenter);
+                    p.setFont(font);
+                    p.setPen(item.color);
+                    p.drawText(below, int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine), text);
+                }
                 break;
             }
             case Element::Kind::Image: {

@@ -103,26 +103,23 @@ ReportNeeds reportNeeds(const ReportDef& r) {
     return needs;
 }
 
-QStringList missingFields(const ReportDef& r, const DataSet& data) {
-    QStringList problems;
-    auto check = [&](const QString& connection, const QString& field) {
-        auto it = data.constFind(connection.toLower());
-        if (it == data.constEnd() || it->column(field) >= 0) return;
-        addOnce(problems, QStringLiteral("Das Feld \"%1\" fehlt in der Datenverbindung \"%2\" (Bericht \"%3\").")
-                              .arg(field, connection, r.name));
-    };
+namespace {
+
+// Every field the layout names, with the connection it reads it from: fields of rows, look-ups
+// with their key fields, and the link fields of nested blocks.
+void forEachFieldUse(const ReportDef& r, const std::function<void(const QString& connection, const QString& field)>& use) {
     auto visit = [&](const ExprPtr& root, const DataBlock* home) {
         forEachNode(root, [&](const Expr& e) {
             if (e.kind == Expr::Kind::Field) {
-                check(e.connection.isEmpty() ? (home ? home->connection : QString()) : e.connection, e.field);
+                use(e.connection.isEmpty() ? (home ? home->connection : QString()) : e.connection, e.field);
             } else if (e.kind == Expr::Kind::Lookup) {
-                check(e.connection, e.keyField);
-                check(e.connection, e.field);
+                use(e.connection, e.keyField);
+                use(e.connection, e.field);
             }
         });
     };
     std::function<void(const DataBlock&)> links = [&](const DataBlock& d) {
-        if (!d.linkField.isEmpty()) check(d.connection, d.linkField);
+        if (!d.linkField.isEmpty()) use(d.connection, d.linkField);
         for (const DataBlock& c : d.children) links(c);
     };
     for (const DataBlock& d : r.blocks) {
@@ -131,6 +128,26 @@ QStringList missingFields(const ReportDef& r, const DataSet& data) {
     }
     forEachBand(r, [&](const BandSite& site) {
         forEachBandExpression(*site.band, [&](const ExprPtr& x, int) { visit(x, site.owner); });
+    });
+}
+
+}  // namespace
+
+QHash<QString, QSet<QString>> usedFields(const ReportDef& r) {
+    QHash<QString, QSet<QString>> used;
+    forEachFieldUse(r, [&](const QString& connection, const QString& field) {
+        used[connection.toLower()].insert(field.toLower());
+    });
+    return used;
+}
+
+QStringList missingFields(const ReportDef& r, const DataSet& data) {
+    QStringList problems;
+    forEachFieldUse(r, [&](const QString& connection, const QString& field) {
+        auto it = data.constFind(connection.toLower());
+        if (it == data.constEnd() || it->column(field) >= 0) return;
+        addOnce(problems, QStringLiteral("Das Feld \"%1\" fehlt in der Datenverbindung \"%2\" (Bericht \"%3\").")
+                              .arg(field, connection, r.name));
     });
     return problems;
 }

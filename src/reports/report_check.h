@@ -6,6 +6,8 @@
 #include "reports/layout.h"
 #include "reports/report_data.h"
 
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <vector>
@@ -31,6 +33,9 @@ struct ReportNeeds {
 // Throws LayoutError where the layout asks for something it cannot have: a field without a
 // connection on page level, sum() or count() outside a footer.
 ReportNeeds reportNeeds(const ReportDef& report);
+
+// The fields the layout names, by connection, both in lower case.
+QHash<QString, QSet<QString>> usedFields(const ReportDef& report);
 
 // One German message for every field the layout names that its connection does not have.
 QStringList missingFields(const ReportDef& report, const DataSet& data);

@@ -39,13 +39,26 @@ QString keyText(const QVariant& v) {
     }
 }
 
-ConnectionData fetchConnection(const ConnectionBinding& b) {
+ConnectionData fetchConnection(const ConnectionBinding& b, const QSet<QString>& fields) {
     if (!b.isQuery()) return ConnectionData(b.name, b.columns, b.rows);
     storage::Statement st = b.db->prepare(b.sql);
     st.bindAll(b.params);
-    const QStringList columns = st.columnNames();
+    const QStringList all = st.columnNames();
+    std::vector<int> keep;
+    QStringList columns;
+    for (int i = 0; i < int(all.size()); ++i) {
+        if (!fields.contains(all.at(i).toLower())) continue;
+        keep.push_back(i);
+        columns << all.at(i);
+    }
+    const auto names = std::make_shared<const QStringList>(columns);
     std::vector<storage::Row> rows;
-    while (st.next()) rows.push_back(st.row());
+    while (st.next()) {
+        std::vector<QVariant> values;
+        values.reserve(keep.size());
+        for (int i : keep) values.push_back(st.column(i));
+        rows.emplace_back(names, std::move(values));
+    }
     return ConnectionData(b.name, columns, std::move(rows));
 }
 

@@ -5,6 +5,7 @@
 #include "reports/report_request.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -39,7 +40,9 @@ using DataSet = QHash<QString, ConnectionData>;
 // number 2025), texts as they are ("0012" stays apart from "12").
 QString keyText(const QVariant& value);
 
-// Runs the binding's query, or takes its rows. Throws storage::StorageError.
-ConnectionData fetchConnection(const ConnectionBinding& binding);
+// Runs the binding's query, or takes its rows. Of a query only the columns named in `fields`
+// (lower case) are kept: a report over a wide query of many rows (the invoice lines) holds only
+// what it draws. Throws storage::StorageError.
+ConnectionData fetchConnection(const ConnectionBinding& binding, const QSet<QString>& fields);
 
 }  // namespace plvx::reports

@@ -73,10 +73,11 @@ std::unique_ptr<PreparedReport> ReportEngine::prepare(const ReportRequest& reque
     auto prepared = std::make_unique<PreparedReport>();
     prepared->file = file;
     prepared->def = def;
+    const QHash<QString, QSet<QString>> used = usedFields(*def);
     for (const QString& c : needs.connections) {
         const ConnectionBinding& binding = *request.connection(c);
         try {
-            prepared->data.insert(c.toLower(), fetchConnection(binding));
+            prepared->data.insert(c.toLower(), fetchConnection(binding, used.value(c.toLower())));
         } catch (const storage::StorageError& e) {
             ui_.error(QStringLiteral("Die Daten der Datenverbindung \"%1\" können nicht gelesen werden: %2")
                           .arg(c, QString::fromStdString(e.what())));

@@ -203,6 +203,35 @@ TEST_F(ReportEngineTest, FormsArePlacedFromThePapersCornerWithTheirOffsets) {
     }
 }
 
+TEST_F(ReportEngineTest, AQrCodeReachesBelowItsRowButNeverPastThePage) {
+    // the list above, a code of 30 mm on the rows that give it a text
+    QString layout = QString::fromUtf8(kListLayout);
+    layout.replace(QStringLiteral("<text x=\"100\" w=\"40\" align=\"right\">{Betrag|money}</text>\n      </row>"),
+                   QStringLiteral("<text x=\"100\" w=\"40\" align=\"right\">{Betrag|money}</text>\n"
+                                  "        <qrcode x=\"139\" y=\"1\" w=\"36\" caption=\"Bezahlen per Banking-App\" size=\"7\">{Code}</qrcode>\n"
+                                  "      </row>"));
+    ASSERT_TRUE(layout.contains(QStringLiteral("<qrcode")));
+    writeLayout(QStringLiteral("RvP_Test.rav"), layout);
+    for (int i = 1; i <= 120; ++i) addRow(i, QStringLiteral("Zeile %1").arg(i, 3, 10, QChar(u'0')), 0, 100);
+    ReportRequest r = listRequest();
+    // row 45 of 48 on the first page leaves 20 mm: its code needs 41, so the row goes over with it;
+    // row 100 stands high on the third page
+    r.bindQuery(QStringLiteral("RvTC_Test"), *db, QStringLiteral(
+        "SELECT *, CASE WHEN Nr IN (45, 100) THEN 'Zeile ' || Nr || ' äöü' END AS Code FROM T ORDER BY Nr"));
+    int pages = 0;
+    ASSERT_TRUE(engine.writePdf(r, out(), &pages)) << ui.texts(QStringLiteral("error")).join(u'\n').toStdString();
+    ASSERT_EQ(pages, 3);
+    const QStringList text = pdfPages(out());
+    ASSERT_EQ(text.size(), 3);
+    EXPECT_TRUE(squeezedLines(text[0]).filter(QStringLiteral("Zeile ")).last().startsWith(QStringLiteral("Zeile 044")));
+    EXPECT_TRUE(squeezedLines(text[1]).filter(QStringLiteral("Zeile ")).first().startsWith(QStringLiteral("Zeile 045")));
+    EXPECT_FALSE(text[0].contains(QStringLiteral("Banking-App")));
+    EXPECT_TRUE(text[1].contains(QStringLiteral("Bezahlen per Banking-App")));
+    const auto codes = test::qrCodesPerPage(out());
+    if (!codes) GTEST_SKIP() << "zbarimg (Debian package zbar-tools) is not installed: the codes are not decoded";
+    EXPECT_EQ(*codes, (QStringList{QString(), QStringLiteral("Zeile 45 äöü"), QStringLiteral("Zeile 100 äöü")}));
+}
+
 TEST_F(ReportEngineTest, FontsAreEmbedded) {
     writeLayout(QStringLiteral("RvP_Test.rav"), QString::fromUtf8(kListLayout));
     addRow(1, QStringLiteral("Grundstück 25 m² à 3,50 €, Straße"), 0, 8750);
@@ -271,6 +300,8 @@ TEST_F(ReportEngineTest, FaultyLayoutsAreReportedWithTheirLine) {
          "Format „euro“ in „{Betrag|euro}“ ist unbekannt"},
         {"<reports><report name=\"R\"><data connection=\"C\"><row><text x=\"1,5\">a</text></row></data></report></reports>",
          "x=\"1,5\" ist keine Zahl"},
+        {"<reports><report name=\"R\"><data connection=\"C\"><row><qrcode w=\"0\">{Name}</qrcode></row></data></report></reports>",
+         "w=\"0\": eine Größe über 0 erwartet"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);

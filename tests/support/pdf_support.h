@@ -4,11 +4,15 @@
 
 #include "support/gui_app.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace plvx::test {
 
@@ -68,6 +72,30 @@ inline std::vector<PdfWord> pdfWords(const QString& pdf) {
                              m.captured(4).toDouble(), page});
     }
     return words;
+}
+
+// The QR code on each page of a PDF, read by zbarimg (zbar-tools) from the page drawn at 150 dpi
+// by pdftoppm: its text with its bytes taken as UTF-8, empty for a page without a code. Nothing
+// when zbarimg is not installed.
+inline std::optional<QStringList> qrCodesPerPage(const QString& pdf) {
+    const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+    if (zbarimg.isEmpty()) return std::nullopt;
+    QTemporaryDir dir;
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"), pdf, dir.filePath(QStringLiteral("seite"))});
+    QStringList codes;
+    // pdftoppm numbers the pages with digits of one width: the names sort in page order
+    for (const QString& png : QDir(dir.path()).entryList({QStringLiteral("seite-*.png")}, QDir::Files, QDir::Name)) {
+        QProcess p;
+        // -Sbinary: the bytes as coded, without zbar's guess at their character set
+        p.start(zbarimg, {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), dir.filePath(png)});
+        if (!p.waitForFinished(60000) || (p.exitCode() != 0 && p.exitCode() != 4)) {  // 4: no code found
+            ADD_FAILURE() << "zbarimg failed on " << png.toStdString() << ": " << p.readAllStandardError().toStdString();
+            return std::nullopt;
+        }
+        // in binary mode zbarimg adds no line break of its own: the bytes are the code's, exactly
+        codes << QString::fromUtf8(p.readAllStandardOutput());
+    }
+    return codes;
 }
 
 }  // namespace plvx::test
