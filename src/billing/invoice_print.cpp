@@ -258,9 +258,7 @@ reports::ReportRequest invoiceReport(AppContext& app, int year) {
         "CASE WHEN Fett = 1 THEN TextLinks END AS LinksFett, "
         "CASE WHEN COALESCE(NullL, 0) = 0 THEN BetragLinks END AS BetragL, "
         "CASE WHEN COALESCE(Fett, 0) = 0 AND COALESCE(NullR, 0) = 0 THEN BetragRechts END AS BetragR, "
-        "CASE WHEN Fett = 1 THEN COALESCE(BetragRechts, 0) END AS BetragFett, "
-        // the payment code stands beside the lines after the total, from the empty line below it
-        "CASE WHEN ZNr = 1001 THEN DKNr END AS ZahlcodeDKNr "
+        "CASE WHEN Fett = 1 THEN COALESCE(BetragRechts, 0) END AS BetragFett "
         "FROM DRUCKZEILE ORDER BY DKNr, ZNr, DZNr"));
     r.bindQuery(QStringLiteral("RvTC_Druckblock"), app.db, QStringLiteral("SELECT * FROM DRUCKBLOCK ORDER BY RBlock"));
     r.bindRows(QStringLiteral("RvTC_Zahlcode"), {QStringLiteral("DKNr"), QStringLiteral("Text")}, paymentCodes(app.db));

@@ -302,7 +302,7 @@ private:
             skipToEnd();
         } else if (n == u"qrcode") {
             // A payment code: a square of w millimetres (quiet zone included) with an optional
-            // caption under it; its text is what the code says, and nothing is drawn when that is
+            // caption under it (wrapped onto a second line when wider than the code); its text is what the code says, and nothing is drawn when that is
             // empty.
             checkAttributes({"x", "y", "w", "caption", "family", "size", "bold", "italic", "color", "if"});
             e.kind = Element::Kind::QrCode;
@@ -314,7 +314,8 @@ private:
             e.font = font(inherited);
             e.color = color("color", Qt::black);
             e.align = Qt::AlignHCenter;
-            e.h = e.w + (e.caption.isEmpty() ? 0.0 : e.font.size * 25.4 / 72.0 * 1.6);
+            // room for a caption of up to two lines: one wider than the code wraps
+            e.h = e.w + (e.caption.isEmpty() ? 0.0 : e.font.size * 25.4 / 72.0 * 2.8);
             e.condition = expression("if");
             const QString content = xml_.readElementText().trimmed();
             try {

@@ -75,10 +75,23 @@ void paintPages(const std::vector<Page>& pages, QPainter& p, QPagedPaintDevice& 
                 if (!item.caption.isEmpty()) {
                     QFont font = toQFont(item.font);
                     const QRectF below(box.left(), square.bottom(), box.width(), box.bottom() - square.bottom());
-                    const QString text = fitText(p, font, item.caption, below.width(), Qt::AlignHCenter);
                     p.setFont(font);
                     p.setPen(item.color);
-                    p.drawText(below, int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine), text);
+                    // A caption wider than the code goes on two lines; what still does not fit is cut.
+                    const QFontMetricsF metrics(font, p.device());
+                    if (metrics.horizontalAdvance(item.caption) <= below.width()) {
+                        p.drawText(below, int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine), item.caption);
+                    } else {
+                        const int cut = item.caption.lastIndexOf(u' ', item.caption.size() / 2 + 1);
+                        const QString first = cut > 0 ? item.caption.left(cut) : item.caption;
+                        const QString second = cut > 0 ? item.caption.mid(cut + 1) : QString();
+                        const double line = metrics.lineSpacing();
+                        const QRectF top(below.left(), below.top(), below.width(), line);
+                        p.drawText(top, int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine),
+                                   fitText(p, font, first, below.width(), Qt::AlignHCenter));
+                        p.drawText(top.translated(0, line), int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine),
+                                   fitText(p, font, second, below.width(), Qt::AlignHCenter));
+                    }
                 }
                 break;
             }

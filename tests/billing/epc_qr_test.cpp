@@ -132,7 +132,7 @@ TEST_F(EpcPrintTest, TheLettersOfTransferPayersCarryACodeThatABankingAppReadsAnd
     billed(5, "Weiß", "u", "10115", "33,07", {{"Ueberschrift", "Garten 12 Süd"}});
     billed(6, "Bär", "b", "10115", "44,00", heading);
 
-    // a payment text of long lines beside the code
+    // a payment text of long lines: each letter still keeps to one page
     storage::Values u{{"Kennzeichen", "u"}, {"Jahr", 2026}};
     for (int i = 1; i <= 4; ++i)
         u.emplace_back(QStringLiteral("Zeile%1").arg(i), QStringLiteral("Bitte überweisen Sie den Rechnungsbetrag bis zum 31.03.2026 "
@@ -171,28 +171,29 @@ TEST_F(EpcPrintTest, TheLettersOfTransferPayersCarryACodeThatABankingAppReadsAnd
             continue;
         }
         EXPECT_EQ(code.split(u'\n'), expected.value(who[i]));
-        EXPECT_TRUE(text[i].contains(QStringLiteral("Bezahlen per Banking-App")));
+        EXPECT_TRUE(text[i].contains(QStringLiteral("Bezahlen per")) && text[i].contains(QStringLiteral("Banking-App")));
     }
 
-    // Beside the code, from the total down to its caption, no word reaches into its column
-    // (the right 32 mm of the text width: from 25 + 133 mm of the paper's left edge).
-    const double codeLeft = (25 + 133) / 25.4 * 72;
+    // The code stands in the letter's head under the invoice data: between the line "Jahr" and
+    // its caption nothing but the caption reaches into its column (the right 22 mm of the text
+    // width, from 25 + 143 mm of the paper's left edge), and the letter keeps its one page.
+    const double codeLeft = (25 + 143) / 25.4 * 72;
     const auto words = test::pdfWords(pdf);
-    double top = -1, bottom = -1;
+    double top = -1, bottom = -1, total = -1;
     for (const auto& w : words) {
         if (w.page != 3) continue;
-        if (w.text == u"Rechnungsbetrag") top = w.yMax;
+        if (w.text == u"Jahr") top = w.yMax;
         if (w.text == u"Banking-App") bottom = w.yMax;
+        if (w.text == u"Rechnungsbetrag") total = w.yMin;
     }
     ASSERT_GT(top, 0);
-    ASSERT_GT(bottom, top + 90);  // the code's 32 mm are about 91 points
-    int beside = 0;
+    ASSERT_GT(bottom, top + 60);  // the code's 22 mm are about 62 points
+    EXPECT_GT(total, bottom);     // the invoice lines follow below it
     for (const auto& w : words) {
-        if (w.page != 3 || w.yMin < top || w.yMax > bottom - 12) continue;
-        ++beside;
+        if (w.page != 3 || w.yMin < top || w.yMax > bottom) continue;
+        if (w.text == u"Bezahlen" || w.text == u"per" || w.text == u"Banking-App") continue;
         EXPECT_LT(w.xMax, codeLeft) << w.text.toStdString();
     }
-    EXPECT_GT(beside, 10);  // the payment text and the greeting stand there
 }
 
 }  // namespace
