@@ -36,6 +36,7 @@ struct Element {
     FontSpec font;
     Qt::Alignment align = Qt::AlignLeft;
     bool wrap = false;  // Text: breaks into lines within w; the band grows to fit
+    bool shrink = false;  // Text: made smaller (to 60 %) instead of cut when wider than w
     double lineWidth = 0.2;  // mm
     QColor color = Qt::black;
     QColor fill;  // Rect; invalid: no fill

@@ -247,7 +247,7 @@ private:
         e.line = int(xml_.lineNumber());
         const auto n = xml_.name();
         if (n == u"text") {
-            checkAttributes({"x", "y", "w", "h", "align", "wrap", "family", "size", "bold", "italic", "color", "if"});
+            checkAttributes({"x", "y", "w", "h", "align", "wrap", "shrink", "family", "size", "bold", "italic", "color", "if"});
             e.kind = Element::Kind::Text;
             e.x = number("x", 0);
             e.y = number("y", 0);
@@ -255,6 +255,7 @@ private:
             e.h = number("h", bandHeight - e.y);
             e.align = alignment();
             e.wrap = flag("wrap", false);
+            e.shrink = flag("shrink", false);
             e.font = font(inherited);
             e.color = color("color", Qt::black);
             e.condition = expression("if");

@@ -387,6 +387,7 @@ private:
                 item.font = e.font;
                 item.align = e.align;
                 item.wrap = e.wrap;
+                item.shrink = e.shrink;
                 break;
             }
             case Element::Kind::Line: {

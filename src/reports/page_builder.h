@@ -28,6 +28,7 @@ struct DrawItem {
     FontSpec font;
     Qt::Alignment align = Qt::AlignLeft;
     bool wrap = false;
+    bool shrink = false;
     double lineWidth = 0.2;
     QColor color;
     QColor fill;

@@ -10,12 +10,14 @@
 namespace plvx::reports {
 namespace {
 
-// Texts that do not fit their box: numbers (right-aligned) are made smaller, never cut, so that
-// no amount is shown wrongly; other texts end in "…".
-QString fitText(QPainter& p, QFont& font, const QString& text, double widthPx, Qt::Alignment align) {
+// Texts that do not fit their box: numbers (right-aligned) and texts marked to shrink (a name in
+// a letter head) are made smaller, never cut, so that no amount is shown wrongly; other texts end
+// in "…".
+QString fitText(QPainter& p, QFont& font, const QString& text, double widthPx, Qt::Alignment align,
+                bool shrink = false) {
     QFontMetricsF fm(font, p.device());
     if (fm.horizontalAdvance(text) <= widthPx) return text;
-    if (align & Qt::AlignRight) {
+    if (shrink || (align & Qt::AlignRight)) {
         const double minimum = font.pointSizeF() * 0.6;
         while (font.pointSizeF() > minimum) {
             font.setPointSizeF(font.pointSizeF() * 0.92);
@@ -44,7 +46,7 @@ void paintPages(const std::vector<Page>& pages, QPainter& p, QPagedPaintDevice& 
                 text.replace(kPageCountMarker, pageCount);
                 text.replace(kRowPageCountMarker, QString::number(pages[i].rowPages));
                 const QRectF r = px(item.rect);
-                if (!item.wrap) text = fitText(p, font, text, r.width(), item.align);
+                if (!item.wrap) text = fitText(p, font, text, r.width(), item.align, item.shrink);
                 p.setFont(font);
                 p.setPen(item.color);
                 const int flags = item.wrap ? int(item.align | Qt::AlignTop | Qt::TextWordWrap)

@@ -203,6 +203,27 @@ TEST_F(ReportEngineTest, FormsArePlacedFromThePapersCornerWithTheirOffsets) {
     }
 }
 
+TEST_F(ReportEngineTest, ATextMarkedToShrinkStaysWholeWhereOthersEndInAnEllipsis) {
+    writeLayout(QStringLiteral("RvP_Test.rav"), QStringLiteral(R"(<reports>
+  <report name="RepKopf">
+    <data connection="RvTC_Test">
+      <row height="20">
+        <text x="0" y="0" w="60" h="8" size="16" bold="true" shrink="true">{Name}</text>
+        <text x="0" y="10" w="60" h="8" size="16" bold="true">{Name}</text>
+      </row>
+    </data>
+  </report>
+</reports>)"));
+    addRow(1, QStringLiteral("Kleingärtnerverein Sonnenschein e.V."), 0, 0);
+    ReportRequest r = listRequest();
+    r.report = QStringLiteral("RepKopf");
+    ASSERT_TRUE(engine.writePdf(r, out())) << ui.texts(QStringLiteral("error")).join(u'\n').toStdString();
+    const QStringList lines = test::pdfPages(out()).value(0).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0].trimmed(), QStringLiteral("Kleingärtnerverein Sonnenschein e.V."));
+    EXPECT_TRUE(lines[1].trimmed().endsWith(QStringLiteral("…"))) << lines[1].toStdString();
+}
+
 TEST_F(ReportEngineTest, AQrCodeReachesBelowItsRowButNeverPastThePage) {
     // the list above, a code of 30 mm on the rows that give it a text
     QString layout = QString::fromUtf8(kListLayout);
