@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 namespace plvx::bank {
 namespace {
 
@@ -88,6 +90,34 @@ bool mandateComplete(const Row& inv, SepaKind kind) {
         mandateText(inv, "m", "BIC").trimmed().isEmpty())
         return false;
     return kind == SepaKind::CreditTransfer || !mandateText(inv, "m", "MandatDatum").trimmed().isEmpty();
+}
+
+// The invoices (read in number order) in the order of their designations as a German reader sorts
+// them (COLLATE DE), then by number: each designation's sort key is made once here, where the
+// database would make both keys again for every comparison.
+void sortByDesignation(std::vector<Row>& invoices) {
+    struct Key {
+        bool null;
+        QString folded, raw;
+        size_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(invoices.size());
+    for (size_t i = 0; i < invoices.size(); ++i) {
+        const QVariant& v = invoices[i].value(QStringLiteral("Bezeichnung"));
+        const QString raw = v.toString();
+        keys.push_back({v.isNull(), storage::germanSortKey(raw), raw, i});
+    }
+    // Equal designations keep number order: the sort is stable over rows read by number.
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.null != b.null) return a.null;
+        if (const int c = a.folded.compare(b.folded)) return c < 0;
+        return a.raw.compare(b.raw) < 0;
+    });
+    std::vector<Row> sorted;
+    sorted.reserve(invoices.size());
+    for (const Key& k : keys) sorted.push_back(std::move(invoices[k.index]));
+    invoices = std::move(sorted);
 }
 
 // The folder "Datenaustausch", created when missing.
@@ -175,8 +205,8 @@ std::optional<RunStop> runCreation(AppContext& app, storage::RunScope& run, Sepa
 
     // The invoices with their payers' mandates of the year and of the two years before, in one
     // query: the history decides first or recurrent collection.
-    const auto invoices = db.select(
-        QStringLiteral("SELECT j.Rechnungsnr, j.Rechnungsjahr, j.PNr, j.Rechnungsbetrag, j.Ueberschrift, p.Name, p.Vorname") +
+    auto invoices = db.select(
+        QStringLiteral("SELECT j.Rechnungsnr, j.Rechnungsjahr, j.Bezeichnung, j.PNr, j.Rechnungsbetrag, j.Ueberschrift, p.Name, p.Vorname") +
             mandateColumns("m") + mandateColumns("p1") + mandateColumns("p2") +
             QStringLiteral(" FROM JAHRESRECHNUNG j JOIN PERSON p ON p.PNr = j.PNr"
                            " LEFT JOIN MANDAT m ON m.PNr = j.PNr AND m.Jahr = ?"
@@ -185,8 +215,10 @@ std::optional<RunStop> runCreation(AppContext& app, storage::RunScope& run, Sepa
                            " WHERE j.Rechnungsjahr = ? AND p.Geloescht = 0 AND p.Rechnung = 1"
                            "   AND p.Zahlungsartschluessel = 'l' AND ") +
             (dd ? QStringLiteral("j.Rechnungsbetrag > 0") : QStringLiteral("j.Rechnungsbetrag < 0")) +
-            QStringLiteral(" ORDER BY j.Rechnungsjahr, j.Bezeichnung COLLATE DE, j.Rechnungsnr"),
+            QStringLiteral(" ORDER BY j.Rechnungsnr"),
         {yearText(Y), yearText(Y - 1), yearText(Y - 2), yearText(Y)});
+
+    sortByDesignation(invoices);
 
     storage::RowInserter paymentItems(db, QStringLiteral("ZAHLUNGSPOSTEN"), {"SZNr", "JRNr", "PNr"});
     storage::RowInserter payments(db, QStringLiteral("PAYMENT"),
