@@ -220,7 +220,8 @@ std::optional<RunStop> runCreation(AppContext& app, storage::RunScope& run, Sepa
 
     sortByDesignation(invoices);
 
-    storage::RowInserter paymentItems(db, QStringLiteral("ZAHLUNGSPOSTEN"), {"SZNr", "JRNr", "PNr"});
+    // This run's payments are the rows after the last one there now.
+    const qint64 lastPayment = db.scalar(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM PAYMENT")).toLongLong();
     storage::RowInserter payments(db, QStringLiteral("PAYMENT"),
                                   {"PaymentID", "PNr", "Jahr", "InstructedAmount", "IBAN", "BIC", "RemittanceInfo",
                                    "NameZahler", "MandatID", "SignDate", "AmendmentIndicator", "OriginalMandatID",
@@ -251,10 +252,13 @@ std::optional<RunStop> runCreation(AppContext& app, storage::RunScope& run, Sepa
                     << QVariant() << false << firstBlock;
         }
         payments.insert(payment);
-        paymentItems.insert({SZNr, inv.integer("Rechnungsnr"), pnr});
         ++n;
         if (!run.step()) return RunStop{{}, {}, true};
     }
+    // The collective payment's items, one per invoice in the order of the file.
+    db.exec(QStringLiteral("INSERT INTO ZAHLUNGSPOSTEN (SZNr, JRNr, PNr) SELECT ?, CAST(PaymentID AS INTEGER), PNr"
+                           " FROM PAYMENT WHERE rowid > ? ORDER BY rowid"),
+            {SZNr, lastPayment});
     // The mandates of this year's payers are marked used, with the association's creditor data.
     if (dd)
         storage::updateRows(db, QStringLiteral("MANDAT"),

@@ -96,6 +96,17 @@ private:
 };
 
 QString isoDate(const QVariant& stored) {
+    // Dates are stored as "yyyy-mm-dd": such a text of a real date is its own ISO form.
+    const QString text = stored.toString();
+    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
+        int digits[8], n = 0;
+        for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+            if (text[i] >= u'0' && text[i] <= u'9') digits[n++] = text[i].unicode() - u'0';
+        if (n == 8 && QDate(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3], digits[4] * 10 + digits[5],
+                            digits[6] * 10 + digits[7])
+                          .isValid())
+            return text;
+    }
     QDate d = QDate::fromString(stored.toString(), Qt::ISODate);
     if (!d.isValid()) d = QDate::fromString(stored.toString(), QStringLiteral("dd.MM.yyyy"));
     return d.isValid() ? d.toString(Qt::ISODate) : stored.toString();
