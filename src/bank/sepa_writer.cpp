@@ -3,6 +3,7 @@
 #include "bank/sepa_format.h"
 
 #include <QDate>
+#include <string>
 #include <vector>
 
 namespace plvx::bank {
@@ -13,7 +14,7 @@ namespace {
 // non-characters U+FFFE and U+FFFF left out. A lone surrogate cannot be encoded: it goes in as
 // its raw three bytes, so that the schema check refuses the file instead of it being written
 // with a changed value.
-void appendEscaped(QByteArray& out, const QString& s) {
+void appendEscaped(std::string& out, const QString& s) {
     const char16_t* p = reinterpret_cast<const char16_t*>(s.utf16());
     const qsizetype n = s.size();
     qsizetype i = 0;
@@ -25,29 +26,29 @@ void appendEscaped(QByteArray& out, const QString& s) {
             case u'>': out.append("&gt;", 4); break;
             case u'&': out.append("&amp;", 5); break;
             case u'"': out.append("&quot;", 6); break;
-            default: out.append(char(c));
+            default: out.push_back(char(c));
             }
             ++i;
             continue;
         }
         if (c == u'\t' || c == u'\n' || c == u'\r') {
-            out.append(char(c));
+            out.push_back(char(c));
         } else if (c < 0x20 || c == 0xFFFE || c == 0xFFFF) {
             // left out
         } else if (c < 0x800) {
-            out.append(char(0xC0 | (c >> 6)));
-            out.append(char(0x80 | (c & 0x3F)));
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
         } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
             const char32_t u = QChar::surrogateToUcs4(c, p[i + 1]);
-            out.append(char(0xF0 | (u >> 18)));
-            out.append(char(0x80 | ((u >> 12) & 0x3F)));
-            out.append(char(0x80 | ((u >> 6) & 0x3F)));
-            out.append(char(0x80 | (u & 0x3F)));
+            out.push_back(char(0xF0 | (u >> 18)));
+            out.push_back(char(0x80 | ((u >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((u >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (u & 0x3F)));
             ++i;
         } else {
-            out.append(char(0xE0 | (c >> 12)));
-            out.append(char(0x80 | ((c >> 6) & 0x3F)));
-            out.append(char(0x80 | (c & 0x3F)));
+            out.push_back(char(0xE0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
         }
         ++i;
     }
@@ -56,10 +57,10 @@ void appendEscaped(QByteArray& out, const QString& s) {
 // One element per line at its depth, CR LF, two blanks per depth, straight into UTF-8 bytes.
 class LineWriter {
 public:
-    explicit LineWriter(QByteArray* out) : out_(*out) {}
+    explicit LineWriter(std::string* out) : out_(*out) {}
     void open(const char* name) {
         indent();
-        out_.append('<').append(name).append(">\r\n");
+        out_.append(1, '<').append(name).append(">\r\n");
         names_.push_back(name);
     }
     void close() {
@@ -70,7 +71,7 @@ public:
     }
     void leaf(const char* name, const QString& value) {
         indent();
-        out_.append('<').append(name).append('>');
+        out_.append(1, '<').append(name).append(1, '>');
         appendEscaped(out_, value);
         out_.append("</", 2).append(name).append(">\r\n");
     }
@@ -90,8 +91,8 @@ public:
     }
 
 private:
-    void indent() { out_.append(qsizetype(names_.size()) * 2, ' '); }
-    QByteArray& out_;
+    void indent() { out_.append(names_.size() * 2, ' '); }
+    std::string& out_;
     std::vector<const char*> names_;
 };
 
@@ -232,7 +233,7 @@ SepaXml buildSepaXml(storage::Database& db, const QString& messageId, SepaKind k
         blocks.push_back(*b);
     }
 
-    QByteArray body;
+    std::string body;
     {
         LineWriter w(&body);
         w.open(dd ? "CstmrDrctDbtInitn" : "CstmrCdtTrfInitn");
@@ -267,7 +268,7 @@ SepaXml buildSepaXml(storage::Database& db, const QString& messageId, SepaKind k
         }
         w.close();
     }
-    out.xml += body;
+    out.xml.append(body.data(), qsizetype(body.size()));
     out.xml += "</Document>\r\n";
     return out;
 }
