@@ -1,11 +1,12 @@
 // The direct-debit file of the demo association's invoice run: made and validated inside the
-// program (bank-data check, rows, XML, schema check with libxml2, file written), against
-// `xmllint --schema` alone validating the same file, in the same run. Then the file booked as one
-// collective payment, against a raw insert of the payment records and the booking it wrote.
-// The time is the file's creation after the bank-data check, which runs first and is counted on
-// its own. Counters: transactions, bankcheck_s, xmllint_s, ratio (create / xmllint; the aim is below 1), validate_s
-// (the in-program schema check alone), collective_s, collective_raw_s, collective_ratio (the aim
-// is within 3); the cpu_ counters are the same over the process's CPU time.
+// program (rows, XML, schema check with libxml2, file written), against `xmllint --schema` alone
+// validating the same file, in the same run. The time is the file's creation after the bank-data
+// check, which runs first and is counted on its own. Counters: transactions, bankcheck_s,
+// xmllint_s, validate_s (the in-program schema check alone), ratio (create / xmllint; the aim is
+// below 1) and cpu_ratio (the same over CPU time: ours against xmllint's as a child process).
+//
+// Then the file booked as one collective payment ("Sz Buchen"), against a raw insert of the
+// payment records it wrote: raw_s, ratio and cpu_ratio (the aim is within 3).
 //
 // 10,000 members run by default.
 #include "bank/bank_check.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QProcess>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 using namespace plvx;
 using namespace plvx::bench;
@@ -35,33 +37,49 @@ QString schemaFile(const QString& dir) {
     return QFile::copy(QStringLiteral(":/sepa/pain.008.003.02.xsd"), path) ? path : QString();
 }
 
+// The process's children's CPU time so far (xmllint runs as one).
+double childCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// The demo association with `members` members, its invoices posted and its bank data checked,
+// ready for its direct-debit file; the check's timing in `bankcheck`. False after SkipWithError.
+bool preparedForFile(benchmark::State& state, BenchAssociation& a, int members, Timing* bankcheck = nullptr) {
+    if (!a.create()) {
+        state.SkipWithError("the association could not be created");
+        return false;
+    }
+    AppContext& app = *a.app;
+    if (!masterdata::fillDemoAssociation(app, {members, 1})) {
+        state.SkipWithError("the demo association was refused");
+        return false;
+    }
+    const auto invoices = billing::runInvoiceCreation(app, QStringLiteral("01.03.2026"));
+    if (!invoices || !invoices->posted) {
+        state.SkipWithError("the invoice run failed");
+        return false;
+    }
+    bank::SepaPrecheck checked = bank::SepaPrecheck::Refused;
+    const Timing t = timed([&] { checked = bank::sepaPrecheck(app, bank::SepaKind::DirectDebit); });
+    if (bankcheck) *bankcheck = t;
+    if (checked != bank::SepaPrecheck::Ok) {
+        state.SkipWithError("the bank-data check refused");
+        return false;
+    }
+    return true;
+}
+
 void BM_SepaDirectDebit(benchmark::State& state) {
     const int members = int(state.range(0));
     for (auto _ : state) {
         BenchAssociation a;
-        if (!a.create()) {
-            state.SkipWithError("the association could not be created");
-            return;
-        }
+        Timing bankcheck;
+        if (!preparedForFile(state, a, members, &bankcheck)) return;
         AppContext& app = *a.app;
-        storage::Database& db = *a.db;
-        if (!masterdata::fillDemoAssociation(app, {members, 1})) {
-            state.SkipWithError("the demo association was refused");
-            return;
-        }
-        const auto invoices = billing::runInvoiceCreation(app, QStringLiteral("01.03.2026"));
-        if (!invoices || !invoices->posted) {
-            state.SkipWithError("the invoice run failed");
-            return;
-        }
-
-        bank::SepaPrecheck checked = bank::SepaPrecheck::Refused;
-        const Timing bankcheck = timed([&] { checked = bank::sepaPrecheck(app, bank::SepaKind::DirectDebit); });
         bank::SepaOutcome file;
-        const Timing create = timed([&] {
-            if (checked == bank::SepaPrecheck::Ok)
-                file = bank::createSepaFile(app, bank::SepaKind::DirectDebit, QDate(2026, 3, 15));
-        });
+        const Timing create = timed([&] { file = bank::createSepaFile(app, bank::SepaKind::DirectDebit, QDate(2026, 3, 15)); });
         if (!file.ok) {
             state.SkipWithError("the direct-debit file was not made");
             return;
@@ -77,13 +95,38 @@ void BM_SepaDirectDebit(benchmark::State& state) {
 
         const QString xsd = schemaFile(a.dir.path());
         int lint = -1;
+        const double childCpu = childCpuSeconds();
         const Timing xmllint = timed([&] {
             QProcess p;
             p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), xsd, file.path});
             if (p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit) lint = p.exitCode();
         });
+        const double xmllintCpu = childCpuSeconds() - childCpu;
         if (!valid || lint != 0) {
             state.SkipWithError("the file is not valid, or xmllint did not run");
+            return;
+        }
+
+        state.SetIterationTime(create.wall);
+        state.counters["transactions"] = file.transactions;
+        state.counters["bankcheck_s"] = bankcheck.wall;
+        state.counters["xmllint_s"] = xmllint.wall;
+        state.counters["validate_s"] = validate.wall;
+        state.counters["ratio"] = create.wall / xmllint.wall;
+        state.counters["cpu_ratio"] = create.cpu / xmllintCpu;
+    }
+    state.SetItemsProcessed(state.iterations() * members);
+}
+
+void BM_SepaCollectiveBooking(benchmark::State& state) {
+    const int members = int(state.range(0));
+    for (auto _ : state) {
+        BenchAssociation a;
+        if (!preparedForFile(state, a, members)) return;
+        AppContext& app = *a.app;
+        storage::Database& db = *a.db;
+        if (!bank::createSepaFile(app, bank::SepaKind::DirectDebit, QDate(2026, 3, 15)).ok) {
+            state.SkipWithError("the direct-debit file was not made");
             return;
         }
 
@@ -106,28 +149,29 @@ void BM_SepaDirectDebit(benchmark::State& state) {
         }
         std::vector<TableRows> tables;
         tables.push_back(takeRows(db, QStringLiteral("ZAHLUNG"), QStringLiteral("ZNr")));
-        const Timing raw = timed([&] { valid = rawInsert(db, tables); });
-        if (!valid) {
+        bool inserted = false;
+        const Timing raw = timed([&] { inserted = rawInsert(db, tables); });
+        if (!inserted) {
             state.SkipWithError("the raw insert failed");
             return;
         }
 
-        state.SetIterationTime(create.wall);
-        state.counters["transactions"] = file.transactions;
-        state.counters["bankcheck_s"] = bankcheck.wall;
-        state.counters["xmllint_s"] = xmllint.wall;
-        state.counters["ratio"] = create.wall / xmllint.wall;
-        state.counters["validate_s"] = validate.wall;
-        state.counters["collective_s"] = book.wall;
-        state.counters["collective_raw_s"] = raw.wall;
-        state.counters["collective_ratio"] = book.wall / raw.wall;
-        state.counters["cpu_collective_ratio"] = book.cpu / raw.cpu;
+        state.SetIterationTime(book.wall);
+        state.counters["payments"] = double(tables.front().rows.size());
+        state.counters["raw_s"] = raw.wall;
+        state.counters["ratio"] = book.wall / raw.wall;
+        state.counters["cpu_ratio"] = book.cpu / raw.cpu;
     }
     state.SetItemsProcessed(state.iterations() * members);
 }
 
 const bool registered = [] {
     benchmark::RegisterBenchmark("BM_SepaDirectDebit", BM_SepaDirectDebit)
+        ->Arg(10000)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("BM_SepaCollectiveBooking", BM_SepaCollectiveBooking)
         ->Arg(10000)
         ->Iterations(1)
         ->UseManualTime()

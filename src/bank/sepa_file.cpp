@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 namespace plvx::bank {
 namespace {
 
@@ -36,53 +38,86 @@ struct RunStop {
 
 QString yearText(int y) { return QString::number(y); }
 
-// The previously used mandate of the person: last year's, else the year before.
-std::optional<Row> previousMandate(storage::Database& db, int pnr, int year) {
-    for (int back : {1, 2})
-        if (auto p = db.selectOne(QStringLiteral("SELECT * FROM MANDAT WHERE PNr = ? AND Jahr = ? AND Verwendet = 1"),
-                                  {pnr, yearText(year - back)}))
-            return p;
-    return std::nullopt;
+// The columns of a mandate as the invoice query reads them under a prefix ("m", "p1", "p2").
+QString mandateColumns(const char* alias) {
+    QString out;
+    for (const char* c : {"PNr", "MandatID", "MandatDatum", "CreditorID", "CreditorName", "IBAN", "BIC"})
+        out += QStringLiteral(", %1.%2 AS %1%2").arg(QLatin1String(alias), QLatin1String(c));
+    return out;
 }
 
-// First or recurrent collection and the amendment fields, from the mandate history; marks the
-// mandate as used with the association's creditor data.
-void decideSequence(storage::Database& db, const Row& mandate, int year, const QString& creditorId,
-                    const QString& creditorName, Values& payment, bool& first) {
-    const int pnr = mandate.toInt("PNr");
-    storage::updateRows(db, QStringLiteral("MANDAT"),
-                        {{"CreditorID", creditorId}, {"CreditorName", creditorName}, {"Verwendet", true}},
-                        QStringLiteral("PNr = ? AND Jahr = ?"), {pnr, yearText(year)});
-    const auto p = previousMandate(db, pnr, year);
-    if (!p) {
-        first = true;
-        payment.emplace_back("AmendmentIndicator", false);
-        return;
-    }
-    first = false;
+QString mandateText(const Row& r, const char* alias, const char* column) {
+    return r.text(QLatin1String(alias) + QLatin1String(column));
+}
+
+// The mandate under `alias` is there.
+bool hasMandate(const Row& r, const char* alias) { return !r.isNull(QLatin1String(alias) + QLatin1String("PNr")); }
+
+// First or recurrent collection and the amendment fields, from the mandate history: the payer's
+// mandate used last year ("p1"), else the year before ("p2"), compared with this year's ("m").
+// The fields go into `payment` in the order of the payment writer's columns.
+void decideSequence(const Row& inv, const QString& creditorId, const QString& creditorName, QVariantList& payment,
+                    bool& first) {
+    const char* prev = hasMandate(inv, "p1") ? "p1" : hasMandate(inv, "p2") ? "p2" : nullptr;
+    QVariant originalMandatID, originalCreditorID, originalCreditorName, originalIBAN, originalBIC;
     bool amended = false;
-    auto record = [&](const char* field, const QString& value) {
-        payment.emplace_back(QString::fromLatin1(field), value);
-        amended = true;
-    };
-    if (mandate.text("MandatID") != p->text("MandatID")) record("OriginalMandatID", p->text("MandatID"));
-    if (creditorId != p->text("CreditorID")) record("OriginalCreditorID", p->text("CreditorID"));
-    if (creditorName != p->text("CreditorName")) record("OriginalCreditorName", p->text("CreditorName"));
-    // IBAN and BIC compared as the bank reads them, so a blank or a small letter is no change.
-    const QString iban = compactUpper(mandate.text("IBAN")), oldIban = compactUpper(p->text("IBAN"));
-    const QString bic = compactUpper(mandate.text("BIC")), oldBic = compactUpper(p->text("BIC"));
-    if (iban != oldIban && bic == oldBic) record("OriginalIBAN", oldIban);
-    if (bic != oldBic) {
-        // A change of the payer's bank starts a new first collection.
-        record("OriginalBIC", QStringLiteral("SMNDA"));
-        first = true;
+    first = true;
+    if (prev) {
+        first = false;
+        auto record = [&](QVariant& field, const QString& value) {
+            field = value;
+            amended = true;
+        };
+        auto old = [&](const char* column) { return mandateText(inv, prev, column); };
+        if (mandateText(inv, "m", "MandatID") != old("MandatID")) record(originalMandatID, old("MandatID"));
+        if (creditorId != old("CreditorID")) record(originalCreditorID, old("CreditorID"));
+        if (creditorName != old("CreditorName")) record(originalCreditorName, old("CreditorName"));
+        // IBAN and BIC compared as the bank reads them, so a blank or a small letter is no change.
+        const QString iban = compactUpper(mandateText(inv, "m", "IBAN")), oldIban = compactUpper(old("IBAN"));
+        const QString bic = compactUpper(mandateText(inv, "m", "BIC")), oldBic = compactUpper(old("BIC"));
+        if (iban != oldIban && bic == oldBic) record(originalIBAN, oldIban);
+        if (bic != oldBic) {
+            // A change of the payer's bank starts a new first collection.
+            record(originalBIC, QStringLiteral("SMNDA"));
+            first = true;
+        }
     }
-    payment.emplace_back("AmendmentIndicator", amended);
+    payment << amended << originalMandatID << originalCreditorID << originalCreditorName << originalIBAN << originalBIC;
 }
 
-bool mandateComplete(const std::optional<Row>& m, SepaKind kind) {
-    if (!m || m->text("IBAN").trimmed().isEmpty() || m->text("BIC").trimmed().isEmpty()) return false;
-    return kind == SepaKind::CreditTransfer || !m->text("MandatDatum").trimmed().isEmpty();
+bool mandateComplete(const Row& inv, SepaKind kind) {
+    if (!hasMandate(inv, "m") || mandateText(inv, "m", "IBAN").trimmed().isEmpty() ||
+        mandateText(inv, "m", "BIC").trimmed().isEmpty())
+        return false;
+    return kind == SepaKind::CreditTransfer || !mandateText(inv, "m", "MandatDatum").trimmed().isEmpty();
+}
+
+// The invoices (read in number order) in the order of their designations as a German reader sorts
+// them (COLLATE DE), then by number: each designation's sort key is made once here, where the
+// database would make both keys again for every comparison.
+void sortByDesignation(std::vector<Row>& invoices) {
+    struct Key {
+        bool null;
+        QString folded, raw;
+        size_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(invoices.size());
+    for (size_t i = 0; i < invoices.size(); ++i) {
+        const QVariant& v = invoices[i].value(QStringLiteral("Bezeichnung"));
+        const QString raw = v.toString();
+        keys.push_back({v.isNull(), storage::germanSortKey(raw), raw, i});
+    }
+    // Equal designations keep number order: the sort is stable over rows read by number.
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.null != b.null) return a.null;
+        if (const int c = a.folded.compare(b.folded)) return c < 0;
+        return a.raw.compare(b.raw) < 0;
+    });
+    std::vector<Row> sorted;
+    sorted.reserve(invoices.size());
+    for (const Key& k : keys) sorted.push_back(std::move(invoices[k.index]));
+    invoices = std::move(sorted);
 }
 
 // The folder "Datenaustausch", created when missing.
@@ -168,50 +203,68 @@ std::optional<RunStop> runCreation(AppContext& app, storage::RunScope& run, Sepa
     run.setCaption(dd ? QStringLiteral("Lastschriftdatei") : QStringLiteral("Gutschriftdatei"));
     run.progress(dd ? QStringLiteral("Lastschriften erstellen") : QStringLiteral("Gutchriften erstellen"), invoiced);
 
-    const auto invoices = db.select(
-        QStringLiteral("SELECT j.Rechnungsnr, j.Rechnungsjahr, j.PNr, j.Rechnungsbetrag, j.Ueberschrift, p.Name, p.Vorname"
-                       " FROM JAHRESRECHNUNG j JOIN PERSON p ON p.PNr = j.PNr"
-                       " WHERE j.Rechnungsjahr = ? AND p.Geloescht = 0 AND p.Rechnung = 1"
-                       "   AND p.Zahlungsartschluessel = 'l' AND ") +
+    // The invoices with their payers' mandates of the year and of the two years before, in one
+    // query: the history decides first or recurrent collection.
+    auto invoices = db.select(
+        QStringLiteral("SELECT j.Rechnungsnr, j.Rechnungsjahr, j.Bezeichnung, j.PNr, j.Rechnungsbetrag, j.Ueberschrift, p.Name, p.Vorname") +
+            mandateColumns("m") + mandateColumns("p1") + mandateColumns("p2") +
+            QStringLiteral(" FROM JAHRESRECHNUNG j JOIN PERSON p ON p.PNr = j.PNr"
+                           " LEFT JOIN MANDAT m ON m.PNr = j.PNr AND m.Jahr = ?"
+                           " LEFT JOIN MANDAT p1 ON p1.PNr = j.PNr AND p1.Jahr = ? AND p1.Verwendet = 1"
+                           " LEFT JOIN MANDAT p2 ON p2.PNr = j.PNr AND p2.Jahr = ? AND p2.Verwendet = 1"
+                           " WHERE j.Rechnungsjahr = ? AND p.Geloescht = 0 AND p.Rechnung = 1"
+                           "   AND p.Zahlungsartschluessel = 'l' AND ") +
             (dd ? QStringLiteral("j.Rechnungsbetrag > 0") : QStringLiteral("j.Rechnungsbetrag < 0")) +
-            QStringLiteral(" ORDER BY j.Rechnungsjahr, j.Bezeichnung COLLATE DE, j.Rechnungsnr"),
-        {yearText(Y)});
+            QStringLiteral(" ORDER BY j.Rechnungsnr"),
+        {yearText(Y), yearText(Y - 1), yearText(Y - 2), yearText(Y)});
 
-    storage::RowInserter paymentItems(db, QStringLiteral("ZAHLUNGSPOSTEN"), {"SZNr", "JRNr", "PNr"});
+    sortByDesignation(invoices);
+
+    // This run's payments are the rows after the last one there now.
+    const qint64 lastPayment = db.scalar(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM PAYMENT")).toLongLong();
+    storage::RowInserter payments(db, QStringLiteral("PAYMENT"),
+                                  {"PaymentID", "PNr", "Jahr", "InstructedAmount", "IBAN", "BIC", "RemittanceInfo",
+                                   "NameZahler", "MandatID", "SignDate", "AmendmentIndicator", "OriginalMandatID",
+                                   "OriginalCreditorID", "OriginalCreditorName", "OriginalIBAN", "OriginalBIC", "First",
+                                   "InfoID"});
     int n = 0;
+    QVariantList payment;
     for (const Row& inv : invoices) {
         const int pnr = inv.toInt("PNr");
         const QString who = inv.text("Name") + QStringLiteral(", ") + inv.text("Vorname");
-        const auto mandate =
-            db.selectOne(QStringLiteral("SELECT * FROM MANDAT WHERE PNr = ? AND Jahr = ?"), {pnr, yearText(Y)});
-        if (!mandateComplete(mandate, kind))
+        if (!mandateComplete(inv, kind))
             return RunStop{(dd ? QStringLiteral("Lastschriftmandat ") : QStringLiteral("Bankdaten im Lastschriftmandat ")) +
                                who + QStringLiteral("nicht gepflegt!"),
                            {}};
         const Money amount = dd ? inv.money("Rechnungsbetrag") : -inv.money("Rechnungsbetrag");
-        Values payment{{"PaymentID", inv.text("Rechnungsnr")},
-                       {"PNr", pnr},
-                       {"Jahr", inv.text("Rechnungsjahr")},
-                       {"InstructedAmount", mv(amount)},
-                       {"IBAN", compactUpper(mandate->text("IBAN"))},
-                       {"BIC", compactUpper(mandate->text("BIC"))},
-                       {"RemittanceInfo", QString(QStringLiteral("JAHRESRECHNUNG ") + inv.text("Ueberschrift"))},
-                       {"NameZahler", bankName(who)}};
+        payment.clear();
+        payment << inv.text("Rechnungsnr") << pnr << inv.text("Rechnungsjahr") << QVariant::fromValue(amount)
+                << compactUpper(mandateText(inv, "m", "IBAN")) << compactUpper(mandateText(inv, "m", "BIC"))
+                << QString(QStringLiteral("JAHRESRECHNUNG ") + inv.text("Ueberschrift")) << bankName(who);
         bool first = true;
         if (dd) {
-            payment.emplace_back("MandatID", mandate->text("MandatID"));
-            payment.emplace_back("SignDate", mandate->value("MandatDatum"));
-            decideSequence(db, *mandate, Y, creditorId, A, payment, first);
-            payment.emplace_back("First", first);
-            payment.emplace_back("InfoID", first ? firstBlock : rcurBlock);
+            payment << mandateText(inv, "m", "MandatID") << inv.value(QStringLiteral("mMandatDatum"));
+            decideSequence(inv, creditorId, A, payment, first);
+            payment << first << (first ? firstBlock : rcurBlock);
         } else {
-            payment.emplace_back("InfoID", firstBlock);
+            // No mandate reference nor history in a credit transfer: the flags keep their default.
+            payment << QVariant() << QVariant() << false << QVariant() << QVariant() << QVariant() << QVariant()
+                    << QVariant() << false << firstBlock;
         }
-        storage::insertRow(db, QStringLiteral("PAYMENT"), payment);
-        paymentItems.insert({SZNr, inv.integer("Rechnungsnr"), pnr});
+        payments.insert(payment);
         ++n;
         if (!run.step()) return RunStop{{}, {}, true};
     }
+    // The collective payment's items, one per invoice in the order of the file.
+    db.exec(QStringLiteral("INSERT INTO ZAHLUNGSPOSTEN (SZNr, JRNr, PNr) SELECT ?, CAST(PaymentID AS INTEGER), PNr"
+                           " FROM PAYMENT WHERE rowid > ? ORDER BY rowid"),
+            {SZNr, lastPayment});
+    // The mandates of this year's payers are marked used, with the association's creditor data.
+    if (dd)
+        storage::updateRows(db, QStringLiteral("MANDAT"),
+                            {{"CreditorID", creditorId}, {"CreditorName", A}, {"Verwendet", true}},
+                            QStringLiteral("Jahr = ? AND PNr IN (SELECT PNr FROM ZAHLUNGSPOSTEN WHERE SZNr = ?)"),
+                            {yearText(Y), SZNr});
     if (n == 0)
         return RunStop{dd ? QStringLiteral("Keine Lastschriften vorhanden!") : QStringLiteral("Keine Gutschriften vorhanden!"), {}};
     storage::updateRows(db, QStringLiteral("SAMMELZAHLUNG"), {{"Anzahl", n}}, QStringLiteral("SZNr = ?"), {SZNr});

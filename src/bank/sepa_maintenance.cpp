@@ -6,6 +6,7 @@
 #include "common/dates.h"
 #include "common/interaction.h"
 #include "common/safe_output.h"
+#include "storage/program_status.h"
 #include "storage/run_protocol.h"
 #include "storage/run_scope.h"
 #include "storage/transaction.h"
@@ -320,6 +321,11 @@ std::optional<SepaTransactionList> sepaTransactions(AppContext& app, int year, S
     SepaTransactionList list;
     list.year = year;
     list.kind = kind;
+    list.DateiNr = sz->toInt("DateiNr");
+    if (const auto reg = registerRow(db, list.DateiNr)) {
+        list.DateiName = reg->text("DateiName");
+        list.Erstellungsdatum = shownDate(reg->value("Erstellungsdatum"));
+    }
     if (dd) {
         const auto first = block(db, msgId, QStringLiteral("FRST")), rcur = block(db, msgId, QStringLiteral("RCUR"));
         list.infoId1 = first ? first->text("InfoID") : rcur ? rcur->text("InfoID") : QString();
@@ -364,6 +370,43 @@ QStringList transactionListLines(const SepaTransactionList& list) {
 
 void writeTransactionList(AppContext& app, const SepaTransactionList& list) {
     appendProtocol(app.db, transactionListLines(list), true);
+}
+
+reports::ReportRequest transactionListReport(storage::Database& db, const SepaTransactionList& list) {
+    const bool dd = directDebit(list.kind);
+    const QString unit = currencyUnit(list.year);
+    reports::ReportRequest r;
+    r.file = QStringLiteral("RvP_Bank.rav");
+    r.report = dd ? QStringLiteral("RepSepaLastschriften") : QStringLiteral("RepSepaGutschriften");
+    r.title = transactionListCaption(list.kind);
+    r.currency = unit;
+    const QStringList columns{QStringLiteral("NameZahler"), QStringLiteral("PaymentID"), QStringLiteral("Betrag"),
+                              QStringLiteral("IBAN"),       QStringLiteral("BIC"),       QStringLiteral("MandatID"),
+                              QStringLiteral("SignDate"),   QStringLiteral("Sequenz"),   QStringLiteral("RemittanceInfo")};
+    const auto names = std::make_shared<const QStringList>(columns);
+    std::vector<Row> rows;
+    Money sum;
+    for (const SepaTransaction& t : list.rows) {
+        sum += t.InstructedAmount;
+        const QString sequence = !dd ? QString()
+                                 : t.First ? QStringLiteral("Erste Lastschrift")
+                                           : QStringLiteral("Wiederkehrende Lastschrift");
+        rows.emplace_back(names, std::vector<QVariant>{t.NameZahler, t.PaymentID, t.InstructedAmount.toGerman(unit), t.IBAN,
+                                                       t.BIC, t.MandatID, t.SignDate, sequence, t.RemittanceInfo});
+    }
+    r.bindRows(QStringLiteral("RvTC_Payment"), columns, std::move(rows));
+    r.setParameter(QStringLiteral("P_Verein"), storage::vereinName(db));
+    r.setParameter(QStringLiteral("P_Ueberschrift"), transactionListCaption(list.kind));
+    QString file = QStringLiteral("Datei Nr. ") + QString::number(list.DateiNr);
+    if (!list.DateiName.isEmpty()) file += QStringLiteral(" · ") + list.DateiName;
+    file += QStringLiteral(" · ") + kindWord(list.kind) + QStringLiteral(" Jahresrechnung ") + QString::number(list.year);
+    if (!list.Erstellungsdatum.isEmpty()) file += QStringLiteral(" · erstellt am ") + list.Erstellungsdatum;
+    r.setParameter(QStringLiteral("P_Datei"), file);
+    r.setParameter(QStringLiteral("P_Anzahl"), list.rows.size() == 1 ? QStringLiteral("1 Transaktion")
+                                                                       : QString::number(list.rows.size()) +
+                                                                             QStringLiteral(" Transaktionen"));
+    r.setParameter(QStringLiteral("P_Summe"), sum.toGerman(unit));
+    return r;
 }
 
 std::vector<SepaFileEntry> sepaFiles(storage::Database& db) {

@@ -5,6 +5,7 @@
 
 #include "bank/sepa_schema.h"
 #include "common/money.h"
+#include "reports/report_request.h"
 #include "storage/app_context.h"
 #include "storage/database.h"
 
@@ -57,6 +58,9 @@ struct SepaTransaction {
 struct SepaTransactionList {
     int year = 0;
     SepaKind kind = SepaKind::DirectDebit;
+    int DateiNr = 0;
+    QString DateiName;         // empty when the register row is missing
+    QString Erstellungsdatum;  // dd.mm.yyyy
     QString infoId1, infoId2;           // the blocks shown (the same one twice when there is one)
     std::vector<SepaTransaction> rows;  // by payer's name
     // The parameters of sepaTransactionsQuery().
@@ -73,8 +77,13 @@ SepaTransaction transactionFromRow(const storage::Row& r);
 QString transactionListCaption(SepaKind kind);
 // The lines of "Liste".
 QStringList transactionListLines(const SepaTransactionList& list);
-// "Liste": the rows in the run protocol, for the print preview.
+// "Liste": the rows in the run protocol.
 void writeTransactionList(AppContext& app, const SepaTransactionList& list);
+// The printout of "Liste" (RvP_Bank.rav, "RepSepaLastschriften" / "RepSepaGutschriften"): the
+// file's number, name, kind and date, the count and the sum as its heading, then the rows in the
+// list's order with name, invoice number, amount, IBAN and BIC, and for a direct debit the
+// mandate with its date and the sequence, for a credit transfer the remittance text.
+reports::ReportRequest transactionListReport(storage::Database& db, const SepaTransactionList& list);
 
 // A written file and its collective payment, for the command line.
 struct SepaFileEntry {

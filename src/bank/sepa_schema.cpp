@@ -91,6 +91,37 @@ struct DocDeleter {
     void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
 };
 
+void ignore(void*, xmlErrorPtr) {}
+
+// The document checked as it is read, without building its tree: true when it is well-formed
+// and valid. Most files are, and this is the quick way to know; the caller reads a refused
+// document again as a tree to say where and whose transaction.
+bool validAsRead(const QByteArray& xml, xmlSchema* schema) {
+    xmlSchemaValidCtxt* valid = xmlSchemaNewValidCtxt(schema);
+    if (!valid) return false;
+    xmlSchemaSetValidStructuredErrors(valid, ignore, nullptr);
+    xmlSAXHandler sax{};
+    sax.initialized = XML_SAX2_MAGIC;
+    xmlSAXHandler* handler = &sax;
+    void* user = nullptr;
+    xmlSchemaSAXPlugStruct* plug = xmlSchemaSAXPlug(valid, &handler, &user);
+    bool ok = false;
+    if (plug) {
+        xmlSetStructuredErrorFunc(nullptr, ignore);
+        if (xmlParserCtxt* parser = xmlCreatePushParserCtxt(handler, user, nullptr, 0, "sepa.xml")) {
+            xmlCtxtUseOptions(parser, XML_PARSE_NONET);
+            const bool parsed = xmlParseChunk(parser, xml.constData(), int(xml.size()), 1) == 0;
+            ok = parsed && parser->wellFormed;
+            xmlFreeParserCtxt(parser);
+        }
+        xmlSetStructuredErrorFunc(nullptr, nullptr);
+        xmlSchemaSAXUnplug(plug);
+        ok = ok && xmlSchemaIsValid(valid) == 1;
+    }
+    xmlSchemaFreeValidCtxt(valid);
+    return ok;
+}
+
 }  // namespace
 
 QString schemeVersion(SepaKind kind) {
@@ -121,6 +152,7 @@ std::vector<SchemaProblem> validateSepa(const QByteArray& xml, SepaKind kind) {
         collector.problems.push_back({0, {}, {}, QStringLiteral("Das Schema pain.%1 fehlt im Programm.").arg(schemeVersion(kind))});
         return collector.problems;
     }
+    if (validAsRead(xml, schema)) return {};
 
     xmlParserCtxt* parser = xmlNewParserCtxt();
     xmlSetStructuredErrorFunc(&collector, collect);

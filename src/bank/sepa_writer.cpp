@@ -3,57 +3,111 @@
 #include "bank/sepa_format.h"
 
 #include <QDate>
-#include <QXmlStreamWriter>
+#include <string>
+#include <vector>
 
 namespace plvx::bank {
 namespace {
 
-// One element per line at its depth; the writer escapes the values.
+// Character data as the XML writer of the program has always put it: "<", ">", "&" and '"' as
+// entities; tab, line feed and carriage return as they are; other control characters and the
+// non-characters U+FFFE and U+FFFF left out. A lone surrogate cannot be encoded: it goes in as
+// its raw three bytes, so that the schema check refuses the file instead of it being written
+// with a changed value.
+void appendEscaped(std::string& out, const QString& s) {
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.utf16());
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const char16_t c = p[i];
+        if (c >= 0x20 && c < 0x80) {
+            switch (c) {
+            case u'<': out.append("&lt;", 4); break;
+            case u'>': out.append("&gt;", 4); break;
+            case u'&': out.append("&amp;", 5); break;
+            case u'"': out.append("&quot;", 6); break;
+            default: out.push_back(char(c));
+            }
+            ++i;
+            continue;
+        }
+        if (c == u'\t' || c == u'\n' || c == u'\r') {
+            out.push_back(char(c));
+        } else if (c < 0x20 || c == 0xFFFE || c == 0xFFFF) {
+            // left out
+        } else if (c < 0x800) {
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+            const char32_t u = QChar::surrogateToUcs4(c, p[i + 1]);
+            out.push_back(char(0xF0 | (u >> 18)));
+            out.push_back(char(0x80 | ((u >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((u >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (u & 0x3F)));
+            ++i;
+        } else {
+            out.push_back(char(0xE0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+        ++i;
+    }
+}
+
+// One element per line at its depth, CR LF, two blanks per depth, straight into UTF-8 bytes.
 class LineWriter {
 public:
-    explicit LineWriter(QByteArray* out) : w_(out) {}
-    void open(const QString& name) {
+    explicit LineWriter(std::string* out) : out_(*out) {}
+    void open(const char* name) {
         indent();
-        w_.writeStartElement(name);
-        endLine();
-        ++depth_;
+        out_.append(1, '<').append(name).append(">\r\n");
+        names_.push_back(name);
     }
     void close() {
-        --depth_;
+        const char* name = names_.back();
+        names_.pop_back();
         indent();
-        w_.writeEndElement();
-        endLine();
+        out_.append("</", 2).append(name).append(">\r\n");
     }
-    void leaf(const QString& name, const QString& value) {
+    void leaf(const char* name, const QString& value) {
         indent();
-        w_.writeTextElement(name, value);
-        endLine();
+        out_.append(1, '<').append(name).append(1, '>');
+        appendEscaped(out_, value);
+        out_.append("</", 2).append(name).append(">\r\n");
     }
     void amount(const QString& value) {
         indent();
-        w_.writeStartElement(QStringLiteral("InstdAmt"));
-        w_.writeAttribute(QStringLiteral("Ccy"), QStringLiteral("EUR"));
-        w_.writeCharacters(value);
-        w_.writeEndElement();
-        endLine();
+        out_.append("<InstdAmt Ccy=\"EUR\">");
+        appendEscaped(out_, value);
+        out_.append("</InstdAmt>\r\n");
     }
     // Nested single-child elements ending in one value: path {"Id", "IBAN"}.
     void path(std::initializer_list<const char*> names, const QString& value) {
         const auto* last = names.end() - 1;
         int opened = 0;
-        for (const auto* n = names.begin(); n != last; ++n, ++opened) open(QString::fromLatin1(*n));
-        leaf(QString::fromLatin1(*last), value);
+        for (const auto* n = names.begin(); n != last; ++n, ++opened) open(*n);
+        leaf(*last, value);
         while (opened--) close();
     }
 
 private:
-    void indent() { w_.writeCharacters(QString(depth_ * 2, QLatin1Char(' '))); }
-    void endLine() { w_.writeCharacters(QStringLiteral("\r\n")); }
-    QXmlStreamWriter w_;
-    int depth_ = 0;
+    void indent() { out_.append(names_.size() * 2, ' '); }
+    std::string& out_;
+    std::vector<const char*> names_;
 };
 
 QString isoDate(const QVariant& stored) {
+    // Dates are stored as "yyyy-mm-dd": such a text of a real date is its own ISO form.
+    const QString text = stored.toString();
+    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
+        int digits[8], n = 0;
+        for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+            if (text[i] >= u'0' && text[i] <= u'9') digits[n++] = text[i].unicode() - u'0';
+        if (n == 8 && QDate(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3], digits[4] * 10 + digits[5],
+                            digits[6] * 10 + digits[7])
+                          .isValid())
+            return text;
+    }
     QDate d = QDate::fromString(stored.toString(), Qt::ISODate);
     if (!d.isValid()) d = QDate::fromString(stored.toString(), QStringLiteral("dd.MM.yyyy"));
     return d.isValid() ? d.toString(Qt::ISODate) : stored.toString();
@@ -63,10 +117,10 @@ QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("f
 
 // Id / PrvtId / Othr / (Id, SchmeNm / Prtry "SEPA") of a creditor scheme identification.
 void writeCreditorId(LineWriter& w, const QString& id) {
-    w.open(QStringLiteral("Id"));
-    w.open(QStringLiteral("PrvtId"));
-    w.open(QStringLiteral("Othr"));
-    w.leaf(QStringLiteral("Id"), id);
+    w.open("Id");
+    w.open("PrvtId");
+    w.open("Othr");
+    w.leaf("Id", id);
     w.path({"SchmeNm", "Prtry"}, QStringLiteral("SEPA"));
     w.close();
     w.close();
@@ -75,40 +129,40 @@ void writeCreditorId(LineWriter& w, const QString& id) {
 
 void writeBlockHeader(LineWriter& w, const storage::Row& b, SepaKind kind) {
     const bool dd = kind == SepaKind::DirectDebit;
-    w.leaf(QStringLiteral("PmtInfId"), b.text("InfoID"));
-    w.leaf(QStringLiteral("PmtMtd"), b.text("PaymentMethod"));
-    w.leaf(QStringLiteral("BtchBookg"), boolText(b.text("BatchBooking").compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0));
-    w.leaf(QStringLiteral("NbOfTxs"), QString::number(b.integer("NumberOfTransactions")));
-    w.leaf(QStringLiteral("CtrlSum"), controlSumText(b.money("ControlSum")));
-    w.open(QStringLiteral("PmtTpInf"));
+    w.leaf("PmtInfId", b.text("InfoID"));
+    w.leaf("PmtMtd", b.text("PaymentMethod"));
+    w.leaf("BtchBookg", boolText(b.text("BatchBooking").compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0));
+    w.leaf("NbOfTxs", QString::number(b.integer("NumberOfTransactions")));
+    w.leaf("CtrlSum", controlSumText(b.money("ControlSum")));
+    w.open("PmtTpInf");
     w.path({"SvcLvl", "Cd"}, b.text("ServiceLevelCode"));
     if (dd) {
         w.path({"LclInstrm", "Cd"}, b.text("LocalInstrumentCode"));
-        w.leaf(QStringLiteral("SeqTp"), b.text("SequenceType"));
+        w.leaf("SeqTp", b.text("SequenceType"));
     }
     w.close();
-    w.leaf(dd ? QStringLiteral("ReqdColltnDt") : QStringLiteral("ReqdExctnDt"), isoDate(b.value("RequestedDate")));
+    w.leaf(dd ? "ReqdColltnDt" : "ReqdExctnDt", isoDate(b.value("RequestedDate")));
     w.path({dd ? "Cdtr" : "Dbtr", "Nm"}, b.text("AuftraggeberName"));
     w.path({dd ? "CdtrAcct" : "DbtrAcct", "Id", "IBAN"}, compactUpper(b.text("IBAN")));
     w.path({dd ? "CdtrAgt" : "DbtrAgt", "FinInstnId", "BIC"}, compactUpper(b.text("BIC")));
-    w.leaf(QStringLiteral("ChrgBr"), b.text("ChargeBearer"));
+    w.leaf("ChrgBr", b.text("ChargeBearer"));
     if (dd) {
-        w.open(QStringLiteral("CdtrSchmeId"));
+        w.open("CdtrSchmeId");
         writeCreditorId(w, b.text("CreditorID"));
         w.close();
     }
 }
 
 void writeAmendment(LineWriter& w, const storage::Row& p, const storage::Row& block) {
-    w.open(QStringLiteral("AmdmntInfDtls"));
-    if (!p.text("OriginalMandatID").isEmpty()) w.leaf(QStringLiteral("OrgnlMndtId"), p.text("OriginalMandatID"));
+    w.open("AmdmntInfDtls");
+    if (!p.text("OriginalMandatID").isEmpty()) w.leaf("OrgnlMndtId", p.text("OriginalMandatID"));
     if (!p.text("OriginalCreditorID").isEmpty() || !p.text("OriginalCreditorName").isEmpty()) {
         const QString name = p.text("OriginalCreditorName").isEmpty() ? block.text("AuftraggeberName")
                                                                        : p.text("OriginalCreditorName");
         const QString id = p.text("OriginalCreditorID").isEmpty() ? block.text("CreditorID")
                                                                    : p.text("OriginalCreditorID");
-        w.open(QStringLiteral("OrgnlCdtrSchmeId"));
-        w.leaf(QStringLiteral("Nm"), name);
+        w.open("OrgnlCdtrSchmeId");
+        w.leaf("Nm", name);
         writeCreditorId(w, id);
         w.close();
     }
@@ -119,14 +173,14 @@ void writeAmendment(LineWriter& w, const storage::Row& p, const storage::Row& bl
 }
 
 void writeDirectDebit(LineWriter& w, const storage::Row& p, const storage::Row& block) {
-    w.open(QStringLiteral("DrctDbtTxInf"));
+    w.open("DrctDbtTxInf");
     w.path({"PmtId", "EndToEndId"}, p.text("PaymentID"));
     w.amount(instructedAmountText(p.money("InstructedAmount")));
-    w.open(QStringLiteral("DrctDbtTx"));
-    w.open(QStringLiteral("MndtRltdInf"));
-    w.leaf(QStringLiteral("MndtId"), p.text("MandatID"));
-    w.leaf(QStringLiteral("DtOfSgntr"), isoDate(p.value("SignDate")));
-    w.leaf(QStringLiteral("AmdmntInd"), boolText(p.boolean("AmendmentIndicator")));
+    w.open("DrctDbtTx");
+    w.open("MndtRltdInf");
+    w.leaf("MndtId", p.text("MandatID"));
+    w.leaf("DtOfSgntr", isoDate(p.value("SignDate")));
+    w.leaf("AmdmntInd", boolText(p.boolean("AmendmentIndicator")));
     if (p.boolean("AmendmentIndicator")) writeAmendment(w, p, block);
     w.close();
     w.close();
@@ -138,9 +192,9 @@ void writeDirectDebit(LineWriter& w, const storage::Row& p, const storage::Row& 
 }
 
 void writeCreditTransfer(LineWriter& w, const storage::Row& p) {
-    w.open(QStringLiteral("CdtTrfTxInf"));
+    w.open("CdtTrfTxInf");
     w.path({"PmtId", "EndToEndId"}, p.text("PaymentID"));
-    w.open(QStringLiteral("Amt"));
+    w.open("Amt");
     w.amount(instructedAmountText(p.money("InstructedAmount")));
     w.close();
     w.path({"CdtrAgt", "FinInstnId", "BIC"}, compactUpper(p.text("BIC")));
@@ -179,20 +233,20 @@ SepaXml buildSepaXml(storage::Database& db, const QString& messageId, SepaKind k
         blocks.push_back(*b);
     }
 
-    QByteArray body;
+    std::string body;
     {
         LineWriter w(&body);
-        w.open(dd ? QStringLiteral("CstmrDrctDbtInitn") : QStringLiteral("CstmrCdtTrfInitn"));
-        w.open(QStringLiteral("GrpHdr"));
-        w.leaf(QStringLiteral("MsgId"), header->text("MessageID"));
-        w.leaf(QStringLiteral("CreDtTm"), isoDate(header->value("CreDate")) + QLatin1Char('T') + header->text("CreTime"));
-        w.leaf(QStringLiteral("NbOfTxs"), QString::number(header->integer("NumberOfTransactions")));
+        w.open(dd ? "CstmrDrctDbtInitn" : "CstmrCdtTrfInitn");
+        w.open("GrpHdr");
+        w.leaf("MsgId", header->text("MessageID"));
+        w.leaf("CreDtTm", isoDate(header->value("CreDate")) + QLatin1Char('T') + header->text("CreTime"));
+        w.leaf("NbOfTxs", QString::number(header->integer("NumberOfTransactions")));
         w.path({"InitgPty", "Nm"}, header->text("AuftraggeberName"));
         w.close();
         storage::Statement payments = db.prepare(QStringLiteral(
             "SELECT * FROM PAYMENT WHERE InfoID = ? ORDER BY CAST(PaymentID AS INTEGER), PaymentID"));
         for (const storage::Row& block : blocks) {
-            w.open(QStringLiteral("PmtInf"));
+            w.open("PmtInf");
             writeBlockHeader(w, block, kind);
             payments.reset();
             payments.bind(1, block.text("InfoID"));
@@ -214,7 +268,7 @@ SepaXml buildSepaXml(storage::Database& db, const QString& messageId, SepaKind k
         }
         w.close();
     }
-    out.xml += body;
+    out.xml.append(body.data(), qsizetype(body.size()));
     out.xml += "</Document>\r\n";
     return out;
 }

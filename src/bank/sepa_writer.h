@@ -1,6 +1,6 @@
 #pragma once
 // The XML of one SEPA message, written from its stored rows (GROUPHEADER, PAYMENTINFO, PAYMENT):
-// UTF-8, one element per line, CR LF, two blanks per depth, every value escaped by the XML writer.
+// UTF-8, one element per line, CR LF, two blanks per depth, every value escaped as XML character data.
 
 #include "bank/sepa_schema.h"
 #include "storage/database.h"

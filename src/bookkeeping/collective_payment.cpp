@@ -115,21 +115,18 @@ std::optional<int> bookCollective(AppContext& app, const CollectiveInput& in) {
     const bool credit = s->Typ == QLatin1String("G");
 
     // What the file settles on each invoice: its remaining amount, at most what was collected
-    // (paid out), so that the receivables account keeps equal to the open invoices.
-    struct Item {
-        qint64 rnr;
-        Money before, settled;
+    // (paid out), so that the receivables account keeps equal to the open invoices. Worked out
+    // by the database over all the file's invoices at once (amounts in ten-thousandths, a missing
+    // amount as 0).
+    auto remaining = [](const QString& invoice) { return QStringLiteral("COALESCE(%1Restbetrag, 0)").arg(invoice); };
+    auto settledOf = [&](const QString& invoice) {
+        const QString rb = QStringLiteral("COALESCE(%1Rechnungsbetrag, 0)").arg(invoice);
+        return (credit ? QStringLiteral("MAX(MIN(%1, 0), %2)") : QStringLiteral("MIN(MAX(%1, 0), %2)")).arg(remaining(invoice), rb);
     };
-    std::vector<Item> items;
-    Money total;
-    for (const auto& r : db.select(QStringLiteral("SELECT z.JRNr, j.Restbetrag, j.Rechnungsbetrag FROM ZAHLUNGSPOSTEN z"
-                                                  " JOIN JAHRESRECHNUNG j ON j.Rechnungsnr = z.JRNr WHERE z.SZNr = ? ORDER BY z.ENr"),
-                                   {s->SZNr})) {
-        const Money R = r.money("Restbetrag"), RB = r.money("Rechnungsbetrag");
-        Money settled = credit ? std::max(std::min(R, Money()), RB) : std::min(std::max(R, Money()), RB);
-        items.push_back({r.integer("JRNr"), R, settled});
-        total += settled;
-    }
+    const QString j = QStringLiteral("j.");
+    const QString items = QStringLiteral(" FROM ZAHLUNGSPOSTEN z JOIN JAHRESRECHNUNG j ON j.Rechnungsnr = z.JRNr WHERE z.SZNr = ?");
+    const Money total = Money::fromUnits(
+        db.scalar(QStringLiteral("SELECT COALESCE(SUM(") + settledOf(j) + QStringLiteral("), 0)") + items, {s->SZNr}).toLongLong());
 
     const auto b = collectiveBooking(app, *s, in, total, false, formatDate(*parseDate(in.Datum)));
     if (!b) return std::nullopt;
@@ -139,14 +136,14 @@ std::optional<int> bookCollective(AppContext& app, const CollectiveInput& in) {
         storage::TFTabFunc creators(db, app.ui, app.log);
         const auto booked = createBooking(db, creators, *b);
         if (!booked) return std::nullopt;
-        storage::RowInserter records(db, QStringLiteral("ZAHLUNG"), {"RNr", "ZBNr", "ResString", "ResInt", "ResCurr"});
-        storage::Statement invoice = db.prepare(
-            QStringLiteral("UPDATE JAHRESRECHNUNG SET Restbetrag = ?, Zahlungsdatum = ? WHERE Rechnungsnr = ?"));
-        for (const Item& i : items) {
-            records.insert({i.rnr, booked->BNr, kShare, s->SZNr, QVariant::fromValue(i.before)});
-            invoice.reset();
-            invoice.bind(1, qint64((i.before - i.settled).units())).bind(2, b->Datum).bind(3, i.rnr).run();
-        }
+        // One record per invoice in the order of the file, keeping its remaining amount before
+        // the booking; then each invoice's remaining amount less what the file settled.
+        db.exec(QStringLiteral("INSERT INTO ZAHLUNG (RNr, ZBNr, ResString, ResInt, ResCurr) SELECT z.JRNr, ?, ?, ?, ") + remaining(j) + items +
+                    QStringLiteral(" ORDER BY z.ENr"),
+                {booked->BNr, kShare, s->SZNr, s->SZNr});
+        db.exec(QStringLiteral("UPDATE JAHRESRECHNUNG SET Restbetrag = ") + remaining({}) + QStringLiteral(" - ") +
+                    settledOf({}) + QStringLiteral(", Zahlungsdatum = ? WHERE Rechnungsnr IN (SELECT JRNr FROM ZAHLUNGSPOSTEN WHERE SZNr = ?)"),
+                {b->Datum, s->SZNr});
         // Marked as booked together with both postings, or not at all.
         storage::updateRows(db, QStringLiteral("SAMMELZAHLUNG"), {{"BNr", booked->BNr}, {"Ausgefuehrt", true}},
                             QStringLiteral("SZNr = ?"), {s->SZNr});

@@ -233,6 +233,11 @@ std::unique_ptr<Database> Database::open(const QString& file, Mode mode) {
     std::unique_ptr<Database> db(new Database(handle, file));
     sqlite3_extended_result_codes(handle, 1);
     sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+    // Room for the pages one run changes (64 MiB, taken only as used): with SQLite's default of
+    // 2 MiB a run over thousands of wide rows, such as the invoices' remaining amounts of a
+    // collective payment, spills changed pages into the file mid-transaction and pays a journal
+    // sync for each spill.
+    sqlite3_exec(handle, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
     sqlite3_create_collation(handle, "DE", SQLITE_UTF8, nullptr, collateGerman);
     // A damaged file shows here, before anybody works on it.
     try {

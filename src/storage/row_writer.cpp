@@ -17,6 +17,21 @@ static const FieldDef& fieldDef(const TableDef& t, const QString& name) {
     return *f;
 }
 
+// "dd.mm.yyyy" read without the format parser, which mass writes of dated rows would otherwise
+// spend most of their time in; anything else (or an impossible date) comes back invalid.
+static QDate plainGermanDate(const QString& s) {
+    if (s.size() != 10 || s[2] != u'.' || s[5] != u'.') return {};
+    int digits[8];
+    int n = 0;
+    for (int i : {0, 1, 3, 4, 6, 7, 8, 9}) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9') return {};
+        digits[n++] = c - u'0';
+    }
+    return QDate(digits[4] * 1000 + digits[5] * 100 + digits[6] * 10 + digits[7], digits[2] * 10 + digits[3],
+                 digits[0] * 10 + digits[1]);
+}
+
 QVariant toStored(const FieldDef& f, const QVariant& v) {
     if (!v.isValid() || v.isNull()) return QVariant();
     const bool isMoney = v.metaType() == QMetaType::fromType<Money>();
@@ -54,7 +69,8 @@ QVariant toStored(const FieldDef& f, const QVariant& v) {
             d = v.toDate();
         } else {
             const QString s = v.toString();
-            d = QDate::fromString(s, QStringLiteral("dd.MM.yyyy"));
+            d = plainGermanDate(s);
+            if (!d.isValid()) d = QDate::fromString(s, QStringLiteral("dd.MM.yyyy"));
             if (!d.isValid()) d = QDate::fromString(s, Qt::ISODate);
             if (!d.isValid() && !s.isEmpty())
                 throw std::logic_error("not a date for field " + f.name.toStdString());

@@ -3,7 +3,10 @@
 #include "bank/sepa_file.h"
 #include "bank/sepa_maintenance.h"
 #include "storage/run_protocol.h"
+#include "reports/report_engine.h"
+#include "reports/report_files.h"
 #include "support/collection_fixture.h"
+#include "support/pdf_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -239,6 +242,55 @@ TEST_F(SepaMaintenance, TransactionListAndItsPrintout) {
                                        QStringLiteral("  Mandat geändert:"),
                                        QStringLiteral("    Vorherige Mandats-ID: M-2-ALT"),
                                        QStringLiteral(" Es sind 2 Datensätze vorhanden.")}));
+}
+
+// The printout of "Liste", read back from the PDF: the heading names the file with its count and
+// sum, each row stands whole on one landscape page.
+TEST_F(SepaMaintenance, TransactionListPrintShowsTheFileAndEveryRowWhole) {
+    twoPayers();
+    ASSERT_TRUE(make().ok);
+    const auto list = sepaTransactions(app, 2026, SepaKind::DirectDebit);
+    ASSERT_TRUE(list);
+    test::guiApp();
+    reports::ensureReportFiles(a.paths().startDir);
+    reports::ReportEngine engine(a.paths().reportsDir(), a.ui, a.clock);
+    const QString pdf = a.paths().associationDir() + QStringLiteral("/liste.pdf");
+    int pages = 0;
+    ASSERT_TRUE(engine.writePdf(transactionListReport(a.db(), *list), pdf, &pages))
+        << a.ui.texts(QStringLiteral("error")).join(u'\n').toStdString();
+    EXPECT_EQ(pages, 1);
+    const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)"))
+                          .match(test::runTool(QStringLiteral("pdfinfo"), {pdf}));
+    ASSERT_TRUE(size.hasMatch());
+    EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble());  // landscape
+    const QStringList lines = test::squeezedLines(test::pdfText(pdf));
+    const QString all = lines.join(u'\n');
+    EXPECT_TRUE(lines.contains(QStringLiteral("SEPA Lastschriftdatensätze"))) << all.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Datei Nr. 1 · ") + list->DateiName +
+                               QStringLiteral(" · Lastschrift Jahresrechnung 2026 · erstellt am 15.10.2026")))
+        << all.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("2 Transaktionen · Summe 200,50 €"))) << all.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Name Rechnungsnr Betrag IBAN BIC Mandats-ID vom Sequenz"))) << all.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Albers, Anna 20261 120,00 € DE89370400440532013000 COBADEFFXXX M-1 "
+                                              "01.05.2020 Erste Lastschrift")))
+        << all.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Brandt, Bernd 20262 80,50 € DE89370400440532013000 COBADEFFXXX M-2 "
+                                              "01.05.2020 Wiederkehrende Lastschrift")))
+        << all.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("2 Transaktionen 200,50 €"))) << all.toStdString();
+    // a credit transfer's list shows the remittance text in place of the mandate
+    SepaTransactionList credit = *list;
+    credit.kind = SepaKind::CreditTransfer;
+    ASSERT_TRUE(engine.writePdf(transactionListReport(a.db(), credit), pdf));
+    const QStringList creditLines = test::squeezedLines(test::pdfText(pdf));
+    EXPECT_TRUE(creditLines.contains(QStringLiteral("Name Rechnungsnr Betrag IBAN BIC Verwendungszweck")));
+    EXPECT_TRUE(creditLines.contains(QStringLiteral("Albers, Anna 20261 120,00 € DE89370400440532013000 COBADEFFXXX "
+                                                    "JAHRESRECHNUNG 2026")))
+        << creditLines.join(u'\n').toStdString();
+
+    // "Liste" still leaves its lines in the run protocol
+    writeTransactionList(app, *list);
+    EXPECT_EQ(protocol().last(), QStringLiteral(" Es sind 2 Datensätze vorhanden."));
 }
 
 // Only recurrent payers: the recurrent block stands for both; one row ends with its own count line.
