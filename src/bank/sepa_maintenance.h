@@ -79,10 +79,11 @@ QString transactionListCaption(SepaKind kind);
 QStringList transactionListLines(const SepaTransactionList& list);
 // "Liste": the rows in the run protocol.
 void writeTransactionList(AppContext& app, const SepaTransactionList& list);
-// The printout of "Liste" (RvP_Bank.rav, "RepSepaLastschriften" / "RepSepaGutschriften"): the
-// file's number, name, kind and date, the count and the sum as its heading, then the rows in the
-// list's order with name, invoice number, amount, IBAN and BIC, and for a direct debit the
-// mandate with its date and the sequence, for a credit transfer the remittance text.
+// The transactions as a printed list (RvP_Bank.rav, "RepSepaLastschriften" /
+// "RepSepaGutschriften"; `sepa show N --pdf`): the file's number, name, kind and date, the count
+// and the sum as its heading, then the rows in the list's order with name, invoice number, amount,
+// IBAN and BIC, and for a direct debit the mandate with its date and the sequence, for a credit
+// transfer the remittance text.
 reports::ReportRequest transactionListReport(storage::Database& db, const SepaTransactionList& list);
 
 // A written file and its collective payment, for the command line.

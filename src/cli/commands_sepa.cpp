@@ -5,6 +5,7 @@
 #include "bank/sepa_maintenance.h"
 #include "bank/sepa_schema.h"
 #include "cli/cli.h"
+#include "cli/report_output.h"
 #include "billing/billing_year.h"
 #include "bookkeeping/journal_export.h"
 #include "common/dates.h"
@@ -139,14 +140,16 @@ int sepaListCommand(Context& ctx, const QStringList& args) {
 }
 
 int sepaShowCommand(Context& ctx, const QStringList& args) {
-    const QString usage = QStringLiteral("Aufruf: plvx-cli sepa show N [--json]");
-    ArgParser parser(args, {});
+    const QString usage = QStringLiteral("Aufruf: plvx-cli sepa show N [--json] [--pdf DATEI]");
+    ArgParser parser(args, {"pdf"});
     if (parser.positional().size() != 1) throw UsageError{usage};
     const auto file = fileArgument(ctx, parser.positional().front(), usage);
     if (!file) return kFailed;
     AppContext app = ctx.app();
     const auto list = sepaTransactions(app, file->Jahr.toInt(), kindOf(*file));
     if (!list) return kFailed;
+    if (parser.has(QStringLiteral("pdf")))
+        return writeReport(ctx, transactionListReport(app.db, *list), parser.value(QStringLiteral("pdf")));
     if (!ctx.options().json) {
         for (const QString& line : transactionListLines(*list)) ctx.out(line);
         return kOk;
@@ -243,12 +246,12 @@ const CommandRegistration sepaList{{
     .run = sepaListCommand,
     .summary = QStringLiteral("Listet die geschriebenen SEPA-Dateien mit Nummer, Jahr, Art und Anzahl der Sätze."),
     .example = QStringLiteral("--json sepa list")}};
-const CommandRegistration sepaShow{{
+const PageCommand sepaShow{{
     .words = {"sepa", "show"},
-    .usage = QStringLiteral("N"),
+    .usage = QStringLiteral("N [--pdf DATEI]"),
     .run = sepaShowCommand,
-    .summary = QStringLiteral("Zeigt die Sätze (Transaktionen) der SEPA-Datei N."),
-    .example = QStringLiteral("sepa show 1")}};
+    .summary = QStringLiteral("Zeigt die Sätze (Transaktionen) der SEPA-Datei N; mit --pdf als Liste (quer) mit Summe."),
+    .example = QStringLiteral("sepa show 1 --pdf saetze.pdf")}};
 const CommandRegistration sepaInfo{{
     .words = {"sepa", "info"},
     .usage = QStringLiteral("N"),

@@ -18,6 +18,7 @@ import argparse
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 from decimal import Decimal
@@ -156,6 +157,14 @@ def year_through(y, year):
     paid_out = sum((Decimal(a) for a in re.findall(r'<InstdAmt Ccy="EUR">([0-9.]+)</InstdAmt>', content)), Decimal(0))
     y.expect(paid_out == sum((-money(i["Rechnungsbetrag"]) for i in credits), Decimal(0)),
              f"Überweisungsdatei {paid_out} ≠ Summe der Gutschriften")
+    # The file's transactions as a printed list carry its count and sum.
+    number = max(int(f["DateiNr"]) for f in y.run("sepa", "list", json_out=True)["rows"])
+    listing = os.path.join(y.root, "Ausdrucke", str(year), "gutschriftsaetze.pdf")
+    os.makedirs(os.path.dirname(listing), exist_ok=True)
+    y.run("sepa", "show", number, "--pdf", listing)
+    text = subprocess.run(["pdftotext", "-layout", listing, "-"], capture_output=True, text=True).stdout
+    shown = f"{paid_out:,.2f}".replace(",", " ").replace(".", ",").replace(" ", ".")
+    y.expect(shown in text and f"{len(credits)} " in text, f"die Liste der Gutschriftsätze nennt nicht {shown}:\n{text}")
     y.run("payment", "collective", "book", "G", "--konto", "bank1", "--date", f"21.11.{year}")
     y.check_invariants(year)
     still = {i["Rechnungsnr"]: money(i["Restbetrag"]) for i in y.invoices(year)}

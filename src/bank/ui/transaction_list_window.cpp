@@ -1,6 +1,6 @@
 #include "bank/ui/transaction_list_window.h"
 
-#include "reports/ui/report_preview.h"
+#include "reports/ui/protocol_preview.h"
 #include "widgets/kit.h"
 
 #include <QFormLayout>
@@ -66,7 +66,7 @@ TFAbJahresPayment::TFAbJahresPayment(AppContext& app, SepaTransactionList list, 
 
     list_ = plvx::ui::makeButton(this, QStringLiteral("Liste"), QStringLiteral("BitBtnListe"));
     QPushButton* exit = plvx::ui::makeButton(this, QStringLiteral("Exit"), QStringLiteral("BitBtnExit"));
-    showProtocol_ = [this] { reports::ui::previewReport(this, app_, transactionListReport(app_.db, list_data_)); };
+    showProtocol_ = [this] { reports::ui::previewProtocol(this, app_); };
     connect(list_, &QPushButton::clicked, this, [this] {
         writeTransactionList(app_, list_data_);
         if (showProtocol_) showProtocol_();

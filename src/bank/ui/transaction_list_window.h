@@ -3,7 +3,7 @@
 // "SEPA Gutschriftdatensätze"): a grid in the order of the payers' names, the current row in
 // detail with its mandate (direct debit) and, for a changed mandate, the previous data; a name
 // field that follows the grid and finds the nearest payer while typing; "Liste" writes them into
-// the run protocol and previews their printout (file, count and sum, then one line each).
+// the run protocol and previews it.
 
 #include "bank/sepa_maintenance.h"
 
@@ -34,7 +34,7 @@ public:
     // A value of the detail panels by its field name ("PaymentID", "MandatID", "Sequenz", …).
     QLabel* field(const QString& name) const;
     QPushButton* listButton() const { return list_; }
-    // How "Liste" shows its printout (the print preview of the list by default).
+    // How "Liste" shows the run protocol (the print preview by default).
     void setProtocolViewer(std::function<void()> show) { showProtocol_ = std::move(show); }
 
 private:
