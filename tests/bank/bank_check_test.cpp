@@ -25,8 +25,10 @@ TEST_F(BankCheckTest, CountsEveryErrorAndStoresIbansWithoutBlanks) {
     c.person(2, QStringLiteral("Brandt"), QStringLiteral("Bernd"));
     c.person(3, QStringLiteral("Claus"), QStringLiteral("Carla"));
     c.person(4, QStringLiteral("Dorn"), QStringLiteral("Dieter"), QStringLiteral("u"));  // no mandate needed
-    c.mandate(1, 2026, {QStringLiteral("M-1"), QStringLiteral("de89 3704 0044 0532 0130 00"), QStringLiteral("COBADEFFXXX")});
-    c.mandate(2, 2026, {QStringLiteral("M-2ä"), QStringLiteral("DE89370400440532013000"), QString(), QString()});
+    c.mandate(1, 2026, {.MandatID = QStringLiteral("M-1"), .IBAN = QStringLiteral("de89 3704 0044 0532 0130 00"),
+                        .BIC = QStringLiteral("COBADEFFXXX")});
+    c.mandate(2, 2026, {.MandatID = QStringLiteral("M-2ä"), .IBAN = QStringLiteral("DE89370400440532013000"),
+                        .BIC = QString(), .MandatDatum = QString()});
 
     const auto errors = Bankverbindungen_pruefen(app);
     ASSERT_TRUE(errors);

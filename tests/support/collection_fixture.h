@@ -56,8 +56,8 @@ public:
         QString BIC = QStringLiteral("COBADEFFXXX");
         QString MandatDatum = QStringLiteral("01.05.2020");
         bool Verwendet = false;
-        QString CreditorID;
-        QString CreditorName;
+        QString CreditorID = QString();
+        QString CreditorName = QString();
     };
     void mandate(int pnr, int year, const MandateRow& m) {
         storage::Values v{{"PNr", pnr},           {"Jahr", QString::number(year)}, {"MandatID", m.MandatID},
