@@ -4,6 +4,9 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <charconv>
+
 
 namespace plvx::bank {
 
@@ -41,13 +44,22 @@ namespace {
 // Whole cents of an amount; invoices carry cents, and a fraction would be no valid amount.
 QString pointText(Money amount, bool keepTwoDecimals) {
     const qint64 cents = divRoundHalfAway(amount.units(), 100);
-    const qint64 abs = cents < 0 ? -cents : cents;
-    QString text = (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(abs / 100);
-    const qint64 frac = abs % 100;
-    if (frac == 0) return keepTwoDecimals ? text + QStringLiteral(".00") : text;
-    QString f = QStringLiteral("%1").arg(frac, 2, 10, QLatin1Char('0'));
-    if (f.endsWith(QLatin1Char('0'))) f.chop(1);
-    return text + QLatin1Char('.') + f;
+    const quint64 abs = cents < 0 ? 0 - quint64(cents) : quint64(cents);
+    // Written into a small buffer, without a format parser: thousands of amounts per file.
+    char buffer[32];
+    char* p = buffer;
+    if (cents < 0) *p++ = '-';
+    p = std::to_chars(p, buffer + sizeof buffer, abs / 100).ptr;
+    const unsigned frac = unsigned(abs % 100);
+    if (frac == 0) {
+        if (keepTwoDecimals) p = std::copy_n(".00", 3, p);
+    } else {
+        // A trailing zero of the cents is left out: "12.5".
+        *p++ = '.';
+        *p++ = char('0' + frac / 10);
+        if (frac % 10 != 0) *p++ = char('0' + frac % 10);
+    }
+    return QString::fromLatin1(buffer, p - buffer);
 }
 }  // namespace
 
@@ -65,10 +77,19 @@ QString messageId(const QString& typ, int year, const QDateTime& created, int da
 }
 
 QString compactUpper(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text)
-        if (!c.isSpace()) out += c.toUpper();
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* o = out.data();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        // IBAN and BIC are plain ASCII: blanks and small letters without the Unicode tables.
+        if (u < 0x80) {
+            if (u == u' ' || (u >= 0x09 && u <= 0x0d)) continue;
+            *o++ = QChar(u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u);
+        } else if (!c.isSpace()) {
+            *o++ = c.toUpper();
+        }
+    }
+    out.truncate(o - out.data());
     return out;
 }
 

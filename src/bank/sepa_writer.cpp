@@ -3,6 +3,9 @@
 #include "bank/sepa_format.h"
 
 #include <QDate>
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,41 +20,51 @@ namespace {
 void appendEscaped(std::string& out, const QString& s) {
     const char16_t* p = reinterpret_cast<const char16_t*>(s.utf16());
     const qsizetype n = s.size();
+    // Room for the longest form of every character (an entity of six bytes), written through a
+    // pointer and cut to what was written.
+    const size_t start = out.size();
+    out.resize(start + size_t(n) * 6);
+    char* o = out.data() + start;
+    auto put = [&o](const char* text, size_t length) {
+        std::memcpy(o, text, length);
+        o += length;
+    };
     qsizetype i = 0;
     while (i < n) {
         const char16_t c = p[i];
         if (c >= 0x20 && c < 0x80) {
             switch (c) {
-            case u'<': out.append("&lt;", 4); break;
-            case u'>': out.append("&gt;", 4); break;
-            case u'&': out.append("&amp;", 5); break;
-            case u'"': out.append("&quot;", 6); break;
-            default: out.push_back(char(c));
+            case u'<': put("&lt;", 4); break;
+            case u'>': put("&gt;", 4); break;
+            case u'&': put("&amp;", 5); break;
+            case u'"': put("&quot;", 6); break;
+            default: *o++ = char(c);
             }
             ++i;
             continue;
         }
         if (c == u'\t' || c == u'\n' || c == u'\r') {
-            out.push_back(char(c));
+            *o++ = char(c);
         } else if (c < 0x20 || c == 0xFFFE || c == 0xFFFF) {
             // left out
         } else if (c < 0x800) {
-            out.push_back(char(0xC0 | (c >> 6)));
-            out.push_back(char(0x80 | (c & 0x3F)));
+            *o++ = char(0xC0 | (c >> 6));
+            *o++ = char(0x80 | (c & 0x3F));
         } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
             const char32_t u = QChar::surrogateToUcs4(c, p[i + 1]);
-            out.push_back(char(0xF0 | (u >> 18)));
-            out.push_back(char(0x80 | ((u >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((u >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (u & 0x3F)));
+            *o++ = char(0xF0 | (u >> 18));
+            *o++ = char(0x80 | ((u >> 12) & 0x3F));
+            *o++ = char(0x80 | ((u >> 6) & 0x3F));
+            *o++ = char(0x80 | (u & 0x3F));
             ++i;
         } else {
-            out.push_back(char(0xE0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
+            *o++ = char(0xE0 | (c >> 12));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
         }
         ++i;
     }
+    out.resize(size_t(o - out.data()));
 }
 
 // One element per line at its depth, CR LF, two blanks per depth, straight into UTF-8 bytes.
@@ -172,35 +185,66 @@ void writeAmendment(LineWriter& w, const storage::Row& p, const storage::Row& bl
     w.close();
 }
 
-void writeDirectDebit(LineWriter& w, const storage::Row& p, const storage::Row& block) {
+// The columns of a payment row that every transaction writes, found by name once per query
+// (as storage::Row finds them: the exact name, else the name in any case).
+struct PaymentColumns {
+    explicit PaymentColumns(const QStringList& names) : names_(names) {}
+    int find(const char* column) const {
+        const QLatin1StringView name(column);
+        for (Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive})
+            for (qsizetype i = 0; i < names_.size(); ++i)
+                if (names_.at(i).compare(name, cs) == 0) return int(i);
+        throw std::logic_error(std::string("no column ") + column + " in the payments");
+    }
+    const QStringList names_;
+    const int id = find("PaymentID"), amount = find("InstructedAmount"), mandatId = find("MandatID"),
+              signDate = find("SignDate"), amended = find("AmendmentIndicator"), iban = find("IBAN"), bic = find("BIC"),
+              remittance = find("RemittanceInfo"), name = find("NameZahler");
+};
+
+// One payment's values, each converted once for the XML and the protocol alike.
+struct PaymentTexts {
+    PaymentTexts(const storage::Row& p, const PaymentColumns& c)
+        : id(p.value(c.id).toString()),
+          amount(instructedAmountText(Money::fromUnits(p.value(c.amount).toLongLong()))),
+          iban(compactUpper(p.value(c.iban).toString())),
+          bic(compactUpper(p.value(c.bic).toString())),
+          name(p.value(c.name).toString()),
+          remittance(p.value(c.remittance).toString()) {}
+    QString id, amount, iban, bic, name, remittance;
+};
+
+void writeDirectDebit(LineWriter& w, const storage::Row& p, const PaymentColumns& c, const PaymentTexts& t,
+                      const QString& mandatId, const storage::Row& block) {
     w.open("DrctDbtTxInf");
-    w.path({"PmtId", "EndToEndId"}, p.text("PaymentID"));
-    w.amount(instructedAmountText(p.money("InstructedAmount")));
+    w.path({"PmtId", "EndToEndId"}, t.id);
+    w.amount(t.amount);
     w.open("DrctDbtTx");
     w.open("MndtRltdInf");
-    w.leaf("MndtId", p.text("MandatID"));
-    w.leaf("DtOfSgntr", isoDate(p.value("SignDate")));
-    w.leaf("AmdmntInd", boolText(p.boolean("AmendmentIndicator")));
-    if (p.boolean("AmendmentIndicator")) writeAmendment(w, p, block);
+    w.leaf("MndtId", mandatId);
+    w.leaf("DtOfSgntr", isoDate(p.value(c.signDate)));
+    const bool amended = p.value(c.amended).toLongLong() != 0;
+    w.leaf("AmdmntInd", boolText(amended));
+    if (amended) writeAmendment(w, p, block);
     w.close();
     w.close();
-    w.path({"DbtrAgt", "FinInstnId", "BIC"}, compactUpper(p.text("BIC")));
-    w.path({"Dbtr", "Nm"}, p.text("NameZahler"));
-    w.path({"DbtrAcct", "Id", "IBAN"}, compactUpper(p.text("IBAN")));
-    w.path({"RmtInf", "Ustrd"}, p.text("RemittanceInfo"));
+    w.path({"DbtrAgt", "FinInstnId", "BIC"}, t.bic);
+    w.path({"Dbtr", "Nm"}, t.name);
+    w.path({"DbtrAcct", "Id", "IBAN"}, t.iban);
+    w.path({"RmtInf", "Ustrd"}, t.remittance);
     w.close();
 }
 
-void writeCreditTransfer(LineWriter& w, const storage::Row& p) {
+void writeCreditTransfer(LineWriter& w, const PaymentTexts& t) {
     w.open("CdtTrfTxInf");
-    w.path({"PmtId", "EndToEndId"}, p.text("PaymentID"));
+    w.path({"PmtId", "EndToEndId"}, t.id);
     w.open("Amt");
-    w.amount(instructedAmountText(p.money("InstructedAmount")));
+    w.amount(t.amount);
     w.close();
-    w.path({"CdtrAgt", "FinInstnId", "BIC"}, compactUpper(p.text("BIC")));
-    w.path({"Cdtr", "Nm"}, p.text("NameZahler"));
-    w.path({"CdtrAcct", "Id", "IBAN"}, compactUpper(p.text("IBAN")));
-    w.path({"RmtInf", "Ustrd"}, p.text("RemittanceInfo"));
+    w.path({"CdtrAgt", "FinInstnId", "BIC"}, t.bic);
+    w.path({"Cdtr", "Nm"}, t.name);
+    w.path({"CdtrAcct", "Id", "IBAN"}, t.iban);
+    w.path({"RmtInf", "Ustrd"}, t.remittance);
     w.close();
 }
 
@@ -233,7 +277,10 @@ SepaXml buildSepaXml(storage::Database& db, const QString& messageId, SepaKind k
         blocks.push_back(*b);
     }
 
+    // Room for the whole body at once (a transaction takes some 700 bytes), instead of growing it
+    // step by step, copying what is there each time.
     std::string body;
+    body.reserve(size_t(std::max<qint64>(0, header->integer("NumberOfTransactions"))) * 900 + 4096);
     {
         LineWriter w(&body);
         w.open(dd ? "CstmrDrctDbtInitn" : "CstmrCdtTrfInitn");
@@ -250,18 +297,20 @@ SepaXml buildSepaXml(storage::Database& db, const QString& messageId, SepaKind k
             writeBlockHeader(w, block, kind);
             payments.reset();
             payments.bind(1, block.text("InfoID"));
+            const PaymentColumns columns(payments.columnNames());
             while (payments.next()) {
                 const storage::Row p = payments.row();
+                const PaymentTexts t(p, columns);
                 if (dd) {
-                    writeDirectDebit(w, p, block);
-                    out.protocol << QStringLiteral("Rechnungsnummer: ") + p.text("PaymentID") + QStringLiteral(" Betrag: ") +
-                                        instructedAmountText(p.money("InstructedAmount")) + QStringLiteral(" EUR") +
-                                        QStringLiteral(" ") + QStringLiteral("MandatID ") + p.text("MandatID");
+                    const QString mandatId = p.value(columns.mandatId).toString();
+                    writeDirectDebit(w, p, columns, t, mandatId, block);
+                    out.protocol << QStringLiteral("Rechnungsnummer: ") + t.id + QStringLiteral(" Betrag: ") + t.amount +
+                                        QStringLiteral(" EUR MandatID ") + mandatId;
                 } else {
-                    writeCreditTransfer(w, p);
+                    writeCreditTransfer(w, t);
                 }
-                out.protocol << QStringLiteral("  BIC: ") + compactUpper(p.text("BIC")) + QStringLiteral(" IBAN: ") +
-                                    compactUpper(p.text("IBAN")) + QStringLiteral(" Name: ") + p.text("NameZahler");
+                out.protocol << QStringLiteral("  BIC: ") + t.bic + QStringLiteral(" IBAN: ") + t.iban +
+                                    QStringLiteral(" Name: ") + t.name;
                 ++out.transactions;
             }
             w.close();

@@ -1,7 +1,10 @@
 #include "storage/row_writer.h"
 
 #include <QDate>
+#include <QStringList>
 #include <QTime>
+
+#include <algorithm>
 
 namespace plvx::storage {
 
@@ -229,6 +232,44 @@ qint64 RowInserter::insertRange(const Range& values, qsizetype count) {
 
 qint64 RowInserter::insert(std::initializer_list<QVariant> values) { return insertRange(values, qsizetype(values.size())); }
 qint64 RowInserter::insert(const QVariantList& values) { return insertRange(values, values.size()); }
+
+void insertTexts(Database& db, const QString& table, const QString& field, const QStringList& texts) {
+    // One statement per 128 rows: SQLite's work per statement (and, for an auto number, the
+    // sequence row it reads and writes once per statement) is shared by all of them. Rows of a
+    // multi-row VALUES go in in the order written, so the auto numbers keep the texts' order.
+    constexpr qsizetype kRows = 128;
+    const TableDef& t = tableDef(table);
+    const FieldDef& f = fieldDef(t, field);
+    const QString head = QStringLiteral("INSERT INTO ") + quoted(t.name) + QStringLiteral(" (") + quoted(f.name) +
+                         QStringLiteral(") VALUES (?)");
+    auto sqlFor = [&](qsizetype rows) {
+        QString sql = head;
+        sql.reserve(head.size() + (rows - 1) * 4);
+        for (qsizetype i = 1; i < rows; ++i) sql += QLatin1String(",(?)");
+        return sql;
+    };
+    std::vector<std::string> buffers(size_t(std::min(kRows, texts.size())));
+    auto write = [&](Statement& st, qsizetype from, qsizetype rows) {
+        for (qsizetype i = 0; i < rows; ++i) {
+            toUtf8(texts.at(from + i), f.width, buffers[size_t(i)]);
+            st.bindUtf8Static(int(i) + 1, buffers[size_t(i)]);
+        }
+        st.run();
+    };
+    qsizetype from = 0;
+    if (texts.size() >= kRows) {
+        Statement& full = db.cached(sqlFor(kRows));
+        for (; texts.size() - from >= kRows; from += kRows) {
+            full.reset();
+            write(full, from, kRows);
+        }
+        full.reset();  // the buffers bound to it go with this function
+    }
+    if (const qsizetype rest = texts.size() - from; rest > 0) {
+        Statement st = db.prepare(sqlFor(rest));
+        write(st, from, rest);
+    }
+}
 
 int updateRows(Database& db, const QString& table, const Values& values, const QString& where,
                const QVariantList& whereParams) {

@@ -56,6 +56,11 @@ private:
     Statement statement_;
 };
 
+// Inserts `texts` as rows of the one text field `field`, in their order, many rows per statement:
+// for mass inserts of lines whose rowids nobody needs one by one (a run's protocol). Each text is
+// cut and stored as insertRow and RowInserter store it.
+void insertTexts(Database& db, const QString& table, const QString& field, const QStringList& texts);
+
 // The table's definition; throws std::logic_error for a table the catalogue does not know.
 const TableDef& tableDef(const QString& table);
 

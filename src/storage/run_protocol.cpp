@@ -8,10 +8,7 @@ void RunProtocol::clear() { deleteRows(db_, QStringLiteral("PROTOKOLL"), QString
 
 void RunProtocol::append(const QString& text) { insertRow(db_, QStringLiteral("PROTOKOLL"), {{"Text", text}}); }
 
-void RunProtocol::append(const QStringList& lines) {
-    RowInserter insert(db_, QStringLiteral("PROTOKOLL"), {"Text"});
-    for (const QString& line : lines) insert.insert({line});
-}
+void RunProtocol::append(const QStringList& lines) { insertTexts(db_, QStringLiteral("PROTOKOLL"), QStringLiteral("Text"), lines); }
 
 QStringList RunProtocol::lines() const {
     QStringList out;

@@ -15,7 +15,7 @@ public:
     void clear();
     // Appends one line (cut to the table's 100 characters).
     void append(const QString& text);
-    // Appends many lines with one prepared statement (a run's whole protocol).
+    // Appends many lines in their order, many rows per statement (a run's whole protocol).
     void append(const QStringList& lines);
     // The lines in the order they were written.
     QStringList lines() const;

@@ -189,11 +189,21 @@ TEST(SepaFormat, AmountTexts) {
         const char* instructed;
     };
     for (const Case& k : {Case{"140,00", "140", "140.00"}, Case{"12,40", "12.4", "12.4"}, Case{"120,50", "120.5", "120.5"},
-                          Case{"0,05", "0.05", "0.05"}, Case{"1.234.567,89", "1234567.89", "1234567.89"}}) {
+                          Case{"0,05", "0.05", "0.05"}, Case{"1.234.567,89", "1234567.89", "1234567.89"},
+                          Case{"0,00", "0", "0.00"}, Case{"-3,07", "-3.07", "-3.07"}, Case{"-0,50", "-0.5", "-0.5"},
+                          Case{"-900,00", "-900", "-900.00"}}) {
         const Money m = Money::parse(QString::fromUtf8(k.amount)).value();
         EXPECT_EQ(controlSumText(m), QString::fromUtf8(k.ctrlSum)) << k.amount;
         EXPECT_EQ(instructedAmountText(m), QString::fromUtf8(k.instructed)) << k.amount;
     }
+}
+
+TEST(SepaFormat, IbanAndBicWithoutBlanksInCapitals) {
+    EXPECT_EQ(compactUpper(QStringLiteral(" de44 4306\t0967 1865\r\n838288 ")), QStringLiteral("DE44430609671865838288"));
+    EXPECT_EQ(compactUpper(QStringLiteral("genodem1gls")), QStringLiteral("GENODEM1GLS"));
+    // Letters and blanks beyond ASCII as Unicode has them.
+    EXPECT_EQ(compactUpper(QStringLiteral("äb\u00A0ç-1")), QStringLiteral("ÄBÇ-1"));
+    EXPECT_EQ(compactUpper(QString()), QString());
 }
 
 TEST(SepaFormat, BankNameForm) {

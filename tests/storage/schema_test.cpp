@@ -174,6 +174,37 @@ TEST(RunProtocolTest, ClearedAtTheStartOfARunAndReadInOrder) {
     EXPECT_EQ(p.lines(), (QStringList{"Zähler 12 ohne Ablesung", QString(100, u'x')}));
 }
 
+// A run's whole protocol goes in many rows per statement: the rows must be those that one insert
+// per line makes, byte for byte and numbered in the same order, across full statements and the rest.
+TEST(RunProtocolTest, ManyLinesAtOnceStoreWhatOneInsertPerLineStores) {
+    QStringList lines;
+    for (int i = 0; i < 300; ++i) lines << QStringLiteral("Zeile %1 für Müller").arg(i);
+    lines[7] = QString(99, u'x') + QStringLiteral("😀");  // the pair across the cut at 100
+    lines[130] = QString(150, u'ß');
+    lines[200] = QString();
+    auto rows = [](bool atOnce, const QStringList& texts) {
+        auto db = Database::open(QStringLiteral(":memory:"), Database::Mode::CreateNew);
+        createSchema(*db);
+        RunProtocol(*db).append(QStringLiteral("vorher"));
+        if (atOnce) {
+            RunProtocol(*db).append(texts);
+        } else {
+            RowInserter one(*db, QStringLiteral("PROTOKOLL"), {"Text"});
+            for (const QString& t : texts) one.insert({t});
+        }
+        QStringList out;
+        for (const Row& r : db->select(QStringLiteral("SELECT Nr, hex(Text) AS h FROM PROTOKOLL ORDER BY Nr")))
+            out << r.text("Nr") + u' ' + r.text("h");
+        return out;
+    };
+    for (const qsizetype n : {qsizetype(0), qsizetype(1), qsizetype(128), qsizetype(300)}) {
+        const QStringList part = lines.mid(0, n);
+        const QStringList atOnce = rows(true, part);
+        EXPECT_EQ(atOnce.size(), n + 1);
+        EXPECT_EQ(atOnce, rows(false, part)) << n;
+    }
+}
+
 }  // namespace
 
 namespace {
