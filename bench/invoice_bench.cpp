@@ -8,6 +8,7 @@
 //
 // 10,000 members run by default; PLVX_BENCH_LARGE=1 adds 100,000 (several minutes).
 #include "bench_association.h"
+#include "bench_registration.h"
 #include "bench_rows.h"
 #include "billing/invoice_run.h"
 #include "billing/invoice_takeback.h"
@@ -89,9 +90,10 @@ void BM_InvoiceRun(benchmark::State& state) {
 }
 
 const bool registered = [] {
-    auto* b = benchmark::RegisterBenchmark("BM_InvoiceRun", BM_InvoiceRun)->Arg(10000);
-    if (qEnvironmentVariableIsSet("PLVX_BENCH_LARGE")) b->Arg(100000);
-    b->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+    if (qEnvironmentVariableIsSet("PLVX_BENCH_LARGE"))
+        bench::registerWholeRun("BM_InvoiceRun", BM_InvoiceRun, {10000, 100000});
+    else
+        bench::registerWholeRun("BM_InvoiceRun", BM_InvoiceRun, {10000});
     return true;
 }();
 

@@ -10,6 +10,7 @@
 // 1,000 and 10,000 members: the time per invoice should stay the same.
 #include "bench_app.h"
 #include "bench_association.h"
+#include "bench_registration.h"
 #include "bench_rows.h"
 #include "billing/invoice_print.h"
 #include "billing/invoice_run.h"
@@ -99,12 +100,7 @@ void BM_InvoicePrintPdf(benchmark::State& state) {
 }
 
 const bool registered = [] {
-    benchmark::RegisterBenchmark("BM_InvoicePrintPdf", BM_InvoicePrintPdf)
-        ->Arg(1000)
-        ->Arg(10000)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kSecond);
+    bench::registerWholeRun("BM_InvoicePrintPdf", BM_InvoicePrintPdf, {1000, 10000});
     return true;
 }();
 

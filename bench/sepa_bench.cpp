@@ -13,6 +13,7 @@
 #include "bank/sepa_file.h"
 #include "bank/sepa_schema.h"
 #include "bench_association.h"
+#include "bench_registration.h"
 #include "bench_rows.h"
 #include "billing/invoice_run.h"
 #include "bookkeeping/collective_payment.h"
@@ -166,16 +167,8 @@ void BM_SepaCollectiveBooking(benchmark::State& state) {
 }
 
 const bool registered = [] {
-    benchmark::RegisterBenchmark("BM_SepaDirectDebit", BM_SepaDirectDebit)
-        ->Arg(10000)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kSecond);
-    benchmark::RegisterBenchmark("BM_SepaCollectiveBooking", BM_SepaCollectiveBooking)
-        ->Arg(10000)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kSecond);
+    bench::registerWholeRun("BM_SepaDirectDebit", BM_SepaDirectDebit, {10000});
+    bench::registerWholeRun("BM_SepaCollectiveBooking", BM_SepaCollectiveBooking, {10000});
     return true;
 }();
 
