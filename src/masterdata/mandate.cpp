@@ -147,7 +147,11 @@ bool saveMandate(AppContext& app, MandateData& m) {
 }
 
 bool deleteMandate(AppContext& app, int pnr, int year) {
-    if (!app.ui.confirmOkCancel(QStringLiteral("Soll das Mandat wirklich gelöscht werden?"))) return false;
+    // The question names whose mandate of which year goes.
+    if (!app.ui.confirmOkCancel(QStringLiteral("Soll das Mandat wirklich gelöscht werden?\n%1, Mandat %2")
+                                    .arg(personNameVorname(app.db, pnr))
+                                    .arg(year)))
+        return false;
     storage::Transaction step(app.db);
     storage::deleteRows(app.db, QStringLiteral("MANDAT"), QStringLiteral("PNr = ? AND Jahr = ?"),
                         {pnr, QString::number(year)});

@@ -109,7 +109,7 @@ bool deletePerson(AppContext& app, int pnr) {
         app.ui.information(storage::displayModeText());
         return false;
     }
-    const auto person = loadPerson(db, pnr, {"Geloescht", "Partner", "Name", "Vorname"});
+    const auto person = loadPerson(db, pnr, {"Geloescht", "Partner"});
     if (!person || person->boolean("Geloescht")) return false;
     const auto status = storage::readProgramStatus(db);
     auto openInvoice = [&](int year) {
@@ -145,8 +145,7 @@ bool deletePerson(AppContext& app, int pnr) {
         return false;
     }
     // The question names whom it deletes: a wrong row in the grid is seen before it is too late.
-    if (!app.ui.confirmYesNo(QStringLiteral("Soll die Person wirklich gelöscht werden?\n") + person->text("Name") +
-                             QStringLiteral(", ") + person->text("Vorname")))
+    if (!app.ui.confirmYesNo(QStringLiteral("Soll die Person wirklich gelöscht werden?\n") + personNameVorname(db, pnr)))
         return false;
 
     storage::Transaction step(db);

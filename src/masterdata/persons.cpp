@@ -136,6 +136,11 @@ std::optional<storage::Row> loadPerson(Database& db, int pnr, const QStringList&
     return db.selectOne(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM PERSON WHERE PNr = ?"), {pnr});
 }
 
+QString personNameVorname(Database& db, int pnr) {
+    const auto p = loadPerson(db, pnr, {"Name", "Vorname"});
+    return p ? p->text("Name") + QStringLiteral(", ") + p->text("Vorname") : QString();
+}
+
 const QStringList& editablePersonFields() {
     static const QStringList fields{
         "Name",     "Vorname",   "AdrZusatz", "Strasse",  "LKZ",     "PLZ",       "Ort",

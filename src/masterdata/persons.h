@@ -64,6 +64,8 @@ std::optional<storage::Row> memberDialogRecord(storage::Database& db, int pnr, i
 // The PERSON row, or nothing. Only the named fields when `fields` is given (program text): a
 // check that needs two flags does not read and convert all the others.
 std::optional<storage::Row> loadPerson(storage::Database& db, int pnr, const QStringList& fields = {});
+// The person as questions name it: "Name, Vorname" (empty for an unknown number).
+QString personNameVorname(storage::Database& db, int pnr);
 
 // The PERSON fields the member dialog and the import edit. The flags Mitglied, Partner, Kinder and
 // Geloescht follow the relations and are not among them; neither are PNr and the work fields.

@@ -3,6 +3,7 @@
 #include "common/interaction.h"
 #include "common/texts.h"
 #include "masterdata/membership.h"
+#include "masterdata/persons.h"
 #include "storage/row_writer.h"
 #include "storage/transaction.h"
 
@@ -136,7 +137,12 @@ bool removeGarden(AppContext& app, int pnr) {
     }
     const QStringList held = gardensOf(app.db, pnr);
     if (held.isEmpty()) return false;
-    if (!app.ui.confirmOkCancel(QStringLiteral("Soll die Gartenzuordnung wirklich gelöscht werden?"))) return false;
+    // The question names the garden and its tenant, each as the user knows them.
+    const QString garden = app.db.scalar(QStringLiteral("SELECT TRIM(COALESCE(GBez, GNr)) FROM GARTEN WHERE GNr = ?"),
+                                         {held.front()}).toString();
+    if (!app.ui.confirmOkCancel(QStringLiteral("Soll die Gartenzuordnung wirklich gelöscht werden?\nGarten %1 – %2")
+                                    .arg(garden.isEmpty() ? held.front().trimmed() : garden, personNameVorname(app.db, pnr))))
+        return false;
     storage::Transaction step(app.db);
     storage::deleteRows(app.db, QStringLiteral("PAECHTER"), QStringLiteral("MNr = ? AND GNr = ?"), {pnr, held.front()});
     syncTenantFlag(app.db, held.front());

@@ -141,7 +141,7 @@ TEST_F(MemberDialogTest, CancelLeavesNothingBehind) {
     click(d.get(), "butAbbrechen");
     EXPECT_EQ(count("PERSON"), 2);
     EXPECT_EQ(ui.shown(),
-              (std::vector<Shown>{{"confirmOkCancel", "Soll die Gartenzuordnung wirklich gelöscht werden?"}}));
+              (std::vector<Shown>{{"confirmOkCancel", "Soll die Gartenzuordnung wirklich gelöscht werden?\nGarten 12 – Maier, Max"}}));
 }
 
 TEST_F(MemberDialogTest, DeleteRemovesEveryTenancy) {

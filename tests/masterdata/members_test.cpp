@@ -198,7 +198,7 @@ TEST_F(MemberTest, JoiningAndLeaving) {
     const QString functions = "Dem Mitglied sind noch Sonderfunktionen zugeordnet.\r\nSoll es trotzdem gelöscht werden?";
     EXPECT_EQ(ui.shown(), (std::vector<Shown>{
                               {"error", "Dem Mitglied ist noch ein Garten zugeordnet.\r\nKein Vereinsaustritt möglich!"},
-                              {"confirmOkCancel", "Soll die Gartenzuordnung wirklich gelöscht werden?"},
+                              {"confirmOkCancel", "Soll die Gartenzuordnung wirklich gelöscht werden?\nGarten 12 – Huber, Eva"},
                               {"confirmOkCancel", functions},
                               {"confirmOkCancel", functions}}));
 }

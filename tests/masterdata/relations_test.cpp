@@ -82,6 +82,7 @@ TEST_F(MemberTest, MandateOfTheBillingYear) {
     EXPECT_FALSE(deleteMandate(app, pnr, 2026));
     ui.answerOkCancel(true);
     EXPECT_TRUE(deleteMandate(app, pnr, 2026));
+    EXPECT_EQ(ui.texts("confirmOkCancel").last(), "Soll das Mandat wirklich gelöscht werden?\nHuber, Eva, Mandat 2026");
     EXPECT_FALSE(storedMandate(db, pnr, 2026));
     EXPECT_EQ(count("MANDAT"), 1);
 }
