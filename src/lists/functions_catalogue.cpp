@@ -143,6 +143,22 @@ storage::Values boardValues(const BoardRow& row) {
 
 }  // namespace
 
+std::optional<int> boardRank(const QString& typed, Interaction& ui) {
+    const QString rank = typed.trimmed();
+    if (rank.isEmpty()) return 0;
+    bool ok = false;
+    const int value = rank.toInt(&ok);
+    if (!ok || value < 0 || value > 32767) {
+        ui.error(QStringLiteral("'%1' ist keine gültige Reihenfolge!").arg(rank));
+        return std::nullopt;
+    }
+    return value;
+}
+
+int nextBoardRank(storage::Database& db) {
+    return db.scalar(QStringLiteral("SELECT COALESCE(MAX(RangNr), 0) + 1 FROM VORSTAND")).toInt();
+}
+
 std::optional<qint64> insertBoardRow(AppContext& app, const BoardRow& row) {
     qint64 enr = 0;
     if (!reportedWrite(app, QStringLiteral("VORSTAND"), [&] { enr = storage::insertRow(app.db, QStringLiteral("VORSTAND"), boardValues(row)); }))

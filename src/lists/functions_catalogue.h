@@ -68,6 +68,11 @@ struct BoardRow {
     QString Mitglied;  // "Name, Vorname"
 };
 std::vector<BoardRow> boardRows(storage::Database& db);
+// The rank typed into the board grid's "Reihenfolge": empty is 0; anything but a whole number
+// from 0 to 32767 is refused with "'…' ist keine gültige Reihenfolge!".
+std::optional<int> boardRank(const QString& typed, Interaction& ui);
+// The rank of a board row added without one: after the last (1 for the first).
+int nextBoardRank(storage::Database& db);
 // A new board row (the grid's empty last line typed into); its ENr, or nothing after the
 // storage error.
 std::optional<qint64> insertBoardRow(AppContext& app, const BoardRow& row);

@@ -192,6 +192,24 @@ TEST_F(FunctionsWindowTest, BoardRowsAreDeletedWithoutQuestionAndAddedInTheEmpty
     EXPECT_TRUE(db.scalar("SELECT MNr FROM KOLONIE WHERE KolonieNr = 1").isNull());
 }
 
+TEST_F(FunctionsWindowTest, BoardRanksTypedAndTheRankOfARowAddedWithoutOne) {
+    struct Case {
+        const char* typed;
+        std::optional<int> rank;
+    };
+    for (const Case& c : {Case{"", 0}, Case{" 3 ", 3}, Case{"0", 0}, Case{"32767", 32767}, Case{"x", std::nullopt},
+                          Case{"-1", std::nullopt}, Case{"32768", std::nullopt}, Case{"2,5", std::nullopt}}) {
+        SCOPED_TRACE(c.typed);
+        a.ui.clearRecord();
+        EXPECT_EQ(lists::boardRank(QString::fromUtf8(c.typed), a.ui), c.rank);
+        EXPECT_EQ(a.ui.texts("error").size(), c.rank ? 0 : 1);
+    }
+    EXPECT_EQ(a.ui.texts("error"), QStringList{"'2,5' ist keine gültige Reihenfolge!"});
+    EXPECT_EQ(lists::nextBoardRank(db), 3);  // after the ranks 1 and 2
+    db.exec("DELETE FROM VORSTAND");
+    EXPECT_EQ(lists::nextBoardRank(db), 1);
+}
+
 TEST_F(FunctionsWindowTest, PrintOpensTheGroupsSpecialListForTheRowShown) {
     lists::ui::TwFunktionen w(app);
     lists::ui::TfrFunktion& f = *w.frame();

@@ -324,19 +324,14 @@ void TfrFunktion::boardEdited(int row, int column) {
     if (!table->item(row, 0)) return;
     BoardRow b;
     b.ENr = keyOf(table, row);
-    const QString rank = table->item(row, 0)->data(Qt::EditRole).toString().trimmed();
-    bool ok = true;
-    b.RangNr = rank.toInt(&ok);
-    if (!rank.isEmpty() && (!ok || b.RangNr < 0 || b.RangNr > 32767)) {
-        app_.ui.error(QStringLiteral("'%1' ist keine gültige Reihenfolge!").arg(rank));
+    const QString rank = table->item(row, 0)->data(Qt::EditRole).toString();
+    const std::optional<int> typed = boardRank(rank, app_.ui);
+    if (!typed) {
         reloadBoardLater();
         return;
     }
-    if (rank.isEmpty()) {
-        // A new row without a rank comes after the last.
-        const std::vector<BoardRow> rows = boardRows(app_.db);
-        b.RangNr = b.ENr || rows.empty() ? 0 : rows.back().RangNr + 1;
-    }
+    // A new row without a rank comes after the last.
+    b.RangNr = rank.trimmed().isEmpty() && !b.ENr ? nextBoardRank(app_.db) : *typed;
     b.Aufgabe = table->item(row, 1) ? table->item(row, 1)->text() : QString();
     if (const QComboBox* combo = personChoice(Group::Vorstand, row)) b.MNr = combo->currentData().toLongLong();
     begin();
