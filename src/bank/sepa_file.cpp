@@ -20,6 +20,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <future>
 
 namespace plvx::bank {
 namespace {
@@ -39,26 +40,65 @@ struct RunStop {
 QString yearText(int y) { return QString::number(y); }
 
 // The columns of a mandate as the invoice query reads them under a prefix ("m", "p1", "p2").
+const char* const kMandateColumns[] = {"PNr", "MandatID", "MandatDatum", "CreditorID", "CreditorName", "IBAN", "BIC"};
 QString mandateColumns(const char* alias) {
     QString out;
-    for (const char* c : {"PNr", "MandatID", "MandatDatum", "CreditorID", "CreditorName", "IBAN", "BIC"})
-        out += QStringLiteral(", %1.%2 AS %1%2").arg(QLatin1String(alias), QLatin1String(c));
+    for (const char* c : kMandateColumns) out += QStringLiteral(", %1.%2 AS %1%2").arg(QLatin1String(alias), QLatin1String(c));
     return out;
 }
 
-QString mandateText(const Row& r, const char* alias, const char* column) {
-    return r.text(QLatin1String(alias) + QLatin1String(column));
-}
+// A payer's mandate as the invoice query gives it: this year's ("m"), or the one used last year
+// or the year before ("p1", "p2").
+struct MandateSeen {
+    bool present = false;
+    QString MandatID, CreditorID, CreditorName, IBAN, BIC;
+    QVariant MandatDatum;
+};
 
-// The mandate under `alias` is there.
-bool hasMandate(const Row& r, const char* alias) { return !r.isNull(QLatin1String(alias) + QLatin1String("PNr")); }
+// An invoice to collect or pay out with its payer and the payer's mandates.
+struct InvoiceToPay {
+    QString Rechnungsnr, Rechnungsjahr, Bezeichnung, Ueberschrift, Name, Vorname;
+    bool BezeichnungNull = true;
+    int PNr = 0;
+    Money Rechnungsbetrag;
+    MandateSeen m, p1, p2;
+};
+
+// The invoice query's row at the statement: the invoice's columns, then seven per mandate.
+InvoiceToPay invoiceAt(const storage::Statement& q) {
+    InvoiceToPay inv;
+    inv.Rechnungsnr = q.column(0).toString();
+    inv.Rechnungsjahr = q.column(1).toString();
+    const QVariant bezeichnung = q.column(2);
+    inv.BezeichnungNull = bezeichnung.isNull();
+    inv.Bezeichnung = bezeichnung.toString();
+    inv.PNr = q.column(3).toInt();
+    inv.Rechnungsbetrag = Money::fromUnits(q.column(4).toLongLong());
+    inv.Ueberschrift = q.column(5).toString();
+    inv.Name = q.column(6).toString();
+    inv.Vorname = q.column(7).toString();
+    int c = 8;
+    for (MandateSeen* m : {&inv.m, &inv.p1, &inv.p2}) {
+        m->present = !q.column(c).isNull();
+        if (m->present) {
+            m->MandatID = q.column(c + 1).toString();
+            m->MandatDatum = q.column(c + 2);
+            m->CreditorID = q.column(c + 3).toString();
+            m->CreditorName = q.column(c + 4).toString();
+            m->IBAN = q.column(c + 5).toString();
+            m->BIC = q.column(c + 6).toString();
+        }
+        c += int(std::size(kMandateColumns));
+    }
+    return inv;
+}
 
 // First or recurrent collection and the amendment fields, from the mandate history: the payer's
 // mandate used last year ("p1"), else the year before ("p2"), compared with this year's ("m").
 // The fields go into `payment` in the order of the payment writer's columns.
-void decideSequence(const Row& inv, const QString& creditorId, const QString& creditorName, QVariantList& payment,
+void decideSequence(const InvoiceToPay& inv, const QString& creditorId, const QString& creditorName, QVariantList& payment,
                     bool& first) {
-    const char* prev = hasMandate(inv, "p1") ? "p1" : hasMandate(inv, "p2") ? "p2" : nullptr;
+    const MandateSeen* prev = inv.p1.present ? &inv.p1 : inv.p2.present ? &inv.p2 : nullptr;
     QVariant originalMandatID, originalCreditorID, originalCreditorName, originalIBAN, originalBIC;
     bool amended = false;
     first = true;
@@ -68,13 +108,12 @@ void decideSequence(const Row& inv, const QString& creditorId, const QString& cr
             field = value;
             amended = true;
         };
-        auto old = [&](const char* column) { return mandateText(inv, prev, column); };
-        if (mandateText(inv, "m", "MandatID") != old("MandatID")) record(originalMandatID, old("MandatID"));
-        if (creditorId != old("CreditorID")) record(originalCreditorID, old("CreditorID"));
-        if (creditorName != old("CreditorName")) record(originalCreditorName, old("CreditorName"));
+        if (inv.m.MandatID != prev->MandatID) record(originalMandatID, prev->MandatID);
+        if (creditorId != prev->CreditorID) record(originalCreditorID, prev->CreditorID);
+        if (creditorName != prev->CreditorName) record(originalCreditorName, prev->CreditorName);
         // IBAN and BIC compared as the bank reads them, so a blank or a small letter is no change.
-        const QString iban = compactUpper(mandateText(inv, "m", "IBAN")), oldIban = compactUpper(old("IBAN"));
-        const QString bic = compactUpper(mandateText(inv, "m", "BIC")), oldBic = compactUpper(old("BIC"));
+        const QString iban = compactUpper(inv.m.IBAN), oldIban = compactUpper(prev->IBAN);
+        const QString bic = compactUpper(inv.m.BIC), oldBic = compactUpper(prev->BIC);
         if (iban != oldIban && bic == oldBic) record(originalIBAN, oldIban);
         if (bic != oldBic) {
             // A change of the payer's bank starts a new first collection.
@@ -85,36 +124,31 @@ void decideSequence(const Row& inv, const QString& creditorId, const QString& cr
     payment << amended << originalMandatID << originalCreditorID << originalCreditorName << originalIBAN << originalBIC;
 }
 
-bool mandateComplete(const Row& inv, SepaKind kind) {
-    if (!hasMandate(inv, "m") || mandateText(inv, "m", "IBAN").trimmed().isEmpty() ||
-        mandateText(inv, "m", "BIC").trimmed().isEmpty())
-        return false;
-    return kind == SepaKind::CreditTransfer || !mandateText(inv, "m", "MandatDatum").trimmed().isEmpty();
+bool mandateComplete(const InvoiceToPay& inv, SepaKind kind) {
+    if (!inv.m.present || inv.m.IBAN.trimmed().isEmpty() || inv.m.BIC.trimmed().isEmpty()) return false;
+    return kind == SepaKind::CreditTransfer || !inv.m.MandatDatum.toString().trimmed().isEmpty();
 }
 
 // The invoices (read in number order) in the order of their designations as a German reader sorts
 // them (COLLATE DE), then by number: each designation's sort key is made once here, where the
 // database would make both keys again for every comparison.
-void sortByDesignation(std::vector<Row>& invoices) {
+void sortByDesignation(std::vector<InvoiceToPay>& invoices) {
     struct Key {
         bool null;
-        QString folded, raw;
+        QString folded;
         size_t index;
     };
     std::vector<Key> keys;
     keys.reserve(invoices.size());
-    for (size_t i = 0; i < invoices.size(); ++i) {
-        const QVariant& v = invoices[i].value(QStringLiteral("Bezeichnung"));
-        const QString raw = v.toString();
-        keys.push_back({v.isNull(), storage::germanSortKey(raw), raw, i});
-    }
+    for (size_t i = 0; i < invoices.size(); ++i)
+        keys.push_back({invoices[i].BezeichnungNull, storage::germanSortKey(invoices[i].Bezeichnung), i});
     // Equal designations keep number order: the sort is stable over rows read by number.
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    std::stable_sort(keys.begin(), keys.end(), [&invoices](const Key& a, const Key& b) {
         if (a.null != b.null) return a.null;
         if (const int c = a.folded.compare(b.folded)) return c < 0;
-        return a.raw.compare(b.raw) < 0;
+        return invoices[a.index].Bezeichnung.compare(invoices[b.index].Bezeichnung) < 0;
     });
-    std::vector<Row> sorted;
+    std::vector<InvoiceToPay> sorted;
     sorted.reserve(invoices.size());
     for (const Key& k : keys) sorted.push_back(std::move(invoices[k.index]));
     invoices = std::move(sorted);
@@ -141,12 +175,21 @@ std::optional<RunStop> runCreation(AppContext& app, storage::RunScope& run, Sepa
     const int Y = status ? status->Jahresrechnung : 0;
     const QString typ = typLetter(kind);
 
-    // 5.1 The invoices are posted.
-    const auto firstInvoice = db.selectOne(
-        QStringLiteral("SELECT Sollstellung FROM JAHRESRECHNUNG WHERE Rechnungsjahr = ?"
-                       " ORDER BY Rechnungsjahr, Bezeichnung COLLATE DE LIMIT 1"),
-        {yearText(Y)});
-    if (firstInvoice && !firstInvoice->boolean("Sollstellung"))
+    // 5.1 The invoices are posted: the first in the order of their designations is. Where all
+    // the year's invoices agree, that one does too, and the database need not sort them.
+    const Row posted = *db.selectOne(QStringLiteral("SELECT COUNT(*) AS n, MIN(Sollstellung <> 0) AS lowest,"
+                                                    " MAX(Sollstellung <> 0) AS highest FROM JAHRESRECHNUNG"
+                                                    " WHERE Rechnungsjahr = ?"),
+                                     {yearText(Y)});
+    bool firstPosted = posted.integer("highest") != 0;
+    if (posted.integer("n") > 0 && posted.integer("lowest") != posted.integer("highest")) {
+        const auto firstInvoice = db.selectOne(
+            QStringLiteral("SELECT Sollstellung FROM JAHRESRECHNUNG WHERE Rechnungsjahr = ?"
+                           " ORDER BY Rechnungsjahr, Bezeichnung COLLATE DE LIMIT 1"),
+            {yearText(Y)});
+        firstPosted = firstInvoice->boolean("Sollstellung");
+    }
+    if (posted.integer("n") > 0 && !firstPosted)
         return RunStop{QStringLiteral("Jahresrechnungen sind noch nicht sollgestellt!"), {}};
 
     // 5.2 The association's own account.
@@ -205,45 +248,47 @@ std::optional<RunStop> runCreation(AppContext& app, storage::RunScope& run, Sepa
 
     // The invoices with their payers' mandates of the year and of the two years before, in one
     // query: the history decides first or recurrent collection.
-    auto invoices = db.select(
+    storage::Statement query = db.prepare(
         QStringLiteral("SELECT j.Rechnungsnr, j.Rechnungsjahr, j.Bezeichnung, j.PNr, j.Rechnungsbetrag, j.Ueberschrift, p.Name, p.Vorname") +
-            mandateColumns("m") + mandateColumns("p1") + mandateColumns("p2") +
-            QStringLiteral(" FROM JAHRESRECHNUNG j JOIN PERSON p ON p.PNr = j.PNr"
-                           " LEFT JOIN MANDAT m ON m.PNr = j.PNr AND m.Jahr = ?"
-                           " LEFT JOIN MANDAT p1 ON p1.PNr = j.PNr AND p1.Jahr = ? AND p1.Verwendet = 1"
-                           " LEFT JOIN MANDAT p2 ON p2.PNr = j.PNr AND p2.Jahr = ? AND p2.Verwendet = 1"
-                           " WHERE j.Rechnungsjahr = ? AND p.Geloescht = 0 AND p.Rechnung = 1"
-                           "   AND p.Zahlungsartschluessel = 'l' AND ") +
-            (dd ? QStringLiteral("j.Rechnungsbetrag > 0") : QStringLiteral("j.Rechnungsbetrag < 0")) +
-            QStringLiteral(" ORDER BY j.Rechnungsnr"),
-        {yearText(Y), yearText(Y - 1), yearText(Y - 2), yearText(Y)});
-
+        mandateColumns("m") + mandateColumns("p1") + mandateColumns("p2") +
+        QStringLiteral(" FROM JAHRESRECHNUNG j JOIN PERSON p ON p.PNr = j.PNr"
+                       " LEFT JOIN MANDAT m ON m.PNr = j.PNr AND m.Jahr = ?"
+                       " LEFT JOIN MANDAT p1 ON p1.PNr = j.PNr AND p1.Jahr = ? AND p1.Verwendet = 1"
+                       " LEFT JOIN MANDAT p2 ON p2.PNr = j.PNr AND p2.Jahr = ? AND p2.Verwendet = 1"
+                       " WHERE j.Rechnungsjahr = ? AND p.Geloescht = 0 AND p.Rechnung = 1"
+                       "   AND p.Zahlungsartschluessel = 'l' AND ") +
+        (dd ? QStringLiteral("j.Rechnungsbetrag > 0") : QStringLiteral("j.Rechnungsbetrag < 0")) +
+        QStringLiteral(" ORDER BY j.Rechnungsnr"));
+    query.bindAll({yearText(Y), yearText(Y - 1), yearText(Y - 2), yearText(Y)});
+    std::vector<InvoiceToPay> invoices;
+    while (query.next()) invoices.push_back(invoiceAt(query));
     sortByDesignation(invoices);
 
-    // This run's payments are the rows after the last one there now.
-    const qint64 lastPayment = db.scalar(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM PAYMENT")).toLongLong();
+    // The transactions are made in memory first. The file is written from them as the payment
+    // rows will store them, and checked against the schema on a second thread while the same
+    // rows go into the database.
     storage::RowInserter payments(db, QStringLiteral("PAYMENT"),
                                   {"PaymentID", "PNr", "Jahr", "InstructedAmount", "IBAN", "BIC", "RemittanceInfo",
                                    "NameZahler", "MandatID", "SignDate", "AmendmentIndicator", "OriginalMandatID",
                                    "OriginalCreditorID", "OriginalCreditorName", "OriginalIBAN", "OriginalBIC", "First",
                                    "InfoID"});
-    int n = 0;
+    std::vector<std::vector<QVariant>> stored;  // in the order of the file's items
+    stored.reserve(invoices.size());
     QVariantList payment;
-    for (const Row& inv : invoices) {
-        const int pnr = inv.toInt("PNr");
-        const QString who = inv.text("Name") + QStringLiteral(", ") + inv.text("Vorname");
+    for (const InvoiceToPay& inv : invoices) {
+        const QString who = inv.Name + QStringLiteral(", ") + inv.Vorname;
         if (!mandateComplete(inv, kind))
             return RunStop{(dd ? QStringLiteral("Lastschriftmandat ") : QStringLiteral("Bankdaten im Lastschriftmandat ")) +
                                who + QStringLiteral("nicht gepflegt!"),
                            {}};
-        const Money amount = dd ? inv.money("Rechnungsbetrag") : -inv.money("Rechnungsbetrag");
+        const Money amount = dd ? inv.Rechnungsbetrag : -inv.Rechnungsbetrag;
         payment.clear();
-        payment << inv.text("Rechnungsnr") << pnr << inv.text("Rechnungsjahr") << QVariant::fromValue(amount)
-                << compactUpper(mandateText(inv, "m", "IBAN")) << compactUpper(mandateText(inv, "m", "BIC"))
-                << QString(QStringLiteral("JAHRESRECHNUNG ") + inv.text("Ueberschrift")) << bankName(who);
+        payment << inv.Rechnungsnr << inv.PNr << inv.Rechnungsjahr << QVariant::fromValue(amount)
+                << compactUpper(inv.m.IBAN) << compactUpper(inv.m.BIC)
+                << QString(QStringLiteral("JAHRESRECHNUNG ") + inv.Ueberschrift) << bankName(who);
         bool first = true;
         if (dd) {
-            payment << mandateText(inv, "m", "MandatID") << inv.value(QStringLiteral("mMandatDatum"));
+            payment << inv.m.MandatID << inv.m.MandatDatum;
             decideSequence(inv, creditorId, A, payment, first);
             payment << first << (first ? firstBlock : rcurBlock);
         } else {
@@ -251,38 +296,42 @@ std::optional<RunStop> runCreation(AppContext& app, storage::RunScope& run, Sepa
             payment << QVariant() << QVariant() << false << QVariant() << QVariant() << QVariant() << QVariant()
                     << QVariant() << false << firstBlock;
         }
-        payments.insert(payment);
-        ++n;
+        stored.push_back(payments.storedForm(payment));
         if (!run.step()) return RunStop{{}, {}, true};
     }
-    // The collective payment's items, one per invoice in the order of the file.
-    db.exec(QStringLiteral("INSERT INTO ZAHLUNGSPOSTEN (SZNr, JRNr, PNr) SELECT ?, CAST(PaymentID AS INTEGER), PNr"
-                           " FROM PAYMENT WHERE rowid > ? ORDER BY rowid"),
-            {SZNr, lastPayment});
-    // The mandates of this year's payers are marked used, with the association's creditor data.
-    if (dd)
-        storage::updateRows(db, QStringLiteral("MANDAT"),
-                            {{"CreditorID", creditorId}, {"CreditorName", A}, {"Verwendet", true}},
-                            QStringLiteral("Jahr = ? AND PNr IN (SELECT PNr FROM ZAHLUNGSPOSTEN WHERE SZNr = ?)"),
-                            {yearText(Y), SZNr});
+    invoices.clear();
+    const int n = int(stored.size());
     if (n == 0)
         return RunStop{dd ? QStringLiteral("Keine Lastschriften vorhanden!") : QStringLiteral("Keine Gutschriften vorhanden!"), {}};
     storage::updateRows(db, QStringLiteral("SAMMELZAHLUNG"), {{"Anzahl", n}}, QStringLiteral("SZNr = ?"), {SZNr});
 
-    // Counts and sums of the blocks and of the message; a block without transactions goes.
-    db.exec(QStringLiteral(
-                "UPDATE PAYMENTINFO SET"
-                " NumberOfTransactions = (SELECT COUNT(*) FROM PAYMENT p WHERE p.InfoID = PAYMENTINFO.InfoID),"
-                " ControlSum = (SELECT COALESCE(SUM(InstructedAmount), 0) FROM PAYMENT p WHERE p.InfoID = PAYMENTINFO.InfoID)"
-                " WHERE MessageID = ?"),
-            {msgId});
-    db.exec(QStringLiteral(
-                "UPDATE GROUPHEADER SET"
-                " NumberOfTransactions = (SELECT SUM(NumberOfTransactions) FROM PAYMENTINFO WHERE MessageID = ?),"
-                " ControlSum = (SELECT SUM(ControlSum) FROM PAYMENTINFO WHERE MessageID = ?) WHERE MessageID = ?"),
-            {msgId, msgId, msgId});
-    storage::deleteRows(db, QStringLiteral("PAYMENTINFO"), QStringLiteral("MessageID = ? AND NumberOfTransactions = 0"),
-                        {msgId});
+    // The transactions as stored, with the counts and sums of the blocks and of the message; a
+    // block without transactions goes.
+    const QStringList columns = payments.fieldNames();
+    const int infoColumn = int(columns.indexOf(QStringLiteral("InfoID")));
+    const int amountColumn = int(columns.indexOf(QStringLiteral("InstructedAmount")));
+    int count = 0;
+    Money sum;
+    for (const Row& block : db.select(QStringLiteral("SELECT InfoID FROM PAYMENTINFO WHERE MessageID = ?"), {msgId})) {
+        const QString infoId = block.text("InfoID");
+        int blockCount = 0;
+        qint64 units = 0;
+        for (const auto& p : stored)
+            if (p[size_t(infoColumn)].toString() == infoId) {
+                ++blockCount;
+                units += p[size_t(amountColumn)].toLongLong();
+            }
+        count += blockCount;
+        sum += Money::fromUnits(units);
+        if (blockCount == 0)
+            storage::deleteRows(db, QStringLiteral("PAYMENTINFO"), QStringLiteral("InfoID = ?"), {infoId});
+        else
+            storage::updateRows(db, QStringLiteral("PAYMENTINFO"),
+                                {{"NumberOfTransactions", blockCount}, {"ControlSum", mv(Money::fromUnits(units))}},
+                                QStringLiteral("InfoID = ?"), {infoId});
+    }
+    storage::updateRows(db, QStringLiteral("GROUPHEADER"), {{"NumberOfTransactions", count}, {"ControlSum", mv(sum)}},
+                        QStringLiteral("MessageID = ?"), {msgId});
 
     // Register the file and write it.
     const QString folder = app.paths.exchangeDir();
@@ -293,11 +342,37 @@ std::optional<RunStop> runCreation(AppContext& app, storage::RunScope& run, Sepa
                         {"OK", false}, {"AnzahlSaetze", 0}, {"DateiName", fileName}});
     run.protocol(QStringLiteral("SEPA-Datei Nr: ") + QString::number(dateiNr));
 
-    const SepaXml file = buildSepaXml(db, msgId, kind);
-    if (!file.headerFound)
-        return RunStop{{}, QStringLiteral("Fehler Schreiben XML-GroupHeader")};
+    auto message = readSepaHeader(db, msgId, kind);
+    if (!message) return RunStop{{}, QStringLiteral("Fehler Schreiben XML-GroupHeader")};
+    for (size_t b = 0; b < message->blocks.size(); ++b) {
+        const QString infoId = message->blocks[b].text("InfoID");
+        SepaPayments& into = message->payments[b];
+        into.columns = columns;
+        for (const auto& p : stored)
+            if (p[size_t(infoColumn)].toString() == infoId) into.rows.push_back(p);
+        sortByPaymentId(into);
+    }
+    const SepaXml file = writeSepaXml(*message, kind);
+    message.reset();
     for (const QString& line : file.protocol) run.protocol(line);
-    const auto problems = validateSepa(file.xml, kind);
+
+    prepareSepaCheck(kind);
+    auto checking = std::async(std::launch::async, [&xml = file.xml, kind] { return validateSepa(xml, kind); });
+    // This run's payments are the rows after the last one there now.
+    const qint64 lastPayment = db.scalar(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM PAYMENT")).toLongLong();
+    for (const auto& p : stored) payments.insertStored(p);
+    // The collective payment's items, one per invoice in the order of the file.
+    db.exec(QStringLiteral("INSERT INTO ZAHLUNGSPOSTEN (SZNr, JRNr, PNr) SELECT ?, CAST(PaymentID AS INTEGER), PNr"
+                           " FROM PAYMENT WHERE rowid > ? ORDER BY rowid"),
+            {SZNr, lastPayment});
+    // The mandates of this year's payers are marked used, with the association's creditor data.
+    if (dd)
+        storage::updateRows(db, QStringLiteral("MANDAT"),
+                            {{"CreditorID", creditorId}, {"CreditorName", A}, {"Verwendet", true}},
+                            QStringLiteral("Jahr = ? AND PNr IN (SELECT PNr FROM ZAHLUNGSPOSTEN WHERE SZNr = ?)"),
+                            {yearText(Y), SZNr});
+
+    const auto problems = checking.get();
     if (!problems.empty()) {
         run.protocol(QStringLiteral("Die Datei entspricht nicht dem Schema pain.") + schemeVersion(kind) + QLatin1Char(':'));
         for (const auto& p : problems) run.protocol(QStringLiteral("  ") + problemText(p));

@@ -145,6 +145,11 @@ std::optional<SepaKind> declaredKind(const QByteArray& xml) {
     return std::nullopt;
 }
 
+void prepareSepaCheck(SepaKind kind) {
+    xmlInitParser();
+    (void)schemaOf(kind);
+}
+
 std::vector<SchemaProblem> validateSepa(const QByteArray& xml, SepaKind kind) {
     Collector collector;
     xmlSchema* schema = schemaOf(kind);

@@ -32,4 +32,8 @@ std::optional<SepaKind> declaredKind(const QByteArray& xml);
 // Empty when the document is well-formed and valid against the schema of `kind`.
 std::vector<SchemaProblem> validateSepa(const QByteArray& xml, SepaKind kind);
 
+// Loads the schema of `kind` on the calling thread, so that a check run afterwards on another
+// thread (while this one goes on writing) finds it ready and the XML library set up.
+void prepareSepaCheck(SepaKind kind);
+
 }  // namespace plvx::bank

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -166,27 +167,8 @@ void writeBlockHeader(LineWriter& w, const storage::Row& b, SepaKind kind) {
     }
 }
 
-void writeAmendment(LineWriter& w, const storage::Row& p, const storage::Row& block) {
-    w.open("AmdmntInfDtls");
-    if (!p.text("OriginalMandatID").isEmpty()) w.leaf("OrgnlMndtId", p.text("OriginalMandatID"));
-    if (!p.text("OriginalCreditorID").isEmpty() || !p.text("OriginalCreditorName").isEmpty()) {
-        const QString name = p.text("OriginalCreditorName").isEmpty() ? block.text("AuftraggeberName")
-                                                                       : p.text("OriginalCreditorName");
-        const QString id = p.text("OriginalCreditorID").isEmpty() ? block.text("CreditorID")
-                                                                   : p.text("OriginalCreditorID");
-        w.open("OrgnlCdtrSchmeId");
-        w.leaf("Nm", name);
-        writeCreditorId(w, id);
-        w.close();
-    }
-    if (!p.text("OriginalIBAN").isEmpty())
-        w.path({"OrgnlDbtrAcct", "Id", "IBAN"}, compactUpper(p.text("OriginalIBAN")));
-    if (!p.text("OriginalBIC").isEmpty()) w.path({"OrgnlDbtrAgt", "FinInstnId", "Othr", "Id"}, p.text("OriginalBIC"));
-    w.close();
-}
-
-// The columns of a payment row that every transaction writes, found by name once per query
-// (as storage::Row finds them: the exact name, else the name in any case).
+// The columns of a stored payment that the XML writes, found by name once per message (as
+// storage::Row finds them: the exact name, else the name in any case).
 struct PaymentColumns {
     explicit PaymentColumns(const QStringList& names) : names_(names) {}
     int find(const char* column) const {
@@ -199,22 +181,44 @@ struct PaymentColumns {
     const QStringList names_;
     const int id = find("PaymentID"), amount = find("InstructedAmount"), mandatId = find("MandatID"),
               signDate = find("SignDate"), amended = find("AmendmentIndicator"), iban = find("IBAN"), bic = find("BIC"),
-              remittance = find("RemittanceInfo"), name = find("NameZahler");
+              remittance = find("RemittanceInfo"), name = find("NameZahler"), originalMandatId = find("OriginalMandatID"),
+              originalCreditorId = find("OriginalCreditorID"), originalCreditorName = find("OriginalCreditorName"),
+              originalIban = find("OriginalIBAN"), originalBic = find("OriginalBIC");
 };
+
+using PaymentRow = std::vector<QVariant>;
 
 // One payment's values, each converted once for the XML and the protocol alike.
 struct PaymentTexts {
-    PaymentTexts(const storage::Row& p, const PaymentColumns& c)
-        : id(p.value(c.id).toString()),
-          amount(instructedAmountText(Money::fromUnits(p.value(c.amount).toLongLong()))),
-          iban(compactUpper(p.value(c.iban).toString())),
-          bic(compactUpper(p.value(c.bic).toString())),
-          name(p.value(c.name).toString()),
-          remittance(p.value(c.remittance).toString()) {}
+    PaymentTexts(const PaymentRow& p, const PaymentColumns& c)
+        : id(p[c.id].toString()),
+          amount(instructedAmountText(Money::fromUnits(p[c.amount].toLongLong()))),
+          iban(compactUpper(p[c.iban].toString())),
+          bic(compactUpper(p[c.bic].toString())),
+          name(p[c.name].toString()),
+          remittance(p[c.remittance].toString()) {}
     QString id, amount, iban, bic, name, remittance;
 };
 
-void writeDirectDebit(LineWriter& w, const storage::Row& p, const PaymentColumns& c, const PaymentTexts& t,
+void writeAmendment(LineWriter& w, const PaymentRow& p, const PaymentColumns& c, const storage::Row& block) {
+    auto text = [&p](int column) { return p[column].toString(); };
+    w.open("AmdmntInfDtls");
+    if (!text(c.originalMandatId).isEmpty()) w.leaf("OrgnlMndtId", text(c.originalMandatId));
+    if (!text(c.originalCreditorId).isEmpty() || !text(c.originalCreditorName).isEmpty()) {
+        const QString name = text(c.originalCreditorName).isEmpty() ? block.text("AuftraggeberName")
+                                                                    : text(c.originalCreditorName);
+        const QString id = text(c.originalCreditorId).isEmpty() ? block.text("CreditorID") : text(c.originalCreditorId);
+        w.open("OrgnlCdtrSchmeId");
+        w.leaf("Nm", name);
+        writeCreditorId(w, id);
+        w.close();
+    }
+    if (!text(c.originalIban).isEmpty()) w.path({"OrgnlDbtrAcct", "Id", "IBAN"}, compactUpper(text(c.originalIban)));
+    if (!text(c.originalBic).isEmpty()) w.path({"OrgnlDbtrAgt", "FinInstnId", "Othr", "Id"}, text(c.originalBic));
+    w.close();
+}
+
+void writeDirectDebit(LineWriter& w, const PaymentRow& p, const PaymentColumns& c, const PaymentTexts& t,
                       const QString& mandatId, const storage::Row& block) {
     w.open("DrctDbtTxInf");
     w.path({"PmtId", "EndToEndId"}, t.id);
@@ -222,10 +226,10 @@ void writeDirectDebit(LineWriter& w, const storage::Row& p, const PaymentColumns
     w.open("DrctDbtTx");
     w.open("MndtRltdInf");
     w.leaf("MndtId", mandatId);
-    w.leaf("DtOfSgntr", isoDate(p.value(c.signDate)));
-    const bool amended = p.value(c.amended).toLongLong() != 0;
+    w.leaf("DtOfSgntr", isoDate(p[c.signDate]));
+    const bool amended = p[c.amended].toLongLong() != 0;
     w.leaf("AmdmntInd", boolText(amended));
-    if (amended) writeAmendment(w, p, block);
+    if (amended) writeAmendment(w, p, c, block);
     w.close();
     w.close();
     w.path({"DbtrAgt", "FinInstnId", "BIC"}, t.bic);
@@ -248,15 +252,76 @@ void writeCreditTransfer(LineWriter& w, const PaymentTexts& t) {
     w.close();
 }
 
+// The number a text starts with, as the database's CAST(text AS INTEGER) reads it: blanks, a
+// sign and the digits that follow; 0 when there are none.
+qint64 leadingInteger(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n' || text[i] == u'\r' ||
+                               text[i] == u'\f' || text[i] == u'\v'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+    qint64 n = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        const int digit = text[i].unicode() - u'0';
+        // Beyond the range the database stops at the largest value.
+        if (n > (std::numeric_limits<qint64>::max() - digit) / 10) return negative ? std::numeric_limits<qint64>::min()
+                                                                                   : std::numeric_limits<qint64>::max();
+        n = n * 10 + digit;
+    }
+    return negative ? -n : n;
+}
+
 }  // namespace
 
-SepaXml buildSepaXml(storage::Database& db, const QString& messageId, SepaKind kind) {
-    SepaXml out;
+void sortByPaymentId(SepaPayments& payments) {
+    const PaymentColumns c(payments.columns);
+    struct Key {
+        qint64 number;
+        QByteArray utf8;  // compared as the database compares texts: byte by byte
+        size_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(payments.rows.size());
+    for (size_t i = 0; i < payments.rows.size(); ++i) {
+        const QString id = payments.rows[i][c.id].toString();
+        keys.push_back({leadingInteger(id), id.toUtf8(), i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.number != b.number) return a.number < b.number;
+        return a.utf8 < b.utf8;
+    });
+    std::vector<PaymentRow> sorted;
+    sorted.reserve(keys.size());
+    for (const Key& k : keys) sorted.push_back(std::move(payments.rows[k.index]));
+    payments.rows = std::move(sorted);
+}
+
+std::optional<SepaMessage> readSepaHeader(storage::Database& db, const QString& messageId, SepaKind kind) {
     const auto header = db.selectOne(QStringLiteral("SELECT * FROM GROUPHEADER WHERE MessageID = ?"), {messageId});
-    if (!header) return out;
+    if (!header) return std::nullopt;
+    SepaMessage m;
+    m.header = *header;
+    if (kind == SepaKind::DirectDebit) {
+        for (const char* seq : {"FRST", "RCUR"})
+            if (auto b = db.selectOne(
+                    QStringLiteral("SELECT * FROM PAYMENTINFO WHERE MessageID = ? AND SequenceType = ? LIMIT 1"),
+                    {messageId, QString::fromLatin1(seq)}))
+                m.blocks.push_back(*b);
+    } else if (auto b = db.selectOne(QStringLiteral("SELECT * FROM PAYMENTINFO WHERE MessageID = ? ORDER BY rowid LIMIT 1"),
+                                     {messageId})) {
+        m.blocks.push_back(*b);
+    }
+    m.payments.resize(m.blocks.size());
+    return m;
+}
+
+SepaXml writeSepaXml(const SepaMessage& message, SepaKind kind) {
+    SepaXml out;
     out.headerFound = true;
     const bool dd = kind == SepaKind::DirectDebit;
     const QString v = schemeVersion(kind);
+    const storage::Row& header = message.header;
 
     // The header lines are fixed texts; everything after them goes through the XML writer.
     out.xml = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
@@ -265,53 +330,42 @@ SepaXml buildSepaXml(storage::Database& db, const QString& messageId, SepaKind k
     out.xml += "xsi:schemaLocation=\"urn:iso:std:iso:20022:tech:xsd:pain." + v.toLatin1() + "  pain." + v.toLatin1() +
                ".xsd\">\r\n";
 
-    std::vector<storage::Row> blocks;
-    if (dd) {
-        for (const char* seq : {"FRST", "RCUR"})
-            if (auto b = db.selectOne(
-                    QStringLiteral("SELECT * FROM PAYMENTINFO WHERE MessageID = ? AND SequenceType = ? LIMIT 1"),
-                    {messageId, QString::fromLatin1(seq)}))
-                blocks.push_back(*b);
-    } else if (auto b = db.selectOne(QStringLiteral("SELECT * FROM PAYMENTINFO WHERE MessageID = ? ORDER BY rowid LIMIT 1"),
-                                     {messageId})) {
-        blocks.push_back(*b);
-    }
-
     // Room for the whole body at once (a transaction takes some 700 bytes), instead of growing it
     // step by step, copying what is there each time.
+    size_t count = 0;
+    for (const SepaPayments& p : message.payments) count += p.rows.size();
     std::string body;
-    body.reserve(size_t(std::max<qint64>(0, header->integer("NumberOfTransactions"))) * 900 + 4096);
+    body.reserve(count * 900 + 4096);
     {
         LineWriter w(&body);
         w.open(dd ? "CstmrDrctDbtInitn" : "CstmrCdtTrfInitn");
         w.open("GrpHdr");
-        w.leaf("MsgId", header->text("MessageID"));
-        w.leaf("CreDtTm", isoDate(header->value("CreDate")) + QLatin1Char('T') + header->text("CreTime"));
-        w.leaf("NbOfTxs", QString::number(header->integer("NumberOfTransactions")));
-        w.path({"InitgPty", "Nm"}, header->text("AuftraggeberName"));
+        w.leaf("MsgId", header.text("MessageID"));
+        w.leaf("CreDtTm", isoDate(header.value("CreDate")) + QLatin1Char('T') + header.text("CreTime"));
+        w.leaf("NbOfTxs", QString::number(header.integer("NumberOfTransactions")));
+        w.path({"InitgPty", "Nm"}, header.text("AuftraggeberName"));
         w.close();
-        storage::Statement payments = db.prepare(QStringLiteral(
-            "SELECT * FROM PAYMENT WHERE InfoID = ? ORDER BY CAST(PaymentID AS INTEGER), PaymentID"));
-        for (const storage::Row& block : blocks) {
+        for (size_t b = 0; b < message.blocks.size(); ++b) {
+            const storage::Row& block = message.blocks[b];
             w.open("PmtInf");
             writeBlockHeader(w, block, kind);
-            payments.reset();
-            payments.bind(1, block.text("InfoID"));
-            const PaymentColumns columns(payments.columnNames());
-            while (payments.next()) {
-                const storage::Row p = payments.row();
-                const PaymentTexts t(p, columns);
-                if (dd) {
-                    const QString mandatId = p.value(columns.mandatId).toString();
-                    writeDirectDebit(w, p, columns, t, mandatId, block);
-                    out.protocol << QStringLiteral("Rechnungsnummer: ") + t.id + QStringLiteral(" Betrag: ") + t.amount +
-                                        QStringLiteral(" EUR MandatID ") + mandatId;
-                } else {
-                    writeCreditTransfer(w, t);
+            const SepaPayments& payments = message.payments.at(b);
+            if (!payments.rows.empty()) {
+                const PaymentColumns columns(payments.columns);
+                for (const PaymentRow& p : payments.rows) {
+                    const PaymentTexts t(p, columns);
+                    if (dd) {
+                        const QString mandatId = p[columns.mandatId].toString();
+                        writeDirectDebit(w, p, columns, t, mandatId, block);
+                        out.protocol << QStringLiteral("Rechnungsnummer: ") + t.id + QStringLiteral(" Betrag: ") + t.amount +
+                                            QStringLiteral(" EUR MandatID ") + mandatId;
+                    } else {
+                        writeCreditTransfer(w, t);
+                    }
+                    out.protocol << QStringLiteral("  BIC: ") + t.bic + QStringLiteral(" IBAN: ") + t.iban +
+                                        QStringLiteral(" Name: ") + t.name;
+                    ++out.transactions;
                 }
-                out.protocol << QStringLiteral("  BIC: ") + t.bic + QStringLiteral(" IBAN: ") + t.iban +
-                                    QStringLiteral(" Name: ") + t.name;
-                ++out.transactions;
             }
             w.close();
         }
@@ -320,6 +374,26 @@ SepaXml buildSepaXml(storage::Database& db, const QString& messageId, SepaKind k
     out.xml.append(body.data(), qsizetype(body.size()));
     out.xml += "</Document>\r\n";
     return out;
+}
+
+SepaXml buildSepaXml(storage::Database& db, const QString& messageId, SepaKind kind) {
+    auto message = readSepaHeader(db, messageId, kind);
+    if (!message) return {};
+    storage::Statement payments = db.prepare(QStringLiteral(
+        "SELECT * FROM PAYMENT WHERE InfoID = ? ORDER BY CAST(PaymentID AS INTEGER), PaymentID"));
+    for (size_t b = 0; b < message->blocks.size(); ++b) {
+        payments.reset();
+        payments.bind(1, message->blocks[b].text("InfoID"));
+        SepaPayments& into = message->payments[b];
+        into.columns = payments.columnNames();
+        while (payments.next()) {
+            PaymentRow row;
+            row.reserve(size_t(into.columns.size()));
+            for (int i = 0; i < into.columns.size(); ++i) row.push_back(payments.column(i));
+            into.rows.push_back(std::move(row));
+        }
+    }
+    return writeSepaXml(*message, kind);
 }
 
 }  // namespace plvx::bank

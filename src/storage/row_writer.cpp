@@ -233,6 +233,41 @@ qint64 RowInserter::insertRange(const Range& values, qsizetype count) {
 qint64 RowInserter::insert(std::initializer_list<QVariant> values) { return insertRange(values, qsizetype(values.size())); }
 qint64 RowInserter::insert(const QVariantList& values) { return insertRange(values, values.size()); }
 
+std::vector<QVariant> RowInserter::storedForm(const QVariantList& values) const {
+    if (size_t(values.size()) != fields_.size()) throw std::logic_error("RowInserter: wrong number of values");
+    std::vector<QVariant> out;
+    out.reserve(fields_.size());
+    std::string utf8;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        const FieldDef& f = *fields_[i];
+        const QVariant& v = values[qsizetype(i)];
+        // As bindField binds it: a text through its UTF-8 cut, everything else converted.
+        if (!v.isValid()) {
+            out.emplace_back();
+        } else if (f.type == FieldType::Text && v.metaType().id() == QMetaType::QString) {
+            toUtf8(*static_cast<const QString*>(v.constData()), f.width, utf8);
+            out.emplace_back(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+        } else {
+            out.push_back(toStored(f, v));
+        }
+    }
+    return out;
+}
+
+qint64 RowInserter::insertStored(const std::vector<QVariant>& stored) {
+    if (stored.size() != fields_.size()) throw std::logic_error("RowInserter: wrong number of values");
+    statement_.reset();
+    for (size_t i = 0; i < stored.size(); ++i) statement_.bind(int(i) + 1, stored[i]);
+    statement_.run();
+    return db_.lastInsertId();
+}
+
+QStringList RowInserter::fieldNames() const {
+    QStringList names;
+    for (const FieldDef* f : fields_) names << f->name;
+    return names;
+}
+
 void insertTexts(Database& db, const QString& table, const QString& field, const QStringList& texts) {
     // One statement per 128 rows: SQLite's work per statement (and, for an auto number, the
     // sequence row it reads and writes once per statement) is shared by all of them. Rows of a

@@ -46,6 +46,12 @@ public:
     // Values in the order of the fields given to the constructor; returns the rowid.
     qint64 insert(std::initializer_list<QVariant> values);
     qint64 insert(const QVariantList& values);
+    // The values as the table keeps them and reads them back (texts cut to their width, money in
+    // ten-thousandths, dates as text, flags as 0/1), without writing them.
+    std::vector<QVariant> storedForm(const QVariantList& values) const;
+    // Inserts values already in their stored form (from storedForm) as they are.
+    qint64 insertStored(const std::vector<QVariant>& stored);
+    QStringList fieldNames() const;
 
 private:
     template <typename Range>

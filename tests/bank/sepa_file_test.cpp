@@ -3,6 +3,7 @@
 #include "bank/bank_check.h"
 #include "bank/sepa_file.h"
 #include "bank/sepa_format.h"
+#include "bank/sepa_writer.h"
 #include "storage/run_protocol.h"
 #include "support/collection_fixture.h"
 
@@ -287,6 +288,57 @@ TEST(SepaSequence, FromTheMandateHistory) {
         EXPECT_EQ(t.contains(QStringLiteral("<AmdmntInfDtls>")), k.amended);
         for (const char* part : k.contains) EXPECT_TRUE(t.contains(QString::fromUtf8(part))) << part;
     }
+}
+
+// The run writes the file from the transactions it holds in memory, before their rows are
+// stored: the file must be exactly what the stored rows give, for both kinds, with amendments,
+// names and texts cut to their width, and invoice numbers of different lengths (numeric order:
+// 20263 before 202610).
+TEST_F(SepaFileTest, FileIsWhatItsStoredRecordsGive) {
+    using Mandate = Collection::MandateRow;
+    const QString cred = test::kCreditorId, credName = QStringLiteral("KGV Am Teich");
+    const QString iban = QStringLiteral("DE89370400440532013000"), bic = QStringLiteral("COBADEFFXXX");
+    const QString longName = QString(QStringLiteral("Ä")).repeated(60) + QStringLiteral("\U0001F600");  // emoji across 70
+    c.person(3, QStringLiteral("Zander"), QStringLiteral("Zoe"));
+    c.mandate(3, QStringLiteral("M-3"));
+    c.invoice(3, eur("10,00"), true, 0, QString(QStringLiteral("x")).repeated(200));
+    c.person(12, QStringLiteral("Adler"), longName);
+    // last year's creditor name is longer than a payment keeps (40), with an emoji across the cut
+    const QString oldCreditor = QString(QStringLiteral("K")).repeated(39) + QStringLiteral("\U0001F600 Gartenfreunde");
+    c.mandate(12, 2025, Mandate{"M-0", QStringLiteral("DE02500105170137075030"), bic, "01.05.2020", true, cred, oldCreditor});
+    c.mandate(12, QStringLiteral("M-12"));
+    c.invoice(12, eur("120,50"));
+    c.person(7, QStringLiteral("meier"), QStringLiteral("Ute"));
+    c.mandate(7, 2025, Mandate{"M-7", iban, QStringLiteral("INGDDEFFXXX"), "01.05.2020", true, cred, credName});
+    c.mandate(7, QStringLiteral("M-7"));
+    c.invoice(7, eur("0,01"));
+    c.person(45, QStringLiteral("Müller"), QStringLiteral("Jörg"));
+    c.mandate(45, 2024, Mandate{"M-45", iban, bic, "01.05.2020", true, cred, credName});
+    c.mandate(45, QStringLiteral("M-45"));
+    c.invoice(45, eur("80,00"));
+    c.person(10, QStringLiteral("Berg"), QStringLiteral("Bo"));
+    c.mandate(10, QStringLiteral("M-10"));
+    c.invoice(10, eur("33,33"));
+    c.person(8, QStringLiteral("Credit"), QStringLiteral("Carl"));
+    c.mandate(8, QStringLiteral("M-8"));
+    c.invoice(8, eur("-25,50"));
+
+    for (SepaKind kind : {SepaKind::DirectDebit, SepaKind::CreditTransfer}) {
+        SCOPED_TRACE(kind == SepaKind::DirectDebit ? "direct debit" : "credit transfer");
+        const SepaOutcome o = make(kind);
+        expectSchemaValid(o, kind == SepaKind::DirectDebit);
+        const QString msgId = a.db().scalar(QStringLiteral("SELECT MessageID FROM GROUPHEADER WHERE DateiNr = ?"), {o.DateiNr}).toString();
+        const SepaXml again = buildSepaXml(a.db(), msgId, kind);
+        EXPECT_EQ(test::fileBytes(o.path), again.xml);
+        EXPECT_EQ(again.transactions, kind == SepaKind::DirectDebit ? 5 : 1);
+        // The protocol names the transactions as the file has them (each line cut at 100).
+        const QStringList lines = protocol();
+        for (const QString& line : again.protocol) EXPECT_TRUE(lines.contains(line.left(100))) << line.toStdString();
+    }
+    const QString t = QString::fromUtf8(test::fileBytes(QDir(app.paths.exchangeDir()).filePath(sepaFileName(1, QStringLiteral("L")))));
+    EXPECT_LT(t.indexOf(QStringLiteral("<EndToEndId>20263<")), t.indexOf(QStringLiteral("<EndToEndId>202610<")));
+    // cut where the payment keeps it, the emoji whole
+    EXPECT_TRUE(t.contains(QStringLiteral("<Nm>") + oldCreditor.left(41) + QStringLiteral("</Nm>")));
 }
 
 TEST_F(SepaFileTest, ReservedCharactersInNamesGiveAValidFile) {
