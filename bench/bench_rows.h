@@ -51,6 +51,19 @@ struct TableRows {
     std::vector<std::vector<Cell>> rows;
 };
 
+// A row's values as SQLite takes them.
+inline std::vector<Cell> cellsOf(const storage::Row& r) {
+    std::vector<Cell> cells;
+    for (int i = 0; i < r.columnCount(); ++i) {
+        const QVariant& v = r.value(i);
+        if (v.isNull()) cells.emplace_back(std::monostate{});
+        else if (v.typeId() == QMetaType::QString) cells.emplace_back(v.toString().toStdString());
+        else if (v.typeId() == QMetaType::Double) cells.emplace_back(v.toDouble());
+        else cells.emplace_back(v.toLongLong());
+    }
+    return cells;
+}
+
 // Every row of `table` with every column, then the table emptied.
 inline TableRows takeRows(storage::Database& db, const QString& table, const QString& key) {
     TableRows t;
@@ -61,18 +74,17 @@ inline TableRows takeRows(storage::Database& db, const QString& table, const QSt
     t.insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                    .arg(table, names.join(u','), QStringLiteral("?,").repeated(names.size() - 1) + u'?')
                    .toStdString();
-    for (const storage::Row& r : rows) {
-        std::vector<Cell> cells;
-        for (int i = 0; i < r.columnCount(); ++i) {
-            const QVariant& v = r.value(i);
-            if (v.isNull()) cells.emplace_back(std::monostate{});
-            else if (v.typeId() == QMetaType::QString) cells.emplace_back(v.toString().toStdString());
-            else if (v.typeId() == QMetaType::Double) cells.emplace_back(v.toDouble());
-            else cells.emplace_back(v.toLongLong());
-        }
-        t.rows.push_back(std::move(cells));
-    }
+    for (const storage::Row& r : rows) t.rows.push_back(cellsOf(r));
     db.exec(QStringLiteral("DELETE FROM ") + table);
+    return t;
+}
+
+// The rows of `query` as parameters of `statement` (an insert or an update by key), for
+// rawInsert.
+inline TableRows rowsFor(storage::Database& db, const QString& query, const QVariantList& params, const std::string& statement) {
+    TableRows t;
+    t.insert = statement;
+    for (const storage::Row& r : db.select(query, params)) t.rows.push_back(cellsOf(r));
     return t;
 }
 

@@ -6,7 +6,9 @@
 // below 1) and cpu_ratio (the same over CPU time: ours against xmllint's as a child process).
 //
 // Then the file booked as one collective payment ("Sz Buchen"), against a raw insert of the
-// payment records it wrote: raw_s, ratio and cpu_ratio (the aim is within 3).
+// payment records it wrote: raw_s, ratio and cpu_ratio (the aim is within 3). The booking also
+// lowers each invoice's remaining amount, which the raw insert leaves out: raw_all_s writes those
+// invoice rows raw as well (by key, the same values), and ratio_all compares with that.
 //
 // 10,000 members run by default.
 #include "bank/bank_check.h"
@@ -139,6 +141,13 @@ void BM_SepaCollectiveBooking(benchmark::State& state) {
             return;
         }
         const auto collective = bookkeeping::collectivePaymentOf(db, 2026, QStringLiteral("L"));
+        // The file's invoices as the booking finds them and as it leaves them.
+        const QString invoicesOfFile = QStringLiteral(
+            "SELECT j.Restbetrag, j.Zahlungsdatum, j.rowid FROM ZAHLUNGSPOSTEN z JOIN JAHRESRECHNUNG j"
+            " ON j.Rechnungsnr = z.JRNr WHERE z.SZNr = ? ORDER BY j.rowid");
+        const std::string setInvoice = "UPDATE JAHRESRECHNUNG SET Restbetrag = ?, Zahlungsdatum = ? WHERE rowid = ?";
+        const QVariantList file{collective ? collective->SZNr : 0};
+        const TableRows invoicesBefore = rowsFor(db, invoicesOfFile, file, setInvoice);
         std::optional<int> booked;
         const Timing book = timed([&] {
             booked = bookkeeping::bookCollective(
@@ -156,12 +165,26 @@ void BM_SepaCollectiveBooking(benchmark::State& state) {
             state.SkipWithError("the raw insert failed");
             return;
         }
+        // Again with the invoices: they go back to where the booking found them (not timed), then
+        // the payment records and the invoices' new values are written raw in one transaction.
+        const TableRows invoicesAfter = rowsFor(db, invoicesOfFile, file, setInvoice);
+        std::vector<TableRows> all;
+        all.push_back(takeRows(db, QStringLiteral("ZAHLUNG"), QStringLiteral("ZNr")));
+        all.push_back(invoicesAfter);
+        Timing rawAll;
+        if (rawInsert(db, {invoicesBefore})) rawAll = timed([&] { inserted = rawInsert(db, all); });
+        if (!inserted || rawAll.wall <= 0) {
+            state.SkipWithError("the raw insert with the invoices failed");
+            return;
+        }
 
         state.SetIterationTime(book.wall);
         state.counters["payments"] = double(tables.front().rows.size());
         state.counters["raw_s"] = raw.wall;
         state.counters["ratio"] = book.wall / raw.wall;
         state.counters["cpu_ratio"] = book.cpu / raw.cpu;
+        state.counters["raw_all_s"] = rawAll.wall;
+        state.counters["ratio_all"] = book.wall / rawAll.wall;
     }
     state.SetItemsProcessed(state.iterations() * members);
 }
