@@ -10,7 +10,7 @@
 // lowers each invoice's remaining amount, which the raw insert leaves out: raw_all_s writes those
 // invoice rows raw as well (by key, the same values), and ratio_all compares with that.
 //
-// 10,000 members run by default.
+// 10,000 members run by default, five times each; the report takes the median.
 #include "bank/bank_check.h"
 #include "bank/sepa_file.h"
 #include "bank/sepa_schema.h"
@@ -190,8 +190,10 @@ void BM_SepaCollectiveBooking(benchmark::State& state) {
 }
 
 const bool registered = [] {
-    bench::registerWholeRun("BM_SepaDirectDebit", BM_SepaDirectDebit, {10000});
-    bench::registerWholeRun("BM_SepaCollectiveBooking", BM_SepaCollectiveBooking, {10000});
+    // A third of a second on a shared machine varies by half from run to run: the median of five.
+    for (auto* b : {bench::registerWholeRun("BM_SepaDirectDebit", BM_SepaDirectDebit, {10000}),
+                    bench::registerWholeRun("BM_SepaCollectiveBooking", BM_SepaCollectiveBooking, {10000})})
+        b->Repetitions(5)->ReportAggregatesOnly(true);
     return true;
 }();
 
