@@ -275,6 +275,7 @@ qint64 leadingInteger(const QString& text) {
 }  // namespace
 
 void sortByPaymentId(SepaPayments& payments) {
+    if (payments.rows.empty()) return;
     const PaymentColumns c(payments.columns);
     struct Key {
         qint64 number;
