@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -40,6 +41,22 @@ protected:
         return out;
     }
 };
+
+// What "Einrichten" sets up stays with the window for "Drucken" (before, it went with a printer
+// of its own).
+TEST_F(InvoicePrintDialogTest, ThePrinterSetUpIsKeptForPrinting) {
+    TFAbJahresDruck w(app);
+    bool asked = false;
+    w.setDialogRunner([&](QDialog& d) {
+        auto* setUp = dynamic_cast<QPrintDialog*>(&d);
+        asked = setUp != nullptr;
+        if (setUp) setUp->printer()->setCopyCount(3);
+        return int(QDialog::Accepted);
+    });
+    w.einrichten()->click();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(w.printer().copyCount(), 3);
+}
 
 TEST_F(InvoicePrintDialogTest, PrintsTheChosenLettersAndEmptiesTheWorkTablesWhenClosed) {
     TFAbJahresDruck w(app);

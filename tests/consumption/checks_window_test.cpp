@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -171,6 +172,14 @@ TEST_F(WindowTest, PrintDialogsHandTheirRequestsOn) {
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(previewed[0].report, kReadingListReport);
     EXPECT_EQ(f.readingListOrder(), QStringLiteral("3:1,4:2"));
+
+    // what "Einrichten" sets up stays with the window for "Drucken"
+    list.setDialogRunner([](QDialog& d) {
+        if (auto* setUp = dynamic_cast<QPrintDialog*>(&d)) setUp->printer()->setCopyCount(2);
+        return int(QDialog::Accepted);
+    });
+    list.einrichten()->click();
+    EXPECT_EQ(list.printer().copyCount(), 2);
 
     TFAbWasserAbDruck bills(context);
     EXPECT_EQ(bills.windowTitle(), QStringLiteral("Wasserabrechnungen drucken"));

@@ -59,14 +59,14 @@ TFAbJahresDruck::TFAbJahresDruck(AppContext& app, QWidget* parent) : QDialog(par
 
     connect(datenauswahl_, &QButtonGroup::idClicked, this, &TFAbJahresDruck::singleChosen);
     connect(vorschau_, &QPushButton::clicked, this, [this] { run(true); });
-    // The printer set-up beforehand; "Drucken" offers the printer again when it prints.
+    // The printer set-up beforehand, kept in the window: "Drucken" offers it again, as set up.
     connect(einrichten_, &QPushButton::clicked, this, [this] {
-        QPrinter printer(QPrinter::HighResolution);
-        QPrintDialog(&printer, this).exec();
+        QPrintDialog setUp(&printer_, this);
+        ui::runDialog(run_, setUp);
     });
     connect(drucken_, &QPushButton::clicked, this, [this] { run(false); });
     showPreview = [this](const reports::ReportRequest& r) { reports::ui::previewReport(this, app_, r); };
-    sendToPrinter = [this](const reports::ReportRequest& r) { reports::ui::printReport(this, app_, r); };
+    sendToPrinter = [this](const reports::ReportRequest& r) { reports::ui::printReport(this, app_, r, &printer_); };
 }
 
 void TFAbJahresDruck::singleChosen() {

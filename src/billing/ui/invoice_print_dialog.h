@@ -8,6 +8,7 @@
 #include "widgets/button_row.h"
 
 #include <QDialog>
+#include <QPrinter>
 #include <functional>
 
 class QButtonGroup;
@@ -27,10 +28,11 @@ public:
     QButtonGroup* sortierung() const { return sortierung_; }
     QPushButton* vorschau() const { return vorschau_; }
     QPushButton* drucken() const { return drucken_; }
-    // Printer set-up.
+    // Printer set-up; "Drucken" offers the printer set up here.
     QPushButton* einrichten() const { return einrichten_; }
+    QPrinter& printer() { return printer_; }
 
-    // The choice of one invoice runs through this (tests fill it in).
+    // The choice of one invoice and the printer set-up run through this (tests fill it in).
     void setDialogRunner(ui::DialogRunner run) { run_ = std::move(run); }
     // Where the report goes; tests replace them.
     std::function<void(const reports::ReportRequest&)> showPreview;
@@ -51,6 +53,7 @@ private:
     QPushButton* vorschau_;
     QPushButton* drucken_;
     QPushButton* einrichten_;
+    QPrinter printer_{QPrinter::HighResolution};
     ui::DialogRunner run_;
 };
 

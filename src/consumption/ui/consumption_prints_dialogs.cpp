@@ -101,9 +101,9 @@ std::optional<int> ChoiceDialog::chooseMainMeter(storage::Database& db, const Ki
     return d.exec() == QDialog::Accepted ? d.chosen() : std::nullopt;
 }
 
-ReportOutput defaultOutput(QWidget* parent, AppContext& app) {
+ReportOutput defaultOutput(QWidget* parent, AppContext& app, QPrinter* printer) {
     return {[parent, &app](const reports::ReportRequest& r) { reports::ui::previewReport(parent, app, r); },
-            [parent, &app](const reports::ReportRequest& r) { reports::ui::printReport(parent, app, r); }};
+            [parent, &app, printer](const reports::ReportRequest& r) { reports::ui::printReport(parent, app, r, printer); }};
 }
 
 // ---------------------------------------------------------------- reading list
@@ -115,11 +115,11 @@ TFAbVerbrauchZStListe::TFAbVerbrauchZStListe(AppContext& app, const KindInfo& ki
     order_ = new QButtonGroup(this);
     vorschau_ = new QPushButton(QStringLiteral("Vorschau"), this);
     drucken_ = new QPushButton(QStringLiteral("Drucken"), this);
-    auto* einrichten = new QPushButton(QStringLiteral("Einrichten"), this);
+    einrichten_ = new QPushButton(QStringLiteral("Einrichten"), this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    for (QPushButton* b : {vorschau_, drucken_, einrichten}) buttons->addWidget(b);
+    for (QPushButton* b : {vorschau_, drucken_, einrichten_}) buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(radioGroup(this, QStringLiteral("Datenauswahl"), readingSelectionCaptions(), selection_, 3));
     layout->addWidget(radioGroup(this, QStringLiteral("Sortierung"), readingOrderCaptions(), order_));
@@ -127,13 +127,13 @@ TFAbVerbrauchZStListe::TFAbVerbrauchZStListe(AppContext& app, const KindInfo& ki
 
     choosers.colony = [this] { return ChoiceDialog::chooseColony(app_.db, this); };
     choosers.mainMeter = [this] { return ChoiceDialog::chooseMainMeter(app_.db, kind_, this); };
-    output = defaultOutput(this, app_);
+    output = defaultOutput(this, app_, &printer_);
     connect(vorschau_, &QPushButton::clicked, this, [this] { run(true); });
     connect(drucken_, &QPushButton::clicked, this, [this] { run(false); });
-    // The printer is chosen again when printing; this shows the set-up beforehand.
-    connect(einrichten, &QPushButton::clicked, this, [this] {
-        QPrinter printer;
-        QPrintDialog(&printer, this).exec();
+    // The printer set-up beforehand, kept in the window: "Drucken" offers it again, as set up.
+    connect(einrichten_, &QPushButton::clicked, this, [this] {
+        QPrintDialog setUp(&printer_, this);
+        plvx::ui::runDialog(run_, setUp);
     });
 }
 

@@ -7,7 +7,10 @@
 
 #include "consumption/consumption_prints.h"
 
+#include "widgets/button_row.h"
+
 #include <QDialog>
+#include <QPrinter>
 #include <functional>
 #include <optional>
 
@@ -43,7 +46,8 @@ struct ReportOutput {
     std::function<void(const reports::ReportRequest&)> showPreview;
     std::function<void(const reports::ReportRequest&)> sendToPrinter;
 };
-ReportOutput defaultOutput(QWidget* parent, AppContext& app);
+// `printer`, where given, is the window's printer set up under "Einrichten".
+ReportOutput defaultOutput(QWidget* parent, AppContext& app, QPrinter* printer = nullptr);
 
 class TFAbVerbrauchZStListe : public QDialog {
     Q_OBJECT
@@ -54,6 +58,11 @@ public:
     QButtonGroup* sortierung() const { return order_; }
     QPushButton* vorschau() const { return vorschau_; }
     QPushButton* drucken() const { return drucken_; }
+    // Printer set-up; "Drucken" offers the printer set up here.
+    QPushButton* einrichten() const { return einrichten_; }
+    QPrinter& printer() { return printer_; }
+    // The printer set-up runs through this (tests fill it in).
+    void setDialogRunner(plvx::ui::DialogRunner run) { run_ = std::move(run); }
 
     ReadingListChoosers choosers;
     ReportOutput output;
@@ -67,6 +76,9 @@ private:
     QButtonGroup* order_;
     QPushButton* vorschau_;
     QPushButton* drucken_;
+    QPushButton* einrichten_;
+    QPrinter printer_{QPrinter::HighResolution};
+    plvx::ui::DialogRunner run_;
 };
 
 // The settlement chooser of the single print (`TFAbWasserAbDruckAuswahl`): meter, a narrow

@@ -82,10 +82,11 @@ bool previewReport(QWidget* parent, const AppContext& app, const ReportRequest& 
     return previewReport(parent, engine, request);
 }
 
-bool printReport(QWidget* parent, ReportEngine& engine, const ReportRequest& request) {
+bool printReport(QWidget* parent, ReportEngine& engine, const ReportRequest& request, QPrinter* chosen) {
     const std::unique_ptr<PreparedReport> prepared = prepareWithWaitCursor(engine, request);
     if (!prepared) return false;
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter own(QPrinter::HighResolution);
+    QPrinter& printer = chosen ? *chosen : own;
     setUp(printer, *prepared);
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted) return false;
@@ -101,9 +102,9 @@ bool printReport(QWidget* parent, ReportEngine& engine, const ReportRequest& req
     return true;
 }
 
-bool printReport(QWidget* parent, const AppContext& app, const ReportRequest& request) {
+bool printReport(QWidget* parent, const AppContext& app, const ReportRequest& request, QPrinter* printer) {
     ReportEngine engine(app.paths.reportsDir(), app.ui, app.clock);
-    return printReport(parent, engine, request);
+    return printReport(parent, engine, request, printer);
 }
 
 }  // namespace plvx::reports::ui

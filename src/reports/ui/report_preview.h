@@ -6,6 +6,7 @@
 #include "reports/report_engine.h"
 #include "storage/app_context.h"
 
+class QPrinter;
 class QWidget;
 
 namespace plvx::reports::ui {
@@ -19,8 +20,9 @@ bool previewReport(QWidget* parent, ReportEngine& engine, const ReportRequest& r
 bool previewReport(QWidget* parent, const AppContext& app, const ReportRequest& request);
 
 // The printer set-up dialog first; "Abbrechen" there prints nothing. False when nothing was
-// printed.
-bool printReport(QWidget* parent, ReportEngine& engine, const ReportRequest& request);
-bool printReport(QWidget* parent, const AppContext& app, const ReportRequest& request);
+// printed. With `printer`, a window's printer set up before ("Einrichten"): the dialog opens with
+// its choice, and what is chosen now is kept in it for the next print.
+bool printReport(QWidget* parent, ReportEngine& engine, const ReportRequest& request, QPrinter* printer = nullptr);
+bool printReport(QWidget* parent, const AppContext& app, const ReportRequest& request, QPrinter* printer = nullptr);
 
 }  // namespace plvx::reports::ui
