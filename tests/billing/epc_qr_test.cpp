@@ -151,7 +151,7 @@ TEST_F(EpcPrintTest, TheLettersOfTransferPayersCarryACodeThatABankingAppReadsAnd
     ASSERT_EQ(pages, 6);  // one page per letter, by name: Adam, Bär, Grün, Kunz, Meier, Weiß
 
     const std::optional<QStringList> codes = test::qrCodesPerPage(pdf);
-    if (!codes) GTEST_SKIP() << "zbarimg (Debian package zbar-tools) is not installed: the printed codes are not decoded";
+    ASSERT_TRUE(codes) << "zbarimg (Debian package zbar-tools, installed by scripts/setup) is missing";
     ASSERT_EQ(codes->size(), 6);
     const QStringList text = test::pdfPages(pdf);
     ASSERT_EQ(text.size(), 6);

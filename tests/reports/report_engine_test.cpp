@@ -249,7 +249,7 @@ TEST_F(ReportEngineTest, AQrCodeReachesBelowItsRowButNeverPastThePage) {
     EXPECT_FALSE(text[0].contains(QStringLiteral("Banking-App")));
     EXPECT_TRUE(text[1].contains(QStringLiteral("Bezahlen per Banking-App")));
     const auto codes = test::qrCodesPerPage(out());
-    if (!codes) GTEST_SKIP() << "zbarimg (Debian package zbar-tools) is not installed: the codes are not decoded";
+    ASSERT_TRUE(codes) << "zbarimg (Debian package zbar-tools, installed by scripts/setup) is missing";
     EXPECT_EQ(*codes, (QStringList{QString(), QStringLiteral("Zeile 45 äöü"), QStringLiteral("Zeile 100 äöü")}));
 }
 

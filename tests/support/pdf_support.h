@@ -76,7 +76,7 @@ inline std::vector<PdfWord> pdfWords(const QString& pdf) {
 
 // The QR code on each page of a PDF, read by zbarimg (zbar-tools) from the page drawn at 150 dpi
 // by pdftoppm: its text with its bytes taken as UTF-8, empty for a page without a code. Nothing
-// when zbarimg is not installed.
+// when zbarimg is not installed (the tests fail then: scripts/setup installs it).
 inline std::optional<QStringList> qrCodesPerPage(const QString& pdf) {
     const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
     if (zbarimg.isEmpty()) return std::nullopt;
