@@ -58,7 +58,7 @@ bool TdmMain::lockAssociation() {
 void TdmMain::OpenPLVX() {
     if (db_) return;
     auto db = Database::open(paths_.databaseFile());
-    storage::migrateSchema(*db);
+    storage::upgradeAfterBackup(*db, paths_, clock_, *log_, ui_);
     db_ = std::move(db);
 }
 

@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 #include "bookkeeping/journal_export.h"
 
+#include "storage/backup.h"
 #include "storage/schema.h"
 
 #include <QDir>
@@ -58,7 +59,7 @@ storage::Database& Context::db() {
     if (!db_) {
         lockAssociation();
         auto db = storage::Database::open(paths_.databaseFile());
-        storage::migrateSchema(*db);
+        storage::upgradeAfterBackup(*db, paths_, *clock_, log(), ui_);
         db_ = std::move(db);
     }
     return *db_;

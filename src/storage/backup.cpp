@@ -7,6 +7,7 @@
 #include "storage/app_context.h"
 #include "storage/database.h"
 #include "storage/schema.h"
+#include "storage/schema_growth.h"
 
 #include <QDir>
 #include <QFile>
@@ -291,6 +292,21 @@ QStringList setAsideUnfinishedBackups(const AssociationPaths& paths, const Proto
 
 bool automaticBackup(const AppContext& ctx, const QString& reason) {
     return DatenSichern(ctx.paths, ctx.log, ctx.ui, QStringLiteral("Backup"), backupFolder(ctx.paths, ctx.clock, reason));
+}
+
+bool backupBeforeUpgrade(const AssociationPaths& paths, const Clock& clock, const ProtocolLog& log, Interaction& ui) {
+    return DatenSichern(paths, log, ui, QStringLiteral("Backup"),
+                        backupFolder(paths, clock, QString::fromUtf8(kBeforeUpgrade)));
+}
+
+void upgradeAfterBackup(Database& db, const AssociationPaths& paths, const Clock& clock, const ProtocolLog& log,
+                        Interaction& ui) {
+    if (!needsUpgrade(db)) return;
+    if (!backupBeforeUpgrade(paths, clock, log, ui))
+        throw StorageError(QStringLiteral("Die Datenbank wird nicht auf den Stand dieser Programmversion gebracht, weil "
+                                          "die Sicherung davor fehlgeschlagen ist."));
+    migrateSchema(db);
+    log.entry(QStringLiteral("Umstellung"), QStringLiteral("Datenbank auf Stand %1 gebracht").arg(kSchemaVersion));
 }
 
 bool loadBackup(const AssociationPaths& paths, const QString& folder, const Clock& clock, Interaction& ui,

@@ -25,8 +25,11 @@ struct AppContext;
 
 namespace plvx::storage {
 
+class Database;
+
 // Reasons the program gives its backups (the end of the folder name).
 inline constexpr const char* kBeforeLoad = " - vorm Laden";
+inline constexpr const char* kBeforeUpgrade = " - vor Umstellung";
 inline constexpr const char* kDamagedDatabase = "DB Defekt";
 inline constexpr const char* kScratchFilesLeft = "DB defekt QSQ-Tra-Dateien";
 
@@ -72,6 +75,16 @@ inline constexpr const char* kUnfinishedBackupsDir = "DaSi-unvollständig";
 // sheets): folder for `reason`, protocol key "Backup". False when it failed; the caller must not
 // start the run then.
 [[nodiscard]] bool automaticBackup(const AppContext& ctx, const QString& reason);
+
+// The backup before a database of an older generation is brought up to this one (" - vor
+// Umstellung"). False when it failed (reported); the database must not be changed then.
+[[nodiscard]] bool backupBeforeUpgrade(const AssociationPaths& paths, const Clock& clock, const ProtocolLog& log,
+                                       Interaction& ui);
+// Opening an association's database: one of an older generation is backed up, then brought up to
+// this one (schema_growth.h). Throws StorageError when the backup or the upgrade failed; the
+// database is as it was then.
+void upgradeAfterBackup(Database& db, const AssociationPaths& paths, const Clock& clock, const ProtocolLog& log,
+                        Interaction& ui);
 
 // Loads the backup in `folder` into the association's data directory. The caller has closed its
 // own connection to the database. Steps: the folder must hold a database; it is copied beside the

@@ -1,5 +1,6 @@
 #include "storage/catalogue.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace plvx::storage {
@@ -31,6 +32,12 @@ TableDef table(const QString& name, std::initializer_list<FieldGroup> fields, QS
         for (const auto& f : g.fields) t.fields.push_back(f);
     t.primaryKey = std::move(primaryKey);
     t.indexes = std::move(indexes);
+    return t;
+}
+
+TableDef introducedIn(int generation, TableDef t) {
+    t.since = generation;
+    for (auto& f : t.fields) f.since = std::max(f.since, generation);
     return t;
 }
 

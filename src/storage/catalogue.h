@@ -32,6 +32,8 @@ struct FieldDef {
     FieldType type = FieldType::Text;
     int width = 0;          // characters, for Text
     bool required = false;  // NOT NULL
+    int since = 1;          // the schema generation that brought the field (schema_growth.h)
+    QString defaultSql{};   // SQL literal the column starts with; a required field added later needs one
 };
 
 struct IndexDef {
@@ -42,6 +44,7 @@ struct IndexDef {
 
 struct TableDef {
     QString name;
+    int since = 1;  // the schema generation that brought the table (schema_growth.h)
     std::vector<FieldDef> fields;
     QStringList primaryKey;  // empty: the table has no key of its own
     std::vector<IndexDef> indexes;
@@ -53,21 +56,37 @@ struct TableDef {
 };
 
 // --- builders for the catalogue files -------------------------------------------------
-inline FieldDef text(const QString& name, int width = 20) { return {name, FieldType::Text, width, false}; }
-inline FieldDef integer(const QString& name) { return {name, FieldType::Integer, 0, false}; }
-inline FieldDef smallint(const QString& name) { return {name, FieldType::SmallInt, 0, false}; }
-inline FieldDef autonumber(const QString& name) { return {name, FieldType::AutoNumber, 0, false}; }
-inline FieldDef real(const QString& name) { return {name, FieldType::Float, 0, false}; }
-inline FieldDef money(const QString& name) { return {name, FieldType::Money, 0, false}; }
-inline FieldDef boolean(const QString& name) { return {name, FieldType::Boolean, 0, false}; }
-inline FieldDef date(const QString& name) { return {name, FieldType::Date, 0, false}; }
-inline FieldDef dateText(const QString& name) { return {name, FieldType::DateText, 10, false}; }
-inline FieldDef time(const QString& name) { return {name, FieldType::Time, 0, false}; }
-inline FieldDef memo(const QString& name) { return {name, FieldType::Memo, 0, false}; }
+inline FieldDef fieldOf(const QString& name, FieldType type, int width) {
+    FieldDef f;
+    f.name = name;
+    f.type = type;
+    f.width = width;
+    return f;
+}
+inline FieldDef text(const QString& name, int width = 20) { return fieldOf(name, FieldType::Text, width); }
+inline FieldDef integer(const QString& name) { return fieldOf(name, FieldType::Integer, 0); }
+inline FieldDef smallint(const QString& name) { return fieldOf(name, FieldType::SmallInt, 0); }
+inline FieldDef autonumber(const QString& name) { return fieldOf(name, FieldType::AutoNumber, 0); }
+inline FieldDef real(const QString& name) { return fieldOf(name, FieldType::Float, 0); }
+inline FieldDef money(const QString& name) { return fieldOf(name, FieldType::Money, 0); }
+inline FieldDef boolean(const QString& name) { return fieldOf(name, FieldType::Boolean, 0); }
+inline FieldDef date(const QString& name) { return fieldOf(name, FieldType::Date, 0); }
+inline FieldDef dateText(const QString& name) { return fieldOf(name, FieldType::DateText, 10); }
+inline FieldDef time(const QString& name) { return fieldOf(name, FieldType::Time, 0); }
+inline FieldDef memo(const QString& name) { return fieldOf(name, FieldType::Memo, 0); }
 // Marks a field as required: text("Name", 40) | required
 struct RequiredTag {};
 inline constexpr RequiredTag required{};
 inline FieldDef operator|(FieldDef f, RequiredTag) { f.required = true; return f; }
+// Marks a field added after its table: money("Gebuehr") | since(5). Opening a database of an older
+// generation adds the column (with its default).
+struct SinceTag { int generation; };
+inline SinceTag since(int generation) { return {generation}; }
+inline FieldDef operator|(FieldDef f, SinceTag s) { f.since = s.generation; return f; }
+// The start value of a field added later: text("Art", 1) | required | startingWith("'l'").
+struct DefaultTag { QString sql; };
+inline DefaultTag startingWith(QString sql) { return {std::move(sql)}; }
+inline FieldDef operator|(FieldDef f, DefaultTag d) { f.defaultSql = std::move(d.sql); return f; }
 
 inline IndexDef index(const QString& name, QStringList fields) { return {name, std::move(fields), false}; }
 inline IndexDef unique(const QString& name, QStringList fields) { return {name, std::move(fields), true}; }
@@ -83,6 +102,8 @@ struct FieldGroup {
 };
 TableDef table(const QString& name, std::initializer_list<FieldGroup> fields, QStringList primaryKey = {},
                std::vector<IndexDef> indexes = {});
+// A table that came with a later generation: its fields count as of that generation too.
+TableDef introducedIn(int generation, TableDef t);
 
 // --- the catalogue ---------------------------------------------------------------------
 // One function per subsystem file; catalogue() joins them in this order.

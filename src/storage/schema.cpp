@@ -1,13 +1,13 @@
 #include "storage/schema.h"
 #include "storage/transaction.h"
 
+#include <QRegularExpression>
 #include <QSet>
+#include <stdexcept>
 
 namespace plvx::storage {
 
 namespace {
-
-QString quoted(const QString& name) { return u'"' + name + u'"'; }
 
 QString sqlType(FieldType t) {
     switch (t) {
@@ -23,39 +23,45 @@ bool singleAutoKey(const TableDef& t) {
     return f && f->type == FieldType::AutoNumber;
 }
 
-QString indexStatement(const TableDef& t, const IndexDef& ix, bool ifNotExists) {
-    QStringList fields;
-    for (const QString& f : ix.fields) fields << quoted(f);
-    return QStringLiteral("CREATE ") + (ix.unique ? QStringLiteral("UNIQUE ") : QString()) + QStringLiteral("INDEX ") +
-           (ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString()) + quoted(t.sqlIndexName(ix)) +
-           QStringLiteral(" ON ") + quoted(t.name) + QStringLiteral(" (") + fields.join(QStringLiteral(", ")) + u')';
+}  // namespace
+
+QString quotedName(const QString& name) {
+    // Only the catalogue's names come here (letters, umlauts too, digits and "_"); anything else spliced into SQL is a programming fault.
+    static const QRegularExpression plain(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_]*$"));
+    if (!plain.match(name).hasMatch()) throw std::invalid_argument("not a plain SQL name: " + name.toStdString());
+    return u'"' + name + u'"';
 }
 
-}  // namespace
+QString columnDefinition(const TableDef& t, const FieldDef& f) {
+    QString col = quotedName(f.name) + u' ' + sqlType(f.type);
+    if (singleAutoKey(t) && f.name == t.primaryKey.front()) return col + QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
+    // SQLite lets key columns hold NULL unless told otherwise; a key must always be there.
+    if (f.required || t.primaryKey.contains(f.name)) col += QStringLiteral(" NOT NULL");
+    if (!f.defaultSql.isEmpty()) col += QStringLiteral(" DEFAULT ") + f.defaultSql;
+    // Booleans and amounts that nobody set read as FALSE and 0, so filters and sums see them.
+    else if (f.type == FieldType::Boolean || f.type == FieldType::Money) col += QStringLiteral(" DEFAULT 0");
+    return col;
+}
+
+QString indexStatement(const TableDef& t, const IndexDef& ix, bool ifNotExists) {
+    QStringList fields;
+    for (const QString& f : ix.fields) fields << quotedName(f);
+    return QStringLiteral("CREATE ") + (ix.unique ? QStringLiteral("UNIQUE ") : QString()) + QStringLiteral("INDEX ") +
+           (ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString()) + quotedName(t.sqlIndexName(ix)) +
+           QStringLiteral(" ON ") + quotedName(t.name) + QStringLiteral(" (") + fields.join(QStringLiteral(", ")) + u')';
+}
 
 QStringList createStatements(const TableDef& t) {
     QStringList columns;
-    const bool autoKey = singleAutoKey(t);
-    for (const FieldDef& f : t.fields) {
-        QString col = quoted(f.name) + u' ' + sqlType(f.type);
-        if (autoKey && f.name == t.primaryKey.front()) {
-            col += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
-        } else {
-            // SQLite lets key columns hold NULL unless told otherwise; a key must always be there.
-            if (f.required || t.primaryKey.contains(f.name)) col += QStringLiteral(" NOT NULL");
-            // Booleans and amounts that nobody set read as FALSE and 0, so filters and sums see them.
-            if (f.type == FieldType::Boolean || f.type == FieldType::Money) col += QStringLiteral(" DEFAULT 0");
-        }
-        columns << col;
-    }
-    if (!t.primaryKey.isEmpty() && !autoKey) {
+    for (const FieldDef& f : t.fields) columns << columnDefinition(t, f);
+    if (!t.primaryKey.isEmpty() && !singleAutoKey(t)) {
         QStringList key;
-        for (const QString& k : t.primaryKey) key << quoted(k);
+        for (const QString& k : t.primaryKey) key << quotedName(k);
         columns << QStringLiteral("PRIMARY KEY (") + key.join(QStringLiteral(", ")) + u')';
     }
     QStringList out;
-    out << QStringLiteral("CREATE TABLE ") + quoted(t.name) + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
-               u')';
+    out << QStringLiteral("CREATE TABLE ") + quotedName(t.name) + QStringLiteral(" (") +
+               columns.join(QStringLiteral(", ")) + u')';
     for (const IndexDef& ix : t.indexes) out << indexStatement(t, ix, false);
     return out;
 }
@@ -64,25 +70,6 @@ void createSchema(Database& db) {
     Transaction tx(db);
     for (const TableDef& t : catalogue())
         for (const QString& sql : createStatements(t)) db.exec(sql);
-    db.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
-    tx.commit();
-}
-
-void migrateSchema(Database& db) {
-    const int version = db.scalar(QStringLiteral("PRAGMA user_version")).toInt();
-    // 0 is no database of ours (or an empty file): the completeness check says what is wrong.
-    if (version <= 0 || version >= kSchemaVersion) return;
-    Transaction tx(db);
-    for (const TableDef& t : catalogue()) {
-        if (!db.tableExists(t.name)) continue;
-        for (const IndexDef& ix : t.indexes) db.exec(indexStatement(t, ix, true));
-    }
-    if (version < 3 && db.tableExists(QStringLiteral("MANDAT"))) {
-        // Mandate dates were kept as yyyy-mm-dd; they take the form of every other date.
-        db.exec(QStringLiteral("UPDATE MANDAT SET MandatDatum = substr(MandatDatum, 9, 2) || '.' || "
-                               "substr(MandatDatum, 6, 2) || '.' || substr(MandatDatum, 1, 4) "
-                               "WHERE MandatDatum GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'"));
-    }
     db.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
     tx.commit();
 }

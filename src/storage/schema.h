@@ -8,7 +8,8 @@
 
 namespace plvx::storage {
 
-// Our own schema generation, kept in PRAGMA user_version; migrations step it up.
+// Our own schema generation, kept in PRAGMA user_version; opening an older one brings it up
+// (schema_growth.h).
 // 1: the first catalogue. 2: indexes for look-ups by mandate reference, partner and garden
 // designation. 3: mandate dates as dd.mm.yyyy like every other date a person types.
 // 4: bookings by account, counter account and tax account.
@@ -16,14 +17,15 @@ constexpr int kSchemaVersion = 4;
 
 // The SQL that creates one table (and its indexes, one statement each).
 QStringList createStatements(const TableDef& table);
+// A table or column name as SQL spells it (names come from the catalogue only).
+QString quotedName(const QString& name);
+// One column of CREATE TABLE or ALTER TABLE ADD COLUMN: name, type, NOT NULL, default.
+QString columnDefinition(const TableDef& table, const FieldDef& field);
+// CREATE [UNIQUE] INDEX [IF NOT EXISTS] of a named index.
+QString indexStatement(const TableDef& table, const IndexDef& index, bool ifNotExists);
 
 // Creates every table and index of the catalogue in one transaction.
 void createSchema(Database& db);
-
-// Brings a database of an older schema generation up to this one (indexes the newer catalogue
-// adds, stored forms that changed). Runs before the completeness check wherever an association's database is opened.
-// Never creates a missing table: that is damage, and the completeness check must see it.
-void migrateSchema(Database& db);
 
 // Completeness test: every table, column and named index of the catalogue present and
 // PRAGMA quick_check clean. Returns the problems in German, empty when whole. Throws

@@ -2,6 +2,7 @@
 #include "fresh_schema.h"
 #include "storage/row_writer.h"
 #include "storage/schema.h"
+#include "storage/schema_growth.h"
 #include "support/test_support.h"
 
 #include <QFile>
