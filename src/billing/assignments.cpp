@@ -91,8 +91,14 @@ QString nothingOfferedText(ItemKind kind) {
 }
 
 bool checkIndividualFee(const std::optional<Money>& amount, Interaction& ui) {
-    if (amount && !amount->isZero()) return true;
-    ui.information(QStringLiteral("Bitte einen Beitrag grösser Null eingeben!"));
+    // The invoice charges an insurance fee only above 0: a negative one would vanish.
+    if (!amount || !(*amount > Money())) {
+        ui.information(QStringLiteral("Bitte einen Beitrag grösser Null eingeben!"));
+        return false;
+    }
+    const QString problem = feeLimitProblem(*amount);
+    if (problem.isEmpty()) return true;
+    ui.information(problem);
     return false;
 }
 

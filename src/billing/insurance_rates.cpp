@@ -57,6 +57,10 @@ bool setUniformRate(AppContext& app, int vnr, Money fee) {
         app.ui.information(QStringLiteral("Bitte geben Sie einen Beitragssatz größer Null ein."));
         return false;
     }
+    if (const QString problem = feeLimitProblem(fee); !problem.isEmpty()) {
+        app.ui.information(problem);
+        return false;
+    }
     try {
         storage::Transaction s(app.db);
         storage::updateRows(app.db, QStringLiteral("VERSICHERUNG"), {{"Beitrag", storage::mv(fee)}, {"ResInt", 1}},
@@ -104,8 +108,13 @@ bool checkStepName(const QString& name, Interaction& ui) {
 }
 
 bool checkStepFee(Money fee, Interaction& ui) {
-    if (fee > Money()) return true;
-    ui.information(QStringLiteral("Bitte geben Sie einen Beitrag größer Null ein."));
+    if (!(fee > Money())) {
+        ui.information(QStringLiteral("Bitte geben Sie einen Beitrag größer Null ein."));
+        return false;
+    }
+    const QString problem = feeLimitProblem(fee);
+    if (problem.isEmpty()) return true;
+    ui.information(problem);
     return false;
 }
 

@@ -163,8 +163,13 @@ bool checkItemName(ItemKind kind, const QString& name, Interaction& ui) {
 }
 
 bool checkLevyAmount(Money amount, Interaction& ui) {
-    if (amount > Money()) return true;
-    ui.information(QStringLiteral("Es muss ein Betrag > 0 eingegeben werden!"));
+    if (!(amount > Money())) {
+        ui.information(QStringLiteral("Es muss ein Betrag > 0 eingegeben werden!"));
+        return false;
+    }
+    const QString problem = feeLimitProblem(amount);
+    if (problem.isEmpty()) return true;
+    ui.information(problem);
     return false;
 }
 

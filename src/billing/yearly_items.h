@@ -63,7 +63,8 @@ bool mayCreateItem(AppContext& app, ItemKind kind);
 int freeRunningNumber(storage::Database& db, ItemKind kind, int year);
 
 // Field rules while editing: the name ("Es muss eine Bezeichnung vergeben werden!" resp.
-// "Bitte Bezeichnung eintragen!") and the levy amount ("Es muss ein Betrag > 0 eingegeben werden!").
+// "Bitte Bezeichnung eintragen!") and the levy amount ("Es muss ein Betrag > 0 eingegeben werden!",
+// and not beyond kLargestFee).
 bool checkItemName(ItemKind kind, const QString& name, Interaction& ui);
 bool checkLevyAmount(Money amount, Interaction& ui);
 QString defaultShortName(const QString& name);
