@@ -346,6 +346,53 @@ TEST_F(Vouchers, CorrectionsKeepTheSumAndNeverTouchAConfirmedGroup) {
     EXPECT_EQ(a.ui.texts("error"), QStringList{"Summenzeile, Änderung nicht möglich"});
 }
 
+// "Vortrag" and "Gruppensumme" mark the group's control lines; a voucher typed with such a number
+// was taken for one at posting and deleted unposted. They are refused at entry, on the command
+// line as in the window; a number that merely contains the word is a number like any other.
+TEST_F(Vouchers, TheGroupLinesNumbersAreRefusedAsVoucherNumbers) {
+    for (const char* number : {"Vortrag", "Gruppensumme", " vortrag ", "GRUPPENSUMME"}) {
+        a.ui.clearRecord();
+        ASSERT_TRUE(entry.startLine());
+        VoucherDraft& d = entry.draft();
+        d.Datum = QStringLiteral("15.02.2026");
+        d.Konto = QStringLiteral("1200");
+        d.Gegenkonto = QStringLiteral("2900");
+        d.Betrag = QStringLiteral("5,00");
+        d.Belegnr = QString::fromUtf8(number);
+        EXPECT_EQ(entry.storeLine(), VoucherField::Belegnr) << number;
+        const QString error = QStringLiteral("Die Belegnummer \"%1\" ist für die Gruppenzeilen reserviert. Bitte eine "
+                                             "andere Belegnummer eingeben!")
+                                  .arg(QString::fromUtf8(number).trimmed());
+        EXPECT_EQ(a.ui.texts("error"), QStringList{error});
+        EXPECT_TRUE(entry.lineOpen());
+        EXPECT_FALSE(entry.leaveBelegnr(QString::fromUtf8(number)));
+        entry.cancelLine();
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM VORBUCHUNG"), 0);
+
+    const auto cli = test::runCli(a.paths().startDir, {"--verein", a.paths().name, "--today", "01.03.2026", "voucher", "add",
+                                                       "--year", "2026", "--date", "15.02.2026", "--konto", "1200",
+                                                       "--gegenkonto", "2900", "--betrag", "5,00", "--seite", "s", "--beleg",
+                                                       "Vortrag"});
+    EXPECT_EQ(cli.exitCode, 1);
+    EXPECT_TRUE(cli.err.contains("Die Belegnummer \"Vortrag\" ist für die Gruppenzeilen reserviert.")) << cli.err.toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM VORBUCHUNG"), 0);
+
+    a.ui.clearRecord();
+    EXPECT_TRUE(entry.leaveBelegnr(QStringLiteral("Vortrag 2025")));
+    ASSERT_TRUE(entry.startLine());
+    VoucherDraft& d = entry.draft();
+    d.Datum = QStringLiteral("15.02.2026");
+    d.Konto = QStringLiteral("1200");
+    d.Gegenkonto = QStringLiteral("2900");
+    d.Betrag = QStringLiteral("5,00");
+    d.Belegnr = QStringLiteral("Vortrag 2025");
+    ASSERT_EQ(entry.storeLine(), VoucherField::None);
+    a.ui.answerYesNo(false);  // "Gruppensumme noch bestätigen? "
+    EXPECT_EQ(entry.post(false).posted, 1);
+    EXPECT_EQ(count("SELECT count(*) FROM BUCHUNG WHERE Belegnr = 'Vortrag 2025'"), 1);
+}
+
 TEST_F(Vouchers, ARunWithOnlyAnEmptyVortragSaysSo) {
     ASSERT_TRUE(entry.beginVortrag());
     ASSERT_EQ(entry.storeVortrag("100", "01.02.2026", "s", "1200"), VoucherField::None);
