@@ -325,7 +325,12 @@ int Generator::person(const QString& geschlecht, const QString& name, const QStr
         fields.insert("EMail1", QString(mailName(first) + u'.' + mailName(name) + QStringLiteral("@example.org")));
     if (rnd_.chance(40))
         fields.insert("TelHandy1", QString(QStringLiteral("01") + text(rnd_.pick(kMobilePrefixes)) + u' ' + rnd_.digits(8)));
-    if (applicant) fields.insert("BDatum", date(rnd_.date(today_.addYears(-2), today_)));
+    // An applicant pays the applicant's fee by transfer: without a payment type no route reaches
+    // the invoice.
+    if (applicant) {
+        fields.insert("BDatum", date(rnd_.date(today_.addYears(-2), today_)));
+        fields.insert("Zahlungsartschluessel", QStringLiteral("u"));
+    }
     require(savePerson(app_, pnr, fields));
     ++summary_.persons;
     return pnr;
