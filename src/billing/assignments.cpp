@@ -92,14 +92,7 @@ QString nothingOfferedText(ItemKind kind) {
 
 bool checkIndividualFee(const std::optional<Money>& amount, Interaction& ui) {
     // The invoice charges an insurance fee only above 0: a negative one would vanish.
-    if (!amount || !(*amount > Money())) {
-        ui.information(QStringLiteral("Bitte einen Beitrag grösser Null eingeben!"));
-        return false;
-    }
-    const QString problem = feeLimitProblem(*amount);
-    if (problem.isEmpty()) return true;
-    ui.information(problem);
-    return false;
+    return checkFeeAmount(amount.value_or(Money()), QStringLiteral("Bitte einen Beitrag grösser Null eingeben!"), ui);
 }
 
 std::optional<Money> askIndividualFee(Interaction& ui, const QString& insurance, const QString& person) {

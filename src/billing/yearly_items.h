@@ -67,6 +67,9 @@ int freeRunningNumber(storage::Database& db, ItemKind kind, int year);
 // and not beyond kLargestFee).
 bool checkItemName(ItemKind kind, const QString& name, Interaction& ui);
 bool checkLevyAmount(Money amount, Interaction& ui);
+// A fee of a levy or an insurance: above 0 (else the information `notAboveZero`; the invoice
+// charges nothing else) and not beyond kLargestFee (information).
+bool checkFeeAmount(Money fee, const QString& notAboveZero, Interaction& ui);
 QString defaultShortName(const QString& name);
 
 // Creates the item with its two accounts and its invoice item, all or nothing; the number

@@ -54,7 +54,7 @@ protected:
 
     // Types a whole line and stores it.
     VoucherField line(const char* konto, const char* gegen, const char* amount, const char* side = "s",
-                      const char* key = "0", const char* date = "15.02.2026") {
+                      const char* key = "0", const char* date = "15.02.2026", const char* belegnr = "B") {
         if (!entry.lineOpen() && !entry.startLine()) return VoucherField::Zeile;
         VoucherDraft& d = entry.draft();
         d.Datum = QString::fromUtf8(date);
@@ -63,7 +63,7 @@ protected:
         d.Betrag = QString::fromUtf8(amount);
         d.Buchungstyp = QString::fromUtf8(side);
         d.Steuerschluessel = QString::fromUtf8(key);
-        d.Belegnr = QStringLiteral("B");
+        d.Belegnr = QString::fromUtf8(belegnr);
         return entry.storeLine();
     }
     void fillUnposted(int n, int jahr) {
@@ -352,14 +352,7 @@ TEST_F(Vouchers, CorrectionsKeepTheSumAndNeverTouchAConfirmedGroup) {
 TEST_F(Vouchers, TheGroupLinesNumbersAreRefusedAsVoucherNumbers) {
     for (const char* number : {"Vortrag", "Gruppensumme", " vortrag ", "GRUPPENSUMME"}) {
         a.ui.clearRecord();
-        ASSERT_TRUE(entry.startLine());
-        VoucherDraft& d = entry.draft();
-        d.Datum = QStringLiteral("15.02.2026");
-        d.Konto = QStringLiteral("1200");
-        d.Gegenkonto = QStringLiteral("2900");
-        d.Betrag = QStringLiteral("5,00");
-        d.Belegnr = QString::fromUtf8(number);
-        EXPECT_EQ(entry.storeLine(), VoucherField::Belegnr) << number;
+        EXPECT_EQ(line("1200", "2900", "5,00", "s", "0", "15.02.2026", number), VoucherField::Belegnr) << number;
         const QString error = QStringLiteral("Die Belegnummer \"%1\" ist für die Gruppenzeilen reserviert. Bitte eine "
                                              "andere Belegnummer eingeben!")
                                   .arg(QString::fromUtf8(number).trimmed());
@@ -380,14 +373,7 @@ TEST_F(Vouchers, TheGroupLinesNumbersAreRefusedAsVoucherNumbers) {
 
     a.ui.clearRecord();
     EXPECT_TRUE(entry.leaveBelegnr(QStringLiteral("Vortrag 2025")));
-    ASSERT_TRUE(entry.startLine());
-    VoucherDraft& d = entry.draft();
-    d.Datum = QStringLiteral("15.02.2026");
-    d.Konto = QStringLiteral("1200");
-    d.Gegenkonto = QStringLiteral("2900");
-    d.Betrag = QStringLiteral("5,00");
-    d.Belegnr = QStringLiteral("Vortrag 2025");
-    ASSERT_EQ(entry.storeLine(), VoucherField::None);
+    ASSERT_EQ(line("1200", "2900", "5,00", "s", "0", "15.02.2026", "Vortrag 2025"), VoucherField::None);
     a.ui.answerYesNo(false);  // "Gruppensumme noch bestätigen? "
     EXPECT_EQ(entry.post(false).posted, 1);
     EXPECT_EQ(count("SELECT count(*) FROM BUCHUNG WHERE Belegnr = 'Vortrag 2025'"), 1);
