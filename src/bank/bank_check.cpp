@@ -88,11 +88,16 @@ std::optional<int> Bankverbindungen_pruefen(AppContext& app) {
         billing::markInvoicedPersons(db);
         bool directDebitSeen = false;
         for (const Row& p : invoicedPersons(db)) {
+            const QString N = p.text("Name") + QStringLiteral(", ") + p.text("Vorname");
+            const QString head = QStringLiteral("Fehler: ") + N + QStringLiteral(" : ");
+            // Without a payment type the invoice reaches no SEPA file, payment code or print filter.
+            if (!billing::isPaymentType(p.text("Zahlungsartschluessel"))) {
+                out.error(head + QStringLiteral("Keine Zahlungsart (Lastschrift, Überweisung, Bar) angegeben."));
+                continue;
+            }
             if (p.text("Zahlungsartschluessel") != QLatin1String("l")) continue;
             directDebitSeen = true;
             const int pnr = p.toInt("PNr");
-            const QString N = p.text("Name") + QStringLiteral(", ") + p.text("Vorname");
-            const QString head = QStringLiteral("Fehler: ") + N + QStringLiteral(" : ");
             const auto m = mandateOf(db, pnr, Y);
             if (!m) {
                 out.error(head + QStringLiteral("Kein Lastschriftmandat vorhanden. "));

@@ -9,10 +9,10 @@
 
 namespace plvx::bank {
 
-// "Bankverbindung": marks the invoiced persons, checks every mandate of the billing year and the
-// association's account, writes each problem to the run protocol ("Fehler: …" lines) with the
-// closing line, and stores IBAN and BIC cleaned of blanks. The number of errors; nothing when
-// the storage failed (reported).
+// "Bankverbindung": marks the invoiced persons, names those without a payment type, checks every
+// mandate of the billing year and the association's account, writes each problem to the run
+// protocol ("Fehler: …" lines) with the closing line, and stores IBAN and BIC cleaned of blanks.
+// The number of errors; nothing when the storage failed (reported).
 [[nodiscard]] std::optional<int> Bankverbindungen_pruefen(AppContext& app);
 
 // "LS- Mandate": the mandates of the invoiced direct-debit payers in the run protocol. The number

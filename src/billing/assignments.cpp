@@ -91,9 +91,8 @@ QString nothingOfferedText(ItemKind kind) {
 }
 
 bool checkIndividualFee(const std::optional<Money>& amount, Interaction& ui) {
-    if (amount && !amount->isZero()) return true;
-    ui.information(QStringLiteral("Bitte einen Beitrag grösser Null eingeben!"));
-    return false;
+    // The invoice charges an insurance fee only above 0: a negative one would vanish.
+    return checkFeeAmount(amount.value_or(Money()), QStringLiteral("Bitte einen Beitrag grösser Null eingeben!"), ui);
 }
 
 std::optional<Money> askIndividualFee(Interaction& ui, const QString& insurance, const QString& person) {

@@ -52,7 +52,8 @@ struct FeeChoice {
     std::optional<Money> amount;
 };
 
-// The individual fee must not be empty or 0: "Bitte einen Beitrag grösser Null eingeben!".
+// The individual fee must be above 0 ("Bitte einen Beitrag grösser Null eingeben!") and not beyond
+// kLargestFee.
 bool checkIndividualFee(const std::optional<Money>& amount, Interaction& ui);
 // Asks for a person's individual fee through the Interaction (title "Individualbeitrag"); nothing
 // when cancelled or refused by the check.

@@ -42,6 +42,11 @@ std::optional<WorkAmounts> workOf(storage::Database& db, int pnr, int year) {
 
 bool saveWork(AppContext& app, int pnr, const WorkAmounts& amounts) {
     if (refusedInDisplayMode(app)) return false;
+    for (const Money& m : {amounts.Anteil, amounts.Geleistet})
+        if (const QString problem = feeLimitProblem(m); !problem.isEmpty()) {
+            app.ui.error(problem);
+            return false;
+        }
     if (app.db.scalar(QStringLiteral("SELECT count(*) FROM PERSON p WHERE p.PNr = ? AND ") + kMembers, {pnr}).toInt() == 0) {
         app.ui.information(QStringLiteral("Die Person %1 ist kein Mitglied.").arg(pnr));
         return false;
@@ -71,6 +76,10 @@ int countWorkAssignment(storage::Database& db, const QString& key) {
 
 std::optional<int> assignWorkShare(AppContext& app, Money amount, const QString& key) {
     if (refusedInDisplayMode(app)) return std::nullopt;
+    if (const QString problem = feeLimitProblem(amount); !problem.isEmpty()) {
+        app.ui.error(problem);
+        return std::nullopt;
+    }
     const auto persons = app.db.select(
         QStringLiteral("SELECT p.PNr FROM PERSON p WHERE ") + workAssignmentCondition(key) +
             QStringLiteral(" ORDER BY p.Name COLLATE DE, p.Vorname COLLATE DE, p.PNr"),

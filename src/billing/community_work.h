@@ -25,7 +25,7 @@ std::optional<WorkAmounts> workOf(storage::Database& db, int pnr, int year);
 // "OK": posts the member's amounts of the billing year (a new row gets PNr and Jahr). Refused in
 // display mode and for a person who is no member. A storage error is reported with the context
 // "Arbeit" and the information "BDE - Fehler beim Speichern der Individualbeträge." (also into the
-// protocol log); nothing changes.
+// protocol log); nothing changes. An amount beyond ±kLargestFee is refused with an error.
 bool saveWork(AppContext& app, int pnr, const WorkAmounts& amounts);
 
 // The fee keys of "Anteile zuweisen": "" for "alle ", else a, f, e or -.
@@ -36,7 +36,8 @@ int countWorkAssignment(storage::Database& db, const QString& key);
 // Gives every chosen member the share `amount` in the billing year (credits stay), each person in
 // a transaction of its own. Refused in display mode; "Keine Mitglieder ausgewählt!" when nobody
 // matches. A storage error stops the loop ("BDE - Zuordnung unvollständig durchgeführt!"), the
-// persons done keep their share. The number of persons done, or nothing.
+// persons done keep their share. An amount beyond ±kLargestFee is refused with an error. The
+// number of persons done, or nothing.
 std::optional<int> assignWorkShare(AppContext& app, Money amount, const QString& key);
 
 // Closing the window: every row of any year with both amounts 0 is deleted (one transaction).

@@ -41,6 +41,15 @@ bool saveContribution(AppContext& app, const Contribution& c) {
         app.ui.information(QStringLiteral("Unbekannter Beitragsschlüssel: ") + c.Kennzeichen);
         return false;
     }
+    // The invoice charges a fee only when it is above 0: a negative one would vanish from the
+    // invoices without a word.
+    for (const Money& m : {c.BeitragLand, c.BeitragVerein, c.Beitrag1, c.Beitrag2}) {
+        const QString problem = m.isNegative() ? QStringLiteral("Der Beitrag darf nicht negativ sein!") : feeLimitProblem(m);
+        if (!problem.isEmpty()) {
+            app.ui.error(problem);
+            return false;
+        }
+    }
     try {
         storage::Transaction step(app.db);
         storage::updateRows(app.db, QStringLiteral("BEITRAGSSTATUS"),

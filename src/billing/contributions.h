@@ -26,7 +26,8 @@ std::vector<Contribution> listContributions(storage::Database& db);
 std::optional<Contribution> contributionOf(storage::Database& db, const QString& key);
 
 // Posts the four amounts of a fee key. Refused in display mode (information) and for a key the
-// list does not show ("Unbekannter Beitragsschlüssel: <key>").
+// list does not show ("Unbekannter Beitragsschlüssel: <key>"); an amount below 0 or beyond
+// kLargestFee is refused with an error.
 bool saveContribution(AppContext& app, const Contribution& c);
 
 struct ContributionNames {

@@ -27,6 +27,11 @@ std::optional<IndividualAmounts> loadIndividualAmounts(storage::Database& db, in
 bool saveIndividualAmounts(AppContext& app, int pnr, const IndividualAmounts& amounts) {
     if (refusedInDisplayMode(app)) return false;
     const QString failed = QStringLiteral("Die Daten konnten nicht gesichert werden.");
+    for (const Money& m : amounts.BetragInd)
+        if (const QString problem = feeLimitProblem(m); !problem.isEmpty()) {
+            app.ui.error(problem);
+            return false;
+        }
     storage::Values v;
     for (int i = 0; i < kIndividualLines; ++i) {
         v.emplace_back(QStringLiteral("TextInd%1").arg(i + 1), amounts.TextInd[size_t(i)]);

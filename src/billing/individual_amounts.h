@@ -24,7 +24,8 @@ QString individualMemberQuery();
 std::optional<IndividualAmounts> loadIndividualAmounts(storage::Database& db, int pnr);
 
 // Posts the five texts and amounts of a member. Refused in display mode; a member without member
-// row or a failed post gives "Die Daten konnten nicht gesichert werden." and changes nothing.
+// row or a failed post gives "Die Daten konnten nicht gesichert werden." and changes nothing; an
+// amount beyond ±kLargestFee is refused with an error.
 bool saveIndividualAmounts(AppContext& app, int pnr, const IndividualAmounts& amounts);
 
 }  // namespace plvx::billing

@@ -53,10 +53,7 @@ bool step(AppContext& app, F&& write) {
 bool setUniformRate(AppContext& app, int vnr, Money fee) {
     const auto insurance = itemByNr(app.db, ItemKind::Insurance, vnr);
     if (!insurance || insurance->Beitragsart != kFeeUniform) return false;
-    if (fee <= Money()) {
-        app.ui.information(QStringLiteral("Bitte geben Sie einen Beitragssatz größer Null ein."));
-        return false;
-    }
+    if (!checkFeeAmount(fee, QStringLiteral("Bitte geben Sie einen Beitragssatz größer Null ein."), app.ui)) return false;
     try {
         storage::Transaction s(app.db);
         storage::updateRows(app.db, QStringLiteral("VERSICHERUNG"), {{"Beitrag", storage::mv(fee)}, {"ResInt", 1}},
@@ -104,9 +101,7 @@ bool checkStepName(const QString& name, Interaction& ui) {
 }
 
 bool checkStepFee(Money fee, Interaction& ui) {
-    if (fee > Money()) return true;
-    ui.information(QStringLiteral("Bitte geben Sie einen Beitrag größer Null ein."));
-    return false;
+    return checkFeeAmount(fee, QStringLiteral("Bitte geben Sie einen Beitrag größer Null ein."), ui);
 }
 
 std::optional<int> addStep(AppContext& app, int vnr, const QString& name, Money fee) {

@@ -3,6 +3,7 @@
 #include "billing/item_blocks.h"
 #include "bookkeeping/accounts.h"
 #include "bookkeeping/posting_rule.h"
+#include "common/dates.h"
 #include "common/interaction.h"
 #include "storage/transaction.h"
 #include "storage/program_status.h"
@@ -73,6 +74,11 @@ std::optional<int> receivablesAccount(storage::Database& db, int year) {
 
 QString postingDate(const QString& invoiceDate, int year, int calendarYear) {
     return year == calendarYear ? invoiceDate : QStringLiteral("01.01.") + QString::number(year);
+}
+
+QString invoiceDateProblem(const QString& invoiceDate, int year, int calendarYear) {
+    if (yearOfDate(postingDate(invoiceDate, year, calendarYear)) == year) return {};
+    return QStringLiteral("Rechnungsdatum muß in %1 liegen!").arg(year);
 }
 
 bool postInvoice(AppContext& app, storage::TFTabFunc& creators, qint64 rnr, int receivables,

@@ -38,6 +38,12 @@ std::optional<int> receivablesAccount(storage::Database& db, int year);
 // The booking date: the invoice date when the year is the calendar year, else "01.01.<year>".
 QString postingDate(const QString& invoiceDate, int year, int calendarYear);
 
+// Why an invoice date cannot date the postings of the billing year: when the invoice date is the
+// booking date (the billing year is the calendar year) it must lie in that year, else every
+// posting of the year would land in another ("Rechnungsdatum muß in <year> liegen!"). Empty when
+// the date will do.
+QString invoiceDateProblem(const QString& invoiceDate, int year, int calendarYear);
+
 // Posts the invoice `rnr` (one booking and one SOLLSTELLUNG row per detail line, Sollstellung
 // TRUE). Nothing for a posted invoice. False when the booking creator failed; throws StorageError
 // or PostingRefused. The caller holds the transaction. With `totals` the account moves are

@@ -1,5 +1,6 @@
 #include "billing/invoice_run.h"
 
+#include "billing/invoiced_persons.h"
 #include "billing/item_blocks.h"
 #include "billing/yearly_items.h"
 #include "common/clock.h"
@@ -14,6 +15,7 @@
 #include "storage/run_scope.h"
 
 #include <array>
+#include <set>
 #include <cmath>
 #include <unordered_map>
 
@@ -23,11 +25,21 @@ namespace {
 
 const QString kInvoiceTable = QStringLiteral("JAHRESRECHNUNG");
 
+// A line or an invoice beyond the largest amount a payment can be typed for could never be paid
+// or booked against: the person's invoice fails (MoneyOverflow) instead of going out.
+Money withinInvoiceLimit(Money m) {
+    if (m > kLargestTypedAmount || m < -kLargestTypedAmount) throw MoneyOverflow();
+    return m;
+}
+
 // price × area to money: the product to the nearest ten-thousandth (ties to even), then to cents
-// with halves away from zero.
+// with halves away from zero. A product beyond the invoice limit throws MoneyOverflow rather than
+// wrapping round into a negative line that would be left out.
 Money priceTimesArea(double area, double price) {
     if (!(area > 0) || !(price > 0)) return Money();
-    return Money::fromUnits(std::llrint(area * price * double(Money::kScale))).roundedToCents();
+    const double units = area * price * double(Money::kScale);
+    if (!std::isfinite(units) || units > double(kLargestTypedAmount.units())) throw MoneyOverflow();
+    return Money::fromUnits(std::llrint(units)).roundedToCents();
 }
 
 struct Fees {
@@ -303,8 +315,8 @@ private:
     void set(const QString& field, const QString& v) { values_[index_.at(field)] = v; }
     void set(const QString& field, Money m) { values_[index_.at(field)] = storage::mv(m); }
     void line(const QString& code, Money amount, int running = 1) {
-        pending_.emplace_back(d_.item(code, running), amount);
-        total_ += amount;
+        pending_.emplace_back(d_.item(code, running), withinInvoiceLimit(amount));
+        total_ = withinInvoiceLimit(total_ + amount);
     }
 
     void chargesOfGarden(const Garden& g) {
@@ -462,21 +474,32 @@ std::pair<int, Money> invoiceSummary(storage::Database& db, int year) {
 
 
 // The invoice date: typed on the command line, or today after "Rechnungsdatum <today>", or the
-// date typed into "Jahresrechnungen: Datum". Nothing when refused or cancelled.
-std::optional<QString> invoiceDate(AppContext& app, const std::optional<QString>& typed) {
+// date typed into "Jahresrechnungen: Datum". A date that cannot date the year's postings is
+// refused; the window then asks again. Nothing when refused or cancelled: a window nobody
+// answers (the command line) cancels, so "Nein" never runs on with a date nobody chose.
+std::optional<QString> invoiceDate(AppContext& app, const std::optional<QString>& typed, int year, int calendarYear) {
+    auto acceptable = [&](QString& text) {
+        if (!checkDate(text, app.ui)) return false;
+        const QString problem = invoiceDateProblem(text, year, calendarYear);
+        if (problem.isEmpty()) return true;
+        app.ui.error(problem);
+        return false;
+    };
     if (typed) {
         QString text = *typed;
-        if (!checkDate(text, app.ui)) return std::nullopt;
+        if (!acceptable(text)) return std::nullopt;
         return text;
     }
-    const QString today = formatDate(app.clock.today());
-    if (app.ui.confirmYesNo(QStringLiteral("Rechnungsdatum ") + today)) return today;
-    QString preset = today;
+    QString preset = formatDate(app.clock.today());
+    if (app.ui.confirmYesNo(QStringLiteral("Rechnungsdatum ") + preset)) {
+        QString today = preset;
+        if (acceptable(today)) return today;
+    }
     for (;;) {
         auto text = app.ui.askText(QStringLiteral("Jahresrechnungen: Datum"), QStringLiteral("Neues Rechnungsdatum eingeben:"),
                                    preset);
         if (!text) return std::nullopt;
-        if (checkDate(*text, app.ui)) return *text;
+        if (acceptable(*text)) return *text;
         preset = *text;
     }
 }
@@ -597,17 +620,26 @@ StepOutcome createInvoices(AppContext& app, int year, const QString& date) {
     InvoiceWriter writer(db, data);
     const int n = int(persons.size());
     const int k = progressStepWidth(n);
+    // The persons whose invoice came out beyond what the money type and a payment can hold.
+    std::set<int> overflowing;
     app.ui.progressStart(QStringLiteral("Jahresrechnungen"), QStringLiteral("Erstellen für %1 Personen").arg(n), n);
     const ItemOutcome done = runInBlocks(
         db, n,
         [&](int i) {
-            writer.write(persons[size_t(i)]);
+            try {
+                writer.write(persons[size_t(i)]);
+            } catch (const MoneyOverflow&) {
+                overflowing.insert(i);
+                return false;
+            }
             return true;
         },
         [](bool) {},
         [&](int i) {
             const storage::Row& p = persons[size_t(i)];
-            out.protocol << QStringLiteral("Fehler: ") + p.text("PNr") + u':' + p.text("Name") + u',' + p.text("Vorname");
+            QString line = QStringLiteral("Fehler: ") + p.text("PNr") + u':' + p.text("Name") + u',' + p.text("Vorname");
+            if (overflowing.count(i)) line += QStringLiteral(": ") + QString::fromUtf8(MoneyOverflow().what());
+            out.protocol << line;
         },
         [&](int i) {
             if ((i + 1) % k == 0) app.ui.progressUpdate(i + 1);
@@ -617,6 +649,12 @@ StepOutcome createInvoices(AppContext& app, int year, const QString& date) {
     out.errors += done.errors;
     out.cancelled = done.cancelled;
     app.ui.progressEnd();
+    for (int i : overflowing) {
+        const storage::Row& p = persons[size_t(i)];
+        app.ui.error(QStringLiteral("Die Jahresrechnung für %1, %2 (Person %3) übersteigt den Höchstbetrag von %4 €. "
+                                    "Bitte Preise, Beiträge und Flächen prüfen.")
+                         .arg(p.text("Name"), p.text("Vorname"), p.text("PNr"), kLargestTypedAmount.toGerman()));
+    }
     return out;
 }
 
@@ -644,7 +682,7 @@ std::optional<InvoiceRunResult> runInvoiceCreation(AppContext& app, const std::o
         app.ui.information(invoicesCreatedText());
         return std::nullopt;
     }
-    const auto day = invoiceDate(app, date);
+    const auto day = invoiceDate(app, date, year, status->Kalenderjahr);
     if (!day) return std::nullopt;
 
     // One transaction for the whole run, every person whole or not at all inside it; the
@@ -677,8 +715,26 @@ std::optional<InvoiceRunResult> runInvoiceCreation(AppContext& app, const std::o
             return result;
         }
         db.exec(QStringLiteral("UPDATE PROGRAMMSTATUS SET JErstellung = ?"), {year});
-        result.created = true;
         dropEmptyInvoices(db, year);
+        // An invoice without a payment type would be in no SEPA file, get no payment code and be
+        // picked by no print filter: nobody would ever be asked to pay it.
+        if (const auto unpaid = invoicesWithoutPaymentType(db, year); !unpaid.empty()) {
+            QStringList names;
+            for (const auto& p : unpaid) {
+                names << QStringLiteral("%1, %2 (%3)").arg(p.Name, p.Vorname).arg(p.PNr);
+                protocol << QStringLiteral("Fehler: %1:%2,%3: keine Zahlungsart").arg(p.PNr).arg(p.Name, p.Vorname);
+            }
+            keepProtocol();
+            const QString who = unpaid.size() == 1 ? QStringLiteral("1 Person mit einer Rechnung hat")
+                                                   : QStringLiteral("%1 Personen mit einer Rechnung haben").arg(unpaid.size());
+            (void)run.fail(QStringLiteral("Die Jahresrechnungen wurden nicht erstellt: ") + who +
+                           QStringLiteral(" keine Zahlungsart (Lastschrift, Überweisung oder Bar). Bitte eine Zahlungsart "
+                                          "eintragen bei:\n") +
+                           names.join(u'\n'));
+            result.showProtocol = true;
+            return result;
+        }
+        result.created = true;
 
         storage::Transaction posting(db);
         StepOutcome posted = postAllInvoices(app, year);

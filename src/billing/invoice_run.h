@@ -56,7 +56,8 @@ struct InvoiceRunResult {
 };
 
 // "Erstellen Buchen" for the billing year. `date` is the invoice date typed on the command line;
-// without it the user is asked ("Rechnungsdatum <today>", then "Jahresrechnungen: Datum").
+// without it the user is asked ("Rechnungsdatum <today>", then "Jahresrechnungen: Datum"). When
+// the billing year is the calendar year the date must lie in it (invoiceDateProblem).
 // Nothing when the run was refused or cancelled before it changed anything.
 std::optional<InvoiceRunResult> runInvoiceCreation(AppContext& app, const std::optional<QString>& date = std::nullopt);
 

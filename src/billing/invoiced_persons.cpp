@@ -24,4 +24,18 @@ int invoicedPersonCount(storage::Database& db) {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM PERSON WHERE Geloescht = 0 AND Rechnung = 1")).toInt();
 }
 
+bool isPaymentType(const QString& key) { return key == u"l" || key == u"u" || key == u"b"; }
+
+std::vector<PersonWithoutPaymentType> invoicesWithoutPaymentType(storage::Database& db, int year) {
+    std::vector<PersonWithoutPaymentType> out;
+    for (const storage::Row& r : db.select(
+             QStringLiteral("SELECT p.PNr, p.Name, p.Vorname FROM JAHRESRECHNUNG j JOIN PERSON p ON p.PNr = j.PNr "
+                            "WHERE j.Rechnungsjahr = ? AND coalesce(j.Rechnungsbetrag, 0) <> 0 "
+                            "AND coalesce(p.Zahlungsartschluessel, '') NOT IN ('l', 'u', 'b') "
+                            "ORDER BY p.Name COLLATE DE, p.Vorname COLLATE DE, p.PNr"),
+             {QString::number(year)}))
+        out.push_back({r.toInt("PNr"), r.text("Name"), r.text("Vorname")});
+    return out;
+}
+
 }  // namespace plvx::billing

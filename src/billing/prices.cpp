@@ -2,6 +2,7 @@
 
 #include "billing/billing_year.h"
 #include "billing/verein_fields.h"
+#include "common/interaction.h"
 #include "common/texts.h"
 #include "masterdata/gardens.h"
 
@@ -41,11 +42,33 @@ LeasePrices loadPrices(storage::Database& db) {
 
 bool savePrices(AppContext& app, const LeasePrices& prices) {
     if (refusedInDisplayMode(app)) return false;
+    const std::array<double, 6> rounded{roundPrice(prices.Pachtpreis[0]), roundPrice(prices.Pachtpreis[1]),
+                                        roundPrice(prices.Pachtpreis[2]), roundPrice(prices.Pachtpreis[3]),
+                                        roundPrice(prices.Wohnpreis),      roundPrice(prices.Grundsteuerpreis)};
+    const QStringList labels = priceLabels();
+    for (size_t i = 0; i < rounded.size(); ++i) {
+        // An unbounded price per square metre turns every lease line into nonsense or beyond
+        // what an invoice can hold.
+        QString problem;
+        if (!(rounded[i] <= kLargestAreaPrice))
+            problem = QStringLiteral("Der Preis darf höchstens 9.999 € je m² betragen.");
+        else if (rounded[i] < 0)
+            problem = QStringLiteral("Der Preis darf nicht negativ sein!");
+        if (!problem.isEmpty()) {
+            app.ui.error(labels.at(qsizetype(i)) + QStringLiteral(": ") + problem);
+            return false;
+        }
+    }
     storage::Values v;
-    for (int i = 0; i < 4; ++i) v.emplace_back(QStringLiteral("Pachtpreis%1").arg(i + 1), roundPrice(prices.Pachtpreis[size_t(i)]));
-    v.emplace_back(QStringLiteral("Wohnpreis"), roundPrice(prices.Wohnpreis));
-    v.emplace_back(QStringLiteral("Grundsteuerpreis"), roundPrice(prices.Grundsteuerpreis));
+    for (int i = 0; i < 4; ++i) v.emplace_back(QStringLiteral("Pachtpreis%1").arg(i + 1), rounded[size_t(i)]);
+    v.emplace_back(QStringLiteral("Wohnpreis"), rounded[4]);
+    v.emplace_back(QStringLiteral("Grundsteuerpreis"), rounded[5]);
     return writeVereinFields(app, v);
+}
+
+QStringList priceLabels() {
+    return {QStringLiteral("Pacht 1"), QStringLiteral("Pacht 2"), QStringLiteral("Pacht 3"), QStringLiteral("Pacht 4"),
+            QStringLiteral("Wohnnutzungsentgelt"), QStringLiteral("öffentlich rechtliche Lasten")};
 }
 
 }  // namespace plvx::billing

@@ -5,6 +5,7 @@
 #include "storage/app_context.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 
@@ -27,7 +28,16 @@ struct LeasePrices {
 
 LeasePrices loadPrices(storage::Database& db);
 
-// Rounds the six prices and posts them. Refused in display mode (information).
+// The six prices as the dialog names them: "Pacht 1" … "Pacht 4", "Wohnnutzungsentgelt",
+// "öffentlich rechtliche Lasten".
+QStringList priceLabels();
+
+// The largest price per square metre: 9.999 € (the largest of four significant digits below
+// 10.000). Times the area of any garden it gives a line far inside the money type.
+inline constexpr double kLargestAreaPrice = 9999.0;
+
+// Rounds the six prices and posts them. Refused in display mode (information), and with an error
+// naming the price for one that rounds beyond kLargestAreaPrice or below 0.
 bool savePrices(AppContext& app, const LeasePrices& prices);
 
 }  // namespace plvx::billing

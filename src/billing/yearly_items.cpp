@@ -162,10 +162,15 @@ bool checkItemName(ItemKind kind, const QString& name, Interaction& ui) {
     return false;
 }
 
-bool checkLevyAmount(Money amount, Interaction& ui) {
-    if (amount > Money()) return true;
-    ui.information(QStringLiteral("Es muss ein Betrag > 0 eingegeben werden!"));
+bool checkFeeAmount(Money fee, const QString& notAboveZero, Interaction& ui) {
+    const QString problem = fee > Money() ? feeLimitProblem(fee) : notAboveZero;
+    if (problem.isEmpty()) return true;
+    ui.information(problem);
     return false;
+}
+
+bool checkLevyAmount(Money amount, Interaction& ui) {
+    return checkFeeAmount(amount, QStringLiteral("Es muss ein Betrag > 0 eingegeben werden!"), ui);
 }
 
 QString defaultShortName(const QString& name) { return name.left(8).trimmed(); }

@@ -63,9 +63,13 @@ bool mayCreateItem(AppContext& app, ItemKind kind);
 int freeRunningNumber(storage::Database& db, ItemKind kind, int year);
 
 // Field rules while editing: the name ("Es muss eine Bezeichnung vergeben werden!" resp.
-// "Bitte Bezeichnung eintragen!") and the levy amount ("Es muss ein Betrag > 0 eingegeben werden!").
+// "Bitte Bezeichnung eintragen!") and the levy amount ("Es muss ein Betrag > 0 eingegeben werden!",
+// and not beyond kLargestFee).
 bool checkItemName(ItemKind kind, const QString& name, Interaction& ui);
 bool checkLevyAmount(Money amount, Interaction& ui);
+// A fee of a levy or an insurance: above 0 (else the information `notAboveZero`; the invoice
+// charges nothing else) and not beyond kLargestFee (information).
+bool checkFeeAmount(Money fee, const QString& notAboveZero, Interaction& ui);
 QString defaultShortName(const QString& name);
 
 // Creates the item with its two accounts and its invoice item, all or nothing; the number

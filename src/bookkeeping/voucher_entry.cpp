@@ -28,6 +28,16 @@ QString limitText(const QString& tail) {
 
 }  // namespace
 
+QString reservedVoucherNumberProblem(const QString& belegnr) {
+    const QString typed = belegnr.trimmed();
+    for (const QString& reserved : {kVortrag, kGruppensumme})
+        if (typed.compare(reserved, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("Die Belegnummer \"%1\" ist für die Gruppenzeilen reserviert. Bitte eine andere "
+                                  "Belegnummer eingeben!")
+                .arg(typed);
+    return {};
+}
+
 VoucherEntry::VoucherEntry(AppContext& app) : app_(app) {}
 
 bool VoucherEntry::open(int year) {
@@ -170,6 +180,13 @@ TaxChoices VoucherEntry::taxChoices() const {
     return t;
 }
 
+bool VoucherEntry::leaveBelegnr(const QString& belegnr) {
+    const QString problem = reservedVoucherNumberProblem(belegnr);
+    if (problem.isEmpty()) return true;
+    app_.ui.error(problem);
+    return false;
+}
+
 void VoucherEntry::addToSum(Money amount, const QString& side) { sum_ += side == groupFirstSide_ ? amount : -amount; }
 
 void VoucherEntry::writeLine(const Values& values, int nr) {
@@ -208,6 +225,8 @@ VoucherField VoucherEntry::storeLine() {
         ui.error(text);
         return field;
     };
+    if (const QString problem = reservedVoucherNumberProblem(draft_.Belegnr); !problem.isEmpty())
+        return refuse(problem, VoucherField::Belegnr);
     const TypedAmount typed = parseTypedAmount(draft_.Betrag);
     if (!typed.problem.isEmpty()) return refuse(typed.problem, VoucherField::Betrag);
     const auto& amount = typed.value;

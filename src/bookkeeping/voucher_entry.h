@@ -52,7 +52,12 @@ struct VoucherLine {
 };
 
 // The field that keeps the focus after a refused check.
-enum class VoucherField { None, Datum, Konto, Gegenkonto, Betrag, Steuer, Zeile };
+enum class VoucherField { None, Datum, Konto, Gegenkonto, Betrag, Steuer, Zeile, Belegnr };
+
+// "Vortrag" and "Gruppensumme" mark the control lines of a voucher group; the posting run treats
+// a line so numbered as one (a trailing "Vortrag" line is deleted unposted). Typed as a voucher
+// number they are refused: the error text, or empty when the number will do.
+QString reservedVoucherNumberProblem(const QString& belegnr);
 
 // Which tax choice the entry fields show: output VAT (keys 0, 1, 2) and input VAT (0, 3, 4).
 struct TaxChoices {
@@ -107,6 +112,8 @@ public:
     // automatic account puts its tax key into the line.
     void leaveAccount(VoucherField which);
     TaxChoices taxChoices() const;
+    // Leaving the voucher number: a reserved number (reservedVoucherNumberProblem) is refused.
+    bool leaveBelegnr(const QString& belegnr);
 
     // "Übernehmen": the checks in order; the first failure shows its error and names the field.
     VoucherField storeLine();

@@ -92,8 +92,7 @@ int pricesSet(Context& ctx, const QStringList& args) {
     }
     if (!savePrices(app, prices)) return kFailed;
     prices = loadPrices(app.db);
-    const QStringList labels{"Pacht 1", "Pacht 2", "Pacht 3", "Pacht 4", "Wohnnutzungsentgelt",
-                             "öffentlich rechtliche Lasten"};
+    const QStringList labels = priceLabels();
     for (int i = 0; i < labels.size(); ++i) ctx.out(labels[i] + QStringLiteral(": ") + priceText(*fields[size_t(i)]));
     return kOk;
 }
@@ -319,6 +318,8 @@ int assignCommand(Context& ctx, const QStringList& args) {
     if (p.has("betrag")) {
         amount = amountOption(ctx, p, "betrag");
         if (!amount) return kFailed;
+        // The one amount for everybody is checked once, as the dialog checks each typed one.
+        if (p.has("bulk") && !checkIndividualFee(amount, app.ui)) return kFailed;
     }
 
     if (p.has("pnr")) {
@@ -334,9 +335,14 @@ int assignCommand(Context& ctx, const QStringList& args) {
             if (!bulkKeys().contains(k)) throw UsageError{usage};
             keys << k;
         }
+    // Nobody answers at the console: kind 3 takes the one amount given for everybody, and without
+    // it nobody would be asked and nobody assigned.
+    if (kind == ItemKind::Insurance && item->Beitragsart == kFeeIndividual && !amount) {
+        ctx.refuse(QStringLiteral("Für eine Versicherung mit individuellem Beitrag bitte mit --betrag den Beitrag angeben."));
+        return kFailed;
+    }
     BulkFee fee;
     fee.stepEnr = stepEnr;
-    // Nobody answers at the console: kind 3 takes the one amount given for everybody.
     if (amount) fee.askAmount = [&](int, const QString&) { return amount; };
     if (!assignToMembers(app, kind, item->nr, keys, fee)) return kFailed;
     ctx.out(QStringLiteral("%1 %2 den Mitgliedern%3 zugeordnet.")

@@ -38,7 +38,6 @@ int paymentBookCommand(Context& ctx, const QStringList& args) {
     in.kind = *kind;
     in.Datum = dateOr(parser, ctx);
     in.Belegnr = parser.value("beleg");
-    in.confirm = false;  // the command is the confirmation
     AppContext app = ctx.app();
     const auto bnr = bookPayment(app, in);
     if (!bnr) return kFailed;

@@ -1,5 +1,7 @@
 #include "cli/console_interaction.h"
 
+#include <utility>
+
 namespace plvx {
 
 namespace {
@@ -66,8 +68,17 @@ bool ConsoleInteraction::confirmOkCancel(const QString& text) {
 
 std::optional<QString> ConsoleInteraction::askText(const QString& title, const QString& prompt,
                                                    const QString& preset) {
-    const QString answer = textAnswer_.value_or(preset);
-    err_ << "Eingabe: " << consoleText(title) << ": " << consoleText(prompt) << " -> " << answer << '\n';
+    err_ << "Eingabe: " << consoleText(title) << ": " << consoleText(prompt);
+    // Nobody types at the console: a value nobody gave is no answer, and no answer cancels, as
+    // "Abbrechen" in the window would. Taking the preset would run on with a value nobody chose.
+    if (!textAnswer_) {
+        err_ << " -> keine Eingabe (abgebrochen)\n";
+        err_.flush();
+        return std::nullopt;
+    }
+    // Given once: a refused answer must not be offered again and again.
+    const QString answer = *std::exchange(textAnswer_, std::nullopt);
+    err_ << " -> " << answer << '\n';
     err_.flush();
     return answer;
 }

@@ -2,7 +2,8 @@
 // The interaction of plvx-cli: information goes to stdout, everything else to stderr, each with
 // its kind in German. Information is held back until the command's outcome is known: after a
 // refusal the same text is an error ("Fehler:" on stderr), not a piece of news on stdout. Nobody sits at the console to answer: confirmations take the answer given
-// by --yes or --no, and without either the safe one (No, Cancel), which is noted on stderr.
+// by --yes or --no, and without either the safe one (No, Cancel), which is noted on stderr. A
+// question for a value is not answered (cancelled) unless the command set its answer.
 
 #include "common/interaction.h"
 
@@ -18,7 +19,7 @@ public:
 
     explicit ConsoleInteraction(Answer answer, std::FILE* out = stdout, std::FILE* err = stderr);
 
-    // askText gives this text instead of the question's preset.
+    // The next askText gives this text (once); without it askText cancels.
     void setTextAnswer(const QString& text) { textAnswer_ = text; }
 
     void information(const QString& text) override;

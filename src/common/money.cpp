@@ -131,6 +131,16 @@ TypedAmount parseTypedAmount(const QString& text, int decimals) {
     return out;
 }
 
+QString feeLimitProblem(Money amount) {
+    if (amount <= kLargestFee && amount >= -kLargestFee) return {};
+    return QStringLiteral("Der Betrag darf höchstens %1 € betragen.").arg(kLargestFee.toGerman());
+}
+
+QString unitPriceLimitProblem(Money price) {
+    if (price <= kLargestUnitPrice && price >= -kLargestUnitPrice) return {};
+    return QStringLiteral("Der Preis darf höchstens 9.999,9999 € betragen.");
+}
+
 QString currencyUnit(int year) { return year < 2002 ? QStringLiteral("DM") : QStringLiteral("€"); }
 
 }  // namespace plvx

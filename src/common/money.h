@@ -93,6 +93,20 @@ struct TypedAmount {
 };
 TypedAmount parseTypedAmount(const QString& text, int decimals = 2);
 
+// The largest fee, levy, insurance rate, individual amount or flat charge: 99.999,99. No
+// association charges that much, and an invoice of a few dozen such lines stays far below
+// kLargestTypedAmount, so every invoice remains payable by a typed amount.
+inline constexpr Money kLargestFee = Money::fromCents(9'999'999);
+// The largest price per unit of consumption: 9.999,9999. Times any meter reading it still gives
+// a line far inside the money type.
+inline constexpr Money kLargestUnitPrice = Money::fromUnits(99'999'999);
+
+// "Der Betrag darf höchstens 99.999,99 € betragen." when |amount| exceeds kLargestFee, else empty.
+QString feeLimitProblem(Money amount);
+// "Der Preis darf höchstens 9.999,9999 € betragen." when |price| exceeds kLargestUnitPrice, else
+// empty.
+QString unitPriceLimitProblem(Money price);
+
 // Divides n by d (d > 0 or d < 0), rounding half away from zero.
 std::int64_t divRoundHalfAway(std::int64_t n, std::int64_t d);
 

@@ -37,13 +37,23 @@ KindSettings loadSettings(storage::Database& db, MeterKind kind) {
 }
 
 bool saveSettings(AppContext& app, MeterKind kind, const KindSettings& settings) {
-    for (const Money& p : settings.VPreis)
+    for (const Money& p : settings.VPreis) {
         if (p.isNegative()) {
             app.ui.information(QStringLiteral("Der Preis muß größer oder gleich Null sein!"));
             return false;
         }
+        // A unit price beyond any tariff makes settlements beyond what an invoice can hold.
+        if (const QString problem = unitPriceLimitProblem(p); !problem.isEmpty()) {
+            app.ui.information(problem);
+            return false;
+        }
+    }
     if (settings.Mehrwertsteuersatz < 0) {
         app.ui.information(QStringLiteral("Der Steuersatz muß größer oder gleich Null sein!"));
+        return false;
+    }
+    if (!(settings.Mehrwertsteuersatz <= 100)) {
+        app.ui.information(QStringLiteral("Der Steuersatz darf höchstens 100 % betragen."));
         return false;
     }
     storage::Values values;

@@ -37,7 +37,8 @@ struct KindSettings {
 KindSettings loadSettings(storage::Database& db, MeterKind kind);
 
 // "Preise": prices 1..5, tax rate, Jahresrechnung and the invoice text. Method and kind letter
-// are not changed here. A negative price or tax rate is refused with information.
+// are not changed here. A negative price or tax rate is refused with information, as is a price
+// beyond 9.999,9999 € (kLargestUnitPrice) or a tax rate above 100 %.
 [[nodiscard]] bool saveSettings(AppContext& app, MeterKind kind, const KindSettings& settings);
 
 // The price as the price-class choice shows it: shortest decimal text with a comma, at least two

@@ -88,6 +88,10 @@ std::optional<int> createMainMeter(AppContext& app, MeterKind kind, const QStrin
         app.ui.information(QStringLiteral("Der Grundpreis kann nicht negativ sein."));
         return std::nullopt;
     }
+    if (const QString problem = feeLimitProblem(grundpreis); !problem.isEmpty()) {
+        app.ui.information(problem);
+        return std::nullopt;
+    }
     if (app.db.scalar(QStringLiteral("SELECT 1 FROM HAUPTZAEHLER WHERE HZNr = ? AND Typ = ? LIMIT 1"),
                       {d->key, kindInfo(kind).letter})
             .isValid()) {
@@ -149,6 +153,11 @@ bool setMainMeterTerms(AppContext& app, MeterKind kind, int ihznr, const MainMet
         app.ui.information(QStringLiteral("Der Betrag muß größer oder gleich Null sein!"));
         return false;
     }
+    for (const Money m : {terms.Grundpreis, terms.VorausPauschale, terms.SchwundPauschale})
+        if (const QString problem = feeLimitProblem(m); !problem.isEmpty()) {
+            app.ui.information(problem);
+            return false;
+        }
     const bool percent = terms.advance == AdvanceRule::Percent;
     return mainMeterWrite(app, [&] {
         storage::updateRows(app.db, QStringLiteral("HAUPTZAEHLER"),

@@ -38,7 +38,7 @@ std::vector<MainMeterData> listMainMeters(storage::Database& db, MeterKind kind)
 std::optional<MainMeterData> findMainMeter(storage::Database& db, MeterKind kind, const QString& typed);
 
 // "Neu" … "OK": designation required, its width, unique key within the kind; a negative basic fee
-// is refused. IHZNr from the number allocation ("Hauptzaehler"). Returns it.
+// is refused, as is one beyond kLargestFee. IHZNr from the number allocation ("Hauptzaehler"). Returns it.
 [[nodiscard]] std::optional<int> createMainMeter(AppContext& app, MeterKind kind, const QString& designation,
                                                  Money grundpreis);
 
@@ -57,7 +57,7 @@ MainMeterTerms termsOf(const MainMeterData& m);
 
 // Leaving the data panel: a negative basic fee ("Grundpreis muß größer oder gleich Null sein!"),
 // a percentage of 0 with the percent rule ("Bitte Prozentzahl erfassen!") are refused; the other
-// rule's value is set to 0.
+// rule's value is set to 0. An amount beyond kLargestFee is refused.
 [[nodiscard]] bool setMainMeterTerms(AppContext& app, MeterKind kind, int ihznr, const MainMeterTerms& terms);
 
 // "Löschen": refused while a meter row refers to it and when it is the last of its kind; asks

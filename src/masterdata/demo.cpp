@@ -191,7 +191,7 @@ private:
     int person(const QString& geschlecht, const QString& name, const QString& street, bool applicant,
                const QString& postcode = QString());
     void member(int index, const QString& status, std::optional<QString> garden);
-    void partnerOf(int pnr, const QString& geschlecht, const QString& name, const QString& street);
+    void partnerOf(int pnr, const QString& geschlecht, const QString& name, const QString& street, const QString& method);
     void children(int pnr, const QString& name);
     void mandate(int pnr, const QString& name, const QString& vorname, const QDate& since);
     void board();
@@ -325,7 +325,12 @@ int Generator::person(const QString& geschlecht, const QString& name, const QStr
         fields.insert("EMail1", QString(mailName(first) + u'.' + mailName(name) + QStringLiteral("@example.org")));
     if (rnd_.chance(40))
         fields.insert("TelHandy1", QString(QStringLiteral("01") + text(rnd_.pick(kMobilePrefixes)) + u' ' + rnd_.digits(8)));
-    if (applicant) fields.insert("BDatum", date(rnd_.date(today_.addYears(-2), today_)));
+    // An applicant pays the applicant's fee by transfer: without a payment type no route reaches
+    // the invoice.
+    if (applicant) {
+        fields.insert("BDatum", date(rnd_.date(today_.addYears(-2), today_)));
+        fields.insert("Zahlungsartschluessel", QStringLiteral("u"));
+    }
     require(savePerson(app_, pnr, fields));
     ++summary_.persons;
     return pnr;
@@ -347,7 +352,8 @@ void Generator::mandate(int pnr, const QString& name, const QString& first, cons
     ++summary_.mandates;
 }
 
-void Generator::partnerOf(int pnr, const QString& geschlecht, const QString& name, const QString& address) {
+void Generator::partnerOf(int pnr, const QString& geschlecht, const QString& name, const QString& address,
+                          const QString& method) {
     const QString other = geschlecht == u"w" ? QStringLiteral("m") : QStringLiteral("w");
     const QString partnerName = rnd_.chance(65) ? name : text(rnd_.pick(kSurnames));
     const QString household = loadPerson(app_.db, pnr, {"PLZ"})->text(QStringLiteral("PLZ"));
@@ -355,7 +361,21 @@ void Generator::partnerOf(int pnr, const QString& geschlecht, const QString& nam
     require(linkPartner(app_, pnr, partner));
     // The partner joins and pays the partner contribution.
     require(join(app_, partner, date(rnd_.date(QDate(1990, 1, 1), today_.addDays(-30)))));
-    require(savePerson(app_, partner, {{"Beitragsschluessel", QStringLiteral("e")}}));
+    // A partner with something of their own gets an invoice of their own: the household pays it
+    // the way it pays the member's, from the same account (a mandate of the partner's own).
+    require(savePerson(app_, partner, {{"Beitragsschluessel", QStringLiteral("e")}, {"Zahlungsartschluessel", method}}));
+    if (method == u"l") {
+        MandateData m = require(storedMandate(app_.db, pnr, year_));
+        const auto partnerName = loadPerson(app_.db, partner, {"Name", "Vorname"});
+        m.PNr = partner;
+        m.Name = partnerName->text("Name");
+        m.Vorname = partnerName->text("Vorname");
+        m.MandatID = QStringLiteral("KGV-%1").arg(partner, 6, 10, QChar(u'0'));
+        m.Verwendet = false;
+        m.exists = false;
+        require(saveMandate(app_, m));
+        ++summary_.mandates;
+    }
     ++summary_.members;
     if (rnd_.chance(70)) {
         const auto view = partnerView(app_.db, pnr);
@@ -395,7 +415,7 @@ void Generator::member(int index, const QString& status, std::optional<QString> 
         tenants_.push_back(pnr);
     }
     if (method == u"l") mandate(pnr, name, loadPerson(app_.db, pnr, {"Vorname"})->text("Vorname"), joined);
-    if (rnd_.chance(30)) partnerOf(pnr, geschlecht, name, address);
+    if (rnd_.chance(30)) partnerOf(pnr, geschlecht, name, address, method);
     if (rnd_.chance(18)) children(pnr, name);
     if (joined.year() < 2000 && rnd_.chance(8)) require(setAward(app_, pnr, awardNr_[size_t(rnd_.below(int(awardNr_.size())))]));
 }

@@ -116,6 +116,11 @@ bool checkGardenValues(const GardenData& g, Interaction& ui) {
         return refuse("Eine Fläche darf nicht negativ sein.");
     if (g.Wohnpauschal.isNegative() || g.GrundPauschal.isNegative())
         return refuse("Ein Pauschalbetrag darf nicht negativ sein.");
+    for (const Money m : {g.Wohnpauschal, g.GrundPauschal})
+        if (const QString problem = feeLimitProblem(m); !problem.isEmpty()) {
+            ui.information(problem);
+            return false;
+        }
     return true;
 }
 

@@ -84,6 +84,20 @@ TEST_F(BankCheckTest, OnlyInvoicedPersonsAreChecked) {
     EXPECT_EQ(protocol().first(), QStringLiteral("Fehler: Applicant, Alma : Kein Lastschriftmandat vorhanden. "));
 }
 
+// An invoiced person without a payment type is in no SEPA file, gets no payment code and no print
+// filter picks the invoice: the check names them (before, it found no error).
+TEST_F(BankCheckTest, InvoicedPersonsWithoutAPaymentTypeAreErrors) {
+    c.person(1, QStringLiteral("Albers"), QStringLiteral("Anna"), QString());
+    c.person(2, QStringLiteral("Brandt"), QStringLiteral("Bernd"), QStringLiteral("b"));
+    c.person(3, QStringLiteral("Claus"), QStringLiteral("Carla"), QStringLiteral("x"));
+    EXPECT_EQ(Bankverbindungen_pruefen(app), 2);
+    EXPECT_EQ(protocol(),
+              (QStringList{QStringLiteral("Fehler: Albers, Anna : Keine Zahlungsart (Lastschrift, Überweisung, Bar) angegeben."),
+                           QStringLiteral("Fehler: Claus, Carla : Keine Zahlungsart (Lastschrift, Überweisung, Bar) angegeben."),
+                           QStringLiteral("Es wurden 2 Fehler gefunden.")}))
+        << protocol().join(u'\n').toStdString();
+}
+
 TEST_F(BankCheckTest, MandateList) {
     c.person(1, QStringLiteral("Albers"), QStringLiteral("Anna"));
     c.person(2, QStringLiteral("Brandt"), QStringLiteral("Bernd"));

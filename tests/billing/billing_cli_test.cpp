@@ -132,4 +132,63 @@ TEST_F(BillingCli, PricesFeesWorkAndIndividualAmounts) {
     EXPECT_EQ(cli({"assign", "levy", "1", "--bulk"}).exitCode, 1);  // no levy: refused by its number
 }
 
+// Prices and fees have bounds no association reaches, so that every invoice stays far inside what
+// the books can hold; a fee below 0 would silently drop out of the invoices.
+TEST_F(BillingCli, PricesAndFeesBeyondTheirBoundsOrBelowZeroAreRefused) {
+    person(1, "Adler", "Anna");
+    ASSERT_EQ(cli({"prices", "set", "--pacht1", "0,35"}).exitCode, 0);
+    ASSERT_EQ(cli({"fees", "set", "a", "--land", "10", "--vereinsbeitrag", "20"}).exitCode, 0);
+    ASSERT_EQ(cli({"levy", "add", "--name", "Wege", "--betrag", "5"}).exitCode, 0);
+    ASSERT_EQ(cli({"insurance", "add", "--name", "Haftpflicht", "--kind", "1", "--beitrag", "12"}).exitCode, 0);
+    ASSERT_EQ(cli({"insurance", "add", "--name", "Gebäude", "--kind", "2", "--step", "klein=5"}).exitCode, 0);
+    ASSERT_EQ(cli({"insurance", "add", "--name", "Sonder", "--kind", "3"}).exitCode, 0);
+    const LeasePrices pricesBefore = loadPrices(db);
+    const QString feeLimit = QStringLiteral("Der Betrag darf höchstens 99.999,99 € betragen.");
+    const struct {
+        QStringList args;
+        QString message;
+    } refused[] = {
+        {{"prices", "set", "--pacht1", "99999999999999999999,99"}, "Pacht 1: Der Preis darf höchstens 9.999 € je m² betragen."},
+        {{"prices", "set", "--pacht2", "5000000"}, "Pacht 2: Der Preis darf höchstens 9.999 € je m² betragen."},
+        {{"prices", "set", "--grundsteuer", "9999,6"},  // four significant digits: 10.000
+         "öffentlich rechtliche Lasten: Der Preis darf höchstens 9.999 € je m² betragen."},
+        {{"fees", "set", "a", "--land", "-5,00", "--vereinsbeitrag", "20"}, "Der Beitrag darf nicht negativ sein!"},
+        {{"fees", "set", "a", "--land", "10", "--vereinsbeitrag", "100000"}, feeLimit},
+        {{"levy", "add", "--name", "Teuer", "--betrag", "100000"}, feeLimit},
+        {{"levy", "edit", "1", "--betrag", "250000,00"}, feeLimit},
+        {{"insurance", "edit", "1", "--beitrag", "100000"}, feeLimit},
+        {{"insurance", "edit", "2", "--step", "klein=100000"}, feeLimit},
+        {{"assign", "insurance", "3", "--bulk", "--betrag", "100000"}, feeLimit},
+        {{"assign", "insurance", "3", "--bulk", "--betrag", "-3"}, "Bitte einen Beitrag grösser Null eingeben!"},
+        // nobody answers the question for each member's amount: no amount is no run
+        {{"assign", "insurance", "3", "--bulk"},
+         "Für eine Versicherung mit individuellem Beitrag bitte mit --betrag den Beitrag angeben."},
+        {{"individual", "set", "1", "1", "--text", "Zaun", "--betrag", "100000"}, feeLimit},
+        {{"work", "set", "1", "--anteil", "100000"}, feeLimit},
+    };
+    for (const auto& r : refused) {
+        const auto result = cli(r.args);
+        EXPECT_EQ(result.exitCode, 1) << r.args.join(u' ').toStdString();
+        EXPECT_TRUE(result.err.contains(r.message)) << r.args.join(u' ').toStdString() << '\n' << result.err.toStdString();
+    }
+    const LeasePrices pricesAfter = loadPrices(db);
+    EXPECT_EQ(pricesAfter.Pachtpreis, pricesBefore.Pachtpreis);
+    EXPECT_EQ(pricesAfter.Grundsteuerpreis, pricesBefore.Grundsteuerpreis);
+    EXPECT_EQ(contributionOf(db, "a")->BeitragLand, eur("10"));
+    EXPECT_EQ(contributionOf(db, "a")->BeitragVerein, eur("20"));
+    EXPECT_EQ(count("UMLAGE"), 1);
+    EXPECT_EQ(money("UMLAGE", "Betrag", "1", {}), eur("5"));
+    EXPECT_EQ(money("VERSICHERUNG", "Beitrag", "Beitragsart = '1'", {}), eur("12"));
+    EXPECT_EQ(money("STAFFELBEITRAG", "Betrag", "1", {}), eur("5"));
+    EXPECT_EQ(count("MITGLIED_VERSICHERUNG"), 0);
+    EXPECT_TRUE(loadIndividualAmounts(db, 1)->BetragInd[0].isZero());
+    EXPECT_FALSE(workOf(db, 1, year).has_value());
+
+    // the bounds themselves are taken
+    EXPECT_EQ(cli({"prices", "set", "--pacht1", "9999"}).exitCode, 0);
+    EXPECT_EQ(loadPrices(db).Pachtpreis[0], 9999.0);
+    EXPECT_EQ(cli({"fees", "set", "a", "--land", "99999,99", "--vereinsbeitrag", "0"}).exitCode, 0);
+    EXPECT_EQ(contributionOf(db, "a")->BeitragLand, eur("99999,99"));
+}
+
 }  // namespace

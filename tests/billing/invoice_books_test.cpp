@@ -108,4 +108,67 @@ TEST(InvoiceBooks, TheRunOnTheDemoAssociationAgreesWithLedgerAndTakesBackWhole) 
     EXPECT_TRUE(r.err.contains("Der Abschluss ist erst im nächsten Jahr möglich.")) << r.err.toStdString();
 }
 
+// At the command line nobody answers a question: "Nein" or no answer at all cancels the run, and
+// the invoice date asked for after it is no answer either (before, the run took today and created
+// and posted everything). On the demo every invoice has a payment type, the partners' own
+// invoices too, and a payment asks before it books, as the payment window does.
+TEST(InvoiceBooks, NoAnswerCancelsTheRunAndAPaymentAsksBeforeItBooks) {
+    test::TempStartDir dir{QString()};
+    const AssociationPaths paths{dir.startDir(), QStringLiteral("Verein")};
+    auto cli = [&](const QStringList& args) { return test::cli(paths, args); };
+    ASSERT_EQ(cli({"--yes", "demo", "--members", "60", "--seed", "4"}).exitCode, 0);
+    auto db = storage::Database::open(paths.databaseFile());
+    auto invoices = [&] { return db->scalar("SELECT count(*) FROM JAHRESRECHNUNG").toInt(); };
+    auto created = [&] { return db->scalar("SELECT JErstellung FROM PROGRAMMSTATUS").toInt(); };
+
+    const struct {
+        QStringList args;
+        const char* says;
+    } cancelled[] = {
+        {{"--no", "invoices", "create"}, "Antwort: Nein (--no)"},
+        {{"invoices", "create"}, "Antwort: Nein (weder --yes noch --no angegeben)"},
+        {{"--yes", "invoices", "create", "--date", "15.01.2027"}, "Fehler: Rechnungsdatum muß in 2026 liegen!"},
+    };
+    for (const auto& c : cancelled) {
+        const test::CliResult r = cli(c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+        EXPECT_EQ(invoices(), 0) << c.args.join(u' ').toStdString();
+        EXPECT_EQ(created(), 2025);
+    }
+    EXPECT_TRUE(cli({"--no", "invoices", "create"})
+                    .err.contains("Eingabe: Jahresrechnungen: Datum: Neues Rechnungsdatum eingeben: -> keine Eingabe (abgebrochen)"));
+
+    test::CliResult r = cli({"--yes", "invoices", "create"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(db->scalar("SELECT DISTINCT Rechnungsdatum FROM JAHRESRECHNUNG").toString(), "01.03.2026");
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM JAHRESRECHNUNG j JOIN PERSON p ON p.PNr = j.PNr "
+                         "WHERE coalesce(p.Zahlungsartschluessel, '') NOT IN ('l', 'u', 'b')")
+                  .toInt(),
+              0);
+    EXPECT_GT(db->scalar("SELECT count(*) FROM JAHRESRECHNUNG j JOIN PERSON p ON p.PNr = j.PNr "
+                         "WHERE p.Beitragsschluessel = 'e'")
+                  .toInt(),
+              0);
+    // a partner paying by direct debit has a mandate of the billing year
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM PERSON p WHERE p.Beitragsschluessel = 'e' AND p.Zahlungsartschluessel = 'l' "
+                         "AND NOT EXISTS (SELECT 1 FROM MANDAT m WHERE m.PNr = p.PNr AND m.Jahr = '2026')")
+                  .toInt(),
+              0);
+
+    ASSERT_EQ(cli({"payment-accounts", "default"}).exitCode, 0);
+    const QString rnr = db->scalar("SELECT min(Rechnungsnr) FROM JAHRESRECHNUNG WHERE Restbetrag > 100000").toString();
+    const QString bezeichnung = db->scalar("SELECT Bezeichnung FROM JAHRESRECHNUNG WHERE Rechnungsnr = ?", {rnr}).toString();
+    const QStringList book{"payment", "book", rnr, "--betrag", "10,00", "--konto", "bank1", "--date", "01.03.2026"};
+    for (const QStringList& refused : {book, QStringList{"--no"} + book}) {
+        r = cli(refused);
+        EXPECT_EQ(r.exitCode, 1) << refused.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.contains("Frage: " + bezeichnung + "\n10,00 € werden gebucht!")) << r.err.toStdString();
+        EXPECT_EQ(db->scalar("SELECT count(*) FROM ZAHLUNG").toInt(), 0);
+    }
+    r = cli(QStringList{"--yes"} + book);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM ZAHLUNG").toInt(), 1);
+}
+
 }  // namespace

@@ -8,6 +8,13 @@ namespace plvx::test {
 
 class InvoiceTest : public BillingTest {
 protected:
+    // Every invoiced person needs a payment type: cash unless a test says otherwise.
+    int person(int pnr, const QString& name, const QString& vorname, const QString& key = QStringLiteral("a"),
+               bool deleted = false) {
+        BillingTest::person(pnr, name, vorname, key, deleted);
+        db.exec("UPDATE PERSON SET Zahlungsartschluessel = 'b' WHERE PNr = ?", {pnr});
+        return pnr;
+    }
     void price(const char* field, double value) { db.exec(QStringLiteral("UPDATE VEREIN SET %1 = ?").arg(field), {value}); }
     void fees(const QString& key, const char* land, const char* verein, const char* b1 = "0", const char* b2 = "0") {
         storage::updateRows(db, "BEITRAGSSTATUS",

@@ -312,6 +312,118 @@ TEST_F(InvoiceRun, TheInvoiceDateIsAskedForAndChecked) {
     EXPECT_EQ(count("JAHRESRECHNUNG"), 0);
 }
 
+// The invoice date is the booking date of every posting when the billing year is the calendar
+// year: it must lie in that year. Otherwise the postings are dated 01.01. of the billing year.
+TEST_F(InvoiceRun, AnInvoiceDateOutsideThePostingYearIsRefused) {
+    fees("a", "0", "40,00");
+    person(1, "Acker", "Anna");
+    const struct {
+        int calendarYear;
+        const char* date;
+        const char* bookedOn;  // nullptr: refused
+    } cases[] = {
+        {2026, "15.01.2027", nullptr},
+        {2026, "31.12.2025", nullptr},
+        {2026, "31.12.2026", "31.12.2026"},
+        {2027, "15.01.2027", "01.01.2026"},  // a year behind the calendar: New Year's Day of 2026
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date);
+        db.exec("UPDATE PROGRAMMSTATUS SET Kalenderjahr = ?", {c.calendarYear});
+        ui.clearRecord();
+        const auto result = run(QString::fromLatin1(c.date));
+        if (!c.bookedOn) {
+            EXPECT_FALSE(result.has_value());
+            EXPECT_EQ(ui.texts("error"), QStringList{"Rechnungsdatum muß in 2026 liegen!"});
+            EXPECT_EQ(count("JAHRESRECHNUNG"), 0);
+            EXPECT_EQ(state(), "2025");
+            continue;
+        }
+        ASSERT_TRUE(result.has_value() && result->posted);
+        EXPECT_EQ(field("BUCHUNG", "Datum", "1", {}).toString(), QString::fromLatin1(c.bookedOn));
+        ASSERT_TRUE(takeBack());
+    }
+
+    // asked for: a refused date asks again
+    db.exec("UPDATE PROGRAMMSTATUS SET Kalenderjahr = 2026");
+    ui.clearRecord();
+    ui.answerYesNo(false);
+    ui.answerText(QStringLiteral("15.01.2027"));
+    ui.answerText(QStringLiteral("30.12.2026"));
+    ASSERT_TRUE(runInvoiceCreation(app).has_value());
+    EXPECT_EQ(ui.texts("error"), QStringList{"Rechnungsdatum muß in 2026 liegen!"});
+    EXPECT_EQ(invoiceText(1, "Rechnungsdatum"), "30.12.2026");
+    EXPECT_EQ(field("BUCHUNG", "Datum", "1", {}).toString(), "30.12.2026");
+}
+
+// A line or an invoice beyond what a payment can be typed for stops the run and names the person;
+// before, a lease beyond the money type wrapped round and was left out without a word.
+TEST_F(InvoiceRun, AnInvoiceBeyondTheLimitStopsTheRunNamingThePerson) {
+    fees("a", "0", "40,00");
+    person(1, "Acker", "Anna");
+    person(2, "Brandt", "Bernd");
+    garden(2, "0002", 450, 1);
+    const QString konto0 = konto();
+    const struct {
+        double price;
+        const char* individual;
+    } cases[] = {
+        {1e20, "0"},          // price × area beyond any integer
+        {5e6, "0"},           // 2.250.000.000,00 € of lease
+        {0.35, "900000000"},  // each line fits, five of them do not
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        price("Pachtpreis1", c.price);
+        for (int i = 1; i <= 5; ++i)
+            db.exec(QStringLiteral("UPDATE MITGLIED SET BetragInd%1 = ? WHERE MNr = 2").arg(i),
+                    {qint64(eur(c.individual).units())});
+        ui.clearRecord();
+        const auto result = run();
+        ASSERT_TRUE(result.has_value());
+        EXPECT_FALSE(result->created);
+        EXPECT_EQ(ui.texts("error"),
+                  (QStringList{"Die Jahresrechnung für Brandt, Bernd (Person 2) übersteigt den Höchstbetrag von "
+                               "1.000.000.000,00 €. Bitte Preise, Beiträge und Flächen prüfen.",
+                               "Fehler bei der Erstellung der Jahresrechnungen!"}));
+        EXPECT_TRUE(protocol().contains("Fehler: 2:Brandt,Bernd: Der Betrag ist zu groß für die Berechnung."))
+            << protocol().join(u'\n').toStdString();
+        EXPECT_EQ(count("JAHRESRECHNUNG"), 0);
+        EXPECT_EQ(state(), "2025");
+        EXPECT_EQ(konto(), konto0);
+    }
+}
+
+// An invoice that no SEPA file, payment code or print filter reaches is never paid: the run names
+// the persons without a payment type and creates nothing. Nothing to pay needs no payment type.
+TEST_F(InvoiceRun, InvoicesWithoutAPaymentTypeStopTheRunNamingThePersons) {
+    fees("a", "0", "40,00");
+    person(1, "Acker", "Anna");
+    person(2, "Brandt", "Bernd");
+    person(3, "Claus", "Carl");
+    person(4, "Frei", "Franz", "-");  // an empty invoice, dropped
+    db.exec("UPDATE PERSON SET Zahlungsartschluessel = NULL WHERE PNr = 2");
+    db.exec("UPDATE PERSON SET Zahlungsartschluessel = '' WHERE PNr IN (3, 4)");
+    const auto result = run();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->created);
+    EXPECT_EQ(ui.texts("error"),
+              QStringList{"Die Jahresrechnungen wurden nicht erstellt: 2 Personen mit einer Rechnung haben keine Zahlungsart "
+                          "(Lastschrift, Überweisung oder Bar). Bitte eine Zahlungsart eintragen bei:\nBrandt, Bernd (2)\n"
+                          "Claus, Carl (3)"});
+    EXPECT_TRUE(protocol().contains("Fehler: 2:Brandt,Bernd: keine Zahlungsart")) << protocol().join(u'\n').toStdString();
+    EXPECT_EQ(count("JAHRESRECHNUNG"), 0);
+    EXPECT_EQ(count("BUCHUNG"), 0);
+    EXPECT_EQ(state(), "2025");
+
+    db.exec("UPDATE PERSON SET Zahlungsartschluessel = 'u' WHERE PNr IN (2, 3)");
+    ui.clearRecord();
+    const auto again = run();
+    ASSERT_TRUE(again.has_value());
+    EXPECT_TRUE(again->posted);
+    EXPECT_EQ(count("JAHRESRECHNUNG"), 3);
+}
+
 TEST_F(InvoiceRun, InsuranceFeesAreRefreshedByKind) {
     fees("a", "0", "0");
     person(1, "Acker", "Anna");

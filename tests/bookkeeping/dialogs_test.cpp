@@ -108,6 +108,22 @@ TEST_F(Dialogs, BelegbuchungKeepsTheFocusOnARefusedField) {
     EXPECT_TRUE(w.button("btnEingeben")->isVisible());
 }
 
+// The window refuses a group line's number as the voucher number when the field is left.
+TEST_F(Dialogs, BelegbuchungRefusesTheGroupLinesNumbers) {
+    confirm("b");
+    open(1200);
+    TFBuchBuchVorlauf w(app, nullptr, 2026);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(w.button("btnEingeben"), Qt::LeftButton);
+    type(w.field("Belegnr"), "Vortrag");
+    EXPECT_EQ(a.ui.texts("error"), QStringList{"Die Belegnummer \"Vortrag\" ist für die Gruppenzeilen reserviert. Bitte "
+                                               "eine andere Belegnummer eingeben!"});
+    EXPECT_TRUE(w.field("Belegnr")->hasFocus());
+    QTest::mouseClick(w.button("btnAbbrechen"), Qt::LeftButton);
+    EXPECT_EQ(count("SELECT count(*) FROM VORBUCHUNG"), 0);
+}
+
 // The account's name shows under the typed number; the date field offers today for the first
 // voucher and afterwards the last stored date, also after the group sum forgot it.
 TEST_F(Dialogs, BelegbuchungNamesTheTypedAccountAndOffersADate) {

@@ -54,7 +54,7 @@ protected:
 
     // Types a whole line and stores it.
     VoucherField line(const char* konto, const char* gegen, const char* amount, const char* side = "s",
-                      const char* key = "0", const char* date = "15.02.2026") {
+                      const char* key = "0", const char* date = "15.02.2026", const char* belegnr = "B") {
         if (!entry.lineOpen() && !entry.startLine()) return VoucherField::Zeile;
         VoucherDraft& d = entry.draft();
         d.Datum = QString::fromUtf8(date);
@@ -63,7 +63,7 @@ protected:
         d.Betrag = QString::fromUtf8(amount);
         d.Buchungstyp = QString::fromUtf8(side);
         d.Steuerschluessel = QString::fromUtf8(key);
-        d.Belegnr = QStringLiteral("B");
+        d.Belegnr = QString::fromUtf8(belegnr);
         return entry.storeLine();
     }
     void fillUnposted(int n, int jahr) {
@@ -344,6 +344,39 @@ TEST_F(Vouchers, CorrectionsKeepTheSumAndNeverTouchAConfirmedGroup) {
     a.ui.clearRecord();
     EXPECT_FALSE(entry.beginChange(entry.lines().back().Nr));
     EXPECT_EQ(a.ui.texts("error"), QStringList{"Summenzeile, Änderung nicht möglich"});
+}
+
+// "Vortrag" and "Gruppensumme" mark the group's control lines; a voucher typed with such a number
+// was taken for one at posting and deleted unposted. They are refused at entry, on the command
+// line as in the window; a number that merely contains the word is a number like any other.
+TEST_F(Vouchers, TheGroupLinesNumbersAreRefusedAsVoucherNumbers) {
+    for (const char* number : {"Vortrag", "Gruppensumme", " vortrag ", "GRUPPENSUMME"}) {
+        a.ui.clearRecord();
+        EXPECT_EQ(line("1200", "2900", "5,00", "s", "0", "15.02.2026", number), VoucherField::Belegnr) << number;
+        const QString error = QStringLiteral("Die Belegnummer \"%1\" ist für die Gruppenzeilen reserviert. Bitte eine "
+                                             "andere Belegnummer eingeben!")
+                                  .arg(QString::fromUtf8(number).trimmed());
+        EXPECT_EQ(a.ui.texts("error"), QStringList{error});
+        EXPECT_TRUE(entry.lineOpen());
+        EXPECT_FALSE(entry.leaveBelegnr(QString::fromUtf8(number)));
+        entry.cancelLine();
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM VORBUCHUNG"), 0);
+
+    const auto cli = test::runCli(a.paths().startDir, {"--verein", a.paths().name, "--today", "01.03.2026", "voucher", "add",
+                                                       "--year", "2026", "--date", "15.02.2026", "--konto", "1200",
+                                                       "--gegenkonto", "2900", "--betrag", "5,00", "--seite", "s", "--beleg",
+                                                       "Vortrag"});
+    EXPECT_EQ(cli.exitCode, 1);
+    EXPECT_TRUE(cli.err.contains("Die Belegnummer \"Vortrag\" ist für die Gruppenzeilen reserviert.")) << cli.err.toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM VORBUCHUNG"), 0);
+
+    a.ui.clearRecord();
+    EXPECT_TRUE(entry.leaveBelegnr(QStringLiteral("Vortrag 2025")));
+    ASSERT_EQ(line("1200", "2900", "5,00", "s", "0", "15.02.2026", "Vortrag 2025"), VoucherField::None);
+    a.ui.answerYesNo(false);  // "Gruppensumme noch bestätigen? "
+    EXPECT_EQ(entry.post(false).posted, 1);
+    EXPECT_EQ(count("SELECT count(*) FROM BUCHUNG WHERE Belegnr = 'Vortrag 2025'"), 1);
 }
 
 TEST_F(Vouchers, ARunWithOnlyAnEmptyVortragSaysSo) {

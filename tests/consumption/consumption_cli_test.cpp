@@ -62,5 +62,40 @@ TEST_F(ConsumptionCommands, FromMetersToASettlement) {
     EXPECT_EQ(cli({"settle", "w", "--meter", "1", "--type", "Xyz"}).exitCode, 2);
 }
 
+// Unit prices, the tax rate and the main meter's amounts have bounds no tariff reaches, so that
+// every settlement stays far inside what an invoice can hold.
+TEST_F(ConsumptionCommands, PricesAndFeesBeyondTheirBoundsAreRefused) {
+    ASSERT_EQ(cli({"consumption", "settings", "w", "--preis1", "1,50", "--mwst", "7"}).exitCode, 0);
+    ASSERT_EQ(cli({"mainmeter", "set", "w", "1", "--grundpreis", "100"}).exitCode, 0);
+    const QString feeLimit = QStringLiteral("Der Betrag darf höchstens 99.999,99 € betragen.");
+    const struct {
+        QStringList args;
+        QString message;
+    } refused[] = {
+        {{"consumption", "settings", "w", "--preis1", "10000"}, "Der Preis darf höchstens 9.999,9999 € betragen."},
+        {{"consumption", "settings", "w", "--preis5", "99999999999"}, "Der Preis darf höchstens 9.999,9999 € betragen."},
+        {{"consumption", "settings", "w", "--mwst", "250"}, "Der Steuersatz darf höchstens 100 % betragen."},
+        {{"mainmeter", "set", "w", "1", "--grundpreis", "100000"}, feeLimit},
+        {{"mainmeter", "set", "w", "1", "--pauschale", "100000"}, feeLimit},
+        {{"mainmeter", "set", "w", "1", "--schwundpauschale", "250000"}, feeLimit},
+        {{"mainmeter", "add", "w", "--nummer", "HZ9", "--grundpreis", "100000"}, feeLimit},
+    };
+    for (const auto& r : refused) {
+        const auto result = cli(r.args);
+        EXPECT_EQ(result.exitCode, 1) << r.args.join(u' ').toStdString();
+        EXPECT_TRUE(result.err.contains(r.message)) << r.args.join(u' ').toStdString() << '\n' << result.err.toStdString();
+    }
+    auto field = [&](const char* sql) { return db.scalar(QString::fromUtf8(sql)).toLongLong(); };
+    EXPECT_EQ(field("SELECT VPreis1 FROM VERBRAUCHSABRECHNUNG WHERE Kennzeichen = 'w'"), eur("1,50").units());
+    EXPECT_EQ(field("SELECT VPreis5 FROM VERBRAUCHSABRECHNUNG WHERE Kennzeichen = 'w'"), 0);
+    EXPECT_EQ(field("SELECT Mehrwertsteuersatz FROM VERBRAUCHSABRECHNUNG WHERE Kennzeichen = 'w'"), 7);
+    EXPECT_EQ(field("SELECT Grundpreis FROM HAUPTZAEHLER WHERE Typ = 'w' AND IHZNr = 1"), eur("100").units());
+    EXPECT_EQ(field("SELECT count(*) FROM HAUPTZAEHLER WHERE HZBez = 'HZ9'"), 0);
+
+    // the bounds themselves are taken
+    EXPECT_EQ(cli({"consumption", "settings", "w", "--preis2", "9999,9999", "--mwst", "100"}).exitCode, 0);
+    EXPECT_EQ(cli({"mainmeter", "set", "w", "1", "--grundpreis", "99999,99"}).exitCode, 0);
+}
+
 }  // namespace
 }  // namespace plvx::test

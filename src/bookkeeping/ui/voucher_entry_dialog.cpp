@@ -186,6 +186,7 @@ TFBuchBuchVorlauf::TFBuchBuchVorlauf(AppContext& app, QWidget* parent, std::opti
         v = d;
         return ok;
     });
+    binder_->setCheck(QStringLiteral("Belegnr"), [this](QVariant& v) { return entry_.leaveBelegnr(v.toString()); });
     for (const auto& [name, which] : {std::pair{QStringLiteral("Konto"), VoucherField::Konto},
                                       std::pair{QStringLiteral("Gegenkonto"), VoucherField::Gegenkonto}}) {
         binder_->setCheck(name, [this, which = which](QVariant& v) {
@@ -428,6 +429,7 @@ void TFBuchBuchVorlauf::uebernehmen() {
         loadDraft();
         switch (failed) {
         case VoucherField::Datum: datum_->setFocus(); break;
+        case VoucherField::Belegnr: belegnr_->setFocus(); break;
         case VoucherField::Konto: konto_->setFocus(); break;
         case VoucherField::Gegenkonto: gegenkonto_->setFocus(); break;
         case VoucherField::Steuer: (outputTax_->isVisible() ? outputTax_ : inputTax_)->setFocus(); break;
