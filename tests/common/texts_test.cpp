@@ -166,7 +166,7 @@ TEST(Texts, TransliterationToBaseLetters) {
     };
     for (const Case& c : {Case{"Ayşe Øre", "Ayse Øre", 1, 0},  // ø is in Windows-1252
                           Case{"Łukasz Đorđević", "Lukasz Dordevic", 4, 0},
-                          Case{"Yıldız ﬁ", "Yildiz fi", 2, 0},
+                          Case{"Yıldız ﬁ", "Yildiz fi", 3, 0},
                           Case{"李 😀 x", "? ? x", 0, 2},  // one "?" for a character beyond 16 bits
                           Case{"Müller €", "Müller €", 0, 0}}) {
         const Transliteration t = transliterate(QString::fromUtf8(c.in), cp1252, u'?');
