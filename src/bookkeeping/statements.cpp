@@ -244,7 +244,7 @@ std::optional<std::vector<StatementLine>> Statements::create(int year) {
     if (lastCheck_.errors > 0) {
         warning << QStringLiteral("Die Prüfung des Aufbaus meldet %1 Fehler:").arg(lastCheck_.errors);
         for (const QString& line : lastCheck_.lines)
-            if (line.startsWith(QLatin1String("Fehler")) || line.startsWith(QLatin1String("FEHLER"))) warning << line;
+            if (line.startsWith(QLatin1String("Fehler  :")) || line.startsWith(QLatin1String("FEHLER:"))) warning << line;
     }
     const Coverage cov = coverage(year);
     if (cov.all != cov.placed) {
