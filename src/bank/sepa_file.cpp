@@ -110,7 +110,7 @@ void decideSequence(const InvoiceToPay& inv, const QString& creditorId, const QS
         };
         if (inv.m.MandatID != prev->MandatID) record(originalMandatID, prev->MandatID);
         if (creditorId != prev->CreditorID) record(originalCreditorID, prev->CreditorID);
-        if (creditorName != prev->CreditorName) record(originalCreditorName, prev->CreditorName);
+        if (creditorName != prev->CreditorName) record(originalCreditorName, bankName(prev->CreditorName));
         // IBAN and BIC compared as the bank reads them, so a blank or a small letter is no change.
         const QString iban = compactUpper(inv.m.IBAN), oldIban = compactUpper(prev->IBAN);
         const QString bic = compactUpper(inv.m.BIC), oldBic = compactUpper(prev->BIC);
@@ -285,7 +285,7 @@ std::optional<RunStop> runCreation(AppContext& app, storage::RunScope& run, Sepa
         payment.clear();
         payment << inv.Rechnungsnr << inv.PNr << inv.Rechnungsjahr << QVariant::fromValue(amount)
                 << compactUpper(inv.m.IBAN) << compactUpper(inv.m.BIC)
-                << QString(QStringLiteral("JAHRESRECHNUNG ") + inv.Ueberschrift) << bankName(who);
+                << remittanceText(QStringLiteral("JAHRESRECHNUNG ") + inv.Ueberschrift) << bankName(who);
         bool first = true;
         if (dd) {
             payment << inv.m.MandatID << inv.m.MandatDatum;

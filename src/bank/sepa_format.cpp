@@ -1,37 +1,45 @@
 #include "bank/sepa_format.h"
 
-#include "common/texts.h"
+#include "common/transliteration.h"
 
 #include <QDateTime>
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 
 
 namespace plvx::bank {
 
 
-QString bankName(const QString& text) {
-    // Reduced to what Windows-1252 holds; anything else becomes "?".
-    QString reduced;
-    reduced.reserve(text.size());
+bool inSepaCharacterSet(char32_t c) {
+    if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9')) return true;
+    return c < 0x80 && std::u32string_view(U"/-?:().,'+ &*$%").find(c) != std::u32string_view::npos;
+}
+
+QString sepaText(const QString& text, qsizetype width) {
+    // Umlauts and "ß" spelled out, as the banks print them.
+    QString spelled;
+    spelled.reserve(text.size() + 8);
     for (const QChar c : text) {
-        reduced += inWindows1252(c) ? c : QLatin1Char('?');
-    }
-    QString out;
-    out.reserve(reduced.size() + 8);
-    for (const QChar c : reduced) {
         switch (c.unicode()) {
-        case 0xC4: out += QLatin1String("AE"); break;
-        case 0xD6: out += QLatin1String("OE"); break;
-        case 0xDC: out += QLatin1String("UE"); break;
-        case 0xDF: out += QLatin1String("ss"); break;
-        case 0xE4: out += QLatin1String("ae"); break;
-        case 0xF6: out += QLatin1String("oe"); break;
-        case 0xFC: out += QLatin1String("ue"); break;
-        default: out += c;
+        case 0xC4: spelled += QLatin1String("AE"); break;
+        case 0xD6: spelled += QLatin1String("OE"); break;
+        case 0xDC: spelled += QLatin1String("UE"); break;
+        case 0xDF: spelled += QLatin1String("ss"); break;
+        case 0xE4: spelled += QLatin1String("ae"); break;
+        case 0xF6: spelled += QLatin1String("oe"); break;
+        case 0xFC: spelled += QLatin1String("ue"); break;
+        default: spelled += c;
         }
     }
+    QString out = transliterate(spelled, inSepaCharacterSet, QLatin1Char(' ')).text;
+    out.truncate(width);
+    return out;
+}
+
+QString bankName(const QString& text) {
+    QString out = sepaText(text, 71);
     if (out.size() > 70) {
         out.truncate(70);
         if (out.at(69) == QLatin1Char(',') || out.at(69) == QLatin1Char(' ')) out.remove(69, 1);
@@ -39,6 +47,8 @@ QString bankName(const QString& text) {
     }
     return out;
 }
+
+QString remittanceText(const QString& text) { return sepaText(text, 140); }
 
 namespace {
 // Whole cents of an amount; invoices carry cents, and a fraction would be no valid amount.

@@ -9,10 +9,19 @@
 
 namespace plvx::bank {
 
-// "BanknameErzeugen": reduced to Windows-1252 (other characters become "?"), umlauts and "ß"
-// spelled out ("Müller, Jörg" → "Mueller, Joerg"), cut to 70 characters; a comma at position 69
-// and a comma or blank at position 70 are dropped with the rest.
+// The characters German banks take in names and texts of a SEPA file: a-z A-Z 0-9, blank and
+// / - ? : ( ) . , ' + and the & * $ % of their extension.
+bool inSepaCharacterSet(char32_t c);
+// A name or text in that set, at most `width` characters: umlauts and "ß" spelled out
+// ("Müller" → "Mueller"), other letters as their base letters ("Ayşe" → "Ayse", "Łódź" →
+// "Lodz"), anything else a blank ("A=B" → "A B").
+QString sepaText(const QString& text, qsizetype width);
+
+// "BanknameErzeugen": the SEPA form of a name, cut to 70 characters; a comma at position 69 and a
+// comma or blank at position 70 are dropped with the rest.
 QString bankName(const QString& text);
+// The remittance text of a transaction: its SEPA form, at most 140 characters.
+QString remittanceText(const QString& text);
 
 // Control sum: point as separator, only the decimals needed ("140", "12.4", "120.5").
 QString controlSumText(Money amount);

@@ -2,11 +2,13 @@
 
 #include "bookkeeping/accounts.h"
 #include "bookkeeping/posting_rule.h"
+#include "common/money.h"
 #include "common/clock.h"
 #include "common/dates.h"
 #include "common/interaction.h"
 #include "storage/record_creators.h"
 #include "storage/row_writer.h"
+#include "storage/run_protocol.h"
 #include "storage/transaction.h"
 
 namespace plvx::bookkeeping {
@@ -104,6 +106,44 @@ std::optional<CollectivePayment> collectivePaymentOf(storage::Database& db, int 
     return fromRow(*r);
 }
 
+std::vector<CollectiveShare> collectiveShares(storage::Database& db, int bnr) {
+    std::vector<CollectiveShare> out;
+    const QString reversedShare = QLatin1Char('-') + kShare;
+    const auto s = db.selectOne(QStringLiteral("SELECT s.Typ, s.SZNr FROM ZAHLUNG z JOIN SAMMELZAHLUNG s ON s.SZNr = z.ResInt"
+                                               " WHERE z.ZBNr = ? AND z.ResString IN (?, ?) LIMIT 1"),
+                                {bnr, kShare, reversedShare});
+    if (!s) return out;
+    const bool credit = s->text("Typ") == QLatin1String("G");
+    std::vector<Money> olderShares;
+    Money collectedTotal, olderTotal;
+    for (const auto& r : db.select(QStringLiteral("SELECT z.ZNr, z.RNr, z.ResString, z.ResCurr, j.Rechnungsbetrag, j.Restbetrag,"
+                                                  " p.InstructedAmount FROM ZAHLUNG z"
+                                                  " JOIN JAHRESRECHNUNG j ON j.Rechnungsnr = z.RNr"
+                                                  " LEFT JOIN PAYMENT p ON p.PaymentID = CAST(z.RNr AS TEXT)"
+                                                  " WHERE z.ZBNr = ? AND z.ResInt = ? AND z.ResString IN (?, ?) ORDER BY z.ZNr"),
+                                   {bnr, s->toInt("SZNr"), kShare, reversedShare})) {
+        CollectiveShare sh;
+        sh.ZNr = r.toInt("ZNr");
+        sh.RNr = r.integer("RNr");
+        sh.reversed = r.text("ResString") != kShare;
+        sh.Rechnungsbetrag = r.money("Rechnungsbetrag");
+        sh.Restbetrag = r.money("Restbetrag");
+        sh.share = credit ? -r.money("InstructedAmount") : r.money("InstructedAmount");
+        // Bookings made before the file's amounts were booked took each invoice's remaining
+        // amount (kept in the record), at most the amount collected.
+        const Money kept = r.money("ResCurr"), rb = sh.Rechnungsbetrag;
+        olderShares.push_back(credit ? std::max(std::min(kept, Money()), rb) : std::min(std::max(kept, Money()), rb));
+        collectedTotal += sh.share;
+        olderTotal += olderShares.back();
+        out.push_back(sh);
+    }
+    const Money booked = Money::fromUnits(db.scalar(QStringLiteral("SELECT COALESCE(Betrag, 0) FROM BUCHUNG WHERE BNr = ?"), {bnr}).toLongLong());
+    const auto magnitude = [](Money m) { return m.isNegative() ? -m : m; };
+    if (magnitude(collectedTotal) != booked && magnitude(olderTotal) == booked)
+        for (size_t i = 0; i < out.size(); ++i) out[i].share = olderShares[i];
+    return out;
+}
+
 std::optional<int> bookCollective(AppContext& app, const CollectiveInput& in) {
     storage::Database& db = app.db;
     const auto s = candidate(app, in.SZNr, false);
@@ -113,43 +153,79 @@ std::optional<int> bookCollective(AppContext& app, const CollectiveInput& in) {
         return std::nullopt;
     }
     const bool credit = s->Typ == QLatin1String("G");
+    const QString unit = currencyUnit(s->Jahr);
 
-    // What the file settles on each invoice: its remaining amount, at most what was collected
-    // (paid out), so that the receivables account keeps equal to the open invoices. Worked out
-    // by the database over all the file's invoices at once (amounts in ten-thousandths, a missing
-    // amount as 0).
-    auto remaining = [](const QString& invoice) { return QStringLiteral("COALESCE(%1Restbetrag, 0)").arg(invoice); };
-    auto settledOf = [&](const QString& invoice) {
-        const QString rb = QStringLiteral("COALESCE(%1Rechnungsbetrag, 0)").arg(invoice);
-        return (credit ? QStringLiteral("MAX(MIN(%1, 0), %2)") : QStringLiteral("MIN(MAX(%1, 0), %2)")).arg(remaining(invoice), rb);
+    // The booking is what the bank collects (pays out): the file's amount for each invoice. Each
+    // invoice takes its amount; one paid in part before keeps the difference as a credit
+    // (a debt for a credit paid out twice), refunded like any credit.
+    struct Item {
+        qint64 rnr;
+        QString name;
+        Money before, collected;
     };
-    const QString j = QStringLiteral("j.");
-    const QString items = QStringLiteral(" FROM ZAHLUNGSPOSTEN z JOIN JAHRESRECHNUNG j ON j.Rechnungsnr = z.JRNr WHERE z.SZNr = ?");
-    const Money total = Money::fromUnits(
-        db.scalar(QStringLiteral("SELECT COALESCE(SUM(") + settledOf(j) + QStringLiteral("), 0)") + items, {s->SZNr}).toLongLong());
+    std::vector<Item> items;
+    Money total;
+    bool complete = true;
+    for (const auto& r : db.select(QStringLiteral("SELECT z.JRNr, j.Rechnungsnr, j.Bezeichnung, j.Restbetrag, p.InstructedAmount"
+                                                  " FROM ZAHLUNGSPOSTEN z LEFT JOIN JAHRESRECHNUNG j ON j.Rechnungsnr = z.JRNr"
+                                                  " LEFT JOIN PAYMENT p ON p.PaymentID = CAST(z.JRNr AS TEXT)"
+                                                  " WHERE z.SZNr = ? ORDER BY z.ENr"),
+                                   {s->SZNr})) {
+        complete = complete && !r.value("Rechnungsnr").isNull() && !r.value("InstructedAmount").isNull();
+        const Money amount = r.money("InstructedAmount");
+        items.push_back({r.integer("JRNr"), r.text("Bezeichnung"), r.money("Restbetrag"), credit ? -amount : amount});
+        total += items.back().collected;
+    }
+    const Money controlSum =
+        Money::fromUnits(db.scalar(QStringLiteral("SELECT COALESCE(SUM(ControlSum), 0) FROM GROUPHEADER WHERE DateiNr = ?"), {s->DateiNr})
+                             .toLongLong());
+    if (!complete || (credit ? -total : total) != controlSum) {
+        // The books would no longer agree with what the bank collects.
+        app.ui.error(QStringLiteral("Die Posten der Sammelzahlung passen nicht zur Sammelzahlungsdatei "
+                                    "(Kontrollsumme %1). Die Sammelzahlung wurde nicht gebucht.")
+                         .arg(controlSum.toGerman(unit)));
+        return std::nullopt;
+    }
 
     const auto b = collectiveBooking(app, *s, in, total, false, formatDate(*parseDate(in.Datum)));
     if (!b) return std::nullopt;
-    return inPaymentTransaction(
+    QStringList protocol{b->Text.trimmed() + QStringLiteral(": %1 Rechnungen, %2").arg(items.size()).arg(total.toGerman(unit))};
+    QStringList overpaid;
+    for (const Item& it : items) {
+        const Money after = it.before - it.collected;
+        if (!credit && after.isNegative())
+            overpaid << QStringLiteral("Überzahlt: %1, Guthaben %2").arg(it.name, (-after).toGerman(unit));
+        else if (credit && after > Money())
+            overpaid << QStringLiteral("Zuviel ausgezahlt: %1, offen %2").arg(it.name, after.toGerman(unit));
+    }
+    protocol << overpaid;
+    const auto bnr = inPaymentTransaction(
         app,
         [&]() -> std::optional<int> {
         storage::TFTabFunc creators(db, app.ui, app.log);
         const auto booked = createBooking(db, creators, *b);
         if (!booked) return std::nullopt;
         // One record per invoice in the order of the file, keeping its remaining amount before
-        // the booking; then each invoice's remaining amount less what the file settled.
-        db.exec(QStringLiteral("INSERT INTO ZAHLUNG (RNr, ZBNr, ResString, ResInt, ResCurr) SELECT z.JRNr, ?, ?, ?, ") + remaining(j) + items +
-                    QStringLiteral(" ORDER BY z.ENr"),
-                {booked->BNr, kShare, s->SZNr, s->SZNr});
-        db.exec(QStringLiteral("UPDATE JAHRESRECHNUNG SET Restbetrag = ") + remaining({}) + QStringLiteral(" - ") +
-                    settledOf({}) + QStringLiteral(", Zahlungsdatum = ? WHERE Rechnungsnr IN (SELECT JRNr FROM ZAHLUNGSPOSTEN WHERE SZNr = ?)"),
-                {b->Datum, s->SZNr});
+        // the booking; then each invoice's remaining amount less what the file collects.
+        storage::RowInserter records(db, QStringLiteral("ZAHLUNG"), {"RNr", "ZBNr", "ResString", "ResInt", "ResCurr"});
+        storage::Statement invoice =
+            db.prepare(QStringLiteral("UPDATE JAHRESRECHNUNG SET Restbetrag = ?, Zahlungsdatum = ? WHERE Rechnungsnr = ?"));
+        for (const Item& it : items) {
+            records.insert({it.rnr, booked->BNr, kShare, s->SZNr, storage::mv(it.before)});
+            invoice.reset();
+            invoice.bind(1, qint64((it.before - it.collected).units())).bind(2, b->Datum).bind(3, it.rnr).run();
+        }
         // Marked as booked together with both postings, or not at all.
         storage::updateRows(db, QStringLiteral("SAMMELZAHLUNG"), {{"BNr", booked->BNr}, {"Ausgefuehrt", true}},
                             QStringLiteral("SZNr = ?"), {s->SZNr});
+        storage::RunProtocol run(db);
+        run.clear();
+        run.append(protocol);
             return booked->BNr;
         },
         QStringLiteral("Fehler beim Buchen der Sammelzahlung!"));
+    if (bnr && !overpaid.isEmpty()) app.ui.information(overpaid.join(QLatin1Char('\n')));
+    return bnr;
 }
 
 std::optional<int> reverseCollective(AppContext& app, const CollectiveInput& in) {
@@ -157,21 +233,14 @@ std::optional<int> reverseCollective(AppContext& app, const CollectiveInput& in)
     const auto s = candidate(app, in.SZNr, true);
     if (!s) return std::nullopt;
 
-    // The shares of the booking not reversed on their own give back what they settled.
-    struct Share {
-        int zNr;
-        qint64 rnr;
-        Money kept, now, rb;
-    };
-    std::vector<Share> shares;
+    // The shares not reversed on their own give back what they settled.
+    std::vector<CollectiveShare> shares;
     Money total;
-    for (const auto& r : db.select(QStringLiteral("SELECT z.ZNr, z.RNr, z.ResCurr, j.Restbetrag, j.Rechnungsbetrag FROM ZAHLUNG z"
-                                                  " JOIN JAHRESRECHNUNG j ON j.Rechnungsnr = z.RNr"
-                                                  " WHERE z.ResInt = ? AND z.ZBNr = ? AND z.ResString = ? ORDER BY z.ZNr"),
-                                   {s->SZNr, s->BNr, kShare})) {
-        shares.push_back({r.toInt("ZNr"), r.integer("RNr"), r.money("ResCurr"), r.money("Restbetrag"), r.money("Rechnungsbetrag")});
-        total += r.money("ResCurr") - r.money("Restbetrag");
-    }
+    for (const CollectiveShare& sh : collectiveShares(db, s->BNr))
+        if (!sh.reversed) {
+            shares.push_back(sh);
+            total += sh.share;
+        }
 
     const auto b = collectiveBooking(app, *s, in, total, true, formatDate(app.clock.today()));
     if (!b) return std::nullopt;
@@ -186,12 +255,13 @@ std::optional<int> reverseCollective(AppContext& app, const CollectiveInput& in)
             QStringLiteral("UPDATE JAHRESRECHNUNG SET Restbetrag = ?, Zahlungsdatum = CASE WHEN ? THEN NULL ELSE Zahlungsdatum END"
                            " WHERE Rechnungsnr = ?"));
         storage::Statement reversed = db.prepare(QStringLiteral("UPDATE ZAHLUNG SET ResString = ? WHERE ZNr = ?"));
-        for (const Share& sh : shares) {
-            records.insert({sh.rnr, booked->BNr, kShareReversal, s->SZNr});
+        for (const CollectiveShare& sh : shares) {
+            records.insert({sh.RNr, booked->BNr, kShareReversal, s->SZNr});
             reversed.reset();
-            reversed.bind(1, QString(QLatin1Char('-') + kShare)).bind(2, sh.zNr).run();
+            reversed.bind(1, QString(QLatin1Char('-') + kShare)).bind(2, sh.ZNr).run();
+            const Money rest = sh.Restbetrag + sh.share;
             invoice.reset();
-            invoice.bind(1, qint64(sh.kept.units())).bind(2, sh.kept == sh.rb ? 1 : 0).bind(3, sh.rnr).run();
+            invoice.bind(1, qint64(rest.units())).bind(2, rest == sh.Rechnungsbetrag ? 1 : 0).bind(3, sh.RNr).run();
         }
         storage::updateRows(db, QStringLiteral("SAMMELZAHLUNG"), {{"BNr", booked->BNr}, {"Ausgefuehrt", false}},
                             QStringLiteral("SZNr = ?"), {s->SZNr});

@@ -34,13 +34,28 @@ struct CollectiveInput {
     QString Belegnr;
 };
 
-// "Sz Buchen": books what the file settles on its invoices (their remaining amounts, at most the
-// amount collected), each invoice's remaining amount goes to 0 and is kept in its record. The new
-// booking number, or nothing (with a message).
+// "Sz Buchen": books what the bank collects (pays out), the file's amounts; each invoice's
+// remaining amount goes down by its amount (the amount before is kept in its record). An invoice
+// paid in part before is left with a credit (a credit paid out twice with a debt), named in the
+// run protocol and in a message. Refused when the items do not add up to the file's control sum.
+// The new booking number, or nothing (with a message).
 [[nodiscard]] std::optional<int> bookCollective(AppContext& app, const CollectiveInput& in);
 
 // "Sz Stornieren": the opposite booking today; each invoice whose share was not reversed on its
-// own gets back the remaining amount kept in its record.
+// own gets its share back.
 [[nodiscard]] std::optional<int> reverseCollective(AppContext& app, const CollectiveInput& in);
+
+// One share of a booked collective payment: its record, its invoice and what the booking settled
+// on that invoice (in the invoice's sign).
+struct CollectiveShare {
+    int ZNr = 0;
+    qint64 RNr = 0;
+    bool reversed = false;  // reversed on its own ("-Sammelzahlung ")
+    Money share;
+    Money Rechnungsbetrag;
+    Money Restbetrag;  // the invoice's now
+};
+// The shares of the collective booking `bnr`, in the order of the file.
+std::vector<CollectiveShare> collectiveShares(storage::Database& db, int bnr);
 
 }  // namespace plvx::bookkeeping

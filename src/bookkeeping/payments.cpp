@@ -1,6 +1,7 @@
 #include "bookkeeping/payments.h"
 
 #include "bookkeeping/accounts.h"
+#include "bookkeeping/collective_payment.h"
 #include "bookkeeping/posting_rule.h"
 #include "common/clock.h"
 #include "common/dates.h"
@@ -275,7 +276,8 @@ std::optional<int> reversePayment(AppContext& app, int zNr) {
     Money G;
     if (kind == kSammelzahlung) {
         // A share of a collective payment gives back what it settled on this invoice.
-        G = rec->money("ResCurr") - R;
+        for (const CollectiveShare& sh : collectiveShares(db, rec->toInt("ZBNr")))
+            if (sh.ZNr == zNr) G = sh.share;
     } else {
         Money amount = booked;
         if (kind.isEmpty() || kind == QLatin1String("ALT")) {

@@ -141,9 +141,32 @@ QString Statements::checkMessage(const LayoutCheck& c) const {
                      : QStringLiteral("Aufbau geprüft: Fehler oder Warnungen vorhanden!");
 }
 
+Statements::Coverage Statements::coverage(int year) {
+    const bool bilanz = kind_ == StatementKind::Bilanz;
+    const QString plus = bilanz ? QStringLiteral("va") : QStringLiteral("ee");
+    const QString minus = bilanz ? QStringLiteral("vp") : QStringLiteral("ea");
+    Coverage c;
+    // An account counts where its assignment names a line of the layout that takes accounts.
+    for (const auto& r : app_.db.select(
+             QStringLiteral("SELECT k.KNr, k.Stand, g.Kontenstatus, EXISTS (SELECT 1 FROM ") + assignmentTable() +
+                 QStringLiteral(" z JOIN ") + layoutTable() +
+                 QStringLiteral(" a ON a.Zeile = z.ZeilenNr AND a.Stufe = '0' WHERE z.KontoNr = k.KNr) AS placed"
+                                " FROM KONTO k JOIN KONTENRAHMEN g ON g.Kgr = k.Kontengruppe WHERE k.Jahr = ? AND ") +
+                 (bilanz ? QStringLiteral("k.KNr < 2000") : QStringLiteral("k.KNr >= 2000 AND k.KNr <= 8999")) +
+                 QStringLiteral(" ORDER BY k.KNr"),
+             {year})) {
+        const QString status = r.text("Kontenstatus");
+        const Money signedStand = status == plus ? r.money("Stand") : status == minus ? -r.money("Stand") : Money();
+        c.all += signedStand;
+        if (r.boolean("placed")) c.placed += signedStand;
+        else if (!signedStand.isZero()) c.missing.push_back(r.toInt("KNr"));
+    }
+    return c;
+}
+
 std::optional<std::vector<StatementLine>> Statements::create(int year) {
     auto& db = app_.db;
-    (void)check(year);
+    lastCheck_ = check(year);
     const bool bilanz = kind_ == StatementKind::Bilanz;
     // Sign convention: assets and income add, liabilities and expenses subtract.
     const QString plus = bilanz ? QStringLiteral("va") : QStringLiteral("ee");
@@ -216,6 +239,24 @@ std::optional<std::vector<StatementLine>> Statements::create(int year) {
                              : QStringLiteral("Fehler bei der Erstellung der Ergebnisrechnung, es wurde nichts gespeichert."));
         return std::nullopt;
     }
+    // A statement that leaves out accounts is never shown without saying so.
+    QStringList warning;
+    if (lastCheck_.errors > 0) {
+        warning << QStringLiteral("Die Prüfung des Aufbaus meldet %1 Fehler:").arg(lastCheck_.errors);
+        for (const QString& line : lastCheck_.lines)
+            if (line.startsWith(QLatin1String("Fehler  :")) || line.startsWith(QLatin1String("FEHLER:"))) warning << line;
+    }
+    const Coverage cov = coverage(year);
+    if (cov.all != cov.placed) {
+        QStringList missing;
+        for (int knr : cov.missing) missing << QString::number(knr);
+        const QString unit = currencyUnit(year);
+        warning << QStringLiteral("Achtung: Das Jahresergebnis der %1 (%2) stimmt nicht mit der Summen- und Saldenliste (%3) "
+                                  "überein. Konten auf keiner Zeile: %4.")
+                       .arg(statementTitle(kind_, methodOf(db, year)), cov.placed.toGerman(unit), cov.all.toGerman(unit),
+                            missing.join(QStringLiteral(", ")));
+    }
+    if (!warning.isEmpty()) app_.ui.warning(warning.join(u'\n'));
     return out;
 }
 

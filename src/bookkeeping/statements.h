@@ -49,7 +49,20 @@ public:
     // Amounts by levels; a line's own side is positive (assets and liabilities alike, income and
     // expenses alike), so a loss or an overdrawn account shows with its minus sign. A storage
     // error rolls everything back and is reported; the previous statement stays then.
+    // The check's errors, and a year result that differs from the trial balance's because
+    // accounts are on no line, come with the statement as one warning; the check itself stays
+    // in lastCheck() for the warnings of lesser weight.
     std::optional<std::vector<StatementLine>> create(int year);
+    const LayoutCheck& lastCheck() const { return lastCheck_; }
+
+    // The year result over every account of the year in the statement's range (as the trial
+    // balance has them) and over those the layout's lines take; the accounts on no line.
+    struct Coverage {
+        Money all;
+        Money placed;
+        std::vector<int> missing;
+    };
+    Coverage coverage(int year);
 
     // Double-click in the editor: assigns account `knr` to layout line `zeile`; refused with
     // "Kontonummer schon vergeben" when the account has a line.
@@ -66,6 +79,7 @@ private:
     QString targetTable() const;
     AppContext& app_;
     StatementKind kind_;
+    LayoutCheck lastCheck_;
 };
 
 }  // namespace plvx::bookkeeping

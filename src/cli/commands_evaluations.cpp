@@ -270,6 +270,9 @@ int statementCommand(Context& ctx, const QStringList& args) {
     }
     const auto lines = statements.create(year);
     if (!lines) return kFailed;
+    // The check's warnings go with the statement (its errors came as the run's warning).
+    for (const QString& line : statements.lastCheck().lines)
+        if (line.startsWith(QLatin1String("Warnung :")) || line.startsWith(QLatin1String("Warnung:"))) ctx.err(line);
     if (parser.has(QStringLiteral("pdf"))) {
         BookPrints prints(ctx.db());
         return writeReport(ctx, which == QLatin1String("bilanz") ? prints.bilanz(year) : prints.guv(year),

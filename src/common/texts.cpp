@@ -159,6 +159,20 @@ QString semicolonField(const QString& text) {
     return u'"' + quoted + u'"';
 }
 
+QString spreadsheetText(const QString& text) {
+    if (text.isEmpty()) return text;
+    const QChar first = text.front();
+    if (first == u'+' || first == u'-') {
+        static const QString harmless = QStringLiteral(" +-/.,()");
+        bool numberLike = true;
+        for (const QChar c : text) numberLike = numberLike && (isAsciiDigit(c) || harmless.contains(c));
+        if (numberLike) return text;
+    } else if (first != u'=' && first != u'@' && first != u'\t' && first != u'\r') {
+        return text;
+    }
+    return u'\'' + text;
+}
+
 namespace {
 
 // The block 0x80–0x9F of Windows-1252; U+FFFD where the code page has no character.

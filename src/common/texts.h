@@ -69,6 +69,12 @@ CheckedText lettersOnly(const QString& text);
 // doubled) when it holds ";", a quote or a line break, else as it is.
 QString semicolonField(const QString& text);
 
+// A text field of a file that a spreadsheet may open, written so that it shows as text: one the
+// spreadsheet would run as a formula (starting with "=", "+", "-", "@", a tab or a carriage return)
+// gets an apostrophe in front. A number or telephone number ("-3,50", "+49 (30) 1234-5") stays as
+// it is: with nothing but digits, blanks and + - / . , ( ) it holds nothing a formula could call.
+QString spreadsheetText(const QString& text);
+
 // Windows-1252, the 8-bit code page of the office programs the files are handed to: Latin-1
 // except for the printable characters at 0x80–0x9F ("€", "„", "–", …).
 QString fromWindows1252(const QByteArray& bytes);

@@ -2,8 +2,12 @@
 
 #include "common/interaction.h"
 #include "common/safe_output.h"
+#include "common/storage_error_report.h"
 #include "common/texts.h"
+#include "common/transliteration.h"
 #include "storage/database.h"
+#include "storage/run_protocol.h"
+#include "storage/transaction.h"
 
 #include <QDate>
 #include <QDir>
@@ -116,14 +120,32 @@ QStringList controlFileLines(const ControlTable& table) {
     return lines;
 }
 
-QByteArray encodeControlFile(const ControlTable& table) {
-    QByteArray bytes;
-    for (const QString& line : controlFileLines(table)) bytes += toWindows1252(line) + "\r\n";
-    return bytes;
+EncodedControlFile encodeControlFile(const ControlTable& table) {
+    EncodedControlFile out;
+    // Field by field, before the quoting (a base letter may be a ";": the Greek question mark),
+    // and then guarded against formulas (a full-width "＝" becomes "="). The amounts read as
+    // numbers and stay as they are.
+    auto encoded = [&](const QStringList& fields) {
+        QStringList written;
+        for (const QString& f : fields) {
+            const Transliteration t = transliterate(f, [](char32_t c) { return c <= 0xFFFF && inWindows1252(QChar(c)); }, u'?');
+            written << spreadsheetText(t.text);
+            out.transliterated += t.transliterated;
+            out.substituted += t.substituted;
+            for (const QString& c : t.changes)
+                if (!out.changes.contains(c)) out.changes << c;
+        }
+        return written;
+    };
+    ControlTable written{encoded(table.header), {}};
+    for (const QStringList& r : table.rows) written.rows.push_back(encoded(r));
+    for (const QString& line : controlFileLines(written)) out.bytes += toWindows1252(line) + "\r\n";
+    return out;
 }
 
 bool writeControlFile(AppContext& app, ControlFile kind, const QString& path, int year) {
-    const QByteArray bytes = encodeControlFile(controlTable(app.db, kind, year));
+    const EncodedControlFile file = encodeControlFile(controlTable(app.db, kind, year));
+    const QByteArray& bytes = file.bytes;
     SafeOutputFile out(path);
     auto fail = [&](const QString& text) {
         app.ui.error(out.errorMessage().isEmpty() ? text : text + u'\n' + out.errorMessage());
@@ -131,7 +153,31 @@ bool writeControlFile(AppContext& app, ControlFile kind, const QString& path, in
     };
     if (!out.open()) return fail(QStringLiteral("Datei kann nicht angelegt werden"));
     if (!out.write(bytes) || !out.commit()) return fail(QStringLiteral("Fehler beim Schreiben der Datei!"));
-    app.ui.information(QStringLiteral("Die Datei ") + QDir::toNativeSeparators(path) + QStringLiteral(" wurde erstellt."));
+    QString done = QStringLiteral("Die Datei ") + QDir::toNativeSeparators(path) + QStringLiteral(" wurde erstellt.");
+    QStringList counts;
+    auto were = [](int n) { return n == 1 ? QStringLiteral("wurde") : QStringLiteral("wurden"); };
+    if (file.transliterated > 0)
+        counts << QStringLiteral("%1 Zeichen ohne Entsprechung in Windows-1252 %2 umschrieben.")
+                      .arg(file.transliterated)
+                      .arg(were(file.transliterated));
+    if (file.substituted > 0)
+        counts << QStringLiteral("%1 Zeichen ohne Entsprechung in Windows-1252 %2 als \"?\" geschrieben.")
+                      .arg(file.substituted)
+                      .arg(were(file.substituted));
+    if (!counts.isEmpty()) {
+        // Written after the file: the protocol tells the changes when the message is gone.
+        try {
+            storage::Transaction tx(app.db);
+            storage::RunProtocol protocol(app.db);
+            protocol.clear();
+            protocol.append(QStringList{QStringLiteral("Steuerdatei ") + QDir::toNativeSeparators(path)} + counts + file.changes);
+            tx.commit();
+        } catch (const storage::StorageError& e) {
+            reportStorageError(app.ui, app.log, QStringLiteral("PROTOKOLL"), e.messages());
+        }
+        done += u'\n' + counts.join(u'\n');
+    }
+    app.ui.information(done);
     return true;
 }
 

@@ -3,7 +3,8 @@
 // per selected person (PERSON.RNr > 0, in that order) or per selected annual invoice
 // (JAHRESRECHNUNG.RNr > 0), fields separated by ";", lines ended by CR LF, in Windows-1252.
 // A value holding ";" (or a quote or a line break) is put in double quotes with inner quotes
-// doubled, as spreadsheet programs read it; every other value stands as it is.
+// doubled, as spreadsheet programs read it; a text a spreadsheet would run as a formula
+// ("=…", "+…", "@…") gets an apostrophe in front; every other value stands as it is.
 
 #include "common/money.h"
 #include "storage/app_context.h"
@@ -30,12 +31,21 @@ struct ControlTable {
 ControlTable controlTable(storage::Database& db, ControlFile kind, int year = 0);
 // The file's lines: the header and one per record, fields joined by ";".
 QStringList controlFileLines(const ControlTable& table);
-// The file's bytes.
-QByteArray encodeControlFile(const ControlTable& table);
+// The file's bytes: a character the code page lacks is written as its base letters ("ş" → "s"),
+// or as "?" when it has none; both are counted.
+struct EncodedControlFile {
+    QByteArray bytes;
+    int transliterated = 0;
+    int substituted = 0;
+    QStringList changes;  // "ş → s", "李 → ?"
+};
+EncodedControlFile encodeControlFile(const ControlTable& table);
 // An amount as the files write it: "100,00 ", "12,50 ", "-3,00 ".
 QString controlAmount(Money amount);
 
-// Writes the file (whole or not at all) and says "Die Datei <name> wurde erstellt.". False after
+// Writes the file (whole or not at all) and says "Die Datei <name> wurde erstellt.", with the
+// counts of characters written as their base letters or as "?" (also in the run protocol,
+// with each change). False after
 // "Datei kann nicht angelegt werden" or "Fehler beim Schreiben der Datei!", each followed by the
 // reason on a line of its own.
 [[nodiscard]] bool writeControlFile(AppContext& app, ControlFile kind, const QString& path, int year = 0);

@@ -3,6 +3,7 @@
 #include "common/storage_error_report.h"
 #include "storage/number_allocation.h"
 #include "storage/row_writer.h"
+#include "storage/statement_lines.h"
 
 namespace plvx::storage {
 
@@ -23,11 +24,20 @@ Created TFTabFunc::create(const QString& counter, const QString& table, const QS
 
 Created TFTabFunc::Konto_anlegen(const KontoNeu& k) {
     const Money zero;
-    return create(QStringLiteral("Konto"), QStringLiteral("KONTO"), QStringLiteral("IKNr"),
-                  {{"KNr", k.KNr}, {"Jahr", k.Jahr}, {"SaldoText", k.SaldoText}, {"Abgeschlossen", k.Abgeschlossen},
-                   {"Automatisch", k.Automatisch}, {"Steuerschluessel", k.Steuerschluessel},
-                   {"Bezeichnung", k.Bezeichnung}, {"Kontengruppe", k.Kontengruppe}, {"Saldo", mv(zero)},
-                   {"Stand", mv(zero)}, {"Soll", mv(zero)}, {"Haben", mv(zero)}, {"EBWert", mv(zero)}});
+    Created c = create(QStringLiteral("Konto"), QStringLiteral("KONTO"), QStringLiteral("IKNr"),
+                       {{"KNr", k.KNr}, {"Jahr", k.Jahr}, {"SaldoText", k.SaldoText}, {"Abgeschlossen", k.Abgeschlossen},
+                        {"Automatisch", k.Automatisch}, {"Steuerschluessel", k.Steuerschluessel},
+                        {"Bezeichnung", k.Bezeichnung}, {"Kontengruppe", k.Kontengruppe}, {"Saldo", mv(zero)},
+                        {"Stand", mv(zero)}, {"Soll", mv(zero)}, {"Haben", mv(zero)}, {"EBWert", mv(zero)}});
+    if (c.Fehler) return c;
+    // Every account the program or the user opens is on its group's statement line at once.
+    try {
+        placeOnGroupLine(db_, k.KNr, k.Kontengruppe);
+    } catch (const StorageError& e) {
+        reportStorageError(ui_, log_, QStringLiteral("Konto"), e.messages());
+        c.Fehler = true;
+    }
+    return c;
 }
 
 Created TFTabFunc::Rechnungsposten_anlegen(const RechnungspostenNeu& r) {

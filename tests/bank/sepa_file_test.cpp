@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 using namespace plvx;
 using namespace plvx::bank;
@@ -210,7 +211,7 @@ TEST(SepaFormat, IbanAndBicWithoutBlanksInCapitals) {
 TEST(SepaFormat, BankNameForm) {
     EXPECT_EQ(bankName(QStringLiteral("Müller, Jörg")), QStringLiteral("Mueller, Joerg"));
     EXPECT_EQ(bankName(QStringLiteral("ÄÖÜäöüß")), QStringLiteral("AEOEUEaeoeuess"));
-    EXPECT_EQ(bankName(QStringLiteral("Łukasz Ørsted €")), QStringLiteral("?ukasz Ørsted €"));
+    EXPECT_EQ(bankName(QStringLiteral("Łukasz Ørsted €")), QStringLiteral("Lukasz Orsted EUR"));
     const QString base = QString(68, QLatin1Char('x'));
     // 75 characters with a comma at 69: the comma goes, 69 remain
     EXPECT_EQ(bankName(base + QStringLiteral(",yzzzzz")), base + QStringLiteral("y"));
@@ -219,6 +220,23 @@ TEST(SepaFormat, BankNameForm) {
     // comma at 69 and comma at 70: 68 remain
     EXPECT_EQ(bankName(base + QStringLiteral(",,zzzzz")), base);
     EXPECT_EQ(bankName(base + QStringLiteral("yzzzzzz")), base + QStringLiteral("yz"));
+}
+
+// Names and texts in the set the German banks take: umlauts spelled out, other letters as their
+// base letters, everything else a blank.
+TEST(SepaFormat, TextsInTheBanksCharacterSet) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Zoë Brontë", "Zoe Bronte"},
+        {"Ayşe Yılmaz-Öztürk", "Ayse Yilmaz-OEztuerk"},
+        {"A=B|C@D;E", "A B C D E"},
+        {"Meier & Co. (GbR) 50% +1 *$ ?:/',", "Meier & Co. (GbR) 50% +1 *$ ?:/',"},
+        {"„Gärten“ – Nr. #1", " Gaerten  - Nr.  1"},
+        {"Tab\tNeu\nZeile", "Tab Neu Zeile"},
+        {"李 😀", "   "},
+    };
+    for (const auto& [text, sepa] : cases) EXPECT_EQ(sepaText(QString::fromUtf8(text), 140), QString::fromUtf8(sepa)) << text;
+    EXPECT_EQ(sepaText(QStringLiteral("Ää"), 3), QStringLiteral("AEa"));
+    EXPECT_EQ(remittanceText(QString(200, u'x')).size(), 140);
 }
 
 TEST(SepaFormat, FileNames) {
@@ -337,19 +355,34 @@ TEST_F(SepaFileTest, FileIsWhatItsStoredRecordsGive) {
     }
     const QString t = QString::fromUtf8(test::fileBytes(QDir(app.paths.exchangeDir()).filePath(sepaFileName(1, QStringLiteral("L")))));
     EXPECT_LT(t.indexOf(QStringLiteral("<EndToEndId>20263<")), t.indexOf(QStringLiteral("<EndToEndId>202610<")));
-    // cut where the payment keeps it, the emoji whole
-    EXPECT_TRUE(t.contains(QStringLiteral("<Nm>") + oldCreditor.left(41) + QStringLiteral("</Nm>")));
+    // the emoji is nothing the banks take: a blank, and the name cut where the payment keeps it
+    EXPECT_TRUE(t.contains(QStringLiteral("<Nm>") + oldCreditor.left(39) + QStringLiteral(" </Nm>")));
 }
 
+// Every name and remittance text of a file lies in the set the German banks take ("&" escaped).
 TEST_F(SepaFileTest, ReservedCharactersInNamesGiveAValidFile) {
     c.person(3, QStringLiteral("Meier & Söhne <GbR>"), QStringLiteral("O'Neil \"Jo\""));
     c.mandate(3, QStringLiteral("M-3"));
     c.invoice(3, eur("50,00"), true, 0, QStringLiteral("2026/1/<7>&"));
+    c.person(4, QStringLiteral("Brontë=|@;"), QStringLiteral("Ayşe"));
+    c.mandate(4, QStringLiteral("M-4"));
+    c.invoice(4, eur("60,00"), true, 0, QStringLiteral("Zoë; =SUMME|@x"));
     const SepaOutcome o = make();
     expectSchemaValid(o);
     const QString t = text(o);
-    EXPECT_TRUE(t.contains(QStringLiteral("<Nm>Meier &amp; Soehne &lt;GbR&gt;, O'Neil &quot;Jo&quot;</Nm>")));
-    EXPECT_TRUE(t.contains(QStringLiteral("JAHRESRECHNUNG 2026/1/&lt;7")));
+    EXPECT_TRUE(t.contains(QStringLiteral("<Nm>Meier &amp; Soehne  GbR , O'Neil  Jo </Nm>")));
+    EXPECT_TRUE(t.contains(QStringLiteral("<Ustrd>JAHRESRECHNUNG 2026/1/ 7 &amp;</Ustrd>")));
+    EXPECT_TRUE(t.contains(QStringLiteral("<Nm>Bronte    , Ayse</Nm>")));
+    EXPECT_TRUE(t.contains(QStringLiteral("<Ustrd>JAHRESRECHNUNG Zoe   SUMME  x</Ustrd>")));
+    const QRegularExpression texts(QStringLiteral("<(Nm|Ustrd)>([^<]*)</"));
+    const QRegularExpression banksSet(QStringLiteral("^[A-Za-z0-9/?:().,'+ *$%-]*$"));
+    int seen = 0;
+    for (const auto& m : texts.globalMatch(t)) {
+        ++seen;
+        EXPECT_TRUE(banksSet.match(QString(m.captured(2)).replace(QStringLiteral("&amp;"), QStringLiteral("+"))).hasMatch())
+            << m.captured(0).toStdString();
+    }
+    EXPECT_GE(seen, 6);
 }
 
 TEST_F(SepaFileTest, RecurrentPayersOnlyGiveOneBlock) {

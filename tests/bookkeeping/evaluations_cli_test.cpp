@@ -58,9 +58,14 @@ TEST_F(EvaluationCommands, SheetsJournalAndStatementsFromTheCommandLine) {
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     text = printed({"statement", "guv", "--year", "2026"}, "guv");
     EXPECT_TRUE(text.contains("Gewinn- und Verlustrechnung 2026")) << text.join('\n').toStdString();
+    const test::CliResult statement = r;
     r = cli({"statement", "bilanz", "--check"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.startsWith("Prüfung: Bilanzaufbau\n")) << r.out.toStdString();
+    // the statement came with the check's warnings
+    const QStringList warnings = r.out.split('\n').filter(QRegularExpression("^Warnung ?:"));
+    ASSERT_FALSE(warnings.isEmpty());
+    for (const QString& w : warnings) EXPECT_TRUE(statement.err.contains(w)) << w.toStdString();
 }
 
 TEST_F(EvaluationCommands, EveryPrintoutOfTheBooksWithItsTitle) {

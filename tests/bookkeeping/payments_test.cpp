@@ -12,6 +12,7 @@
 #include "payment_books_fixture.h"
 #include "ledger_support.h"
 #include "storage/record_creators.h"
+#include "storage/run_protocol.h"
 #include "support/collection_fixture.h"
 
 using namespace plvx;
@@ -134,11 +135,12 @@ TEST_F(Payments, CollectiveBookingAndItsReversal) {
     EXPECT_FALSE(collectivePaymentOf(a.db(), 2026, QStringLiteral("L"))->Ausgefuehrt);
     expectReceivablesMatchOpenInvoices();
 
-    // with a part payment before: only what is open is booked, and the reversal restores it
+    // with a part payment before: what the bank collects is booked, and the reversal restores it
     ASSERT_TRUE(pay(r1, "50,00"));
     ASSERT_TRUE(bookCollective(app, {s->SZNr, PaymentKind::Bank1, QStringLiteral("17.03.2026"), {}}));
     EXPECT_EQ(a.db().scalar(QStringLiteral("SELECT Betrag FROM BUCHUNG ORDER BY BNr DESC LIMIT 1")).toLongLong(),
-              eur("150,50").units());
+              eur("200,50").units());
+    EXPECT_EQ(rest(r1), eur("-50,00"));
     expectReceivablesMatchOpenInvoices();
     // one payer's debit comes back: that share is reversed on its own
     const auto share = reversiblePayments(a.db(), r2);
@@ -150,6 +152,74 @@ TEST_F(Payments, CollectiveBookingAndItsReversal) {
     EXPECT_EQ(rest(r1), eur("70,00"));
     EXPECT_EQ(rest(r2), eur("80,50"));
     expectReceivablesMatchOpenInvoices();
+}
+
+// The bank collects the whole file, whatever was paid before: 120,00 and 80,50 (control sum
+// 200,50) after a part payment of 20,00 on the first. The booking is 200,50, the first invoice is
+// left with a credit of 20,00 that the protocol names and that is refunded like any credit; bank,
+// receivables and open amounts agree after every step, also as ledger reads the journal.
+TEST_F(Payments, CollectiveBookingAfterAPartPaymentBooksWhatTheBankCollects) {
+    a.clock.set(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    const qint64 r1 = invoice(1, "Albers", "120,00");
+    const qint64 r2 = invoice(2, "Brandt", "80,50");
+    ASSERT_EQ(bank::sepaPrecheck(app, bank::SepaKind::DirectDebit), bank::SepaPrecheck::Ok);
+    ASSERT_TRUE(bank::createSepaFile(app, bank::SepaKind::DirectDebit, QDate(2026, 3, 15)).ok);
+    EXPECT_EQ(a.db().scalar(QStringLiteral("SELECT ControlSum FROM GROUPHEADER")).toLongLong(), eur("200,50").units());
+    ASSERT_TRUE(pay(r1, "20,00"));
+    const auto s = collectivePaymentOf(a.db(), 2026, QStringLiteral("L"));
+    a.ui.clearRecord();
+
+    const auto bnr = bookCollective(app, {s->SZNr, PaymentKind::Bank1, QStringLiteral("16.03.2026"), {}});
+    ASSERT_TRUE(bnr);
+    EXPECT_EQ(a.db().scalar(QStringLiteral("SELECT Betrag FROM BUCHUNG WHERE BNr = ?"), {*bnr}).toLongLong(), eur("200,50").units());
+    EXPECT_EQ(rest(r1), eur("-20,00"));
+    EXPECT_EQ(rest(r2), Money());
+    EXPECT_EQ(acc(1401).Soll - acc(1401).Haben, eur("-20,00"));
+    EXPECT_EQ(acc(1200).Soll - acc(1200).Haben, eur("220,50"));
+    expectReceivablesMatchOpenInvoices();
+    const QString named = QStringLiteral("Überzahlt: Albers 2026, Guthaben 20,00 €");
+    EXPECT_TRUE(storage::RunProtocol(a.db()).lines().contains(named));
+    EXPECT_EQ(a.ui.texts(QStringLiteral("information")), QStringList{named});
+
+    // the credit is refunded like any credit
+    ASSERT_TRUE(pay(r1, "-20,00"));
+    EXPECT_EQ(rest(r1), Money());
+    EXPECT_EQ(acc(1200).Soll - acc(1200).Haben, eur("200,50"));
+    expectReceivablesMatchOpenInvoices();
+
+    // the debits come back: each invoice gets back what the bank had collected on it
+    ASSERT_TRUE(reverseCollective(app, {s->SZNr, PaymentKind::Bank1, {}, {}}));
+    EXPECT_EQ(rest(r1), eur("120,00"));
+    EXPECT_EQ(rest(r2), eur("80,50"));
+    EXPECT_EQ(acc(1200).Soll - acc(1200).Haben, Money());
+    expectReceivablesMatchOpenInvoices();
+
+    // booked once more, one payer's debit comes back on its own: that share gives back its 120,00
+    ASSERT_TRUE(bookCollective(app, {s->SZNr, PaymentKind::Bank1, QStringLiteral("18.03.2026"), {}}));
+    ASSERT_TRUE(reversePayment(app, reversiblePayments(a.db(), r1).back().ZNr));
+    EXPECT_EQ(rest(r1), eur("120,00"));
+    EXPECT_EQ(acc(1200).Soll - acc(1200).Haben, eur("80,50"));
+    expectReceivablesMatchOpenInvoices();
+}
+
+// A credit refunded by hand and then paid out again by the credit-transfer file: the transfer
+// is booked as paid out, and the member owes it back.
+TEST_F(Payments, CreditTransferOfARefundedCreditLeavesItOwed) {
+    a.clock.set(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    invoice(1, "Albers", "120,00");
+    const qint64 r3 = invoice(3, "Claus", "-25,50");
+    ASSERT_TRUE(bank::createSepaFile(app, bank::SepaKind::CreditTransfer, QDate(2026, 3, 15)).ok);
+    ASSERT_TRUE(pay(r3, "-25,50"));
+    const auto s = collectivePaymentOf(a.db(), 2026, QStringLiteral("G"));
+    ASSERT_TRUE(s);
+    a.ui.clearRecord();
+    const auto bnr = bookCollective(app, {s->SZNr, PaymentKind::Bank1, QStringLiteral("16.03.2026"), {}});
+    ASSERT_TRUE(bnr);
+    EXPECT_EQ(a.db().scalar(QStringLiteral("SELECT Betrag FROM BUCHUNG WHERE BNr = ?"), {*bnr}).toLongLong(), eur("25,50").units());
+    EXPECT_EQ(rest(r3), eur("25,50"));
+    EXPECT_EQ(acc(1200).Soll - acc(1200).Haben, eur("-51,00"));
+    expectReceivablesMatchOpenInvoices();
+    EXPECT_EQ(a.ui.texts(QStringLiteral("information")), QStringList{QStringLiteral("Zuviel ausgezahlt: Claus 2026, offen 25,50 €")});
 }
 
 // A file booked as a collective payment cannot be taken back: its booking would be left without
@@ -185,7 +255,7 @@ TEST_F(Payments, TakeBackOfABookedFileIsRefusedUntilItsReversal) {
     ASSERT_TRUE(bank::createSepaFile(app, bank::SepaKind::DirectDebit, QDate(2026, 3, 20)).ok);
     const auto again = collectivePaymentOf(a.db(), 2026, QStringLiteral("L"));
     ASSERT_TRUE(bookCollective(app, {again->SZNr, PaymentKind::Bank1, QStringLiteral("21.03.2026"), {}}));
-    EXPECT_EQ(rest(r1), Money());
+    EXPECT_EQ(rest(r1), eur("-20,00"));  // the part payment is a credit now
     expectReceivablesMatchOpenInvoices();
 }
 

@@ -1,6 +1,8 @@
 // Year-end closing and the statements: closing and reopening with their refusals, statements
 // computed by levels from a layout (the worked example, a loss year, storage errors) and the
 // completeness check of a layout.
+#include "billing/yearly_items.h"
+#include "bookkeeping/statement_layout.h"
 #include "bookkeeping/statements.h"
 #include "bookkeeping/year_end_closing.h"
 #include "books_fixture.h"
@@ -138,6 +140,56 @@ TEST_F(StatementsTest, CompletenessCheckReport) {
     EXPECT_EQ(g.lines.first(), QStringLiteral("Prüfung: GUV - Aufbau"));
     EXPECT_EQ(guv.checkMessage(g), QStringLiteral("Aufbau geprüft: Keine Fehler oder Warnungen vorhanden!"));
     EXPECT_EQ(guv.editorCaption("e"), QStringLiteral("Aufbau der Einnahmen-Ausgaben-Überschussrechnung"));
+}
+
+// The shipped layouts with the accounts the program opens on the way: the tax accounts of the
+// closing method, the accounts of two levies and three insurances, accounts the user opens. Each
+// is on its group's line, so both statements agree with the trial balance (figures by hand):
+// bank 500,00 opening + 119,00 sale + 30,00 levy + 12,50 insurance - 200,00 office = 461,50;
+// VAT 19,00; result 100,00 + 30,00 + 12,50 - 200,00 = -57,50; balance 461,50 - 19,00 = 442,50.
+TEST_F(StatementsTest, EveryAccountTheProgramOpensIsOnItsGroupsLine) {
+    EXPECT_EQ(Statements(app, StatementKind::Bilanz).check(year).errors, 0);  // a new association
+    saleYear();
+    for (const char* name : {"Wege", "Wasserleitung"})
+        ASSERT_TRUE(billing::createItem(app, billing::ItemKind::Levy, {QString::fromUtf8(name), QString(), eur("5")}));
+    for (const char* name : {"Feuer", "Sturm", "Glas"})
+        ASSERT_TRUE(billing::createItem(app, billing::ItemKind::Insurance, {QString::fromUtf8(name), QString(), Money()}));
+    bookOne(1200, 2301, "30,00", "s", "01.04.2026", "0", "U1", "Umlage Wasserleitung");
+    bookOne(1200, 3602, "12,50", "s", "01.04.2026", "0", "V1", "Glasversicherung");
+    bookOne(7000, 1200, "200,00", "s", "02.04.2026", "0", "B1", "Bürobedarf");
+    a.ui.clearRecord();
+
+    Statements guv(app, StatementKind::GuV), bilanz(app, StatementKind::Bilanz);
+    const auto result = guv.create(year);
+    ASSERT_TRUE(result);
+    auto amountOf = [](const std::vector<StatementLine>& lines, int zeile) {
+        for (const auto& l : lines)
+            if (l.Zeile == zeile) return l.Betrag.toGerman();
+        return QString();
+    };
+    EXPECT_EQ(amountOf(*result, 40), "30,00");    // Umlagen
+    EXPECT_EQ(amountOf(*result, 140), "12,50");   // Versicherungen
+    EXPECT_EQ(amountOf(*result, 160), "100,00");  // Sonstige Einnahmen
+    EXPECT_EQ(amountOf(*result, 350), "200,00");  // Verwaltungsausgaben
+    EXPECT_EQ(amountOf(*result, 390), "-57,50");
+    const auto balance = bilanz.create(year);
+    ASSERT_TRUE(balance);
+    EXPECT_EQ(amountOf(*balance, 40), "461,50");
+    EXPECT_EQ(amountOf(*balance, 90), "19,00");
+    EXPECT_EQ(amountOf(*balance, 130), "442,50");
+    EXPECT_EQ(a.ui.texts("warning"), QStringList{});
+    EXPECT_EQ(guv.unassignedAccounts(year), std::vector<int>{});
+    EXPECT_EQ(bilanz.unassignedAccounts(year), std::vector<int>{});
+
+    // An account taken off its line: the statement comes with the check's error and the year
+    // result's difference to the trial balance.
+    ASSERT_TRUE(StatementLayout(app, StatementKind::GuV).unassign(2301));
+    ASSERT_TRUE(guv.create(year));
+    EXPECT_EQ(a.ui.texts("warning"),
+              QStringList{"Die Prüfung des Aufbaus meldet 1 Fehler:\n"
+                          "FEHLER: Konto 2301 bebucht aber nicht vorhanden!\n"
+                          "Achtung: Das Jahresergebnis der Gewinn- und Verlustrechnung (-87,50 €) stimmt nicht mit der "
+                          "Summen- und Saldenliste (-57,50 €) überein. Konten auf keiner Zeile: 2301."});
 }
 
 TEST_F(StatementsTest, ClosingAndReopeningWithTheirRefusals) {

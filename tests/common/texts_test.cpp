@@ -1,4 +1,5 @@
 #include "common/texts.h"
+#include "common/transliteration.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,47 @@ TEST(Texts, SemicolonFieldsAreQuotedOnlyWhenTheyMustBe) {
         {"Der \"Alte\"", "\"Der \"\"Alte\"\"\""},
     };
     for (const auto& [text, field] : cases) EXPECT_EQ(semicolonField(QString::fromUtf8(text)), QString::fromUtf8(field));
+}
+
+// What a spreadsheet would run as a formula shows as text; numbers and telephone numbers stay.
+TEST(Texts, SpreadsheetTextGuardsFormulasButNotNumbers) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+        {"+SUM(1;2)", "'+SUM(1;2)"},
+        {"-2+3+cmd|' /C calc'!A0", "'-2+3+cmd|' /C calc'!A0"},
+        {"@Anna", "'@Anna"},
+        {"\tWert", "'\tWert"},
+        {"\rWert", "'\rWert"},
+        {"=1+1", "'=1+1"},
+        {"-3,50 ", "-3,50 "},
+        {"+49 (30) 1234-5", "+49 (30) 1234-5"},
+        {"Anna=Bert", "Anna=Bert"},
+        {"", ""},
+    };
+    for (const auto& [text, field] : cases) EXPECT_EQ(spreadsheetText(QString::fromUtf8(text)), QString::fromUtf8(field)) << text;
+}
+
+// Characters a narrower set lacks become their base letters, else the substitute; both counted.
+TEST(Texts, TransliterationToBaseLetters) {
+    const auto cp1252 = [](char32_t c) { return c <= 0xFFFF && inWindows1252(QChar(c)); };
+    struct Case {
+        const char* in;
+        const char* out;
+        int transliterated, substituted;
+    };
+    for (const Case& c : {Case{"Ayşe Øre", "Ayse Øre", 1, 0},  // ø is in Windows-1252
+                          Case{"Łukasz Đorđević", "Lukasz Dordevic", 4, 0},
+                          Case{"Yıldız ﬁ", "Yildiz fi", 3, 0},
+                          Case{"李 😀 x", "? ? x", 0, 2},  // one "?" for a character beyond 16 bits
+                          Case{"Müller €", "Müller €", 0, 0}}) {
+        const Transliteration t = transliterate(QString::fromUtf8(c.in), cp1252, u'?');
+        EXPECT_EQ(t.text, QString::fromUtf8(c.out)) << c.in;
+        EXPECT_EQ(t.transliterated, c.transliterated) << c.in;
+        EXPECT_EQ(t.substituted, c.substituted) << c.in;
+    }
+    const Transliteration ascii = transliterate(QStringLiteral("Ćma ęą „x“"), [](char32_t c) { return c < 0x80; }, QChar());
+    EXPECT_EQ(ascii.text, QStringLiteral("Cma ea \"x\""));
+    EXPECT_EQ(ascii.changes, (QStringList{"Ć → C", "ę → e", "ą → a", "„ → \"", "“ → \""}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "lists/address_export.h"
 #include "lists/standard_list.h"
 #include "storage/row_writer.h"
+#include "storage/run_protocol.h"
 #include "support/test_support.h"
 
 #include <QJsonArray>
@@ -111,6 +112,39 @@ TEST_F(AddressExportTest, MandatesOfTheYearAndOpenInvoicesWithTheirAmountForm) {
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1].size(), 21);
     EXPECT_EQ(rows[1].mid(15, 5), (QStringList{"Otto Schulz", "Rechnung 20261 €", "15.03.2026", "100,00 ", "12,50 "}));
+}
+
+// A cell a spreadsheet would run shows as text; a character Windows-1252 lacks is written as its
+// base letter and counted, in the message and in the run protocol. Amounts keep their minus.
+TEST_F(AddressExportTest, FormulasShowAsTextAndForeignLettersAreTransliterated) {
+    a.db().exec("UPDATE PERSON SET Name = ?, Vorname = ?, AdrZusatz = ?, Strasse = ?, Ort = ?, TelNrP = ? WHERE PNr = 2",
+                {"=cmd|' /C calc'!A0", "+SUM(1;2)", "@Anna", "-2+3+cmd|' /C calc'!A0", "Łódź", "+49 30 1234"});
+    a.db().exec("UPDATE PERSON SET Vorname = 'Ayşe', Ort = '李' WHERE PNr = 1");
+    AppContext app = a.app();
+    ASSERT_TRUE(writeControlFile(app, ControlFile::Adressen, path("adressen.txt")));
+    const QList<QStringList> rows = csvRows(path("adressen.txt"));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[1].mid(1, 4), (QStringList{"'=cmd|' /C calc'!A0", "'+SUM(1;2)", "'@Anna", "'-2+3+cmd|' /C calc'!A0"}));
+    EXPECT_EQ(rows[1][7], "Lódz");  // "ó" is in the code page
+    EXPECT_EQ(rows[1][8], "+49 30 1234");  // a telephone number stays as it is
+    EXPECT_EQ(rows[2][2], "Ayse");
+    EXPECT_EQ(rows[2][7], "?");
+    const QString counts = "3 Zeichen ohne Entsprechung in Windows-1252 wurden umschrieben.\n"
+                           "1 Zeichen ohne Entsprechung in Windows-1252 wurde als \"?\" geschrieben.";
+    EXPECT_EQ(a.ui.texts("information"), QStringList{"Die Datei " + path("adressen.txt") + " wurde erstellt.\n" + counts});
+    EXPECT_EQ(storage::RunProtocol(a.db()).lines(),
+              (QStringList{"Steuerdatei " + path("adressen.txt"), counts.section('\n', 0, 0), counts.section('\n', 1, 1),
+                           "Ł → L", "ź → z", "ş → s", "李 → ?"}));
+
+    // a negative remaining amount is a number, not a formula
+    storage::insertRow(a.db(), "JAHRESRECHNUNG",
+                       {{"Rechnungsnr", 20261}, {"PNr", 1}, {"Rechnungsjahr", "2026"}, {"Rechnungsbetrag", storage::mv(test::eur("-3,50"))},
+                        {"Restbetrag", storage::mv(test::eur("-3,50"))}, {"Bezeichnung", "=HYPERLINK(1)"}, {"RNr", 1},
+                        {"Rechnungsdatum", "15.03.2026"}, {"Sollstellung", true}, {"Gedruckt", false}, {"Zahlungsdatum", ""}});
+    ASSERT_TRUE(writeControlFile(app, ControlFile::OffeneRechnungen, path("offen.txt")));
+    const QList<QStringList> invoices = csvRows(path("offen.txt"));
+    ASSERT_EQ(invoices.size(), 2);
+    EXPECT_EQ(invoices[1].mid(16, 4), (QStringList{"'=HYPERLINK(1)", "15.03.2026", "-3,50 ", "-3,50 "}));
 }
 
 TEST_F(AddressExportTest, AnEmptySelectionGivesTheHeaderAndABadTargetNothing) {
