@@ -3,6 +3,7 @@
 #include "common/interaction.h"
 #include "common/protocol_log.h"
 #include "common/safe_output.h"
+#include "storage/database.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +51,8 @@ bool isCompleteFileOf(const QString& path, const QString& messageId) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = f.readAll();
-    return bytes.contains("<MsgId>" + messageId.toUtf8() + "</MsgId>") && bytes.trimmed().endsWith("</Document>");
+    const QByteArray id = QByteArray("<MsgId>") + messageId.toUtf8() + QByteArray("</MsgId>");
+    return bytes.contains(id) && bytes.trimmed().endsWith("</Document>");
 }
 
 // "SEPA0000001L.XML", else "SEPA0000001L-2.XML", … : a name not taken in `dir`.

@@ -5,6 +5,7 @@
 #include "bank/sepa_file.h"
 #include "bank/sepa_maintenance.h"
 #include "bookkeeping/collective_payment.h"
+#include "common/safe_output.h"
 #include "storage/run_protocol.h"
 #include "reports/report_engine.h"
 #include "reports/report_files.h"

@@ -51,7 +51,7 @@ TEST(CliOutputs, NeverLandOnTheDataAndReportAFullDisk) {
 
 // plvx-cli on a disk that fills up: no file it writes may grow past `room` bytes (the file-size
 // limit, with SIGXFSZ ignored: a write past it puts out what fits and then fails with EFBIG,
-// as a full disk does). The association's database is read, not written, by the printouts.
+// as a full disk does).
 test::CliResult runCliOnAFillingDisk(const QString& root, const QStringList& args, qint64 room) {
     QProcess p;
     p.setProgram(qEnvironmentVariable("PLVX_CLI", QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() +
@@ -78,11 +78,12 @@ TEST(CliOutputs, APrintoutCutShortByAFullDiskFailsAndLeavesNoFile) {
     const QString pdf = dir.path("ausgabe/druck.pdf");
     constexpr qint64 kRoom = 12000;
 
+    // Printouts that only read the database (the others mark rows or fill work tables first,
+    // which the limit would stop before the file; they write their PDF the same way).
     const QList<QStringList> prints = {
-        {"list", "adressen", "--pdf", pdf},
-        {"list", "special", "mitglieder", "--year", "2026", "--pdf", pdf},
-        {"consumption", "print", "w", "readings", "--pdf", pdf},
         {"print", "buch", "kontenplan", "--year", "2026", "--pdf", pdf},
+        {"print", "buch", "kontenrahmen", "--year", "2026", "--pdf", pdf},
+        {"print", "buch", "bilanz-konten", "--year", "2026", "--pdf", pdf},
         {"report", "RvP_Protokoll.rav", "RepProtokoll", "--param", "P_Verein=Verein", "--pdf", pdf},
     };
     for (const QStringList& args : prints) {
