@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/memo_files.h"
+#include "bank/exchange_folder.h"
 #include "bookkeeping/closing_control.h"
 #include "common/clock.h"
 #include "common/dates.h"
@@ -312,6 +313,12 @@ StartupResult runStartup(TdmMain& dm, StartupFrontEnd& frontEnd) {
         if (!dm.Update_OK()) {
             ui.information(QStringLiteral("Bitte führen Sie zuerst die Updateprozedur durch! "));
             return StartupResult::Stopped;
+        }
+
+        // SEPA files and their register rows: what a kill left between them is put right.
+        {
+            AppContext app = dm.app();
+            (void)bank::reconcileExchangeFolder(app);
         }
 
         if (!frontEnd.loginAndInfo()) return StartupResult::Close;

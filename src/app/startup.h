@@ -97,7 +97,8 @@ private:
 
 // The main window's start-up, in this order: the current association, the report layouts, an
 // interrupted backup load undone, connecting with the completeness test (a missing database
-// created, a damaged one repaired from a backup), scratch files, the catalogue version, login and
+// created, a damaged one repaired from a backup), scratch files, the catalogue version, the SEPA
+// files reconciled with their register rows, login and
 // info window, the first start, the calendar-year change, the association's defaults, old
 // payments marked, the memo files, and the protocol entry of the start. The instance lock is
 // taken by the program before. Leaves `dm` connected unless the database had to be removed.

@@ -3,6 +3,7 @@
 #include "common/safe_output.h"
 
 #include "bank/bank_check.h"
+#include "bank/exchange_folder.h"
 #include "bank/sepa_format.h"
 #include "bank/sepa_writer.h"
 #include "billing/invoice_run.h"
@@ -165,10 +166,10 @@ std::optional<RunStop> ensureFolder(const QString& folder) {
 }
 
 // Everything between the due date and the written file, inside the run's transaction. Throws
-// StorageError from a failed write; a refusal comes back as a RunStop. Once the file is on the
-// disk `out.path` names it, so that it can go again when the run's commit fails.
+// StorageError from a failed write; a refusal comes back as a RunStop. The file is left complete
+// under its temporary name in `written`: it goes into place only after the run's commit.
 std::optional<RunStop> runCreation(AppContext& app, storage::RunScope& run, SepaKind kind, const QDate& due,
-                                   SepaOutcome& out) {
+                                   SepaOutcome& out, std::unique_ptr<SafeOutputFile>& written) {
     storage::Database& db = app.db;
     const bool dd = kind == SepaKind::DirectDebit;
     const auto status = storage::readProgramStatus(db);
@@ -384,8 +385,9 @@ std::optional<RunStop> runCreation(AppContext& app, storage::RunScope& run, Sepa
                        QStringLiteral("Datei konnte nicht ordnungsgemäß geschrieben werden!")};
 
     const QString path = QDir(folder).filePath(fileName);
-    if (const auto problem = writeFileSafely(path, file.xml))
-        return RunStop{QStringLiteral("Die SEPA-Datei konnte nicht geschrieben werden.\n") + *problem,
+    written = std::make_unique<SafeOutputFile>(path);
+    if (!written->open() || !written->write(file.xml) || !written->complete())
+        return RunStop{QStringLiteral("Die SEPA-Datei konnte nicht geschrieben werden.\n") + written->errorMessage(),
                        fileName + QStringLiteral(":Datei kann nicht angelegt werden")};
     out.path = path;
 
@@ -447,6 +449,8 @@ std::optional<QDate> acceptDueDate(QString& text, const Clock& clock, Interactio
 
 SepaOutcome createSepaFile(AppContext& app, SepaKind kind, const QDate& due) {
     const bool dd = kind == SepaKind::DirectDebit;
+    // A file of an earlier, unfinished run under the name this run may take is moved aside first.
+    (void)reconcileExchangeFolder(app);
     // One transaction: the rows, the mandates' marks and the register row stay only with a file
     // written complete. The protocol is the writer's, kept also when the run is undone.
     storage::RunScope run(app, {.caption = dd ? QStringLiteral("Lastschriftdatendatei") : QStringLiteral("Gutschriftdatendatei"),
@@ -454,17 +458,18 @@ SepaOutcome createSepaFile(AppContext& app, SepaKind kind, const QDate& due) {
                                 .errorContext = QStringLiteral("SEPA-Datei")});
     if (!run.started()) return {};
     SepaOutcome outcome;
+    // Until the commit the file lies under its temporary name; whatever ends the run before
+    // removes it with this object.
+    std::unique_ptr<SafeOutputFile> written;
     std::optional<RunStop> stop;
     try {
-        stop = runCreation(app, run, kind, due, outcome);
+        stop = runCreation(app, run, kind, due, outcome, written);
     } catch (const storage::StorageError& e) {
-        if (!outcome.path.isEmpty()) QFile::remove(outcome.path);
         run.protocol(QStringLiteral("Datei konnte nicht ordnungsgemäß geschrieben werden!"));
         (void)run.fail(e);
         return {};
     }
     if (stop) {
-        if (!outcome.path.isEmpty()) QFile::remove(outcome.path);
         if (stop->cancelled) {
             (void)run.cancel(billing::runCancelledText());
             return {};
@@ -473,9 +478,13 @@ SepaOutcome createSepaFile(AppContext& app, SepaKind kind, const QDate& due) {
         (void)run.fail(stop->message);
         return {};
     }
-    if (!run.finish()) {
-        // The rows are gone with the failed commit: so is their file.
-        QFile::remove(outcome.path);
+    if (!run.finish()) return {};  // the rows are gone with the failed commit: so is the file
+    if (!written->publish()) {
+        // The books hold the file: its complete copy stays for the next start to put in place.
+        written->leaveForRecovery();
+        app.ui.error(written->errorMessage() +
+                     QStringLiteral("\nDie SEPA-Datei ist vollständig erstellt; sie wird beim nächsten Start in den Ordner "
+                                    "Datenaustausch gelegt."));
         return {};
     }
     return outcome;

@@ -6,7 +6,8 @@
 //
 // The run is one transaction: its rows, the mandates' "used" marks and the register row are kept
 // only when the file was written complete and valid against the official schema; otherwise all
-// of it goes, and the run protocol tells why.
+// of it goes, and the run protocol tells why. The file is written under a temporary name and
+// renamed into place only after the commit (exchange_folder.h: what a kill leaves between).
 
 #include "bank/sepa_schema.h"
 #include "storage/app_context.h"

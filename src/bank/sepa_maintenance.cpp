@@ -15,6 +15,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 namespace plvx::bank {
 namespace {
 
@@ -62,16 +67,28 @@ QString folderProblem(const QString& folder) {
     return QStringLiteral("Fehler beim Wechseln in das Verzeichnis: ") + folder + QStringLiteral("!");
 }
 
-// The XML file removed by a take-back, kept in memory until the take-back is committed.
+// The XML file of a take-back: renamed to a temporary name inside the run (the register row
+// still names it, so a kill before the commit gets it back at the next start), deleted after the
+// commit (a kill before that leaves a scrap the next start removes), renamed back when the run
+// fails.
 struct RemovedFile {
-    QString path;
-    QByteArray bytes;
-    void restore() const {
-        if (!path.isEmpty()) (void)writeFileSafely(path, bytes);
+    QString path;       // the file's own name
+    QString temporary;  // where it lies meanwhile
+    void restore() {
+        if (!temporary.isEmpty() && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0)
+            temporary.clear();
+    }
+    bool remove() {
+        if (temporary.isEmpty()) return true;
+        if (!QFile::remove(temporary)) return false;
+        (void)syncFolder(QFileInfo(path).absolutePath());
+        temporary.clear();
+        return true;
     }
 };
 
-// `XML_Datei_loeschen`: false when the file is there and cannot be deleted (message shown).
+// `XML_Datei_loeschen`, first half: the file is set aside under a temporary name; false when it is
+// there and cannot be deleted (message shown).
 bool deleteXmlFile(AppContext& app, storage::RunScope& run, const std::optional<Row>& reg, RemovedFile& removed) {
     if (!reg) {
         app.ui.error(QStringLiteral("Keine SEPA-Daten vorhanden!"));
@@ -86,22 +103,22 @@ bool deleteXmlFile(AppContext& app, storage::RunScope& run, const std::optional<
         return true;
     }
     const QString path = QDir(folder).filePath(name);
-    if (name.isEmpty() || !QFileInfo::exists(path)) {
+    const QFileInfo info(path);
+    if (name.isEmpty() || !info.exists()) {
         run.protocol(missing);
         return true;
     }
-    QFile file(path);
-    QByteArray bytes;
-    const bool read = file.open(QIODevice::ReadOnly) && ((bytes = file.readAll()), file.error() == QFileDevice::NoError);
-    file.close();
-    if (!read || !QFile::remove(path)) {
+    QByteArray temporary = QFile::encodeName(QDir(folder).filePath(u'.' + name + QStringLiteral(".XXXXXX")));
+    const int fd = info.isFile() && QFileInfo(folder).isWritable() ? ::mkostemp(temporary.data(), O_CLOEXEC) : -1;
+    if (fd >= 0) ::close(fd);
+    if (fd < 0 || std::rename(QFile::encodeName(path).constData(), temporary.constData()) != 0) {
+        if (fd >= 0) ::unlink(temporary.constData());
         const QString text = QStringLiteral("Fehler beim Loeschen ") + name + QStringLiteral("!");
         app.ui.error(text);
         run.protocol(text);
         return false;
     }
-    removed = {path, bytes};
-    run.protocol(QStringLiteral("Datei geloescht:") + name);
+    removed = {path, QFile::decodeName(temporary)};
     return true;
 }
 
@@ -191,6 +208,19 @@ bool takeBackSepaFile(AppContext& app, int year, SepaKind kind) {
         app.ui.error(failed);
         return false;
     }
+    // The rows are gone: the file goes last. Should it stay, it has no row, and the next start
+    // moves it aside.
+    if (!removed.path.isEmpty()) {
+        const QString name = QFileInfo(removed.path).fileName();
+        if (removed.remove()) {
+            appendProtocol(db, {QStringLiteral("Datei geloescht:") + name});
+        } else {
+            removed.restore();
+            const QString text = QStringLiteral("Fehler beim Loeschen ") + name + QStringLiteral("!");
+            app.ui.error(text);
+            appendProtocol(db, {text});
+        }
+    }
     return true;
 }
 
@@ -219,7 +249,8 @@ bool copySepaFile(AppContext& app, int year, SepaKind kind, const CopyTargetChoo
         return false;
     }
     QFile source(QDir(folder).filePath(name));
-    if (!source.exists()) {
+    if (const auto gone = missingExchangeFileText(app.paths, name)) {
+        app.ui.error(*gone + QStringLiteral(" Sie kann nicht kopiert werden."));
         appendProtocol(db, {missing});
         return false;
     }

@@ -20,8 +20,9 @@ namespace plvx::bank {
 
 // "Zurück": the collective payment with its items, the message with its blocks and transactions,
 // the register row and the XML file go; for a direct debit every mandate of the year is marked
-// unused. All of it in one transaction: a file that cannot be deleted keeps everything. A file
-// already booked as a collective payment is refused (its booking would lose its file).
+// unused. The rows go in one transaction, the file after its commit: a file that cannot be
+// deleted keeps everything. A file already booked as a collective payment is refused (its
+// booking would lose its file).
 [[nodiscard]] bool takeBackSepaFile(AppContext& app, int year, SepaKind kind);
 
 // Asks for the target of a copy: the folder and file name proposed; nothing when cancelled.

@@ -204,7 +204,7 @@ SheetResult AccountSheets::createWithQuestion(int iknr) {
     return createNext(iknr, true);
 }
 
-std::optional<int> AccountSheets::createCurrent(int year) {
+std::optional<int> AccountSheets::createCurrent(int year, const std::function<bool()>& print) {
     storage::RunScope run(app_, {.caption = QStringLiteral("Kontenblätter erstellen"),
                                  .backupReason = QStringLiteral(" - vor KtoBlatt"),
                                  .errorContext = QStringLiteral("Kontenblatt")});
@@ -244,8 +244,14 @@ std::optional<int> AccountSheets::createCurrent(int year) {
         (void)run.fail(e, QStringLiteral("Fehler beim Anlegen des Kontenblattes."));
         return std::nullopt;
     }
+    // The printout the sheets are made for: without it they are not kept.
+    if (created > 0 && print && !print()) {
+        (void)run.fail();
+        return std::nullopt;
+    }
     run.protocol(QStringLiteral("%1 Kontenblätter erstellt").arg(created));
-    (void)run.finish(created == 0 ? QStringLiteral("Es liegen keine neuen Buchungen vor.") : QString());
+    // A failed commit keeps nothing: the run reported it, and it must not read as done.
+    if (!run.finish(created == 0 ? QStringLiteral("Es liegen keine neuen Buchungen vor.") : QString())) return std::nullopt;
     return created;
 }
 

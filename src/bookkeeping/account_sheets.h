@@ -7,6 +7,7 @@
 #include "storage/app_context.h"
 
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -58,7 +59,9 @@ public:
     // the next sheet of every account of the year, each marked for the printout. Returns the
     // number of new sheets (0 after "Es liegen keine neuen Buchungen vor."), nothing when the
     // backup failed, the user declined or the run failed (everything rolled back then).
-    std::optional<int> createCurrent(int year);
+    // With `print`, it is called before the commit when sheets were created (they are marked
+    // for the printout then); the run is kept only when it returns true (its output complete).
+    std::optional<int> createCurrent(int year, const std::function<bool()>& print = {});
 
     // "Kontenblätter prüfen": the accounts below 9000 with posted bookings after their last
     // sheet, one line each ("1200 Bank                           2026001 vom 01.03.2026").

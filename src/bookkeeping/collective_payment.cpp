@@ -46,8 +46,14 @@ std::optional<CollectivePayment> candidate(AppContext& app, int szNr, bool booke
                             : QStringLiteral("Die Sammelzahlung ist bereits gebucht."));
         return std::nullopt;
     }
-    if (app.db.scalar(QStringLiteral("SELECT COUNT(*) FROM SEPADATEI WHERE DateiNr = ?"), {found->DateiNr}).toInt() == 0) {
+    const auto file = app.db.selectOne(QStringLiteral("SELECT DateiName FROM SEPADATEI WHERE DateiNr = ?"), {found->DateiNr});
+    if (!file) {
         app.ui.information(QStringLiteral("Es ist keine Sammelzahlungsdatei vorhanden."));
+        return std::nullopt;
+    }
+    // What the bank collects is the file: without it nothing says the bank has it.
+    if (const auto gone = booked ? std::nullopt : missingExchangeFileText(app.paths, file->text("DateiName"))) {
+        app.ui.error(*gone + QStringLiteral(" Die Sammelzahlung wird nicht gebucht."));
         return std::nullopt;
     }
     if (app.db.scalar(QStringLiteral("SELECT COUNT(*) FROM GROUPHEADER WHERE DateiNr = ?"), {found->DateiNr}).toInt() == 0) {

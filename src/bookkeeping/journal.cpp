@@ -68,6 +68,19 @@ std::optional<JournalRun> Journal::create(int year) {
     }
 }
 
+std::optional<JournalRun> Journal::createPrinted(int year, const std::function<bool(const JournalRun&)>& print) {
+    try {
+        storage::Transaction tx(app_.db);
+        const auto run = create(year);
+        if (!run || !prepare(run->JNr) || !print(*run)) return std::nullopt;
+        tx.commit();
+        return run;
+    } catch (const storage::StorageError& e) {
+        reportStorageError(app_.ui, app_.log, QStringLiteral("Journal"), e.messages());
+        return std::nullopt;
+    }
+}
+
 bool Journal::prepare(int jnr) {
     auto& db = app_.db;
     try {

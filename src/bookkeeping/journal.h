@@ -4,6 +4,7 @@
 
 #include "storage/app_context.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,10 @@ public:
     // "Journal erstellen": the next run of the year; nothing after "Keine Buchungen vorhanden!"
     // or "Keine neuen Buchungen vorhanden!".
     std::optional<JournalRun> create(int year);
+    // The same with its printout made before the run is kept: `print` gets the new run with
+    // BUCHUNGDRUCK prepared from it and returns true once its output is complete. Otherwise, or
+    // when the commit fails, nothing of the run is kept (a journal is recorded only as printed).
+    std::optional<JournalRun> createPrinted(int year, const std::function<bool(const JournalRun&)>& print);
     // The runs of the year ("Vorherige Journale drucken").
     std::vector<JournalRun> runs(int year);
     // Fills BUCHUNGDRUCK with the bookings of run `jnr`, numbered from 0 in booking order.

@@ -107,12 +107,16 @@ int accountSheetsCreateCommand(Context& ctx, const QStringList& args) {
     const int year = yearOr(ctx, parser, usage, statusOf(ctx).Jahresabschluss);
     AppContext app = ctx.app();
     AccountSheets sheets(app);
-    const auto created = sheets.createCurrent(year);
+    // With --pdf the sheets are kept only together with their printout.
+    std::optional<RecordedReport> pdf;
+    if (parser.has(QStringLiteral("pdf"))) pdf.emplace(ctx, parser.value(QStringLiteral("pdf")));
+    const auto created = sheets.createCurrent(year, pdf ? std::function<bool()>([&] {
+        return pdf->render(BookPrints(ctx.db()).kontenblatt(year));
+    }) : std::function<bool()>());
     if (!created) return kFailed;
     if (*created > 0) {
         ctx.out(QStringLiteral("%1 Kontenblätter erstellt.").arg(*created));
-        if (parser.has(QStringLiteral("pdf")))
-            return writeReport(ctx, BookPrints(ctx.db()).kontenblatt(year), parser.value(QStringLiteral("pdf")));
+        if (pdf) return pdf->publish();
     }
     return kOk;
 }
@@ -187,12 +191,18 @@ int journalCreateCommand(Context& ctx, const QStringList& args) {
     const int year = yearOr(ctx, parser, usage, statusOf(ctx).Jahresabschluss);
     AppContext app = ctx.app();
     Journal journal(app);
-    const auto run = journal.create(year);
+    if (!parser.has(QStringLiteral("pdf"))) {
+        const auto run = journal.create(year);
+        if (!run) return kFailed;
+        ctx.out(QStringLiteral("Journal %1: Buchungen %2 bis %3.").arg(run->JNr).arg(run->BNrAnfang).arg(run->BNrEnde));
+        return kOk;
+    }
+    // The journal is recorded only together with its complete printout.
+    RecordedReport pdf(ctx, parser.value(QStringLiteral("pdf")));
+    const auto run = journal.createPrinted(year, [&](const JournalRun&) { return pdf.render(BookPrints(ctx.db()).journal(year)); });
     if (!run) return kFailed;
     ctx.out(QStringLiteral("Journal %1: Buchungen %2 bis %3.").arg(run->JNr).arg(run->BNrAnfang).arg(run->BNrEnde));
-    if (!parser.has(QStringLiteral("pdf"))) return kOk;
-    if (!journal.prepare(run->JNr)) return kFailed;
-    return writeReport(ctx, BookPrints(ctx.db()).journal(year), parser.value(QStringLiteral("pdf")));
+    return pdf.publish();
 }
 
 // --- open invoices -------------------------------------------------------------------------

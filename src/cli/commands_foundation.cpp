@@ -1,5 +1,6 @@
-// Commands of the storage foundation: creating an association, checking its database and
-// showing the next internal number of a table.
+// Commands of the storage foundation: creating an association, checking its database (and the
+// SEPA files it records) and showing the next internal number of a table.
+#include "bank/exchange_folder.h"
 #include "cli/cli.h"
 #include "storage/association_setup.h"
 #include "storage/number_allocation.h"
@@ -26,12 +27,18 @@ int checkCommand(Context& ctx, const QStringList& args) {
         if (e.busy()) throw;  // told as such, never as damage
         problems << QStringLiteral("Die Datenbank ist beschädigt: ") + QString::fromStdString(e.what());
     }
-    if (problems.isEmpty()) {
-        ctx.out(QStringLiteral("Die Datenbank ist vollständig."));
-        return kOk;
+    if (!problems.isEmpty()) {
+        ctx.refuse(QStringLiteral("Die Datenbank hat Fehler:"));
+        for (const QString& p : problems) ctx.err(QStringLiteral("  ") + p);
+        return kFailed;
     }
-    ctx.refuse(QStringLiteral("Die Datenbank hat Fehler:"));
-    for (const QString& p : problems) ctx.err(QStringLiteral("  ") + p);
+    ctx.out(QStringLiteral("Die Datenbank ist vollständig."));
+    // The files the books record as made, each with its register row.
+    AppContext app = ctx.app();
+    const QStringList files = bank::exchangeFolderProblems(app);
+    if (files.isEmpty()) return kOk;
+    ctx.refuse(QStringLiteral("Die SEPA-Dateien passen nicht zum Register:"));
+    for (const QString& p : files) ctx.err(QStringLiteral("  ") + p);
     return kFailed;
 }
 
@@ -53,7 +60,7 @@ const CommandRegistration check{{
     .words = {"check"},
     .usage = QString(),
     .run = checkCommand,
-    .summary = QStringLiteral("Prüft, ob die Datenbank vollständig und unbeschädigt ist."),
+    .summary = QStringLiteral("Prüft, ob die Datenbank vollständig und unbeschädigt ist und jede SEPA-Datei zu ihrem Registereintrag passt."),
     .example = QStringLiteral("check")}};
 const CommandRegistration nextNumber{{
     .words = {"next-number"},

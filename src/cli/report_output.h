@@ -3,6 +3,7 @@
 // the one way they write a report as a PDF file and say so.
 
 #include "cli/cli.h"
+#include "common/safe_output.h"
 #include "reports/report_request.h"
 
 namespace plvx::reports {
@@ -16,6 +17,22 @@ namespace plvx::cli {
 int writeReport(Context& ctx, reports::ReportEngine& engine, const reports::ReportRequest& request, const QString& pdf);
 // The same through the report files of the installation, put in place first.
 int writeReport(Context& ctx, const reports::ReportRequest& request, const QString& pdf);
+
+// A printout the books record as made (a journal, the account sheets): render() leaves it
+// complete under a temporary name while the run's transaction is open, the run commits, and
+// publish() puts it in place and says so. A run that does not commit leaves no file.
+class RecordedReport {
+public:
+    RecordedReport(Context& ctx, const QString& pdf) : ctx_(ctx), out_(pdf) {}
+    [[nodiscard]] bool render(const reports::ReportRequest& request);
+    // kOk, or kFailed after the message.
+    int publish();
+
+private:
+    Context& ctx_;
+    SafeOutputFile out_;
+    int pages_ = 0;
+};
 
 // Registers a command that draws pages.
 struct PageCommand {

@@ -1,5 +1,7 @@
 #include "common/association_paths.h"
 
+#include <QFileInfo>
+
 namespace plvx {
 
 std::optional<QString> associationNameProblem(const QString& name) {
@@ -12,6 +14,12 @@ std::optional<QString> associationNameProblem(const QString& name) {
         if (c.unicode() < 32) return QStringLiteral("Der Vereinsname '%1' enthält ein Steuerzeichen.").arg(name);
     if (n != name) return QStringLiteral("Der Vereinsname '%1' darf nicht mit Leerzeichen beginnen oder enden.").arg(name);
     return std::nullopt;
+}
+
+std::optional<QString> missingExchangeFileText(const AssociationPaths& paths, const QString& fileName) {
+    if (!fileName.isEmpty() && QFileInfo(QDir(paths.exchangeDir()).filePath(fileName)).isFile()) return std::nullopt;
+    return QStringLiteral("Die SEPA-Datei \"%1\" ist erstellt, aber im Ordner \"%2\" nicht vorhanden.")
+        .arg(fileName, QDir::toNativeSeparators(paths.exchangeDir()));
 }
 
 }  // namespace plvx

@@ -23,6 +23,11 @@ struct AssociationPaths {
     QString binDir() const { return QDir(startDir).filePath(QStringLiteral("Bin")); }
 };
 
+// When the registered SEPA file `fileName` is not in the exchange folder: "Die SEPA-Datei … ist
+// erstellt, aber im Ordner … nicht vorhanden." (the areas that refuse to use it add why);
+// nothing when it is there.
+std::optional<QString> missingExchangeFileText(const AssociationPaths& paths, const QString& fileName);
+
 // Why a name typed by the user cannot be an association folder, or nothing when it can:
 // it becomes a path, so it must not be empty, contain a separator or climb with "..".
 std::optional<QString> associationNameProblem(const QString& name);

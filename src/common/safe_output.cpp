@@ -63,6 +63,53 @@ std::optional<QString> outputTargetProblem(const QString& target) {
     return std::nullopt;
 }
 
+namespace {
+
+// The file being written as a device: every write goes out whole (a short write is continued, an
+// interrupted one retried) or fails, and the first failure sticks, so that the end of the file
+// knows of it even when the writer (a PDF writer) ignored what a write returned.
+class CheckedFileDevice final : public QIODevice {
+public:
+    CheckedFileDevice(int fd, bool sequential) : fd_(fd), sequential_(sequential) {}
+    bool failed() const { return failure_ != 0; }
+    bool isSequential() const override { return sequential_; }
+    bool seek(qint64 pos) override {
+        if (sequential_ || ::lseek(fd_, off_t(pos), SEEK_SET) < 0) return false;
+        return QIODevice::seek(pos);
+    }
+    qint64 size() const override {
+        struct stat st {};
+        return !sequential_ && ::fstat(fd_, &st) == 0 ? qint64(st.st_size) : 0;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 len) override {
+        if (failure_) return -1;
+        qint64 done = 0;
+        while (done < len) {
+            const ssize_t n = ::write(fd_, data + done, size_t(len - done));
+            if (n > 0) {
+                done += n;
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            // Nothing written without an error only happens when there is no room left.
+            failure_ = n < 0 ? errno : ENOSPC;
+            setErrorString(QString::fromLocal8Bit(std::strerror(failure_)));
+            return -1;
+        }
+        return done;
+    }
+
+private:
+    int fd_;
+    bool sequential_;
+    int failure_ = 0;
+};
+
+}  // namespace
+
 SafeOutputFile::SafeOutputFile(QString target) : target_(std::move(target)) {}
 
 SafeOutputFile::~SafeOutputFile() {
@@ -122,36 +169,64 @@ bool SafeOutputFile::open() {
         // user gets (the temporary file starts private).
         (void)::fchmod(fd_, exists ? (st.st_mode & 07777) : (0666 & ~processUmask()));
     }
-    file_ = std::make_unique<QFile>();
-    if (!file_->open(fd_, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
-        return fail(file_->errorString());
+    file_ = std::make_unique<CheckedFileDevice>(fd_, temporary_.isEmpty() && !S_ISREG(st.st_mode));
+    if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return fail(file_->errorString());
     return true;
 }
 
 QIODevice& SafeOutputFile::device() { return *file_; }
 
 bool SafeOutputFile::write(const QByteArray& bytes) {
-    if (!file_) return notOpen();
+    if (!file_ || completed_) return notOpen();
     if (file_->write(bytes) != bytes.size()) return fail(file_->errorString());
     return true;
 }
 
 bool SafeOutputFile::commit() {
+    if (!complete()) return false;
+    if (!publish()) {
+        cancel();
+        return false;
+    }
+    return true;
+}
+
+bool SafeOutputFile::complete() {
+    if (completed_) return true;
     if (!file_ || fd_ < 0) return notOpen();
-    if (file_->error() != QFileDevice::NoError) return fail(file_->errorString());
+    if (static_cast<const CheckedFileDevice&>(*file_).failed()) return fail(file_->errorString());
     file_->close();
     if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) return fail(errnoText());
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) return fail(errnoText());
+    completed_ = true;
+    return true;
+}
+
+bool SafeOutputFile::publish() {
+    if (!completed_) {
+        if (error_.isEmpty()) return fail(QStringLiteral("die Datei ist nicht vollständig geschrieben"));
+        return false;
+    }
+    if (committed_) return true;
     if (!temporary_.isEmpty()) {
-        if (std::rename(QFile::encodeName(temporary_).constData(), QFile::encodeName(target_).constData()) != 0)
-            return fail(errnoText());
+        if (std::rename(QFile::encodeName(temporary_).constData(), QFile::encodeName(target_).constData()) != 0) {
+            error_ = QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(shown(target_), errnoText());
+            return false;
+        }
         temporary_.clear();
+        committed_ = true;
+        if (!syncFolder(QFileInfo(target_).absolutePath())) {
+            error_ = QStringLiteral("Die Datei \"%1\" kann nicht gesichert werden: %2").arg(shown(target_), errnoText());
+            return false;
+        }
     }
     committed_ = true;
     return true;
 }
+
+void SafeOutputFile::leaveForRecovery() { committed_ = true; }
 
 void SafeOutputFile::cancel() {
     if (file_) file_->close();
@@ -160,6 +235,30 @@ void SafeOutputFile::cancel() {
     fd_ = -1;
     if (!temporary_.isEmpty()) ::unlink(QFile::encodeName(temporary_).constData());
     temporary_.clear();
+}
+
+bool isTemporaryOutputOf(const QString& fileName, const QString& targetName) {
+    return temporaryOutputTarget(fileName) == targetName;
+}
+
+std::optional<QString> temporaryOutputTarget(const QString& fileName) {
+    // mkostemp's six letters and digits after ".<target>."
+    constexpr int kSuffix = 6;
+    if (fileName.size() < kSuffix + 3 || !fileName.startsWith(u'.') || fileName.at(fileName.size() - kSuffix - 1) != u'.')
+        return std::nullopt;
+    for (qsizetype i = fileName.size() - kSuffix; i < fileName.size(); ++i)
+        if (!fileName.at(i).isLetterOrNumber() || fileName.at(i).unicode() > 127) return std::nullopt;
+    return fileName.mid(1, fileName.size() - kSuffix - 2);
+}
+
+bool syncFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return synced;
 }
 
 std::optional<QString> writeFileSafely(const QString& target, const QByteArray& bytes) {

@@ -2,6 +2,12 @@
 // Every file the program writes for the user (PDF prints, exports, journals) goes through here:
 // written into a temporary file beside the target, each write and the close checked, and only a
 // complete file renamed into place. A failed write leaves the old file as it was and no scrap.
+// A short write (the disk filled up in the middle of a block) is written on until every byte is
+// out or the write fails; it never passes as done.
+//
+// A file the books record as made (a SEPA file, a printed journal) is finished in two steps:
+// complete() leaves it whole and on the disk under its temporary name, the caller commits its
+// record, and publish() renames it into place. A failed commit so leaves no file behind.
 //
 // A target inside an association's data directory ("Daten") or its backups ("DaSi") is refused:
 // an output must never be able to overwrite the database or a safety copy.
@@ -31,16 +37,27 @@ public:
 
     // Checks the target and creates the temporary file. False with errorMessage() set.
     [[nodiscard]] bool open();
-    // The open file for writers that want a device (a PDF writer); unbuffered, so a failed
-    // write shows in its error state at once.
+    // The open file for writers that want a device (a PDF writer). Writers that ignore what a
+    // write returns are caught all the same: the first failed write fails complete().
     QIODevice& device();
     [[nodiscard]] bool write(const QByteArray& bytes);
-    // Flushes to the disk, closes, and renames the file into place; every step checked.
-    // False with errorMessage() set; the temporary file is gone then.
+    // complete() and publish(); every step checked. False with errorMessage() set; the
+    // temporary file is gone then.
     [[nodiscard]] bool commit();
+    // Every write done, the file flushed to the disk and closed, still under its temporary name.
+    // False with errorMessage() set; the temporary file is gone then.
+    [[nodiscard]] bool complete();
+    // Renames the completed file into place and makes the rename durable. False with
+    // errorMessage() set; the complete temporary file is left then (temporaryPath()).
+    [[nodiscard]] bool publish();
+    // After a failed publish() of a file whose record is committed: the complete temporary file
+    // stays for the next start to put in place.
+    void leaveForRecovery();
     void cancel();
 
     const QString& target() const { return target_; }
+    // The file being written, until it is published.
+    const QString& temporaryPath() const { return temporary_; }
     const QString& errorMessage() const { return error_; }
 
 private:
@@ -50,10 +67,18 @@ private:
     QString target_;
     QString temporary_;  // empty when writing straight to a device (a pipe, /dev/stdout)
     int fd_ = -1;
-    std::unique_ptr<QFile> file_;
+    std::unique_ptr<QIODevice> file_;
     QString error_;
+    bool completed_ = false;
     bool committed_ = false;
 };
+
+// A temporary file SafeOutputFile leaves beside `target` while writing it: ".<name>.XXXXXX".
+bool isTemporaryOutputOf(const QString& fileName, const QString& targetName);
+// The target name of a temporary output file name, or nothing when it is none.
+std::optional<QString> temporaryOutputTarget(const QString& fileName);
+// Makes a rename or removal in `folder` durable. False (errno set) when the folder cannot be synced.
+bool syncFolder(const QString& folder);
 
 // Writes `bytes` to `target` through a SafeOutputFile. The German reason on failure.
 [[nodiscard]] std::optional<QString> writeFileSafely(const QString& target, const QByteArray& bytes);

@@ -118,10 +118,26 @@ bool ReportEngine::writePdf(const ReportRequest& request, const QString& pdfPath
 bool ReportEngine::writePdf(const PreparedReport& report, const QString& pdfPath, int* pageCount) {
     // Written beside the target and renamed at the end: a failed run leaves no half file.
     SafeOutputFile out(pdfPath);
+    if (!writePdf(report, out, pageCount)) return false;
+    if (!out.publish()) {
+        ui_.error(out.errorMessage());
+        return false;
+    }
+    return true;
+}
+
+bool ReportEngine::writePdf(const ReportRequest& request, SafeOutputFile& out, int* pageCount) {
+    const std::unique_ptr<PreparedReport> prepared = prepare(request);
+    return prepared && writePdf(*prepared, out, pageCount);
+}
+
+bool ReportEngine::writePdf(const PreparedReport& report, SafeOutputFile& out, int* pageCount) {
     if (!out.open()) {
         ui_.error(out.errorMessage());
         return false;
     }
+    const QString unwritable =
+        QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(QDir::toNativeSeparators(out.target()));
     QPdfWriter writer(&out.device());
     writer.setPageLayout(pageLayout(report));
     writer.setResolution(1200);
@@ -130,12 +146,18 @@ bool ReportEngine::writePdf(const PreparedReport& report, const QString& pdfPath
     QPainter painter;
     if (!painter.begin(&writer)) {
         out.cancel();
-        ui_.error(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(QDir::toNativeSeparators(pdfPath)));
+        ui_.error(unwritable);
         return false;
     }
     const int pages = paint(report, painter, writer);
-    painter.end();
-    if (!out.commit()) {
+    // The writer's end writes the cross-reference table and the trailer: without them the file
+    // is no PDF, whatever came before.
+    if (!painter.end()) {
+        out.cancel();
+        ui_.error(unwritable);
+        return false;
+    }
+    if (!out.complete()) {
         ui_.error(out.errorMessage());
         return false;
     }

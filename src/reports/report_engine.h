@@ -17,6 +17,7 @@ class QPainter;
 namespace plvx {
 class Clock;
 class Interaction;
+class SafeOutputFile;
 }  // namespace plvx
 
 namespace plvx::reports {
@@ -35,6 +36,10 @@ public:
     // Writes the report as a PDF file. The file appears whole or not at all.
     bool writePdf(const ReportRequest& request, const QString& pdfPath, int* pageCount = nullptr);
     bool writePdf(const PreparedReport& report, const QString& pdfPath, int* pageCount = nullptr);
+    // The same into `out` (not opened yet), left complete under its temporary name: the caller
+    // records what the file holds and then publishes it. False after the message, `out` empty.
+    bool writePdf(const ReportRequest& request, SafeOutputFile& out, int* pageCount = nullptr);
+    bool writePdf(const PreparedReport& report, SafeOutputFile& out, int* pageCount = nullptr);
 
     // Lays the report out for `device` and draws it with `painter`, already active on it; the
     // device's page layout must be pageLayout(report). Returns the number of pages.

@@ -1,7 +1,11 @@
 // A SEPA file once it exists: take-back (everything of the file goes, in one piece, or nothing
-// does), copy, the information printout and the transaction list with its printout.
+// does), copy, the information printout and the transaction list with its printout; the file and
+// its register row as one unit, and what the start makes of the states a kill leaves between them.
+#include "bank/exchange_folder.h"
 #include "bank/sepa_file.h"
 #include "bank/sepa_maintenance.h"
+#include "bookkeeping/collective_payment.h"
+#include "common/safe_output.h"
 #include "storage/run_protocol.h"
 #include "reports/report_engine.h"
 #include "reports/report_files.h"
@@ -13,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <sqlite3.h>
 
 using namespace plvx;
 using namespace plvx::bank;
@@ -52,6 +57,11 @@ protected:
         return n;
     }
     QStringList protocol() { return storage::RunProtocol(a.db()).lines(); }
+    // Every file in Datenaustausch, hidden ones included, with the folder for files moved aside.
+    QStringList exchangeEntries(const QString& sub = QString()) {
+        return QDir(QDir(a.paths().exchangeDir()).filePath(sub))
+            .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
 
     test::TestAssociation a;
     AppContext app;
@@ -353,6 +363,190 @@ TEST_F(SepaMaintenance, CommandLine) {
     EXPECT_FALSE(QFile::exists(o.path));
     r = cli({QStringLiteral("sepa"), QStringLiteral("list")});
     EXPECT_EQ(r.out.trimmed(), QString());
+}
+
+// What the folder holds at the moment of the commit, seen by SQLite's commit hook, which then
+// refuses the commit as a kill at that moment would have left it: the database as before.
+struct CommitMoment {
+    QString folder;
+    QStringList seen;
+    bool refuse = true;
+    static int hook(void* self) {
+        auto* m = static_cast<CommitMoment*>(self);
+        m->seen = QDir(m->folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        const bool refused = m->refuse;
+        m->refuse = false;  // only the first commit
+        return refused ? 1 : 0;
+    }
+};
+
+TEST_F(SepaMaintenance, TheFileComesIntoPlaceOnlyAfterItsRowIsCommitted) {
+    twoPayers();
+    ASSERT_EQ(sepaPrecheck(app, SepaKind::DirectDebit), SepaPrecheck::Ok);
+    CommitMoment moment{a.paths().exchangeDir(), {}};
+    sqlite3_commit_hook(a.db().handle(), &CommitMoment::hook, &moment);
+    EXPECT_FALSE(createSepaFile(app, SepaKind::DirectDebit, QDate(2026, 11, 2)).ok);
+    sqlite3_commit_hook(a.db().handle(), nullptr, nullptr);
+    // at the commit the file lay complete under its temporary name only
+    ASSERT_EQ(moment.seen.size(), 1) << moment.seen.join(' ').toStdString();
+    EXPECT_TRUE(isTemporaryOutputOf(moment.seen.front(), QStringLiteral("SEPA0000001L.XML"))) << moment.seen.front().toStdString();
+    // the commit failed: no row and no file
+    EXPECT_EQ(fileRows(), 0);
+    EXPECT_EQ(exchangeEntries(), QStringList());
+
+    const SepaOutcome o = createSepaFile(app, SepaKind::DirectDebit, QDate(2026, 11, 2));
+    ASSERT_TRUE(o.ok);
+    EXPECT_EQ(exchangeEntries(), QStringList{QStringLiteral("SEPA0000001L.XML")});
+    EXPECT_EQ(test::xmllintProblems(o.path, true), QString());
+}
+
+TEST_F(SepaMaintenance, TakeBackRemovesTheFileOnlyAfterItsRowsAreGone) {
+    twoPayers();
+    const SepaOutcome o = make();
+    ASSERT_TRUE(o.ok);
+    const QByteArray bytes = test::fileBytes(o.path);
+    const int rows = fileRows();
+    CommitMoment moment{a.paths().exchangeDir(), {}};
+    sqlite3_commit_hook(a.db().handle(), &CommitMoment::hook, &moment);
+    a.ui.clearRecord();
+    EXPECT_FALSE(takeBackSepaFile(app, 2026, SepaKind::DirectDebit));
+    sqlite3_commit_hook(a.db().handle(), nullptr, nullptr);
+    // at the commit the file was still on the disk, set aside under a temporary name: a kill
+    // there leaves its rows and the file the next start puts back
+    ASSERT_EQ(moment.seen.size(), 1) << moment.seen.join(' ').toStdString();
+    EXPECT_TRUE(isTemporaryOutputOf(moment.seen.front(), QStringLiteral("SEPA0000001L.XML")));
+    // the failed commit keeps everything, the file back in its place
+    EXPECT_EQ(a.ui.texts(QStringLiteral("error")).last(), QStringLiteral("Fehler beim Zurücknehmen der Lastschriftdatei."));
+    EXPECT_EQ(fileRows(), rows);
+    EXPECT_EQ(exchangeEntries(), QStringList{QStringLiteral("SEPA0000001L.XML")});
+    EXPECT_EQ(test::fileBytes(o.path), bytes);
+
+    // the state that kill leaves, and the next start
+    const QString aside = a.paths().exchangeDir() + QStringLiteral("/.SEPA0000001L.XML.k1ll3d");
+    ASSERT_TRUE(QFile::rename(o.path, aside));
+    const ExchangeReconciliation r = reconcileExchangeFolder(app);
+    EXPECT_EQ(r.completed, QStringList{QStringLiteral("SEPA0000001L.XML")});
+    EXPECT_EQ(test::fileBytes(o.path), bytes);
+    EXPECT_EQ(exchangeEntries(), QStringList{QStringLiteral("SEPA0000001L.XML")});
+}
+
+// The states a kill can leave between a file and its row, all at once, and what the start does.
+TEST_F(SepaMaintenance, TheStartPutsRightWhatAKillLeftBetweenFilesAndRows) {
+    twoPayers();
+    const SepaOutcome o = make();
+    ASSERT_TRUE(o.ok);
+    const QByteArray bytes = test::fileBytes(o.path);
+    const QString dir = a.paths().exchangeDir() + u'/';
+    // a file whose run never committed its row (an older version, or a take-back killed after
+    // its commit and before the file went)
+    test::writeTextFile(dir + QStringLiteral("SEPA0000002L.XML"), QStringLiteral("<Document/>"));
+    // the same name already moved aside once
+    ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("unvollständig")));
+    test::writeTextFile(dir + QStringLiteral("unvollständig/SEPA0000002L.XML"), QStringLiteral("alt"));
+    // scraps: a temporary file of a run killed before its commit, a cut-off one of a registered file
+    test::writeTextFile(dir + QStringLiteral(".SEPA0000003G.XML.aB3dE9"), QStringLiteral("<Document>"));
+    // the user's own files stay
+    test::writeTextFile(dir + QStringLiteral("notiz.txt"), QStringLiteral("eigene Datei"));
+    // the registered file killed between its commit and its rename, with a cut-off copy beside it
+    ASSERT_TRUE(QFile::rename(o.path, dir + QStringLiteral(".SEPA0000001L.XML.Zz9yX8")));
+    {
+        QFile cut(dir + QStringLiteral(".SEPA0000001L.XML.aaaaaa"));
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        cut.write(bytes.left(bytes.size() / 2));
+    }
+
+    // `check` reads only
+    const QStringList problems = exchangeFolderProblems(app);
+    ASSERT_EQ(problems.size(), 2) << problems.join('\n').toStdString();
+    EXPECT_TRUE(problems[0].startsWith(QStringLiteral("Die Datei \"SEPA0000002L.XML\" im Ordner Datenaustausch gehört zu keiner")));
+    EXPECT_TRUE(problems[1].startsWith(QStringLiteral("Die SEPA-Datei \"SEPA0000001L.XML\" ist erstellt, aber im Ordner")));
+    EXPECT_EQ(exchangeEntries().size(), 5);
+
+    a.ui.clearRecord();
+    const ExchangeReconciliation r = reconcileExchangeFolder(app);
+    EXPECT_EQ(r.completed, QStringList{QStringLiteral("SEPA0000001L.XML")});
+    EXPECT_EQ(r.movedAside, QStringList{QStringLiteral("SEPA0000002L.XML")});
+    EXPECT_EQ(r.removedScraps, (QStringList{QStringLiteral(".SEPA0000001L.XML.aaaaaa"), QStringLiteral(".SEPA0000003G.XML.aB3dE9")}));
+    EXPECT_EQ(r.missing, QStringList());
+    EXPECT_EQ(exchangeEntries(), (QStringList{QStringLiteral("SEPA0000001L.XML"), QStringLiteral("notiz.txt")}));
+    EXPECT_EQ(test::fileBytes(o.path), bytes);
+    EXPECT_EQ(exchangeEntries(QStringLiteral("unvollständig")),
+              (QStringList{QStringLiteral("SEPA0000002L-2.XML"), QStringLiteral("SEPA0000002L.XML")}));
+    EXPECT_EQ(a.ui.texts(QStringLiteral("warning")),
+              QStringList{QStringLiteral("Die Datei \"SEPA0000002L.XML\" im Ordner Datenaustausch gehört zu keiner erstellten "
+                                         "SEPA-Datei des Vereins (ihre Erstellung wurde nicht abgeschlossen oder sie wurde "
+                                         "zurückgenommen). Sie wurde in den Ordner \"Datenaustausch/unvollständig\" verschoben "
+                                         "(als \"SEPA0000002L-2.XML\") und darf nicht bei der Bank eingereicht werden.")});
+    EXPECT_EQ(exchangeFolderProblems(app), QStringList());
+
+    // a second start finds nothing to do
+    a.ui.clearRecord();
+    const ExchangeReconciliation again = reconcileExchangeFolder(app);
+    EXPECT_TRUE(again.completed.isEmpty() && again.movedAside.isEmpty() && again.removedScraps.isEmpty());
+    EXPECT_TRUE(a.ui.shown().empty());
+}
+
+// A row whose file is gone: told at the start and by `check`; copying and booking it are refused.
+TEST_F(SepaMaintenance, AFileThatIsGoneIsNeitherCopiedNorBooked) {
+    twoPayers();
+    const SepaOutcome o = make();
+    ASSERT_TRUE(o.ok);
+    ASSERT_TRUE(QFile::remove(o.path));
+    const QString gone = QStringLiteral("Die SEPA-Datei \"SEPA0000001L.XML\" ist erstellt, aber im Ordner \"") +
+                         QDir::toNativeSeparators(a.paths().exchangeDir()) + QStringLiteral("\" nicht vorhanden.");
+    a.ui.clearRecord();
+    const ExchangeReconciliation r = reconcileExchangeFolder(app);
+    ASSERT_EQ(r.missing.size(), 1);
+    EXPECT_TRUE(r.missing.front().startsWith(gone)) << r.missing.front().toStdString();
+    EXPECT_EQ(a.ui.texts(QStringLiteral("warning")), r.missing);
+    EXPECT_EQ(exchangeFolderProblems(app), r.missing);
+
+    a.ui.clearRecord();
+    EXPECT_FALSE(copySepaFile(app, 2026, SepaKind::DirectDebit,
+                              [&](const QString&, const QString&) { return std::optional<QString>(a.paths().startDir + "/k.xml"); }));
+    EXPECT_EQ(a.ui.texts(QStringLiteral("error")), QStringList{gone + QStringLiteral(" Sie kann nicht kopiert werden.")});
+    EXPECT_FALSE(QFile::exists(a.paths().startDir + "/k.xml"));
+
+    const int bookings = count("SELECT COUNT(*) FROM BUCHUNG");
+    const auto s = bookkeeping::collectivePaymentOf(a.db(), 2026, QStringLiteral("L"));
+    ASSERT_TRUE(s);
+    a.ui.clearRecord();
+    EXPECT_FALSE(bookkeeping::bookCollective(app, {s->SZNr, bookkeeping::PaymentKind::Bank1, QStringLiteral("16.10.2026"), {}}));
+    EXPECT_EQ(a.ui.texts(QStringLiteral("error")), QStringList{gone + QStringLiteral(" Die Sammelzahlung wird nicht gebucht.")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BUCHUNG"), bookings);
+    EXPECT_FALSE(bookkeeping::collectivePaymentOf(a.db(), 2026, QStringLiteral("L"))->Ausgefuehrt);
+}
+
+// The same states through the command line: `check` names them, `start` puts them right.
+TEST_F(SepaMaintenance, CommandLineStartAndCheckReconcile) {
+    twoPayers();
+    const SepaOutcome o = make();
+    ASSERT_TRUE(o.ok);
+    const QString root = a.paths().startDir;
+    auto cli = [&](QStringList args) { return test::runCli(root, QStringList{QStringLiteral("--today"), QStringLiteral("15.10.2026")} + args); };
+    const QString stray = a.paths().exchangeDir() + QStringLiteral("/SEPA0000002G.XML");
+    test::writeTextFile(stray, QStringLiteral("<Document/>"));
+
+    auto r = cli({QStringLiteral("check")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Die Datei \"SEPA0000002G.XML\" im Ordner Datenaustausch"))) << r.err.toStdString();
+
+    r = cli({QStringLiteral("--yes"), QStringLiteral("start")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("\"SEPA0000002G.XML\"")) && r.err.contains(QStringLiteral("unvollständig")))
+        << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(stray));
+    EXPECT_TRUE(QFile::exists(a.paths().exchangeDir() + QStringLiteral("/unvollständig/SEPA0000002G.XML")));
+    r = cli({QStringLiteral("check")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    ASSERT_TRUE(QFile::remove(o.path));
+    r = cli({QStringLiteral("check")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Die SEPA-Datei \"SEPA0000001L.XML\" ist erstellt, aber"))) << r.err.toStdString();
+    r = cli({QStringLiteral("sepa"), QStringLiteral("copy"), QStringLiteral("1"), root + QStringLiteral("/kopie.xml")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Sie kann nicht kopiert werden."))) << r.err.toStdString();
 }
 
 }  // namespace

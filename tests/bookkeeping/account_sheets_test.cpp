@@ -8,6 +8,7 @@
 #include "storage/transaction.h"
 
 #include <QDir>
+#include <sqlite3.h>
 
 using namespace plvx;
 using namespace plvx::bookkeeping;
@@ -202,6 +203,49 @@ TEST_F(SheetsTest, JournalRunsNumberedFromZeroEachContinuing) {
     EXPECT_EQ(fest->money("Betrag"), eur("119"));
     EXPECT_EQ(fest->text("Steuertyp"), QStringLiteral("m"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM BUCHUNGDRUCK"), 1);
+}
+
+// A run that is not committed is no success, and the printout the sheets and the journal are
+// made for decides whether they are kept.
+TEST_F(SheetsTest, SheetsAndJournalsAreKeptOnlyWithTheirCommitAndTheirPrintout) {
+    confirm("b");
+    book(1200, 2900, "10,00", "s", "05.01.2009");
+    AccountSheets s(app);
+    Journal j(app);
+
+    // the run's commit refused by SQLite, as on a full disk
+    bool full = false;
+    sqlite3_commit_hook(a.db().handle(), [](void* disk) { return *static_cast<bool*>(disk) ? 1 : 0; }, &full);
+    a.ui.answerOkCancel(true);
+    const auto refused = s.createCurrent(2009, [&] { return full = true; });
+    sqlite3_commit_hook(a.db().handle(), nullptr, nullptr);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KONTENBLATT"), 0);
+
+    // the printout failed: nothing is kept
+    int printed = 0;
+    a.ui.answerOkCancel(true);
+    EXPECT_FALSE(s.createCurrent(2009, [&] {
+        // the new sheets are there and marked for the printout while it is made
+        printed = count("SELECT COUNT(*) FROM KONTENBLATT WHERE RNr = 1");
+        return false;
+    }));
+    EXPECT_EQ(printed, 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KONTENBLATT"), 0);
+    EXPECT_FALSE(j.createPrinted(2009, [&](const JournalRun&) {
+        printed = count("SELECT COUNT(*) FROM BUCHUNGDRUCK");
+        return false;
+    }));
+    EXPECT_EQ(printed, 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM JOURNAL"), 0);
+
+    // printed: kept
+    a.ui.answerOkCancel(true);
+    EXPECT_EQ(s.createCurrent(2009, [] { return true; }), 2);
+    const auto run = j.createPrinted(2009, [](const JournalRun&) { return true; });
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->JNr, 2009000);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM JOURNAL"), 1);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "storage/transaction.h"
 #include "support/pdf_support.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -66,6 +67,23 @@ TEST_F(EvaluationCommands, SheetsJournalAndStatementsFromTheCommandLine) {
     const QStringList warnings = r.out.split('\n').filter(QRegularExpression("^Warnung ?:"));
     ASSERT_FALSE(warnings.isEmpty());
     for (const QString& w : warnings) EXPECT_TRUE(statement.err.contains(w)) << w.toStdString();
+}
+
+// The sheets and the journal are recorded only together with their whole printout.
+TEST_F(EvaluationCommands, APrintoutThatCannotBeWrittenRecordsNothing) {
+    if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    for (const QStringList& args : {QStringList{"--yes", "account-sheets", "create"}, QStringList{"journal", "create"}}) {
+        const test::CliResult r = cli(args + QStringList{"--pdf", "/dev/full"});
+        EXPECT_EQ(r.exitCode, 1) << args.join(' ').toStdString() << ": " << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains("Die Datei \"/dev/full\" kann nicht geschrieben werden")) << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains("geschrieben")) << r.out.toStdString();
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KONTENBLATT"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM JOURNAL"), 0);
+    // the next try with a good target makes them
+    EXPECT_TRUE(printed({"--yes", "account-sheets", "create"}, "sheets").contains("Konto 1200 Bank Kontenblatt 2026001"));
+    EXPECT_FALSE(printed({"journal", "create"}, "journal").isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM JOURNAL"), 1);
 }
 
 TEST_F(EvaluationCommands, EveryPrintoutOfTheBooksWithItsTitle) {

@@ -4,8 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace plvx;
 
@@ -73,6 +78,73 @@ TEST_F(SafeOutputTest, AFullDiskIsReportedNotSuccess) {
     ASSERT_TRUE(problem.has_value());
     EXPECT_TRUE(problem->startsWith(QStringLiteral("Die Datei \"/dev/full\" kann nicht geschrieben werden: ")))
         << problem->toStdString();
+}
+
+// A disk that fills up in the middle of a block: write() puts out part of it and reports the
+// rest only on the next call. Here the file-size limit of a child process plays the full disk
+// (SIGXFSZ ignored, so writes past it fail with EFBIG) after `room` bytes.
+// Returns the child's verdict: 0 the file failed and nothing is left, 1 it passed as written,
+// 2 it failed but left a file, 3 it could not be set up.
+int writeOnAFillingDisk(const QString& target, qsizetype room, bool throughDevice) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{rlim_t(room), rlim_t(room)};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+        bool written = false;
+        {
+            SafeOutputFile out(target);
+            if (!out.open()) ::_exit(3);
+            // A PDF writer hands its blocks to the device and does not look at what came back.
+            const QByteArray block(8192, 'x');
+            bool accepted = true;
+            for (int i = 0; i < 16; ++i)
+                if (throughDevice) (void)out.device().write(block);
+                else accepted = accepted && out.write(block);
+            written = accepted && out.commit();
+        }
+        if (written) ::_exit(1);
+        ::_exit(QFile::exists(target) || QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden).size() > 0 ? 2 : 0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 3;
+    return WEXITSTATUS(status);
+}
+
+TEST_F(SafeOutputTest, AShortWriteIsNeverTakenForAWholeFile) {
+    ASSERT_TRUE(QDir().mkpath(root.path("ausgabe")));
+    // room for a part of a block, for exactly some blocks, and for none at all
+    for (const qsizetype room : {qsizetype(20000), qsizetype(8192 * 3), qsizetype(0)})
+        for (const bool throughDevice : {true, false})
+            EXPECT_EQ(writeOnAFillingDisk(root.path("ausgabe/liste.pdf"), room, throughDevice), 0)
+                << "room " << room << (throughDevice ? " through the device" : " through write()");
+}
+
+// A file the books record: complete under its temporary name until its record is committed,
+// then renamed; a record that is not committed leaves no file.
+TEST_F(SafeOutputTest, ARecordedFileAppearsOnlyWhenPublished) {
+    const QString target = root.path("SEPA0000001L.XML");
+    {
+        SafeOutputFile out(target);
+        ASSERT_TRUE(out.open());
+        ASSERT_TRUE(out.write("<Document/>"));
+        ASSERT_TRUE(out.complete());
+        EXPECT_FALSE(QFile::exists(target));
+        EXPECT_EQ(test::fileBytes(out.temporaryPath()), QByteArray("<Document/>"));
+        EXPECT_EQ(temporaryOutputTarget(QFileInfo(out.temporaryPath()).fileName()), QStringLiteral("SEPA0000001L.XML"));
+        // the commit of the record failed: no publish
+    }
+    EXPECT_TRUE(entries(root.startDir()).isEmpty());
+    {
+        SafeOutputFile out(target);
+        ASSERT_TRUE(out.open() && out.write("<Document/>") && out.complete());
+        ASSERT_TRUE(out.publish());
+    }
+    EXPECT_EQ(entries(root.startDir()), QStringList{"SEPA0000001L.XML"});
+    EXPECT_EQ(test::fileBytes(target), QByteArray("<Document/>"));
+    // names that are no temporary output file
+    for (const char* name : {"SEPA0000001L.XML", ".SEPA0000001L.XML", ".SEPA0000001L.XML.abc", "..abcdef", ".x.ab-def"})
+        EXPECT_EQ(temporaryOutputTarget(QString::fromLatin1(name)), std::nullopt) << name;
 }
 
 TEST_F(SafeOutputTest, RefusesTargetsInsideTheDataAndTheBackups) {

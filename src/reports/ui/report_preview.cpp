@@ -98,7 +98,10 @@ bool printReport(QWidget* parent, ReportEngine& engine, const ReportRequest& req
         return false;
     }
     ReportEngine::paint(*prepared, painter, printer);
-    painter.end();
+    if (!painter.end()) {
+        engine.ui().error(QStringLiteral("Der Druck konnte nicht abgeschlossen werden."));
+        return false;
+    }
     return true;
 }
 
