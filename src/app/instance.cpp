@@ -49,11 +49,10 @@ bool AssociationLock::tryLock(int waitMs) {
 }
 
 QString AssociationLock::busyMessage() const {
+    // Not in use, but the lock cannot be taken: that is what to mend.
+    if (!problem_.isEmpty()) return problem_;
     QString text = QString::fromUtf8(storage::kDatabaseBusy);
-    if (!problem_.isEmpty())
-        text += u'\n' + problem_;
-    else if (const auto holder = readLockHolder(file_))
-        text += u'\n' + lockHolderText(*holder);
+    if (const auto holder = readLockHolder(file_)) text += u'\n' + lockHolderText(*holder);
     return text;
 }
 

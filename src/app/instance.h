@@ -40,7 +40,7 @@ public:
     [[nodiscard]] bool tryLock(int waitMs);
     bool isLocked() const { return held_ != nullptr; }
     // After a failed tryLock: that the database is in use, and by whom and since when as far as the
-    // lock file tells (or why the lock file could not be used).
+    // lock file tells; or why the lock file cannot be used at all.
     QString busyMessage() const;
 
 private:

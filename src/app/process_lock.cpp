@@ -76,17 +76,23 @@ ProcessLock::~ProcessLock() { unlock(); }
 
 int ProcessLock::openLockFile() {
     const QByteArray path = QFile::encodeName(file_);
+    int error = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
         int fd = openRegular(path, O_RDWR | O_CREAT, 0644);
+        error = errno;
         // A lock file of another user that we may only read still takes a lock.
-        if (fd < 0 && errno == EACCES) fd = openRegular(path, O_RDONLY);
+        if (fd < 0 && error == EACCES) {
+            fd = openRegular(path, O_RDONLY);
+            if (fd < 0 && errno != ENOENT) error = errno;  // ENOENT: no file, and none may be made here
+        }
         if (fd >= 0) return fd;
         // A link, a pipe or a file nobody can open in the lock file's place is no lock: it goes.
-        if ((errno == ELOOP || errno == EINVAL || errno == EACCES) && attempt == 0 && ::unlink(path.constData()) == 0)
+        if ((error == ELOOP || error == EINVAL || error == EACCES) && attempt == 0 && ::unlink(path.constData()) == 0)
             continue;
         break;
     }
-    problem_ = QStringLiteral("Die Sperrdatei %1 kann nicht geöffnet werden: %2").arg(file_, errorText());
+    problem_ = QStringLiteral("Die Sperrdatei %1 kann nicht geöffnet werden: %2")
+                   .arg(file_, QString::fromLocal8Bit(std::strerror(error)));
     return -1;
 }
 

@@ -79,6 +79,16 @@ TEST(AssociationLock, WhatALockFileSaysLocksNothing) {
     }
     EXPECT_EQ(test::readTextFile(QDir(a.paths().startDir).filePath("Notizen.txt")), QStringLiteral("bleibt"));
 
+    // What cannot be a lock file and cannot be removed either is named, not taken for a holder.
+    ASSERT_TRUE(QDir().mkdir(lockFile(a)));
+    {
+        AssociationLock lock(a.paths().associationDir(), a.clock);
+        EXPECT_FALSE(lock.tryLock(0));
+        EXPECT_TRUE(lock.busyMessage().startsWith(QStringLiteral("Die Sperrdatei %1 kann nicht geöffnet werden: ").arg(lockFile(a))))
+            << lock.busyMessage().toStdString();
+    }
+    ASSERT_TRUE(QDir().rmdir(lockFile(a)));
+
     // The command line after a program that was killed as it created the lock.
     test::writeTextFile(lockFile(a), QString());
     const test::CliResult r = test::runCli(a.paths().startDir, {"--yes", "start"});
