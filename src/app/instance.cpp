@@ -1,41 +1,59 @@
 #include "app/instance.h"
 
 #include "common/protocol_log.h"
+#include "storage/database.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <map>
 
 namespace plvx::app {
 
-InstanceLock::InstanceLock(const QString& startDir) : lock_(QDir(startDir).filePath(QStringLiteral("plvx.lock"))) {
-    // A program may run for days; only a lock whose process is gone counts as stale.
-    lock_.setStaleLockTime(0);
+namespace {
+const QString kLockFileName = QStringLiteral("plvx.lock");
 }
 
-bool InstanceLock::tryLock() { return lock_.tryLock(0); }
+InstanceLock::InstanceLock(const QString& startDir, const Clock& clock)
+    : clock_(clock), lock_(QDir(startDir).filePath(kLockFileName)) {}
 
-void InstanceLock::unlock() {
-    if (lock_.isLocked()) lock_.unlock();
-}
+bool InstanceLock::tryLock() { return lock_.tryLock(clock_); }
 
-AssociationLock::AssociationLock(const QString& associationDir)
-    : file_(QDir::cleanPath(QDir(associationDir).absoluteFilePath(QStringLiteral("plvx.lock")))) {}
+void InstanceLock::unlock() { lock_.unlock(); }
+
+AssociationLock::AssociationLock(const QString& associationDir, const Clock& clock)
+    : file_(QDir::cleanPath(QDir(associationDir).absoluteFilePath(kLockFileName))), clock_(clock) {}
 
 bool AssociationLock::tryLock(int waitMs) {
     if (held_) return true;
-    // The locks this program holds, by file; the last holder to go releases it.
-    static std::map<QString, std::weak_ptr<QLockFile>> held;
+    // The locks this program holds, by file; the last holder to go releases it. (Two kernel locks
+    // of one program on one file would shut each other out.)
+    static std::map<QString, std::weak_ptr<ProcessLock>> held;
     if (auto existing = held[file_].lock()) {
         held_ = existing;
         return true;
     }
-    auto lock = std::make_shared<QLockFile>(file_);
-    lock->setStaleLockTime(0);  // only a lock whose process is gone is taken over
-    if (!lock->tryLock(waitMs)) return false;
+    auto lock = std::make_shared<ProcessLock>(file_);
+    QElapsedTimer waited;
+    waited.start();
+    while (!lock->tryLock(clock_)) {
+        problem_ = lock->problem();
+        if (!problem_.isEmpty() || waited.elapsed() >= waitMs) return false;
+        QThread::msleep(100);
+    }
+    problem_.clear();
     held[file_] = lock;
     held_ = std::move(lock);
     return true;
+}
+
+QString AssociationLock::busyMessage() const {
+    // Not in use, but the lock cannot be taken: that is what to mend.
+    if (!problem_.isEmpty()) return problem_;
+    QString text = QString::fromUtf8(storage::kDatabaseBusy);
+    if (const auto holder = readLockHolder(file_)) text += u'\n' + lockHolderText(*holder);
+    return text;
 }
 
 bool neuStart(const ProtocolLog* log, InstanceLock& lock, const QString& executable, const QString& startDir) {

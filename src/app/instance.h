@@ -1,28 +1,31 @@
 #pragma once
 // One running program per start directory, and the restart after a load or an association switch.
 
-#include <QLockFile>
+#include "app/process_lock.h"
+
 #include <QString>
 #include <memory>
 
 namespace plvx {
+class Clock;
 class ProtocolLog;
 }
 
 namespace plvx::app {
 
-// The lock file "plvx.lock" in the start directory. A lock left by a program that no longer runs
-// is taken over.
+// The lock file "plvx.lock" in the start directory, held by the system for the running program:
+// a program that ended, however it ended, holds nothing.
 class InstanceLock {
 public:
-    explicit InstanceLock(const QString& startDir);
+    InstanceLock(const QString& startDir, const Clock& clock);
     // False when another program holds the lock.
     bool tryLock();
     void unlock();
     bool isLocked() const { return lock_.isLocked(); }
 
 private:
-    QLockFile lock_;
+    const Clock& clock_;
+    ProcessLock lock_;
 };
 
 // The lock file "plvx.lock" in an association's folder: one PLVX program at a time works on an
@@ -32,14 +35,19 @@ private:
 // parts (a restart of the session, a second window).
 class AssociationLock {
 public:
-    explicit AssociationLock(const QString& associationDir);
+    AssociationLock(const QString& associationDir, const Clock& clock);
     // Waits up to `waitMs` for another program to finish. False when it still holds the association.
     [[nodiscard]] bool tryLock(int waitMs);
     bool isLocked() const { return held_ != nullptr; }
+    // After a failed tryLock: that the database is in use, and by whom and since when as far as the
+    // lock file tells; or why the lock file cannot be used at all.
+    QString busyMessage() const;
 
 private:
     QString file_;
-    std::shared_ptr<QLockFile> held_;
+    const Clock& clock_;
+    std::shared_ptr<ProcessLock> held_;
+    QString problem_;
 };
 
 inline constexpr const char* kAlreadyRunning = "Anwendung läuft bereits";

@@ -52,8 +52,12 @@ bool TdmMain::Initialize_Paths(const QString& name) {
 }
 
 bool TdmMain::lockAssociation() {
-    if (!lock_) lock_ = std::make_unique<AssociationLock>(paths_.associationDir());
+    if (!lock_) lock_ = std::make_unique<AssociationLock>(paths_.associationDir(), clock_);
     return lock_->tryLock(storage::kBusyTimeoutMs);
+}
+
+QString TdmMain::lockRefusal() const {
+    return lock_ ? lock_->busyMessage() : QString::fromUtf8(storage::kDatabaseBusy);
 }
 
 void TdmMain::OpenPLVX() {
@@ -278,7 +282,7 @@ StartupResult runStartup(TdmMain& dm, StartupFrontEnd& frontEnd) {
     Interaction& ui = dm.ui();
     // Another PLVX program (the desktop, a command line run) works on this association.
     if (!dm.lockAssociation()) {
-        ui.error(QString::fromUtf8(storage::kDatabaseBusy));
+        ui.error(dm.lockRefusal());
         return StartupResult::Stopped;
     }
     // Without the layouts only printing fails, and it says so then: the start goes on.

@@ -70,6 +70,8 @@ public:
     // Takes the association's lock for the life of this session, waiting a few seconds for
     // another PLVX program to let go. False when it does not.
     [[nodiscard]] bool lockAssociation();
+    // Why lockAssociation failed: the database is in use, by whom and since when.
+    QString lockRefusal() const;
 
     // Connects to the association's database unless connected. Throws storage::StorageError.
     void OpenPLVX();

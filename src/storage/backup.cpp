@@ -7,6 +7,7 @@
 #include "storage/app_context.h"
 #include "storage/database.h"
 #include "storage/schema.h"
+#include "storage/schema_comparison.h"
 #include "storage/schema_growth.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace plvx::storage {
 
@@ -112,10 +114,9 @@ std::optional<QString> copyDatabase(const QString& source, const QString& target
         .arg(QDir::toNativeSeparators(source), message);
 }
 
-// Every file and folder of `source` into `target`. `consistent`: databases through the online
-// backup and without SQLite's journals (a backup); otherwise exactly the files there are (a load).
-std::optional<QString> copyTree(const QString& source, const QString& target, bool consistent,
-                                QStringList* damaged = nullptr) {
+// Every file and folder of `source` into `target`: databases through the online backup, without
+// SQLite's journals and our scratch files.
+std::optional<QString> copyTree(const QString& source, const QString& target, QStringList* damaged) {
     if (!QDir().mkpath(target))
         return QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(QDir::toNativeSeparators(target));
     const QFileInfoList entries =
@@ -125,17 +126,99 @@ std::optional<QString> copyTree(const QString& source, const QString& target, bo
         const QString to = QDir(target).filePath(e.fileName());
         std::optional<QString> problem;
         if (e.isDir() && !e.isSymLink()) {
-            problem = copyTree(e.filePath(), to, consistent, damaged);
-        } else if (consistent && (isJournal(e.fileName()) || isScratch(e.fileName()))) {
+            problem = copyTree(e.filePath(), to, damaged);
+        } else if (isJournal(e.fileName()) || isScratch(e.fileName())) {
             continue;
-        } else if (consistent && looksLikeSqlite(e.filePath())) {
+        } else if (looksLikeSqlite(e.filePath())) {
             problem = copyDatabase(e.filePath(), to, damaged);
         } else {
             // The association's database without SQLite's header is no database any more.
-            if (consistent && damaged && e.fileName() == kDatabaseFileName) damaged->append(e.filePath());
+            if (damaged && e.fileName() == kDatabaseFileName) damaged->append(e.filePath());
             problem = copyBytes(e.filePath(), to);
         }
         if (problem) return problem;
+    }
+    return std::nullopt;
+}
+
+// What in a backup folder is neither a plain file nor a folder (a link, a pipe, a device), by its
+// path inside the folder, with what it is. A link would carry whatever it points to into the data
+// (and into every later backup); a pipe would stall the load.
+std::optional<QString> notPlain(const QString& folder, const QString& relative = QString()) {
+    const QString dir = relative.isEmpty() ? folder : QDir(folder).filePath(relative);
+    const QStringList names =
+        QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& name : names) {
+        const QString inside = relative.isEmpty() ? name : relative + u'/' + name;
+        struct stat st {};
+        if (::lstat(nativePath(QDir(folder).filePath(inside)).constData(), &st) != 0) continue;  // gone: the copy says so
+        if (S_ISLNK(st.st_mode)) return QStringLiteral("eine Verknüpfung %1").arg(inside);
+        if (S_ISDIR(st.st_mode)) {
+            if (auto found = notPlain(folder, inside)) return found;
+        } else if (!S_ISREG(st.st_mode)) {
+            return QStringLiteral("eine Sonderdatei %1").arg(inside);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+        data += n;
+        size -= size_t(n);
+    }
+    return std::nullopt;
+}
+
+// One plain file of a backup being loaded, owner-only whatever its mode was, and on the disk
+// before the folder takes the place of the data. Links are not followed.
+std::optional<QString> copyPlainFile(const QString& source, const QString& target) {
+    auto failed = [&](const QString& reason) {
+        return QStringLiteral("Die Datei %1 kann nicht kopiert werden: %2").arg(QDir::toNativeSeparators(source), reason);
+    };
+    const int in = ::open(nativePath(source).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) return failed(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return failed(QStringLiteral("keine gewöhnliche Datei"));
+    }
+    const int out = ::open(nativePath(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(in);
+        return failed(reason);
+    }
+    std::optional<QString> problem;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) problem = QString::fromLocal8Bit(std::strerror(errno));
+        if (n <= 0 || (problem = writeAll(out, buffer, size_t(n)))) break;
+    }
+    if (!problem && ::fchmod(out, 0600) != 0) problem = QString::fromLocal8Bit(std::strerror(errno));
+    if (!problem && ::fsync(out) != 0) problem = QString::fromLocal8Bit(std::strerror(errno));
+    ::close(in);
+    if (::close(out) != 0 && !problem) problem = QString::fromLocal8Bit(std::strerror(errno));
+    if (problem) return failed(*problem);
+    return std::nullopt;
+}
+
+// A backup folder into the staging folder, as it is, but owner-only: folders 0700, files 0600.
+std::optional<QString> copyBackupTree(const QString& source, const QString& target) {
+    if (::mkdir(nativePath(target).constData(), 0700) != 0 || ::chmod(nativePath(target).constData(), 0700) != 0)
+        return QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(QDir::toNativeSeparators(target));
+    const QStringList names =
+        QDir(source).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& name : names) {
+        const QString from = QDir(source).filePath(name), to = QDir(target).filePath(name);
+        struct stat st {};
+        const bool folder = ::lstat(nativePath(from).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (auto problem = folder ? copyBackupTree(from, to) : copyPlainFile(from, to)) return problem;
     }
     return std::nullopt;
 }
@@ -209,7 +292,7 @@ std::optional<QString> copyDataDirectory(const QString& dataDir, const QString& 
     // The copy would land in what it copies.
     if (isInside(target, dataDir))
         return QStringLiteral("Die Sicherung kann nicht im Datenverzeichnis selbst abgelegt werden.");
-    return copyTree(dataDir, target, true, damaged);
+    return copyTree(dataDir, target, damaged);
 }
 
 namespace {
@@ -329,14 +412,21 @@ bool loadBackup(const AssociationPaths& paths, const QString& folder, const Cloc
         ui.error(QStringLiteral("Der Ordner %1 kann nicht geladen werden.").arg(QDir::toNativeSeparators(source)));
         return false;
     }
+    if (const auto found = notPlain(source)) {
+        ui.error(QStringLiteral("Die Sicherung %1 enthält %2 und wird nicht geladen.")
+                     .arg(QDir::toNativeSeparators(source), *found));
+        log.entry(QStringLiteral("LOAD MR     "), QStringLiteral("abgelehnt: ") + source);
+        return false;
+    }
     QDir(staging).removeRecursively();
-    if (const auto problem = copyTree(source, staging, false)) {
+    if (const auto problem = copyBackupTree(source, staging)) {
         QDir(staging).removeRecursively();
         reportCopyFailure(log, ui, source, paths.dataDir(), *problem);
         return false;
     }
 
     QStringList problems;
+    QStringList differences;
     try {
         auto db = Database::open(QDir(staging).filePath(kDatabaseFileName));
         // Nothing foreign first: a newer generation is not migrated, and nothing of it runs.
@@ -345,15 +435,20 @@ bool loadBackup(const AssociationPaths& paths, const QString& folder, const Cloc
             migrateSchema(*db);  // an older backup is brought up to this generation before it is checked
             problems = checkCompleteness(*db);
         }
+        // Whole, but built otherwise (an extra unique index, a CHECK): the runs would fail on it.
+        if (problems.isEmpty()) differences = schemaDifferences(*db);
     } catch (const StorageError& e) {
         problems << QString::fromStdString(e.what());
     }
-    if (!problems.isEmpty()) {
+    if (!problems.isEmpty() || !differences.isEmpty()) {
         QDir(staging).removeRecursively();
-        ui.error(QStringLiteral("Die Sicherung %1 ist beschädigt und wird nicht geladen:\n")
-                     .arg(QDir::toNativeSeparators(source)) +
-                 problems.mid(0, 5).join(u'\n'));
-        log.entry(QStringLiteral("LOAD MR     "), QStringLiteral("beschädigt: ") + source);
+        const QString text = problems.isEmpty()
+                                 ? QStringLiteral("Die Sicherung %1 passt nicht zu dieser Programmversion und wird nicht "
+                                                  "geladen:\n")
+                                 : QStringLiteral("Die Sicherung %1 ist beschädigt und wird nicht geladen:\n");
+        ui.error(text.arg(QDir::toNativeSeparators(source)) + (problems + differences).mid(0, 5).join(u'\n'));
+        log.entry(QStringLiteral("LOAD MR     "),
+                  (problems.isEmpty() ? QStringLiteral("abweichend: ") : QStringLiteral("beschädigt: ")) + source);
         return false;
     }
 

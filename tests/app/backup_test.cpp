@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace plvx;
 using namespace plvx::storage;
 
@@ -162,6 +164,91 @@ TEST_F(BackupTest, ABackupCarryingForeignCodeOrANewerSchemaIsNeverLoaded) {
         expectNoStaging();
     }
     EXPECT_EQ(vereinName(a.paths().databaseFile()), QStringLiteral("aktuell"));
+}
+
+TEST_F(BackupTest, ABackupBuiltOtherwiseOrHoldingLinksOrSpecialFilesIsNeverLoaded) {
+    auto change = [](const QString& chosen, const QStringList& statements) {
+        auto db = Database::open(QDir(chosen).filePath(QStringLiteral("plvx.db")));
+        for (const QString& sql : statements) db->exec(sql);
+    };
+    const QString notMatching = QStringLiteral("Die Sicherung %1 passt nicht zu dieser Programmversion und wird nicht geladen:\n");
+    const struct {
+        const char* name;
+        std::function<void(const QString& chosen)> craft;
+        QString message;  // %1: the backup folder
+    } cases[] = {
+        {"an extra unique index",
+         [&](const QString& chosen) { change(chosen, {"CREATE UNIQUE INDEX eindeutig ON PERSON (Name)"}); },
+         notMatching + QStringLiteral("Index eindeutig der Tabelle PERSON ist zusätzlich vorhanden.")},
+        {"a column with a CHECK",
+         [&](const QString& chosen) {
+             change(chosen, {"PRAGMA writable_schema = ON",
+                             "UPDATE sqlite_master SET sql = replace(sql, '\"Name\" TEXT', "
+                             "'\"Name\" TEXT CHECK (\"Name\" <> ''x'')') WHERE name = 'PERSON'"});
+         },
+         notMatching + QStringLiteral("Feld PERSON.Name ist anders festgelegt: \"Name\" TEXT CHECK (\"Name\" <> 'x') statt "
+                                      "\"Name\" TEXT")},
+        {"a column of another type",
+         [&](const QString& chosen) {
+             change(chosen, {"PRAGMA writable_schema = ON",
+                             "UPDATE sqlite_master SET sql = replace(sql, '\"Saldo\" INTEGER', '\"Saldo\" REAL') "
+                             "WHERE name = 'KONTO'"});
+         },
+         notMatching + QStringLiteral("Feld KONTO.Saldo ist anders festgelegt: \"Saldo\" REAL NOT NULL DEFAULT 0 statt "
+                                      "\"Saldo\" INTEGER NOT NULL DEFAULT 0")},
+        {"a link to a file of the system",
+         [](const QString& chosen) { ASSERT_TRUE(QFile::link("/etc/passwd", QDir(chosen).filePath("passwd"))); },
+         QStringLiteral("Die Sicherung %1 enthält eine Verknüpfung passwd und wird nicht geladen.")},
+        {"the database as a link",
+         [&](const QString& chosen) {
+             const QString elsewhere = QDir(a.paths().startDir).filePath("anderswo.db");
+             ASSERT_TRUE(QFile::rename(QDir(chosen).filePath("plvx.db"), elsewhere));
+             ASSERT_TRUE(QFile::link(elsewhere, QDir(chosen).filePath("plvx.db")));
+         },
+         QStringLiteral("Die Sicherung %1 enthält eine Verknüpfung plvx.db und wird nicht geladen.")},
+        {"a pipe in a subfolder",
+         [](const QString& chosen) {
+             ASSERT_TRUE(QDir(chosen).mkdir("Briefe"));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(QDir(chosen).filePath("Briefe/rohr")).constData(), 0600), 0);
+         },
+         QStringLiteral("Die Sicherung %1 enthält eine Sonderdatei Briefe/rohr und wird nicht geladen.")},
+    };
+    setName(QStringLiteral("aktuell"));
+    const auto current = tree(a.paths().dataDir());
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString chosen = folder("") + QString::number(++n);
+        ASSERT_TRUE(DatenSichern(a.paths(), a.log(), a.ui, QStringLiteral("save"), chosen));
+        c.craft(chosen);
+        a.ui.clearRecord();
+        EXPECT_FALSE(loadBackup(a.paths(), chosen, a.clock, a.ui, a.log()));
+        EXPECT_EQ(a.ui.texts(QStringLiteral("error")), QStringList{c.message.arg(chosen)});
+        EXPECT_EQ(tree(a.paths().dataDir()), current);
+        EXPECT_FALSE(QFileInfo::exists(folder(kBeforeLoad)));
+        expectNoStaging();
+    }
+    EXPECT_EQ(vereinName(a.paths().databaseFile()), QStringLiteral("aktuell"));
+}
+
+TEST_F(BackupTest, ALoadedBackupIsOwnerOnlyWhateverItsModes) {
+    const QString chosen = folder("");
+    ASSERT_TRUE(DatenSichern(a.paths(), a.log(), a.ui, QStringLiteral("save"), chosen));
+    ASSERT_TRUE(QDir(chosen).mkdir("Briefe"));
+    test::writeTextFile(QDir(chosen).filePath("Briefe/Brief.txt"), QStringLiteral("Liebe Gartenfreunde"));
+    const std::pair<const char*, mode_t> wide[] = {{"", 0777}, {"plvx.db", 0666}, {"Briefe", 0777}, {"Briefe/Brief.txt", 0644}};
+    for (const auto& [name, mode] : wide)
+        ASSERT_EQ(::chmod(QFile::encodeName(QDir(chosen).filePath(name)).constData(), mode), 0) << name;
+    const auto backupFiles = tree(chosen);
+
+    ASSERT_TRUE(loadBackup(a.paths(), chosen, a.clock, a.ui, a.log()));
+    EXPECT_EQ(tree(a.paths().dataDir()), backupFiles);
+    const std::pair<const char*, mode_t> owner[] = {{"", 0700}, {"plvx.db", 0600}, {"Briefe", 0700}, {"Briefe/Brief.txt", 0600}};
+    for (const auto& [name, mode] : owner) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(QDir(a.paths().dataDir()).filePath(name)).constData(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 07777, mode) << name;
+    }
 }
 
 TEST_F(BackupTest, FailedBackupIsReportedToTheCaller) {

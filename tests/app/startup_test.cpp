@@ -496,8 +496,9 @@ TEST_F(StartupTest, ClosingCommitsAndWritesTheSessionLine) {
 
 TEST(InstanceLock, OneProgramPerStartDirectory) {
     test::TempStartDir dir{QString()};
-    InstanceLock first(dir.startDir());
-    InstanceLock second(dir.startDir());
+    const FixedClock clock(QDate(2026, 12, 13));
+    InstanceLock first(dir.startDir(), clock);
+    InstanceLock second(dir.startDir(), clock);
     EXPECT_TRUE(first.tryLock());
     EXPECT_FALSE(second.tryLock());
     first.unlock();  // as before a restart

@@ -2,6 +2,7 @@
 #include "fresh_schema.h"
 #include "storage/row_writer.h"
 #include "storage/schema.h"
+#include "storage/schema_comparison.h"
 #include "storage/schema_growth.h"
 #include "support/test_support.h"
 
@@ -250,6 +251,51 @@ TEST(SchemaMigration, MandateDatesOfTheSecondGenerationBecomeGermanDates) {
     insertRow(*db, QStringLiteral("MANDAT"), {{"PNr", 7}, {"Jahr", "2026"}, {"MandatDatum", "2026-03-02"}});
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT group_concat(MandatDatum, ' ') FROM MANDAT WHERE PNr >= 6")).toString(),
               QStringLiteral("01.03.2026 02.03.2026"));
+}
+
+TEST(SchemaComparison, OnlyTheSchemaThisProgramBuildsPasses) {
+    const struct {
+        const char* name;
+        QStringList change;
+        QStringList differences;  // the start of each
+    } cases[] = {
+        {"as created", {}, {}},
+        {"an older generation brought up to this one",
+         {"DROP INDEX MANDAT_iMandatID", "DROP INDEX GARTEN_iGBez", "PRAGMA user_version = 1"}, {}},
+        {"a column a newer generation added stands last",
+         {"ALTER TABLE PERSON DROP COLUMN Bemerkung", "ALTER TABLE PERSON ADD COLUMN \"Bemerkung\" TEXT"}, {}},
+        {"the same in other letters and spacing",
+         {"DROP INDEX GARTEN_iGBez", "create  index garten_igbez on garten(\n gbez )"}, {}},
+        {"an extra index", {"CREATE INDEX weiterer ON PERSON (Ort)"},
+         {"Index weiterer der Tabelle PERSON ist zusätzlich vorhanden."}},
+        {"an index made unique", {"DROP INDEX GARTEN_iGBez", "CREATE UNIQUE INDEX GARTEN_iGBez ON GARTEN (GBez)"},
+         {"Index GARTEN_iGBez der Tabelle GARTEN ist anders angelegt: CREATE UNIQUE INDEX GARTEN_iGBez ON GARTEN (GBez)"}},
+        {"an index missing", {"DROP INDEX GARTEN_iGBez"}, {"Index GARTEN_iGBez der Tabelle GARTEN fehlt."}},
+        {"an extra column", {"ALTER TABLE PERSON ADD COLUMN Spitzname TEXT"},
+         {"Feld PERSON.Spitzname ist zusätzlich vorhanden."}},
+        {"a column with a default",
+         {"PRAGMA writable_schema = ON",
+          "UPDATE sqlite_master SET sql = replace(sql, '\"Ort\" TEXT', '\"Ort\" TEXT DEFAULT ''Berlin''') "
+          "WHERE name = 'PERSON'"},
+         {"Feld PERSON.Ort ist anders festgelegt: \"Ort\" TEXT DEFAULT 'Berlin' statt \"Ort\" TEXT"}},
+        {"a constraint of the table",
+         {"PRAGMA writable_schema = ON",
+          "UPDATE sqlite_master SET sql = replace(sql, 'PRIMARY KEY (', 'UNIQUE (\"Ort\"), PRIMARY KEY (') "
+          "WHERE name = 'PERSON'"},
+         {"Tabelle PERSON hat eine zusätzliche Bedingung: UNIQUE (\"Ort\")"}},
+        {"another kind of table",
+         {"PRAGMA writable_schema = ON", "UPDATE sqlite_master SET sql = sql || ' WITHOUT ROWID' WHERE name = 'PERSON'"},
+         {"Tabelle PERSON ist anders angelegt: "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto db = freshSchema();
+        for (const QString& sql : c.change) db->exec(sql);
+        migrateSchema(*db);
+        const QStringList found = schemaDifferences(*db);
+        ASSERT_EQ(found.size(), c.differences.size()) << found.join(u'|').toStdString();
+        for (qsizetype i = 0; i < found.size(); ++i) EXPECT_TRUE(found[i].startsWith(c.differences[i])) << found[i].toStdString();
+    }
 }
 
 }  // namespace

@@ -17,13 +17,13 @@ int main(int argc, char** argv) {
 
     const QString startDir = QDir::currentPath();
     plvx::app::DesktopInteraction ui;
-    plvx::app::InstanceLock lock(startDir);
+    plvx::SystemClock clock;
+    plvx::app::InstanceLock lock(startDir, clock);
     if (!lock.tryLock()) {
         ui.warning(QString::fromUtf8(plvx::app::kAlreadyRunning));
         return 1;
     }
 
-    plvx::SystemClock clock;
     plvx::app::TFMain window(startDir, clock, ui);
     ui.setParent(&window);
     plvx::app::registerCommandDialogs(window);
