@@ -385,7 +385,7 @@ bool Zeitraeume_uebernehmen(AppContext& app, int year) {
 
 bool JahreswechselRechnung(AppContext& app, int year) {
     app.ui.progressStart(QStringLiteral("Datenübernahme"), QStringLiteral("Rechnungsdaten"), 0);
-    const bool ok = wholeChange(app, [&] {
+    const bool carried = wholeChange(app, [&] {
         bool ok = RechnungspostenFuellen(app, year);
         ok = RechnungstexteFuellen(app, year) && ok;
         ok = ok && UmlagenDef_uebernehmen(app, year);
@@ -402,7 +402,7 @@ bool JahreswechselRechnung(AppContext& app, int year) {
         return ok;
     });
     app.ui.progressEnd();
-    return ok;
+    return carried;
 }
 
 bool JahreswechselKalender(AppContext& app, int year) {

@@ -1,6 +1,7 @@
 #include "storage/run_scope.h"
 
 #include "common/interaction.h"
+#include "common/protocol_log.h"
 #include "common/storage_error_report.h"
 #include "storage/backup.h"
 #include "storage/run_protocol.h"

@@ -6,6 +6,7 @@
 #include "support/database_dump.h"
 #include "support/faulty_disk.h"
 
+#include <functional>
 #include <sqlite3.h>
 
 using namespace plvx;

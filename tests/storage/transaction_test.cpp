@@ -494,6 +494,6 @@ TEST(RunScopeOnAFailingDisk, LeavesTheCommittedBlocksAndNothingOfTheOpenOne) {
         assoc.reopen();
         EXPECT_EQ(changed() % 10, 0) << "a block was committed in part: " << changed();
         EXPECT_EQ(ok, changed() == 40);
-        if (!ok) EXPECT_EQ(assoc.ui.texts("error").first(), kWriteError);
+        if (!ok) EXPECT_EQ(assoc.ui.texts("error").value(0), kWriteError);
     }
 }
