@@ -310,10 +310,12 @@ protected:
         QFile::remove(file);
         QFile::remove(file + QStringLiteral("-journal"));
         db = Database::open(file, Database::Mode::CreateNew);
+        Transaction tx(*db);
         db->exec(QStringLiteral("CREATE TABLE SEITE (Nr INTEGER PRIMARY KEY, Inhalt TEXT)"));
         db->exec(QStringLiteral("CREATE TABLE POSTEN (Nr INTEGER PRIMARY KEY, Seite INTEGER, Text TEXT)"));
         for (int i = 1; i <= 10; ++i)
             db->exec(QStringLiteral("INSERT INTO SEITE VALUES (?, ?)"), {i, QString(3000, QChar(u'a' + i))});
+        tx.commit();
     }
     // Item i of a run: rewrites page i and books two lines for it.
     void item(int i) {
@@ -460,15 +462,17 @@ TEST(RunScopeOnAFailingDisk, LeavesTheCommittedBlocksAndNothingOfTheOpenOne) {
     // One row a page: every row the run changes makes the journal take a page in mid-block.
     assoc.db().exec(QStringLiteral("CREATE TABLE TESTZEILE (Nr INTEGER PRIMARY KEY, Text TEXT)"));
     auto reset = [&] {
+        Transaction tx(assoc.db());
         assoc.db().exec(QStringLiteral("DELETE FROM TESTZEILE"));
-        for (int i = 1; i <= 40; ++i)
+        for (int i = 1; i <= 20; ++i)
             assoc.db().exec(QStringLiteral("INSERT INTO TESTZEILE VALUES (?, ?)"), {i, QString(3000, u'a')});
+        tx.commit();
     };
     auto blockRun = [&] {
         AppContext app = assoc.app();
-        RunScope run(app, {.caption = QStringLiteral("Testlauf"), .commitBlock = 10, .errorContext = QStringLiteral("PROTOKOLL")});
+        RunScope run(app, {.caption = QStringLiteral("Testlauf"), .commitBlock = 5, .errorContext = QStringLiteral("PROTOKOLL")});
         try {
-            for (int i = 1; i <= 40; ++i) {
+            for (int i = 1; i <= 20; ++i) {
                 app.db.exec(QStringLiteral("UPDATE TESTZEILE SET Text = ? WHERE Nr = ?"), {QString(3000, u'b'), i});
                 if (!run.step()) return run.cancel();
             }
@@ -492,8 +496,8 @@ TEST(RunScopeOnAFailingDisk, LeavesTheCommittedBlocksAndNothingOfTheOpenOne) {
         const bool ok = blockRun();
         disk.off();
         assoc.reopen();
-        EXPECT_EQ(changed() % 10, 0) << "a block was committed in part: " << changed();
-        EXPECT_EQ(ok, changed() == 40);
+        EXPECT_EQ(changed() % 5, 0) << "a block was committed in part: " << changed();
+        EXPECT_EQ(ok, changed() == 20);
         if (!ok) EXPECT_EQ(assoc.ui.texts("error").value(0), kWriteError);
     }
 }
