@@ -530,7 +530,8 @@ bool refreshInsuranceFees(AppContext& app, int year) {
         }
         step.commit();
         return true;
-    } catch (const storage::StorageError&) {
+    } catch (const storage::StorageError& e) {
+        if (e.transactionLost()) throw;  // the run has failed as a whole
         app.ui.error(QStringLiteral("Die Beitragsätze konnten nicht vollständig aktualisiert werden!"));
         return false;
     }

@@ -22,7 +22,8 @@ struct ItemOutcome {
 };
 
 // Runs `work(i)` for the items 0 … n−1 in order inside the caller's transaction. An item fails
-// when `work` returns false or throws StorageError or PostingRefused; it then leaves nothing.
+// when `work` returns false or throws StorageError or PostingRefused; it then leaves nothing. When
+// SQLite has ended the caller's transaction (StorageError::transactionLost) the error goes out.
 // `settle(kept)` follows every savepoint: true when what the items since the last call wrote
 // stays, false when it was undone (for what the caller collects on the side). `failed(i)` follows
 // every item undone. `tick(i)` follows every item once; false stops the run ("Abbrechen") after
@@ -33,7 +34,8 @@ ItemOutcome runInBlocks(storage::Database& db, int n, Work work, Settle settle, 
     auto attempt = [&](int i) {
         try {
             return bool(work(i));
-        } catch (const storage::StorageError&) {
+        } catch (const storage::StorageError& e) {
+            if (e.transactionLost()) throw;  // the run has failed as a whole, not this item
             return false;
         } catch (const bookkeeping::PostingRefused&) {
             return false;

@@ -104,6 +104,14 @@ PostingRunResult postVoucherLines(AppContext& app, int year) {
             app.ui.error(QStringLiteral("Beleg in Zeile %1: ").arg(current) + e.message());
             result.failed += size;
         } catch (const storage::StorageError& e) {
+            if (e.transactionLost()) {
+                // The open unit is gone with the transaction; what was committed before stays
+                // posted and the rest waits for the next run.
+                result.failed += int(lines.size() - i);
+                result.stopped = true;
+                (void)run.fail(e);
+                return result;
+            }
             reportStorageError(app.ui, app.log, QStringLiteral("Buchung"), e.messages());
             result.failed += size;
         }

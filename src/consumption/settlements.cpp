@@ -494,7 +494,8 @@ bool settleInBatch(AppContext& app, MeterKind kind, const MeterCase& c, bool has
         return writeSettlement(app, kind, withMain, SettlementType::Std, basis.period, basis.settings,
                                basis.invoiceDate, 0, Caller::Batch, protocol, inserter, lookup)
             .has_value();
-    } catch (const storage::StorageError&) {
+    } catch (const storage::StorageError& e) {
+        if (e.transactionLost()) throw;  // the batch has failed as a whole
         protocol(QStringLiteral("FEHLER: DB-Fehler beim Sichern der Abrechnung."));
         return false;
     }
@@ -727,6 +728,8 @@ std::optional<int> resetStandardSettlements(AppContext& app, MeterKind kind) {
                     protocol(m.ZNr + QStringLiteral(": Abrechnung gelöscht."));
                     ++deleted;
                 } catch (const storage::StorageError& e) {
+                    // Lost with a caller's transaction: nothing more can be written in it.
+                    if (app.db.transactionLost()) throw;
                     reportStorageError(app.ui, app.log, k.storageContextSettlement, e.messages());
                 }
             }

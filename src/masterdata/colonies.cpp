@@ -163,7 +163,8 @@ bool recalculateColonies(AppContext& app) {
                                     QStringLiteral("KolonieNr = ?"), {nr});
             }
             tx.commit();
-        } catch (const storage::StorageError&) {  // the guard has rolled this colony back
+        } catch (const storage::StorageError& e) {  // the guard has rolled this colony back
+            if (e.transactionLost()) throw;  // nothing more can be written in the caller's scope
             app.ui.error(count == 0 ? QStringLiteral("Fehler beim Löschen der leeren Kolonie.")
                                     : QStringLiteral("Fehler beim Schreiben der Koloniedaten."));
             allWritten = false;

@@ -9,6 +9,7 @@
 #include "storage/program_status.h"
 #include "storage/record_creators.h"
 #include "storage/row_writer.h"
+#include "storage/run_scope.h"
 
 #include <algorithm>
 
@@ -21,7 +22,7 @@ using storage::Row;
 
 // Runs one step in a savepoint of its own: kept when `work` returns true (done), undone when it
 // returns false or throws. `failure` is the message of a storage error; empty: the storage-error
-// report with `context`. True when the step was kept.
+// report with `context`. True when the step was kept. A lost transaction ends the whole change.
 template <typename Work>
 bool step(AppContext& app, const QString& context, const QString& failure, Work work) {
     try {
@@ -30,10 +31,25 @@ bool step(AppContext& app, const QString& context, const QString& failure, Work 
         s.commit();
         return true;
     } catch (const storage::StorageError& e) {
+        if (e.transactionLost()) throw;
         if (failure.isEmpty()) reportStorageError(app.ui, app.log, context, e.messages());
         else app.ui.error(failure);
         return false;
     }
+}
+
+// A whole change as one transaction: whatever fails (a step, the disk, a kill), the database is as
+// before it, never half carried into the new year. The steps are savepoints inside it.
+template <typename Work>
+bool wholeChange(AppContext& app, Work work) {
+    storage::RunScope run(app, {.errorContext = QStringLiteral("Jahreswechsel")});
+    if (!run.started()) return false;
+    try {
+        if (!work()) return run.fail();
+    } catch (const storage::StorageError& e) {
+        return run.fail(e);
+    }
+    return run.finish();
 }
 
 int ownGroupOf9800(Database& db) {
@@ -369,36 +385,47 @@ bool Zeitraeume_uebernehmen(AppContext& app, int year) {
 
 bool JahreswechselRechnung(AppContext& app, int year) {
     app.ui.progressStart(QStringLiteral("Datenübernahme"), QStringLiteral("Rechnungsdaten"), 0);
-    bool ok = RechnungspostenFuellen(app, year);
-    ok = RechnungstexteFuellen(app, year) && ok;
-    ok = ok && UmlagenDef_uebernehmen(app, year);
-    ok = ok && VersicherungenDef_uebernehmen(app, year);
-    ok = ok && UmlagenZuordnung_uebernehmen(app, year);
-    ok = ok && VersicherungenZuordnung_uebernehmen(app, year);
-    ok = ok && Lastschriftmandate_uebernehmen(app, year);
-    ok = ok && Zeitraeume_uebernehmen(app, year);
-    if (ok)
-        ok = step(app, QStringLiteral("Programmstatus"), QString(), [&] {
-            app.db.exec(QStringLiteral("UPDATE PROGRAMMSTATUS SET Jahresrechnung = ?, JErstellung = ?"), {year, year - 1});
-            return true;
-        });
+    const bool carried = wholeChange(app, [&] {
+        bool ok = RechnungspostenFuellen(app, year);
+        ok = RechnungstexteFuellen(app, year) && ok;
+        ok = ok && UmlagenDef_uebernehmen(app, year);
+        ok = ok && VersicherungenDef_uebernehmen(app, year);
+        ok = ok && UmlagenZuordnung_uebernehmen(app, year);
+        ok = ok && VersicherungenZuordnung_uebernehmen(app, year);
+        ok = ok && Lastschriftmandate_uebernehmen(app, year);
+        ok = ok && Zeitraeume_uebernehmen(app, year);
+        if (ok)
+            ok = step(app, QStringLiteral("Programmstatus"), QString(), [&] {
+                app.db.exec(QStringLiteral("UPDATE PROGRAMMSTATUS SET Jahresrechnung = ?, JErstellung = ?"), {year, year - 1});
+                return true;
+            });
+        return ok;
+    });
     app.ui.progressEnd();
-    return ok;
+    return carried;
 }
 
 bool JahreswechselKalender(AppContext& app, int year) {
-    app.ui.progressStart(QStringLiteral("Jahreswechsel durchführen"), QStringLiteral("Bitte warten ..."), 0);
-    app.ui.progressUpdate(0, QStringLiteral("Abschlussverfahren"));
-    bool ok = AbschlusssteuerungFuellen(app, year, year - 1);
-    if (ok) {
-        app.ui.progressUpdate(0, QStringLiteral("Konten übernehmen"));
-        ok = Konten_uebernehmen(app, year);
-    }
-    app.ui.progressEnd();
-    if (!ok) return false;
-    const auto status = storage::readProgramStatus(app.db);
-    if (status && status->Jahresrechnung < year - 1) return JahreswechselRechnung(app, year - 1);
-    return true;
+    return wholeChange(app, [&] {
+        app.ui.progressStart(QStringLiteral("Jahreswechsel durchführen"), QStringLiteral("Bitte warten ..."), 0);
+        app.ui.progressUpdate(0, QStringLiteral("Abschlussverfahren"));
+        bool ok = false;
+        try {
+            ok = AbschlusssteuerungFuellen(app, year, year - 1);
+            if (ok) {
+                app.ui.progressUpdate(0, QStringLiteral("Konten übernehmen"));
+                ok = Konten_uebernehmen(app, year);
+            }
+        } catch (...) {
+            app.ui.progressEnd();
+            throw;
+        }
+        app.ui.progressEnd();
+        if (!ok) return false;
+        const auto status = storage::readProgramStatus(app.db);
+        if (status && status->Jahresrechnung < year - 1) return JahreswechselRechnung(app, year - 1);
+        return true;
+    });
 }
 
 }  // namespace plvx::masterdata

@@ -16,6 +16,31 @@ StorageError::StorageError(const QString& message, int code)
 StorageError::StorageError(const QStringList& messages, int code)
     : std::runtime_error(messages.join(u'\n').toStdString()), messages_(messages), code_(code) {}
 
+namespace {
+
+// The German cause of a failure that may take the whole transaction with it; empty for others.
+QString causeText(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral(
+            "Der Datenträger ist voll. Der Lauf wurde nicht gespeichert; bitte Platz schaffen und den Lauf wiederholen.");
+    case SQLITE_IOERR:
+        return QStringLiteral("Beim Schreiben auf den Datenträger ist ein Fehler aufgetreten. Der Lauf wurde nicht gespeichert.");
+    case SQLITE_NOMEM: return QStringLiteral("Der Arbeitsspeicher reicht nicht aus. Der Lauf wurde nicht gespeichert.");
+    case SQLITE_INTERRUPT: return QStringLiteral("Der Lauf wurde unterbrochen und nicht gespeichert.");
+    default: return QString();
+    }
+}
+
+// A statement that starts or ends a transaction or savepoint (SQLite counts them as read-only).
+bool controlsTransaction(const QString& sql) {
+    const QString head = sql.trimmed().section(u' ', 0, 0).toUpper();
+    return head == QLatin1String("BEGIN") || head == QLatin1String("COMMIT") || head == QLatin1String("END") ||
+           head == QLatin1String("SAVEPOINT") || head == QLatin1String("RELEASE");
+}
+
+}  // namespace
+
 bool StorageError::busy() const {
     const int primary = code_ & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
@@ -125,6 +150,9 @@ Statement& Statement::bindAll(const QVariantList& values) {
 }
 
 bool Statement::next() {
+    // After a lost transaction nothing may write on its own: it would be committed by itself,
+    // apart from the work the scope lost. Reading is harmless.
+    if (db_->lost_ && (!sqlite3_stmt_readonly(stmt_) || controlsTransaction(sql_))) db_->refuseWhenLost();
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -272,9 +300,42 @@ Database::~Database() {
 void Database::check(int rc, const QString& context) const {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
     const int primary = rc & 0xff;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw StorageError(QString::fromUtf8(kDatabaseBusy), rc);
-    const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
-    throw StorageError(msg + QStringLiteral(" (") + context.simplified().left(200) + u')', rc);
+    QStringList messages;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        messages << QString::fromUtf8(kDatabaseBusy);
+    } else {
+        if (const QString cause = causeText(rc); !cause.isEmpty()) messages << cause;
+        messages << QString::fromUtf8(sqlite3_errmsg(db_)) + QStringLiteral(" (") + context.simplified().left(200) + u')';
+    }
+    StorageError error(messages, rc);
+    // SQLite may roll the whole transaction back after a failed statement (a full disk, an I/O
+    // error, no memory, an interrupt, a failed COMMIT). The scopes still open have failed then.
+    if (scopes_ > 0 && sqlite3_get_autocommit(db_)) {
+        markLost(error);
+        throw *lost_;
+    }
+    throw error;
+}
+
+void Database::markLost(const StorageError& cause) const {
+    if (lost_) return;  // the first cause is the one to tell
+    QStringList messages = cause.messages();
+    if (causeText(cause.code()).isEmpty())
+        messages.prepend(QStringLiteral("Die Datenbank hat die Transaktion abgebrochen. Der Lauf wurde nicht gespeichert."));
+    lost_.emplace(messages, cause.code());
+    lost_->lost_ = true;
+}
+
+void Database::refuseWhenLost() const {
+    if (lost_) throw *lost_;
+}
+
+void Database::scopeEnded() {
+    // The outermost scope has ended: what was lost is over, the next transaction may begin.
+    if (--scopes_ <= 0) {
+        scopes_ = 0;
+        lost_.reset();
+    }
 }
 
 void Database::exec(const QString& sql, const QVariantList& params) {
@@ -322,10 +383,12 @@ int Database::changes() const { return sqlite3_changes(db_); }
 bool Database::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
 void Database::Tarns_Start() {
+    refuseWhenLost();
     if (!inTransaction()) exec(QStringLiteral("BEGIN IMMEDIATE"));
 }
 
 void Database::Trans_Com() {
+    refuseWhenLost();
     if (inTransaction()) exec(QStringLiteral("COMMIT"));
 }
 

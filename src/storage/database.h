@@ -30,10 +30,15 @@ public:
     int code() const { return code_; }
     // Another program holds the database: nothing is wrong with it, try again later.
     bool busy() const;
+    // SQLite ended the transaction of open scopes by itself (full disk, I/O error, …): nothing of
+    // the whole scope can be kept; messages() names the cause first.
+    bool transactionLost() const { return lost_; }
 
 private:
+    friend class Database;
     QStringList messages_;
     int code_ = 0;
+    bool lost_ = false;
 };
 
 // Shown whenever another program holds the database longer than we wait for it.
@@ -143,14 +148,27 @@ public:
     bool inTransaction() const;
 
     sqlite3* handle() const { return db_; }
-    // Throws StorageError with SQLite's message when rc is an error code.
+    // Throws StorageError with SQLite's message when rc is an error code; a full disk, an I/O
+    // error, lack of memory and an interrupt are named in German first.
     void check(int rc, const QString& context) const;
+    // Whether SQLite ended the transaction under open Transaction scopes (transaction.h). Until
+    // the outermost scope has ended, every scope, commit and write refuses with the cause.
+    bool transactionLost() const { return lost_.has_value(); }
+    // Throws the cause when the transaction was lost.
+    void refuseWhenLost() const;
 
 private:
+    friend class Statement;
+    friend class Transaction;
     Database(sqlite3* db, QString file) : db_(db), file_(std::move(file)) {}
+    void scopeOpened() { ++scopes_; }
+    void scopeEnded();
+    void markLost(const StorageError& cause) const;
     sqlite3* db_;
     QString file_;
     std::unordered_map<QString, std::unique_ptr<Statement>> cache_;
+    int scopes_ = 0;  // open Transaction objects, savepoints included
+    mutable std::optional<StorageError> lost_;
 };
 
 // Key used to sort texts a person reads the way a German user expects: case-insensitive,

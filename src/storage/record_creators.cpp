@@ -16,6 +16,7 @@ Created TFTabFunc::create(const QString& counter, const QString& table, const QS
         insertRow(db_, table, values);
         result.Fehler = false;
     } catch (const StorageError& e) {
+        if (e.transactionLost()) throw;  // the caller's whole run has failed, not this row
         // The failed INSERT left no row; the context is the table's name as the user knows it.
         reportStorageError(ui_, log_, counter, e.messages());
     }

@@ -1,11 +1,27 @@
 #include "storage/run_scope.h"
 
 #include "common/interaction.h"
+#include "common/protocol_log.h"
 #include "common/storage_error_report.h"
 #include "storage/backup.h"
 #include "storage/run_protocol.h"
 
 namespace plvx::storage {
+
+namespace {
+
+// A run whose transaction SQLite ended by itself ends with one message naming the cause; the
+// technical lines go to the protocol log. Other failures get the storage-error report.
+void reportRunFailure(AppContext& app, const QString& context, const StorageError& error) {
+    if (!error.transactionLost()) {
+        reportStorageError(app.ui, app.log, context, error.messages());
+        return;
+    }
+    for (const QString& line : error.messages()) app.log.entry(QStringLiteral("BDE      ") + context + u' ' + line);
+    app.ui.error(error.messages().front());
+}
+
+}  // namespace
 
 RunScope::RunScope(AppContext& app, RunSettings settings) : app_(app), settings_(std::move(settings)) {
     // The backup copies what is committed, before the run holds the database.
@@ -39,6 +55,7 @@ bool RunScope::step(const QString& text) {
 }
 
 bool RunScope::stepItem(const QString& text) {
+    app_.db.refuseWhenLost();
     ++done_;
     if (progressShown_ && done_ % stepWidth_ == 0) {
         app_.ui.progressUpdate(done_, text);
@@ -72,8 +89,9 @@ void RunScope::end(bool keep) {
         }
         block_.reset();
     }
-    // The protocol outlives a rollback: it is written after the run's own transaction.
-    if (settings_.clearProtocol || !protocol_.isEmpty()) {
+    // The protocol outlives a rollback: it is written after the run's own transaction (not when
+    // that was a caller's, lost with all in it).
+    if ((settings_.clearProtocol || !protocol_.isEmpty()) && !app_.db.transactionLost()) {
         try {
             Transaction tx(app_.db);
             RunProtocol p(app_.db);
@@ -95,7 +113,7 @@ bool RunScope::finish(const QString& message) {
     try {
         end(true);
     } catch (const StorageError& e) {
-        reportStorageError(app_.ui, app_.log, settings_.errorContext, e.messages());
+        reportRunFailure(app_, settings_.errorContext, e);
         return false;
     }
     if (!message.isEmpty()) app_.ui.information(message);
@@ -110,8 +128,9 @@ bool RunScope::fail(const QString& message) {
 
 bool RunScope::fail(const StorageError& error, const QString& message) {
     if (!ended_) end(false);
-    reportStorageError(app_.ui, app_.log, settings_.errorContext, error.messages());
-    if (!message.isEmpty()) app_.ui.error(message);
+    reportRunFailure(app_, settings_.errorContext, error);
+    // The cause says already that nothing was kept.
+    if (!message.isEmpty() && !error.transactionLost()) app_.ui.error(message);
     return false;
 }
 

@@ -13,17 +13,20 @@ QByteArray nextSavepointName() {
 }
 
 // For paths that must not throw: the outcome is checked by the caller's own state.
-void execQuietly(Database& db, const QByteArray& sql) { sqlite3_exec(db.handle(), sql.constData(), nullptr, nullptr, nullptr); }
+int execQuietly(Database& db, const QByteArray& sql) { return sqlite3_exec(db.handle(), sql.constData(), nullptr, nullptr, nullptr); }
 
 }  // namespace
 
 Transaction::Transaction(Database& db) : db_(db) {
+    // Lost under an open scope: a transaction begun now would commit apart from the lost work.
+    db_.refuseWhenLost();
     if (db_.inTransaction()) {
         savepoint_ = nextSavepointName();
         db_.exec(QStringLiteral("SAVEPOINT ") + QString::fromLatin1(savepoint_));
     } else {
         db_.exec(QStringLiteral("BEGIN IMMEDIATE"));
     }
+    db_.scopeOpened();
 }
 
 Transaction::~Transaction() {
@@ -32,24 +35,35 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     if (done_) throw StorageError(QStringLiteral("Die Transaktion ist bereits beendet."));
+    db_.refuseWhenLost();
     if (!db_.inTransaction())
         throw StorageError(QStringLiteral("Die Transaktion wurde von der Datenbank abgebrochen; die Änderungen sind verloren."));
     if (nested()) db_.exec(QStringLiteral("RELEASE ") + QString::fromLatin1(savepoint_));
     else db_.exec(QStringLiteral("COMMIT"));
     done_ = true;
+    db_.scopeEnded();
 }
 
 void Transaction::rollback() {
     if (done_) return;
     done_ = true;
-    if (!db_.inTransaction()) return;  // the storage has rolled everything back already
-    if (nested()) {
-        // Undo and drop the savepoint; when an outer rollback took it already, both do nothing.
-        execQuietly(db_, "ROLLBACK TO " + savepoint_);
-        execQuietly(db_, "RELEASE " + savepoint_);
-    } else {
-        execQuietly(db_, "ROLLBACK");
+    if (db_.inTransaction()) {  // else the storage has rolled everything back already
+        if (nested()) {
+            // Undo and drop the savepoint; when an outer rollback took it already, both do nothing.
+            const int rc = execQuietly(db_, "ROLLBACK TO " + savepoint_);
+            execQuietly(db_, "RELEASE " + savepoint_);
+            // Undoing the savepoint failed and took the whole transaction with it.
+            if (rc != SQLITE_OK && !db_.inTransaction()) {
+                try {
+                    db_.check(rc, QStringLiteral("ROLLBACK TO ") + QString::fromLatin1(savepoint_));
+                } catch (const StorageError&) {
+                }
+            }
+        } else {
+            execQuietly(db_, "ROLLBACK");
+        }
     }
+    db_.scopeEnded();
 }
 
 void DialogTransaction::begin() {
@@ -69,6 +83,7 @@ BlockCommit::BlockCommit(Database& db, int block) : db_(db), block_(block), owne
 }
 
 bool BlockCommit::rowDone() {
+    db_.refuseWhenLost();
     ++rows_;
     ++pending_;
     if (block_ <= 0 || pending_ < block_) return false;

@@ -6,7 +6,10 @@
 #include "storage/record_creators.h"
 #include "storage/row_writer.h"
 #include "support/database_dump.h"
+#include "support/faulty_disk.h"
 #include "support/test_support.h"
+
+#include <sqlite3.h>
 
 using namespace plvx;
 using namespace plvx::masterdata;
@@ -16,6 +19,7 @@ namespace {
 
 class YearChange : public ::testing::Test {
 protected:
+    test::FaultyDisk disk;  // before the association: its database goes through it
     test::TestAssociation assoc;
     AppContext app = assoc.app();
     storage::Database& db = assoc.db();
@@ -178,12 +182,14 @@ TEST_F(YearChange, AnItemThatCannotBeMadeSaysWhichAccountFailed) {
     EXPECT_EQ(count("SELECT count(*) FROM RECHNUNGSPOSTEN WHERE Jahr = 2027 AND PostenNr IN (10, 60)"), 0);
 }
 
-// A step that fails makes the change report failure (false) and leaves the billing year where it
-// was; the steps that succeeded stay, so the change can simply run again.
+// A step that fails makes the change report failure (false) and leaves the database as it was,
+// the steps before it undone, so the change can simply run again.
 TEST_F(YearChange, AFailedStepIsReportedAsFailureAndTheYearStays) {
     fill();
     db.exec("CREATE TRIGGER no_mandates BEFORE INSERT ON MANDAT BEGIN SELECT RAISE(ABORT, 'gesperrt'); END");
+    const QStringList before = test::dumpDatabase(db);
     EXPECT_FALSE(JahreswechselRechnung(app, 2027));
+    EXPECT_EQ(test::dumpDatabase(db), before);
     EXPECT_EQ(count("SELECT Jahresrechnung FROM PROGRAMMSTATUS"), 2026);
     EXPECT_EQ(count("SELECT count(*) FROM MANDAT WHERE Jahr = '2027'"), 0);
     EXPECT_FALSE(ui.texts("error").isEmpty());
@@ -191,6 +197,47 @@ TEST_F(YearChange, AFailedStepIsReportedAsFailureAndTheYearStays) {
     EXPECT_TRUE(JahreswechselRechnung(app, 2027));
     EXPECT_EQ(count("SELECT Jahresrechnung FROM PROGRAMMSTATUS"), 2027);
     EXPECT_EQ(count("SELECT count(*) FROM MANDAT WHERE Jahr = '2027'"), 2);
+}
+
+// Each change is one transaction: whichever write or sync fails, the database is exactly as before
+// (or, where the change went through, as after it), never half carried over.
+TEST_F(YearChange, AFailingDiskLeavesEitherChangeWholeOrNotAtAll) {
+    fill();
+    auto copy = [](sqlite3* to, sqlite3* from) {
+        sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+        ASSERT_NE(b, nullptr);
+        sqlite3_backup_step(b, -1);
+        ASSERT_EQ(sqlite3_backup_finish(b), SQLITE_OK);
+    };
+    // What is on the disk, read by a connection of its own (a hot journal is played back).
+    auto onDisk = [&] { return test::dumpDatabase(*storage::Database::open(assoc.paths().databaseFile())); };
+    const auto before = storage::Database::open(QStringLiteral(":memory:"), storage::Database::Mode::CreateNew);
+    copy(before->handle(), db.handle());
+    const QStringList beforeDump = onDisk();
+    const std::pair<const char*, bool (*)(AppContext&, int)> changes[] = {{"billing year", &JahreswechselRechnung},
+                                                                        {"calendar year", &JahreswechselKalender}};
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        copy(db.handle(), before->handle());
+        disk.count();
+        ASSERT_TRUE(change(app, 2027));
+        const int operations = disk.operations();
+        const QStringList afterDump = onDisk();
+        ASSERT_NE(afterDump, beforeDump);
+        for (test::FaultyDisk::Fault fault : {test::FaultyDisk::Full, test::FaultyDisk::IoError}) {
+            for (int n = 1; n <= operations; ++n) {
+                SCOPED_TRACE(QStringLiteral("fault %1 at %2 of %3").arg(int(fault)).arg(n).arg(operations).toStdString());
+                copy(db.handle(), before->handle());
+                disk.failAt(n, fault);
+                const bool done = change(app, 2027);
+                disk.off();
+                ASSERT_TRUE(disk.fired());
+                const QStringList now = onDisk();
+                if (done) EXPECT_EQ(now, afterDump);
+                else EXPECT_EQ(now, beforeDump) << "half carried over";
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 #include "storage/run_scope.h"
 #include "storage/schema.h"
 #include "storage/transaction.h"
+#include "support/faulty_disk.h"
 #include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace plvx;
 using namespace plvx::storage;
@@ -283,4 +286,218 @@ TEST_F(RunScopeTest, AutomaticBackupComesFirstAndItsFailureStopsTheRun) {
     EXPECT_TRUE(ui.progress().empty());
     EXPECT_FALSE(ui.busy());
     EXPECT_FALSE(db.inTransaction());
+}
+
+// --- A disk that fails in the middle of a transaction ------------------------------------------
+
+namespace {
+
+const QString kDiskFull = QStringLiteral(
+    "Der Datenträger ist voll. Der Lauf wurde nicht gespeichert; bitte Platz schaffen und den Lauf wiederholen.");
+const QString kWriteError =
+    QStringLiteral("Beim Schreiben auf den Datenträger ist ein Fehler aufgetreten. Der Lauf wurde nicht gespeichert.");
+const QString kInterrupted = QStringLiteral("Der Lauf wurde unterbrochen und nicht gespeichert.");
+
+// A database file of ten pages' worth of rows, through the faulty disk. Changing a row changes a
+// page that holds data already, so the journal is written as a real run writes it.
+class FailingDiskTest : public ::testing::Test {
+protected:
+    FailingDiskTest() { create(); }
+    ~FailingDiskTest() override { db.reset(); }
+
+    void create() {
+        db.reset();
+        QFile::remove(file);
+        QFile::remove(file + QStringLiteral("-journal"));
+        db = Database::open(file, Database::Mode::CreateNew);
+        Transaction tx(*db);
+        db->exec(QStringLiteral("CREATE TABLE SEITE (Nr INTEGER PRIMARY KEY, Inhalt TEXT)"));
+        db->exec(QStringLiteral("CREATE TABLE POSTEN (Nr INTEGER PRIMARY KEY, Seite INTEGER, Text TEXT)"));
+        for (int i = 1; i <= 10; ++i)
+            db->exec(QStringLiteral("INSERT INTO SEITE VALUES (?, ?)"), {i, QString(3000, QChar(u'a' + i))});
+        tx.commit();
+    }
+    // Item i of a run: rewrites page i and books two lines for it.
+    void item(int i) {
+        db->exec(QStringLiteral("UPDATE SEITE SET Inhalt = ? WHERE Nr = ?"), {QString(3000, QChar(u'A' + i)), i});
+        db->exec(QStringLiteral("INSERT INTO POSTEN (Seite, Text) VALUES (?, 'Soll')"), {i});
+        db->exec(QStringLiteral("INSERT INTO POSTEN (Seite, Text) VALUES (?, 'Haben')"), {i});
+    }
+    // What is in the file, read afresh after the connection is closed (a hot journal is played back).
+    QStringList dumpAfresh() {
+        disk.off();
+        db.reset();
+        db = Database::open(file);
+        QStringList out;
+        for (const char* table : {"SEITE", "POSTEN"})
+            // The pages' text is one letter repeated: its first letter and its length say it all.
+            for (const Row& r : db->select(QStringLiteral("SELECT Nr, %1 FROM %2 ORDER BY Nr")
+                                               .arg(QLatin1String(table) == QLatin1String("SEITE")
+                                                        ? QStringLiteral("substr(Inhalt, 1, 1), length(Inhalt)")
+                                                        : QStringLiteral("Seite, Text"),
+                                                    QLatin1String(table)))) {
+                QStringList cells;
+                for (int c = 0; c < r.columnCount(); ++c) cells << r.value(c).toString();
+                out << QLatin1String(table) + u':' + cells.join(u'|');
+            }
+        return out;
+    }
+
+    test::FaultyDisk disk;
+    test::TempStartDir dir{QString()};
+    QString file = dir.path(QStringLiteral("platte.db"));
+    std::unique_ptr<Database> db;
+};
+
+// The shape of the billing runs: one transaction, every item in a savepoint of its own; a failed
+// item is undone alone and counted, and the run keeps its work only when no item failed.
+bool itemRun(Database& db, const std::function<void(int)>& item, int items) {
+    try {
+        Transaction run(db);
+        int failed = 0;
+        for (int i = 1; i <= items; ++i) {
+            try {
+                Transaction one(db);
+                item(i);
+                one.commit();
+            } catch (const StorageError&) {
+                ++failed;
+            }
+        }
+        if (failed > 0) return false;
+        run.commit();
+        return true;
+    } catch (const StorageError&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+TEST_F(FailingDiskTest, AfterTheStorageEndedTheTransactionEveryScopeRefusesUntilTheOutermostEnds) {
+    struct Case {
+        const char* name;
+        std::function<void()> arm;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"full disk", [&] { disk.failAt(1, test::FaultyDisk::Full); }, kDiskFull},
+        {"write error", [&] { disk.failAt(1, test::FaultyDisk::IoError); }, kWriteError},
+        {"interrupt", [&] { sqlite3_progress_handler(db->handle(), 1, [](void*) { return 1; }, nullptr); }, kInterrupted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        create();
+        const QStringList before = dumpAfresh();
+        {
+            Transaction outer(*db);
+            item(1);
+            Transaction inner(*db);
+            item(2);
+            c.arm();
+            try {
+                item(3);
+                ADD_FAILURE() << "the write went through";
+            } catch (const StorageError& e) {
+                ASSERT_GE(e.messages().size(), 2);
+                EXPECT_EQ(e.messages().front(), c.message);
+            }
+            sqlite3_progress_handler(db->handle(), 0, nullptr, nullptr);
+            disk.off();
+            ASSERT_FALSE(db->inTransaction()) << "SQLite kept the transaction: no case for this test";
+
+            // Nothing runs on: no savepoint, no write, no commit, no transaction of its own.
+            auto refuses = [&](const char* what, const std::function<void()>& f) {
+                try {
+                    f();
+                    ADD_FAILURE() << what << " ran on after the transaction was lost";
+                } catch (const StorageError& e) {
+                    EXPECT_EQ(e.messages().front(), c.message) << what;
+                }
+            };
+            refuses("a nested transaction", [&] { Transaction again(*db); });
+            refuses("a write", [&] { item(4); });
+            refuses("a session transaction", [&] { db->Tarns_Start(); });
+            refuses("the inner commit", [&] { inner.commit(); });
+            refuses("the outer commit", [&] { outer.commit(); });
+            EXPECT_FALSE(db->inTransaction());
+        }
+        // The outermost scope has ended: the next one works.
+        EXPECT_EQ(dumpAfresh(), before);
+        {
+            Transaction next(*db);
+            item(5);
+            next.commit();
+        }
+        EXPECT_EQ(dumpAfresh().size(), before.size() + 2);
+    }
+}
+
+TEST_F(FailingDiskTest, ARunOfSavepointsIsWholeOrNothingWhereverTheDiskFails) {
+    auto run = [&] { return itemRun(*db, [&](int i) { item(i); }, 6); };
+    const QStringList before = dumpAfresh();
+    disk.count();
+    ASSERT_TRUE(run());
+    const int operations = disk.operations();
+    const QStringList after = dumpAfresh();
+    ASSERT_GT(operations, 6);
+    for (test::FaultyDisk::Fault fault : {test::FaultyDisk::Full, test::FaultyDisk::IoError}) {
+        for (int n = 1; n <= operations; ++n) {
+            SCOPED_TRACE(QStringLiteral("fault %1 at operation %2 of %3").arg(int(fault)).arg(n).arg(operations).toStdString());
+            create();
+            ASSERT_EQ(dumpAfresh(), before);
+            disk.failAt(n, fault);
+            const bool kept = run();
+            ASSERT_TRUE(disk.fired());
+            const QStringList now = dumpAfresh();
+            EXPECT_EQ(now, kept ? after : before) << "the run " << (kept ? "succeeded" : "failed") << " and left "
+                                                   << now.join(u'\n').toStdString();
+        }
+    }
+}
+
+TEST(RunScopeOnAFailingDisk, LeavesTheCommittedBlocksAndNothingOfTheOpenOne) {
+    test::FaultyDisk disk;
+    test::TestAssociation assoc;  // through the faulty disk
+    // One row a page: every row the run changes makes the journal take a page in mid-block.
+    assoc.db().exec(QStringLiteral("CREATE TABLE TESTZEILE (Nr INTEGER PRIMARY KEY, Text TEXT)"));
+    auto reset = [&] {
+        Transaction tx(assoc.db());
+        assoc.db().exec(QStringLiteral("DELETE FROM TESTZEILE"));
+        for (int i = 1; i <= 20; ++i)
+            assoc.db().exec(QStringLiteral("INSERT INTO TESTZEILE VALUES (?, ?)"), {i, QString(3000, u'a')});
+        tx.commit();
+    };
+    auto blockRun = [&] {
+        AppContext app = assoc.app();
+        RunScope run(app, {.caption = QStringLiteral("Testlauf"), .commitBlock = 5, .errorContext = QStringLiteral("PROTOKOLL")});
+        try {
+            for (int i = 1; i <= 20; ++i) {
+                app.db.exec(QStringLiteral("UPDATE TESTZEILE SET Text = ? WHERE Nr = ?"), {QString(3000, u'b'), i});
+                if (!run.step()) return run.cancel();
+            }
+        } catch (const StorageError& e) {
+            return run.fail(e);
+        }
+        return run.finish();
+    };
+    auto changed = [&] {
+        return assoc.db().scalar(QStringLiteral("SELECT count(*) FROM TESTZEILE WHERE Text LIKE 'b%'")).toInt();
+    };
+    reset();
+    disk.count();
+    ASSERT_TRUE(blockRun());
+    const int operations = disk.operations();
+    for (int n = 1; n <= operations; ++n) {
+        SCOPED_TRACE(n);
+        reset();
+        assoc.ui.clearRecord();
+        disk.failAt(n, test::FaultyDisk::IoError);
+        const bool ok = blockRun();
+        disk.off();
+        assoc.reopen();
+        EXPECT_EQ(changed() % 5, 0) << "a block was committed in part: " << changed();
+        EXPECT_EQ(ok, changed() == 20);
+        if (!ok) EXPECT_EQ(assoc.ui.texts("error").value(0), kWriteError);
+    }
 }
