@@ -136,7 +136,8 @@ class Sweep:
         errors = [l for l in said if l.startswith("Fehler")]
         message = (errors or said or [""])[-1]
         english = [l for l in said if ENGLISH.search(l)]
-        where = os.path.relpath(target, y.root) if target else None
+        # A temporary file's random ending would part findings that are one.
+        where = re.sub(r"\.[A-Za-z0-9]{6}$", ".XXXXXX", os.path.relpath(target, y.root)) if target else None
         needed = target is not None and not os.path.isdir(target) and os.path.basename(target) != "plvx.lock"
         if kind != "killsync":
             if target is None and p.returncode != 0:
@@ -172,7 +173,9 @@ class Sweep:
             y.run("start", ok=False)
             state = self.state(run, y)
             if state != "nachher":
-                problems.append("die Wiederholung vollendet den Lauf nicht: " + self.difference(run, y))
+                done = run.outcome(y) == run.after
+                problems.append(("die Wiederholung vollendet den Lauf, aber anders als ein ungestörter Lauf: " if done
+                                 else "die Wiederholung vollendet den Lauf nicht: ") + self.difference(run, y))
         elif state == "dazwischen":
             problems.append("halb gelaufen: " + self.difference(run, y))
         if state == "vorher" and p.returncode == 0:
