@@ -101,6 +101,8 @@ class Sweep:
         for a, b in (befores, afters):
             da, db = column_digests(a), column_digests(b)
             volatile |= {k for k in set(da) | set(db) if da.get(k) != db.get(k)}
+        for y in (befores[0], afters[0]):
+            y.check_invariants(YEAR)
         run.volatile = frozenset(volatile)
         run.before_fp = fingerprint(befores[0], run.volatile)
         run.after_fp = fingerprint(afters[0], run.volatile)
@@ -159,13 +161,19 @@ class Sweep:
                 integrity = db.execute("PRAGMA integrity_check").fetchone()[0]
             if integrity != "ok":
                 problems.append(f"Datenbank beschädigt: {integrity}")
-            y.check_invariants(YEAR)
-        except (AssertionError, sqlite3.Error) as e:
+            check = y.run("check", ok=False).stdout
+            if "vollständig" not in check:
+                problems.append(f"check meldet: {check.strip()[:300]}")
+        except sqlite3.Error as e:
             problems.append(str(e))
         problems += self.register(y)
         problems += self.backups(y)
 
         state = self.state(run, y)
+        # Books exactly as before or after are books whose invariants count() has checked once;
+        # any other state is checked in full.
+        if state == "dazwischen":
+            problems += self.invariants(y)
         if state == "dazwischen" and run.resumable:
             again = subprocess.run(y.command() + self.h.args(run), cwd=y.root, capture_output=True, text=True)
             if again.returncode != 0:
@@ -173,6 +181,7 @@ class Sweep:
             y.run("start", ok=False)
             state = self.state(run, y)
             if state != "nachher":
+                problems += self.invariants(y)
                 done = run.outcome(y) == run.after
                 problems.append(("die Wiederholung vollendet den Lauf, aber anders als ein ungestörter Lauf: " if done
                                  else "die Wiederholung vollendet den Lauf nicht: ") + self.difference(run, y))
@@ -183,6 +192,14 @@ class Sweep:
         if run.output:
             problems += self.output(run, y, p, state)
         return problems
+
+    @staticmethod
+    def invariants(y):
+        try:
+            y.check_invariants(YEAR)
+        except AssertionError as e:
+            return [str(e)]
+        return []
 
     def state(self, run, y):
         fp = fingerprint(y, run.volatile)
@@ -218,6 +235,11 @@ class Sweep:
         files = {n for n in os.listdir(folder) if n.lower().endswith(".xml")} if os.path.isdir(folder) else set()
         rows = {str(r[0]).strip() for r in sqlite_rows(y, "SELECT DateiName FROM SEPADATEI")}
         problems = [f"SEPA-Datei {f} ohne Registerzeile" for f in sorted(files - rows)]
+        for f in sorted(files):
+            try:
+                y.check_sepa(os.path.join(folder, f))
+            except AssertionError as e:
+                problems.append(f"SEPA-Datei {f} ist nicht gültig: {str(e)[-200:]}")
         problems += [f"Registerzeile {r} ohne SEPA-Datei" for r in sorted(rows - files)]
         return problems
 
@@ -263,6 +285,32 @@ def sqlite_rows(y, sql):
         return db.execute(sql).fetchall()
 
 
+def write_report(args, rows, findings, started, final=False):
+    """The table and the findings so far (a long sweep that is stopped still leaves its report)."""
+    minutes = (time.monotonic() - started) / 60
+    table = ["| Lauf | Schreibvorgänge | Syncs | Fehlerart | Versuche | mit Befund |", "|---|---:|---:|---|---:|---:|"]
+    table += [f"| {name} | {w} | {s} | {kind} | {tried} | {bad} |" for name, w, s, kind, tried, bad in rows]
+    scope = "alle n" if args.all else f"Stichprobe ({args.sample} gleichmäßig verteilte n, die ersten und letzten zwei)"
+    summary = (f"{scope}, {args.members} Mitglieder, {args.vouchers} Belege, {minutes:.1f} Minuten mit "
+               f"{args.jobs} Prozessen" + ("" if final else ", noch nicht zu Ende"))
+    if final:
+        print("\n".join(table))
+        print(summary)
+    if not args.report:
+        return
+    with open(args.report, "w", encoding="utf-8") as f:
+        f.write("\n".join(table) + f"\n\n{summary}.\n")
+        if findings:
+            f.write("\nBefunde (je Lauf, Fehlerart und Befund das kleinste n und die Anzahl):\n\n")
+            grouped = {}
+            for name, kind, n, problem in findings:
+                key = (name, kind, re.sub(r"\d+", "#", problem)[:160])
+                first, count, text = grouped.get(key, (n, 0, problem))
+                grouped[key] = (min(first, n), count + 1, text if first <= n else problem)
+            for (name, kind, _), (n, count, text) in grouped.items():
+                f.write(f"- {name}, {kind}, n={n} ({count}×): {text[:300]}\n")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("cli")
@@ -305,29 +353,11 @@ def main():
                         findings.append((run.name, kind, n, problem))
                 print(f"  {kind}: {len(ns)} Versuche, {len(bad)} mit Befund", flush=True)
                 rows.append((run.name, run.writes, run.syncs, kind, len(ns), len(bad)))
+                write_report(args, rows, findings, started)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
-    minutes = (time.monotonic() - started) / 60
-    table = ["| Lauf | Schreibvorgänge | Syncs | Fehlerart | Versuche | mit Befund |", "|---|---:|---:|---|---:|---:|"]
-    table += [f"| {name} | {w} | {s} | {kind} | {tried} | {bad} |" for name, w, s, kind, tried, bad in rows]
-    print("\n".join(table))
-    scope = "alle n" if args.all else f"Stichprobe ({args.sample} gleichmäßig verteilte n, die ersten und letzten zwei)"
-    summary = (f"{scope}, {args.members} Mitglieder, {args.vouchers} Belege, {minutes:.1f} Minuten mit "
-               f"{args.jobs} Prozessen")
-    print(summary)
-    if args.report:
-        with open(args.report, "w", encoding="utf-8") as f:
-            f.write("\n".join(table) + f"\n\n{summary}.\n")
-            if findings:
-                f.write("\nBefunde (je Lauf, Fehlerart und Befund das kleinste n und die Anzahl):\n\n")
-                grouped = {}
-                for name, kind, n, problem in findings:
-                    key = (name, kind, re.sub(r"\d+", "#", problem)[:160])
-                    first, count, text = grouped.get(key, (n, 0, problem))
-                    grouped[key] = (min(first, n), count + 1, text if first <= n else problem)
-                for (name, kind, _), (n, count, text) in grouped.items():
-                    f.write(f"- {name}, {kind}, n={n} ({count}×): {text[:300]}\n")
+    write_report(args, rows, findings, started, final=True)
     sys.exit(1 if findings else 0)
 
 
