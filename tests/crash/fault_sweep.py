@@ -301,14 +301,20 @@ def write_report(args, rows, findings, started, final=False):
     with open(args.report, "w", encoding="utf-8") as f:
         f.write("\n".join(table) + f"\n\n{summary}.\n")
         if findings:
-            f.write("\nBefunde (je Lauf, Fehlerart und Befund das kleinste n und die Anzahl):\n\n")
-            grouped = {}
-            for name, kind, n, problem in findings:
-                key = (name, kind, re.sub(r"\d+", "#", problem)[:160])
-                first, count, text = grouped.get(key, (n, 0, problem))
-                grouped[key] = (min(first, n), count + 1, text if first <= n else problem)
-            for (name, kind, _), (n, count, text) in grouped.items():
-                f.write(f"- {name}, {kind}, n={n} ({count}×): {text[:300]}\n")
+            f.write("\nBefunde, nach Lauf, Fehlerart und Art des Befunds (n: das kleinste und das größte):\n\n")
+            for (name, kind, what), (ns, example) in group(findings).items():
+                f.write(f"- {name}, {kind}, n={min(ns)}…{max(ns)} ({len(ns)}×): {example[:240]}\n")
+
+
+def group(findings):
+    """Findings of one kind (the text before its first colon, numbers aside) together, with their n
+    and the first one's full text."""
+    grouped = {}
+    for name, kind, n, problem in findings:
+        what = re.sub(r"\d+", "#", problem.split(":")[0])
+        ns, example = grouped.setdefault((name, kind, what), ([], problem))
+        ns.append(n)
+    return grouped
 
 
 def main():
