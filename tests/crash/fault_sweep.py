@@ -18,7 +18,7 @@ the fault hit must end with a German message and a non-zero exit; a file it was 
 absent. Each finding is printed with run, kind, n and what was wrong.
 
 Usage: fault_sweep.py PLVX_CLI --shim plvx_fault_shim.so [--all | --sample K] [--kinds K,..]
-                      [--runs NAME,..] [--members N] [--jobs J] [--report FILE]
+                      [--runs NAME,..] [--members N] [--vouchers N] [--jobs J] [--report FILE]
 """
 import argparse
 import concurrent.futures
@@ -57,6 +57,8 @@ class Sweep:
 
     def env(self, root, count_file, kind=None, at=None):
         env = dict(os.environ, LD_PRELOAD=self.shim, PLVX_FAULT_DIR=root, PLVX_FAULT_COUNT=count_file)
+        # A sanitized plvx-cli wants its runtime first in line; the shim comes first here.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
         if kind:
             env.update(PLVX_FAULT_KIND=kind, PLVX_FAULT_AT=str(at))
         return env
