@@ -15,6 +15,7 @@
  *   PLVX_FAULT_COUNT=file     after every counted operation "writes syncs" is written on its first
  *                             line, so an undisturbed run tells the sweep its range (also when it ends
  *                             by _exit); once the fault is injected, the second line names its file
+ *                             ("f path") or folder ("d path")
  *
  * Without PLVX_FAULT_DIR the shim only passes the calls on.
  */
@@ -27,6 +28,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -124,14 +126,18 @@ static void record_target(int fd)
 {
     if (count_fd < 0)
         return;
+    /* "d " for a folder (a sync of its entries), "f " for a file, then its path. */
     char link[64], line[4200];
+    struct stat st;
+    line[0] = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) ? 'd' : 'f';
+    line[1] = ' ';
     snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    ssize_t n = readlink(link, line, sizeof line - 2);
+    ssize_t n = readlink(link, line + 2, sizeof line - 4);
     if (n <= 0)
         return;
-    line[n] = '\n';
+    line[n + 2] = '\n';
     if (real_pwrite)
-        real_pwrite(count_fd, line, (size_t)n + 1, 64);
+        real_pwrite(count_fd, line, (size_t)n + 3, 64);
 }
 
 /* What happens to a counted write: 0 pass, -1 fail with errno set, 1 write only part of it. */

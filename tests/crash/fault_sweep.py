@@ -65,15 +65,15 @@ class Sweep:
 
     @staticmethod
     def read_count(path):
-        """(writes, syncs, the file the fault hit or None)"""
+        """(writes, syncs, the file the fault hit or None, whether that was a folder)"""
         try:
             with open(path, "rb") as f:
                 data = f.read()
         except FileNotFoundError:
-            return 0, 0, None
+            return 0, 0, None, False
         writes, syncs = (int(x) for x in data[:64].split()[:2])
-        target = data[64:].split(b"\n")[0].decode(errors="replace") if len(data) > 64 else None
-        return writes, syncs, target or None
+        line = data[64:].split(b"\n")[0].decode(errors="replace") if len(data) > 64 else ""
+        return writes, syncs, line[2:] or None, line.startswith("d ")
 
     def count(self, run, tag):
         """The run undisturbed under the shim: its range, and the books before and after. Each is
@@ -95,7 +95,7 @@ class Sweep:
             run.duration = time.monotonic() - started
             if p.returncode != 0:
                 raise AssertionError(f"{run.name}: der ungestörte Lauf endete mit {p.returncode}: {p.stderr}")
-            run.writes, run.syncs, _ = self.read_count(counter)
+            run.writes, run.syncs, _, _ = self.read_count(counter)
             y.run("start")
             run.after = run.outcome(y)
             afters.append(y)
@@ -126,14 +126,14 @@ class Sweep:
                                    env=self.env(y.root, counter, kind, n), timeout=300)
             except subprocess.TimeoutExpired:
                 return ["der Lauf hängt (nach 300 s abgebrochen)"]
-            _, _, target = self.read_count(counter)
-            return self.judge(run, y, p, kind, target)
+            _, _, target, folder = self.read_count(counter)
+            return self.judge(run, y, p, kind, target, folder)
         finally:
             shutil.rmtree(y.root, ignore_errors=True)
             if os.path.exists(counter):
                 os.remove(counter)
 
-    def judge(self, run, y, p, kind, target):
+    def judge(self, run, y, p, kind, target, folder):
         problems = []
         # Qt's own notes on the environment are not the program's messages.
         said = [l for l in (p.stderr + "\n" + p.stdout).splitlines() if l.strip() and not l.startswith("QStandardPaths:")]
@@ -142,7 +142,9 @@ class Sweep:
         english = [l for l in said if ENGLISH.search(l)]
         # A temporary file's random ending would part findings that are one.
         where = re.sub(r"\.[A-Za-z0-9]{6}$", ".XXXXXX", os.path.relpath(target, y.root)) if target else None
-        needed = target is not None and not os.path.isdir(target) and os.path.basename(target) != "plvx.lock"
+        # A failed sync of a folder's entries is one SQLite itself lets pass; the lock file's
+        # content is information only.
+        needed = target is not None and not folder and os.path.basename(target) != "plvx.lock"
         if kind != "killsync":
             if target is None and p.returncode != 0:
                 problems.append(f"ohne Fehler endete der Lauf mit {p.returncode}: {message}")
