@@ -127,7 +127,8 @@ class Sweep:
             except subprocess.TimeoutExpired:
                 return ["der Lauf hängt (nach 300 s abgebrochen)"]
             _, _, target, folder = self.read_count(counter)
-            return self.judge(run, y, p, kind, target, folder)
+            # Messages name the start directory of this one try: the same finding reads the same.
+            return [text.replace(y.root, "START") for text in self.judge(run, y, p, kind, target, folder)]
         finally:
             shutil.rmtree(y.root, ignore_errors=True)
             if os.path.exists(counter):
