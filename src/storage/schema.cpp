@@ -26,8 +26,8 @@ bool singleAutoKey(const TableDef& t) {
 }  // namespace
 
 QString quotedName(const QString& name) {
-    // Only the catalogue's names come here (letters, umlauts too, digits and "_"); anything else spliced into SQL is a programming fault.
-    static const QRegularExpression plain(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_]*$"));
+    // Only the catalogue's names come here (letters, umlauts too, digits, "_" and "-"); anything else spliced into SQL is a programming fault.
+    static const QRegularExpression plain(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_-]*$"));
     if (!plain.match(name).hasMatch()) throw std::invalid_argument("not a plain SQL name: " + name.toStdString());
     return u'"' + name + u'"';
 }

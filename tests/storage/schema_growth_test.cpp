@@ -150,7 +150,8 @@ TEST(SchemaGrowth, AFailingStepLeavesTheDatabaseAsItWas) {
 TEST(SchemaGrowth, OnlyPlainNamesAreSplicedIntoSql) {
     EXPECT_EQ(quotedName(QStringLiteral("MITGLIED_UMLAGE")), QStringLiteral("\"MITGLIED_UMLAGE\""));
     EXPECT_EQ(quotedName(QStringLiteral("iZählernummer")), QStringLiteral("\"iZählernummer\""));
-    for (const char* bad : {"", "PERSON; DROP TABLE KONTO", "a\"b", "1abc", "a b", "x--"})
+    EXPECT_EQ(quotedName(QStringLiteral("E-Mail")), QStringLiteral("\"E-Mail\""));
+    for (const char* bad : {"", "PERSON; DROP TABLE KONTO", "a\"b", "1abc", "a b", "-x", "a\nb"})
         EXPECT_THROW(quotedName(QString::fromUtf8(bad)), std::invalid_argument) << bad;
 }
 
