@@ -74,30 +74,40 @@ void RunScope::setCommitBlock(int rows) {
 
 void RunScope::protocol(const QString& line) { protocol_ << line; }
 
+void RunScope::writeProtocol() {
+    if (!settings_.clearProtocol && protocol_.isEmpty()) return;
+    Transaction tx(app_.db);
+    RunProtocol p(app_.db);
+    if (settings_.clearProtocol) p.clear();
+    p.append(protocol_);
+    tx.commit();
+}
+
 void RunScope::end(bool keep) {
     ended_ = true;
     std::optional<StorageError> commitFailed;
     if (block_) {
         if (keep) {
+            // A kept run carries its protocol in its own transaction: a protocol that cannot be
+            // written undoes the run, so the books never hold a run the user was told failed.
             try {
+                writeProtocol();
                 block_->finish();
             } catch (const StorageError& e) {
                 commitFailed = e;
+                block_->abandon();
             }
         } else {
             block_->abandon();
         }
         block_.reset();
     }
-    // The protocol outlives a rollback: it is written after the run's own transaction (not when
-    // that was a caller's, lost with all in it).
-    if ((settings_.clearProtocol || !protocol_.isEmpty()) && !app_.db.transactionLost()) {
+    // The protocol of a failed or cancelled run outlives the rollback: it is written after the
+    // run's own transaction (not when that was a caller's, lost with all in it). A kept run that
+    // failed to commit gets none: its lines tell of work that is gone.
+    if (!keep && !app_.db.transactionLost()) {
         try {
-            Transaction tx(app_.db);
-            RunProtocol p(app_.db);
-            if (settings_.clearProtocol) p.clear();
-            p.append(protocol_);
-            tx.commit();
+            writeProtocol();
         } catch (const StorageError& e) {
             reportStorageError(app_.ui, app_.log, QStringLiteral("PROTOKOLL"), e.messages());
         }

@@ -68,7 +68,8 @@ public:
     // A line for the run protocol, written when the run ends (also after a rollback).
     void protocol(const QString& line);
 
-    // Commits, writes the protocol, closes the window, shows `message` (information) if any: true.
+    // Writes the protocol and commits it with the run, closes the window, shows `message`
+    // (information) if any: true. When either fails the run is undone and reported: false.
     [[nodiscard]] bool finish(const QString& message = QString());
     // Rolls back, writes the protocol, closes the window, shows `message` (error) if any: false.
     [[nodiscard]] bool fail(const QString& message = QString());
@@ -86,6 +87,9 @@ public:
 
 private:
     void end(bool keep);
+    // The run's protocol lines (and the clearing it asks for) in a transaction of their own, or
+    // a savepoint of the one open.
+    void writeProtocol();
 
     AppContext& app_;
     RunSettings settings_;

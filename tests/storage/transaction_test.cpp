@@ -501,3 +501,59 @@ TEST(RunScopeOnAFailingDisk, LeavesTheCommittedBlocksAndNothingOfTheOpenOne) {
         if (!ok) EXPECT_EQ(assoc.ui.texts("error").value(0), kWriteError);
     }
 }
+
+// The run protocol is part of a kept run: wherever the disk fails, the run is kept with its
+// protocol and reported as done, or it is gone with its protocol and reported as failed.
+TEST(RunScopeOnAFailingDisk, KeepsTheRunOnlyTogetherWithItsProtocol) {
+    test::FaultyDisk disk;
+    test::TestAssociation assoc;  // through the faulty disk
+    assoc.db().exec(QStringLiteral("CREATE TABLE TESTZEILE (Nr INTEGER PRIMARY KEY, Text TEXT)"));
+    auto oneRun = [&] {
+        AppContext app = assoc.app();
+        RunScope run(app, {.caption = QStringLiteral("Testlauf"), .clearProtocol = true, .errorContext = QStringLiteral("TESTZEILE")});
+        try {
+            for (int i = 1; i <= 10; ++i) {
+                app.db.exec(QStringLiteral("INSERT INTO TESTZEILE VALUES (?, ?)"), {i, QString(3000, u'a')});
+                if (!run.step()) return run.cancel();
+            }
+        } catch (const StorageError& e) {
+            return run.fail(e);
+        }
+        run.protocol(QStringLiteral("10 Zeilen geschrieben"));
+        return run.finish(QStringLiteral("Fertig."));
+    };
+    auto reset = [&] {
+        Transaction tx(assoc.db());
+        assoc.db().exec(QStringLiteral("DELETE FROM TESTZEILE"));
+        RunProtocol(assoc.db()).clear();
+        tx.commit();
+    };
+    reset();
+    disk.count();
+    ASSERT_TRUE(oneRun());
+    const int operations = disk.operations();
+    for (test::FaultyDisk::Fault fault : {test::FaultyDisk::Full, test::FaultyDisk::IoError}) {
+        for (int n = 1; n <= operations; ++n) {
+            SCOPED_TRACE(QStringLiteral("fault %1 at operation %2 of %3").arg(int(fault)).arg(n).arg(operations).toStdString());
+            reset();
+            assoc.ui.clearRecord();
+            disk.failAt(n, fault);
+            const bool ok = oneRun();
+            disk.off();
+            assoc.reopen();
+            const int rows = assoc.db().scalar(QStringLiteral("SELECT count(*) FROM TESTZEILE")).toInt();
+            const QStringList protocol = lines(assoc.db());
+            if (ok) {
+                EXPECT_EQ(rows, 10);
+                EXPECT_EQ(protocol, QStringList{"10 Zeilen geschrieben"});
+                EXPECT_EQ(assoc.ui.texts("error"), QStringList{});
+                EXPECT_EQ(assoc.ui.texts("information"), QStringList{"Fertig."});
+            } else {
+                EXPECT_EQ(rows, 0);
+                EXPECT_EQ(protocol, QStringList{});
+                EXPECT_EQ(assoc.ui.texts("error").value(0), fault == test::FaultyDisk::Full ? kDiskFull : kWriteError);
+                EXPECT_FALSE(assoc.ui.texts("information").contains(QStringLiteral("Fertig.")));
+            }
+        }
+    }
+}
