@@ -111,12 +111,12 @@ int accountSheetsCreateCommand(Context& ctx, const QStringList& args) {
     std::optional<RecordedReport> pdf;
     if (parser.has(QStringLiteral("pdf"))) pdf.emplace(ctx, parser.value(QStringLiteral("pdf")));
     const auto created = sheets.createCurrent(year, pdf ? std::function<bool()>([&] {
-        return pdf->render(BookPrints(ctx.db()).kontenblatt(year));
+        return pdf->render(BookPrints(ctx.db()).kontenblatt(year)) && pdf->place();
     }) : std::function<bool()>());
     if (!created) return kFailed;
     if (*created > 0) {
         ctx.out(QStringLiteral("%1 Kontenblätter erstellt.").arg(*created));
-        if (pdf) return pdf->publish();
+        if (pdf) return pdf->kept();
     }
     return kOk;
 }
@@ -199,10 +199,12 @@ int journalCreateCommand(Context& ctx, const QStringList& args) {
     }
     // The journal is recorded only together with its complete printout.
     RecordedReport pdf(ctx, parser.value(QStringLiteral("pdf")));
-    const auto run = journal.createPrinted(year, [&](const JournalRun&) { return pdf.render(BookPrints(ctx.db()).journal(year)); });
+    const auto run = journal.createPrinted(year, [&](const JournalRun&) {
+        return pdf.render(BookPrints(ctx.db()).journal(year)) && pdf.place();
+    });
     if (!run) return kFailed;
     ctx.out(QStringLiteral("Journal %1: Buchungen %2 bis %3.").arg(run->JNr).arg(run->BNrAnfang).arg(run->BNrEnde));
-    return pdf.publish();
+    return pdf.kept();
 }
 
 // --- open invoices -------------------------------------------------------------------------

@@ -18,20 +18,34 @@ int writeReport(Context& ctx, reports::ReportEngine& engine, const reports::Repo
 // The same through the report files of the installation, put in place first.
 int writeReport(Context& ctx, const reports::ReportRequest& request, const QString& pdf);
 
-// A printout the books record as made (a journal, the account sheets): render() leaves it
-// complete under a temporary name while the run's transaction is open, the run commits, and
-// publish() puts it in place and says so. A run that does not commit leaves no file.
+// A printout the books record as made (a journal, the account sheets). The books hold the run
+// only with its file in place: inside the run's transaction render() leaves the file complete
+// under a temporary name and place() puts it in place, keeping the file it replaces aside; the
+// run commits, and kept() drops that and says so. Unless kept() came, the destructor withdraws
+// the file and puts the replaced one back, so a run that does not commit leaves the folder as
+// it was. A kill between place() and the commit leaves the printout without its run: the next
+// run writes it again, whereas a recorded run without its printout would go unnoticed.
 class RecordedReport {
 public:
     RecordedReport(Context& ctx, const QString& pdf) : ctx_(ctx), out_(pdf) {}
+    ~RecordedReport();
+    RecordedReport(const RecordedReport&) = delete;
+    RecordedReport& operator=(const RecordedReport&) = delete;
+
     [[nodiscard]] bool render(const reports::ReportRequest& request);
-    // kOk, or kFailed after the message.
-    int publish();
+    // False after the message (the file that was there is kept).
+    [[nodiscard]] bool place();
+    // The run committed: kOk.
+    int kept();
 
 private:
+    void withdraw();
+
     Context& ctx_;
     SafeOutputFile out_;
     int pages_ = 0;
+    bool placed_ = false;
+    QString previous_;  // the replaced file, kept aside until kept()
 };
 
 // Registers a command that draws pages.
