@@ -9,10 +9,12 @@
 #include "storage/transaction.h"
 #include "support/pdf_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <sqlite3.h>
 
 using namespace plvx;
 using namespace plvx::bookkeeping;
@@ -84,6 +86,27 @@ TEST_F(EvaluationCommands, APrintoutThatCannotBeWrittenRecordsNothing) {
     EXPECT_TRUE(printed({"--yes", "account-sheets", "create"}, "sheets").contains("Konto 1200 Bank Kontenblatt 2026001"));
     EXPECT_FALSE(printed({"journal", "create"}, "journal").isEmpty());
     EXPECT_EQ(count("SELECT COUNT(*) FROM JOURNAL"), 1);
+}
+
+// The printout goes into place before the run commits; a run whose commit fails (another
+// program still reads the database) takes it back and leaves the file it replaced as it was.
+TEST_F(EvaluationCommands, APrintoutWhoseRunDoesNotCommitLeavesTheOldFile) {
+    for (const QStringList& args : {QStringList{"--yes", "account-sheets", "create"}, QStringList{"journal", "create"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const QString target = pdf(QStringLiteral("alt"));
+        test::writeTextFile(target, QStringLiteral("die Ausgabe von gestern"));
+        ASSERT_EQ(sqlite3_exec(a.db().handle(), "BEGIN DEFERRED; SELECT COUNT(*) FROM KONTO;", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        const test::CliResult r = cli(args + QStringList{"--pdf", target});
+        ASSERT_EQ(sqlite3_exec(a.db().handle(), "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(storage::kDatabaseBusy))) << r.err.toStdString();
+        EXPECT_EQ(test::readTextFile(target), QStringLiteral("die Ausgabe von gestern"));
+        EXPECT_EQ(QDir(a.paths().startDir).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("alt.pdf")),
+                  QStringList{"alt.pdf"});
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KONTENBLATT"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM JOURNAL"), 0);
 }
 
 TEST_F(EvaluationCommands, EveryPrintoutOfTheBooksWithItsTitle) {
