@@ -498,7 +498,9 @@ TEST(RunScopeOnAFailingDisk, LeavesTheCommittedBlocksAndNothingOfTheOpenOne) {
         assoc.reopen();
         EXPECT_EQ(changed() % 5, 0) << "a block was committed in part: " << changed();
         EXPECT_EQ(ok, changed() == 20);
-        if (!ok) EXPECT_EQ(assoc.ui.texts("error").value(0), kWriteError);
+        if (!ok) {
+            EXPECT_EQ(assoc.ui.texts("error").value(0), kWriteError);
+        }
     }
 }
 
