@@ -1,6 +1,7 @@
 #include "app/process_lock.h"
 
 #include "common/clock.h"
+#include "common/system_error_text.h"
 
 #include <QFile>
 #include <QSysInfo>
@@ -28,7 +29,7 @@ QString oneLine(QString text) {
     return text.left(100);
 }
 
-QString errorText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString errorText() { return germanSystemError(errno); }
 
 // Opens a regular file without following a link and without waiting on a pipe.
 int openRegular(const QByteArray& path, int flags, mode_t mode = 0) {
@@ -92,7 +93,7 @@ int ProcessLock::openLockFile() {
         break;
     }
     problem_ = QStringLiteral("Die Sperrdatei %1 kann nicht geöffnet werden: %2")
-                   .arg(file_, QString::fromLocal8Bit(std::strerror(error)));
+                   .arg(file_, germanSystemError(error));
     return -1;
 }
 

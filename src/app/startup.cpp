@@ -269,7 +269,7 @@ void associationDefaults(TdmMain& dm) {
                                     QStringLiteral("rowid = ?"), {row->integer("id")});
             tx.commit();
         } catch (const StorageError& e) {
-            reportStorageError(dm.ui(), dm.log(), QStringLiteral("VEREIN"), e.messages());
+            reportStorageError(dm.ui(), dm.log(), QStringLiteral("VEREIN"), e.messages(), e.technical());
         }
     }
 }
@@ -342,7 +342,7 @@ StartupResult runStartup(TdmMain& dm, StartupFrontEnd& frontEnd) {
         if (e.busy())
             ui.error(QString::fromUtf8(storage::kDatabaseBusy));
         else
-            reportStorageError(ui, dm.log(), QStringLiteral("Start"), e.messages());
+            reportStorageError(ui, dm.log(), QStringLiteral("Start"), e.messages(), e.technical());
     }
     return StartupResult::Stopped;
 }
@@ -364,7 +364,7 @@ int markOldPayments(Database& db, Interaction& ui, const ProtocolLog& log) {
         block.finish();
         committed = block.rows();
     } catch (const StorageError& e) {
-        reportStorageError(ui, log, QStringLiteral("ZAHLUNG"), e.messages());
+        reportStorageError(ui, log, QStringLiteral("ZAHLUNG"), e.messages(), e.technical());
     }
     return committed;
 }
@@ -394,7 +394,7 @@ void closeSession(TdmMain& dm, const QDateTime& sessionStart) {
             if (dm.Update_OK()) db.Trans_Com();
             db.rollback();
         } catch (const StorageError& e) {
-            reportStorageError(dm.ui(), dm.log(), QStringLiteral("Ende"), e.messages());
+            reportStorageError(dm.ui(), dm.log(), QStringLiteral("Ende"), e.messages(), e.technical());
         }
         dm.ClosePLVX();
     }

@@ -145,7 +145,7 @@ std::optional<int> Bankverbindungen_pruefen(AppContext& app) {
         writeProtocol(db, out.lines);
         tx.commit();
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("Person"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("Person"), e.messages(), e.technical());
         return std::nullopt;
     }
     return out.errors;
@@ -180,7 +180,7 @@ std::optional<int> Lastschriftmandate_ausgeben(AppContext& app) {
         writeProtocol(db, lines);
         tx.commit();
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("Person"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("Person"), e.messages(), e.technical());
         return std::nullopt;
     }
     return count;
@@ -247,7 +247,7 @@ bool Zahlungsdaten(AppContext& app, const QString& kind, bool invoicedOnly) {
         writeProtocol(db, lines);
         tx.commit();
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("Protokoll"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("Protokoll"), e.messages(), e.technical());
         return false;
     }
     return count > 0;

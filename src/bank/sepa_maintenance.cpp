@@ -6,6 +6,7 @@
 #include "common/dates.h"
 #include "common/interaction.h"
 #include "common/safe_output.h"
+#include "common/system_error_text.h"
 #include "storage/program_status.h"
 #include "storage/run_protocol.h"
 #include "storage/run_scope.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -256,9 +258,10 @@ bool copySepaFile(AppContext& app, int year, SepaKind kind, const CopyTargetChoo
     }
     const QString failure = QStringLiteral("Fehler beim Kopieren ") + *target + QStringLiteral("!");
     std::optional<QString> problem;
-    if (!source.open(QIODevice::ReadOnly)) problem = source.errorString();
+    // QFile's own texts are English; the errno of its failed call names the cause in German.
+    if (!source.open(QIODevice::ReadOnly)) problem = germanSystemError(errno);
     const QByteArray bytes = problem ? QByteArray() : source.readAll();
-    if (!problem && source.error() != QFileDevice::NoError) problem = source.errorString();
+    if (!problem && source.error() != QFileDevice::NoError) problem = germanSystemError(errno);
     if (!problem) problem = writeFileSafely(*target, bytes);
     if (problem) {
         app.ui.error(failure + QLatin1Char('\n') + *problem);

@@ -146,7 +146,7 @@ bool assignItem(AppContext& app, ItemKind kind, int nr, int pnr, const FeeChoice
         return true;
     } catch (const storage::StorageError& e) {
         // Not silent: the user must learn that the person did not get the item.
-        reportStorageError(app.ui, app.log, errorContext(kind), e.messages());
+        reportStorageError(app.ui, app.log, errorContext(kind), e.messages(), e.technical());
         return false;
     }
 }
@@ -161,7 +161,7 @@ bool removeAssignment(AppContext& app, ItemKind kind, int nr, int pnr) {
         step.commit();
         return n > 0;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, errorContext(kind), e.messages());
+        reportStorageError(app.ui, app.log, errorContext(kind), e.messages(), e.technical());
         return false;
     }
 }

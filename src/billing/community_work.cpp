@@ -58,7 +58,7 @@ bool saveWork(AppContext& app, int pnr, const WorkAmounts& amounts) {
         step.commit();
         return true;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("Arbeit"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("Arbeit"), e.messages(), e.technical());
         informationWithProtocol(app.ui, app.log, QStringLiteral("BDE - Fehler beim Speichern der Individualbeträge."));
         return false;
     }
@@ -99,7 +99,7 @@ std::optional<int> assignWorkShare(AppContext& app, Money amount, const QString&
             step.commit();
             ++done;
         } catch (const storage::StorageError& e) {
-            reportStorageError(app.ui, app.log, QStringLiteral("Arbeit"), e.messages());
+            reportStorageError(app.ui, app.log, QStringLiteral("Arbeit"), e.messages(), e.technical());
             informationWithProtocol(app.ui, app.log, QStringLiteral("BDE - Zuordnung unvollständig durchgeführt!"));
             return std::nullopt;
         }
@@ -114,7 +114,7 @@ void removeEmptyWorkRows(AppContext& app) {
                             QStringLiteral("coalesce(Anteil, 0) = 0 AND coalesce(Geleistet, 0) = 0"), {});
         tx.commit();
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("Arbeit"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("Arbeit"), e.messages(), e.technical());
     }
 }
 

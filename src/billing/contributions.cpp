@@ -61,7 +61,7 @@ bool saveContribution(AppContext& app, const Contribution& c) {
         step.commit();
         return true;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("Beitragsstatus"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("Beitragsstatus"), e.messages(), e.technical());
         return false;
     }
 }

@@ -46,7 +46,7 @@ bool saveIndividualAmounts(AppContext& app, int pnr, const IndividualAmounts& am
         step.commit();
         return true;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("Mitglied"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("Mitglied"), e.messages(), e.technical());
         app.ui.error(failed);
         return false;
     }

@@ -43,7 +43,7 @@ bool step(AppContext& app, F&& write) {
         s.commit();
         return true;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("Staffelbeitrag"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("Staffelbeitrag"), e.messages(), e.technical());
         return false;
     }
 }
@@ -60,7 +60,7 @@ bool setUniformRate(AppContext& app, int vnr, Money fee) {
                             QStringLiteral("VNr = ?"), {vnr});
         s.commit();
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("Versicherung"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("Versicherung"), e.messages(), e.technical());
         return false;
     }
     if (fee != insurance->Betrag && isAssigned(app.db, ItemKind::Insurance, vnr))
@@ -226,7 +226,7 @@ QString finishRates(AppContext& app, int vnr) {
                             QStringLiteral("VNr = ?"), {vnr});
         s.commit();
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("Versicherung"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("Versicherung"), e.messages(), e.technical());
         return insurance->Beitragsart;
     }
     return kFeeIndividual;

@@ -221,7 +221,7 @@ std::optional<int> prepareInvoicePrint(AppContext& app) {
         return n;
     } catch (const storage::StorageError& e) {
         app.ui.progressEnd();
-        reportStorageError(app.ui, app.log, QStringLiteral("Druckzeile"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("Druckzeile"), e.messages(), e.technical());
         app.ui.error(kWriteFailed);
         return std::nullopt;
     }
@@ -234,7 +234,7 @@ bool clearInvoicePrint(AppContext& app) {
         tx.commit();
         return true;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("Druckkopf"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("Druckkopf"), e.messages(), e.technical());
         app.ui.error(QStringLiteral("Fehler beim Zurücksetzen der Druckdaten."));
         return false;
     }

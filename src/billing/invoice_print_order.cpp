@@ -67,7 +67,7 @@ bool numberInvoices(AppContext& app, const std::vector<SelectedInvoice>& selecte
         tx.commit();
         return true;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("Jahresrechnung"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("Jahresrechnung"), e.messages(), e.technical());
         app.ui.error(failure);
         return false;
     }

@@ -52,7 +52,7 @@ bool createMissingItems(AppContext& app) {
         step.commit();
         return true;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("Rechnungsposten"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("Rechnungsposten"), e.messages(), e.technical());
         return false;
     }
 }

@@ -559,7 +559,7 @@ bool markInvoicedPersons(AppContext& app) {
         step.commit();
         return true;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("Person"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("Person"), e.messages(), e.technical());
         return false;
     }
 }

@@ -42,7 +42,7 @@ std::vector<TextBlock> ensureTextBlocks(AppContext& app) {
                                     {"Jahr", year}});
             step.commit();
         } catch (const storage::StorageError& e) {
-            reportStorageError(app.ui, app.log, QStringLiteral("Rechnungstext"), e.messages());
+            reportStorageError(app.ui, app.log, QStringLiteral("Rechnungstext"), e.messages(), e.technical());
         }
     }
     return textBlocks(app.db, year);
@@ -60,7 +60,7 @@ bool saveTextBlock(AppContext& app, const QString& kennzeichen, const QStringLis
         step.commit();
         return true;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("Rechnungstext"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("Rechnungstext"), e.messages(), e.technical());
         return false;
     }
 }

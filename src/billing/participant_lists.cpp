@@ -37,7 +37,7 @@ int markParticipants(AppContext& app, ItemKind kind, int nr, int stepEnr) {
         numberPersons(app.db, persons, true);
         step.commit();
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("Person"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("Person"), e.messages(), e.technical());
         return 0;
     }
     if (persons.empty()) app.ui.information(QStringLiteral("Es sind keine Teilnehmer vorhanden."));
@@ -68,7 +68,7 @@ int numberPersonsForOverview(AppContext& app, ItemKind kind) {
         numberPersons(app.db, persons, kind == ItemKind::Insurance);
         step.commit();
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("Person"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("Person"), e.messages(), e.technical());
         return 0;
     }
     return int(persons.size());

@@ -103,7 +103,7 @@ bool saveAlignment(AppContext& app, const PrintAlignment& a) {
         tx.commit();
         return true;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("Druckausrichtung"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("Druckausrichtung"), e.messages(), e.technical());
         app.ui.error(QStringLiteral("Fehler beim Speichern der Ausrichtungsdaten."));
         return false;
     }

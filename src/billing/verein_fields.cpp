@@ -13,7 +13,7 @@ bool writeVereinFields(AppContext& app, const storage::Values& values) {
         step.commit();
         return true;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("Verein"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("Verein"), e.messages(), e.technical());
         return false;
     }
 }

@@ -129,7 +129,7 @@ void prepareItems(AppContext& app, ItemKind kind) {
         renumber(app.db, kind, billingYear(app.db));
         step.commit();
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, s(texts(kind).single), e.messages());
+        reportStorageError(app.ui, app.log, s(texts(kind).single), e.messages(), e.technical());
     }
 }
 
@@ -245,7 +245,7 @@ std::optional<int> createItem(AppContext& app, ItemKind kind, const ItemInput& i
         step.commit();
         return item.number;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, s(t.single), e.messages());
+        reportStorageError(app.ui, app.log, s(t.single), e.messages(), e.technical());
         app.ui.error(QStringLiteral("Fehler beim Anlegen der %1.").arg(s(t.single)));
         return std::nullopt;
     }
@@ -306,7 +306,7 @@ bool updateItem(AppContext& app, ItemKind kind, int nr, const ItemInput& input) 
         step.commit();
         return true;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, s(t.single), e.messages());
+        reportStorageError(app.ui, app.log, s(t.single), e.messages(), e.technical());
         app.ui.error(QStringLiteral("Fehler beim Ändern der %1.").arg(s(t.single)));
         return false;
     }
@@ -345,7 +345,7 @@ bool deleteItem(AppContext& app, ItemKind kind, int nr) {
         step.commit();
         return true;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, s(t.single), e.messages());
+        reportStorageError(app.ui, app.log, s(t.single), e.messages(), e.technical());
         return false;
     }
 }
@@ -366,7 +366,7 @@ bool moveItem(AppContext& app, ItemKind kind, int nr, int direction) {
         step.commit();
         return true;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, s(texts(kind).single), e.messages());
+        reportStorageError(app.ui, app.log, s(texts(kind).single), e.messages(), e.technical());
         return false;
     }
 }

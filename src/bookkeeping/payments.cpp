@@ -222,7 +222,7 @@ std::optional<int> inPaymentTransaction(AppContext& app, const std::function<std
     } catch (const PostingRefused& e) {
         app.ui.error(e.message());
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("Zahlung"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("Zahlung"), e.messages(), e.technical());
         if (!failureMessage.isEmpty()) app.ui.error(failureMessage);
     }
     return std::nullopt;

@@ -43,7 +43,7 @@ bool createReminderFile(AppContext& app, int year, InvoiceOrder order, const QSt
         (void)numberOpenInvoices(app.db, year, order);
         return writeReminderFile(app, path);
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("Jahresrechnung"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("Jahresrechnung"), e.messages(), e.technical());
         return false;
     }
 }

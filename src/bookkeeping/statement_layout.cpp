@@ -61,7 +61,7 @@ bool StatementLayout::saveLine(const LayoutLine& l, std::optional<int> previous)
         tx.commit();
         return true;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app_.ui, app_.log, layoutTable(), e.messages());
+        reportStorageError(app_.ui, app_.log, layoutTable(), e.messages(), e.technical());
         return false;
     }
 }
@@ -73,7 +73,7 @@ bool StatementLayout::deleteLine(int zeile) {
         tx.commit();
         return true;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app_.ui, app_.log, layoutTable(), e.messages());
+        reportStorageError(app_.ui, app_.log, layoutTable(), e.messages(), e.technical());
         return false;
     }
 }
@@ -85,7 +85,7 @@ bool StatementLayout::unassign(int knr) {
         tx.commit();
         return true;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app_.ui, app_.log, assignmentTable(), e.messages());
+        reportStorageError(app_.ui, app_.log, assignmentTable(), e.messages(), e.technical());
         return false;
     }
 }

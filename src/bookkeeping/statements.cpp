@@ -130,7 +130,7 @@ LayoutCheck Statements::check(int year) {
         for (const QString& line : c.lines) protocol.append(line);
         tx.commit();
     } catch (const storage::StorageError& e) {
-        reportStorageError(app_.ui, app_.log, QStringLiteral("Protokoll"), e.messages());
+        reportStorageError(app_.ui, app_.log, QStringLiteral("Protokoll"), e.messages(), e.technical());
     }
     return c;
 }
@@ -234,7 +234,7 @@ std::optional<std::vector<StatementLine>> Statements::create(int year) {
         }
         tx.commit();
     } catch (const storage::StorageError& e) {
-        reportStorageError(app_.ui, app_.log, targetTable(), e.messages());
+        reportStorageError(app_.ui, app_.log, targetTable(), e.messages(), e.technical());
         app_.ui.error(bilanz ? QStringLiteral("Fehler bei der Erstellung der Bilanz, es wurde nichts gespeichert.")
                              : QStringLiteral("Fehler bei der Erstellung der Ergebnisrechnung, es wurde nichts gespeichert."));
         return std::nullopt;
@@ -272,7 +272,7 @@ bool Statements::assign(int knr, int zeile) {
         tx.commit();
         return true;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app_.ui, app_.log, assignmentTable(), e.messages());
+        reportStorageError(app_.ui, app_.log, assignmentTable(), e.messages(), e.technical());
         return false;
     }
 }

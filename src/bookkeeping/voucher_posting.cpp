@@ -112,7 +112,7 @@ PostingRunResult postVoucherLines(AppContext& app, int year) {
                 (void)run.fail(e);
                 return result;
             }
-            reportStorageError(app.ui, app.log, QStringLiteral("Buchung"), e.messages());
+            reportStorageError(app.ui, app.log, QStringLiteral("Buchung"), e.messages(), e.technical());
             result.failed += size;
         }
         bool goOn = true;

@@ -19,7 +19,7 @@ bool setBookkeepingYear(AppContext& app, int year) {
         tx.commit();
         return true;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("Programmstatus"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("Programmstatus"), e.messages(), e.technical());
         return false;
     }
 }

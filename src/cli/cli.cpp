@@ -259,6 +259,7 @@ int run(const QStringList& arguments) {
     } catch (const storage::StorageError& e) {
         finish(kFailed);
         writeLine(stderr, QStringLiteral("Fehler: ") + QString::fromStdString(e.what()));
+        if (ctx && !e.technical().isEmpty()) ctx->log().entry(QStringLiteral("BDE      ") + e.technical());
         return kFailed;
     } catch (const FileError& e) {
         finish(kFailed);

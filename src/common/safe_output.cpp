@@ -1,5 +1,7 @@
 #include "common/safe_output.h"
 
+#include "common/system_error_text.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +17,7 @@ namespace plvx {
 
 namespace {
 
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString errnoText() { return germanSystemError(errno); }
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
@@ -96,7 +98,7 @@ protected:
             if (n < 0 && errno == EINTR) continue;
             // Nothing written without an error only happens when there is no room left.
             failure_ = n < 0 ? errno : ENOSPC;
-            setErrorString(QString::fromLocal8Bit(std::strerror(failure_)));
+            setErrorString(germanSystemError(failure_));
             return -1;
         }
         return done;

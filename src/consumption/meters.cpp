@@ -266,7 +266,7 @@ std::optional<int> replaceMeter(AppContext& app, MeterKind kind, int izn, const 
                             QStringLiteral("IZNr = ?"), {*created});
         step.commit();
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, kindInfo(kind).storageContextMeter, e.messages());
+        reportStorageError(app.ui, app.log, kindInfo(kind).storageContextMeter, e.messages(), e.technical());
         return std::nullopt;
     }
     return created;

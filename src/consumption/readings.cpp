@@ -179,7 +179,7 @@ std::optional<int> addReading(AppContext& app, MeterKind kind, int izn, const Ne
                                 {"Verbrauch", lastAnnual ? *reading.stand - lastAnnual->Stand : 0.0}});
         step.commit();
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, k.storageContextReading, e.messages());
+        reportStorageError(app.ui, app.log, k.storageContextReading, e.messages(), e.technical());
         app.ui.error(QStringLiteral("DB-Fehler: Der Zählerstand kann nicht gesichert werden!"));
         return std::nullopt;
     }
@@ -215,7 +215,7 @@ bool withdrawLastReading(AppContext& app, MeterKind kind, int izn) {
         storage::deleteRows(app.db, k.readingTable, QStringLiteral("ENr = ?"), {last.ENr});
         step.commit();
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, k.storageContextReading, e.messages());
+        reportStorageError(app.ui, app.log, k.storageContextReading, e.messages(), e.technical());
         app.ui.error(QStringLiteral("Fehler beim Löschen des Zählerstandes."));
         return false;
     }

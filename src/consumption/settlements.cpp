@@ -618,7 +618,7 @@ std::optional<int> settleMeter(AppContext& app, MeterKind kind, const SettleRequ
         }
         return rnr;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, k.storageContextSettlement, e.messages());
+        reportStorageError(app.ui, app.log, k.storageContextSettlement, e.messages(), e.technical());
         app.ui.error(kNotCreated);
         return std::nullopt;
     }
@@ -730,7 +730,7 @@ std::optional<int> resetStandardSettlements(AppContext& app, MeterKind kind) {
                 } catch (const storage::StorageError& e) {
                     // Lost with a caller's transaction: nothing more can be written in it.
                     if (app.db.transactionLost()) throw;
-                    reportStorageError(app.ui, app.log, k.storageContextSettlement, e.messages());
+                    reportStorageError(app.ui, app.log, k.storageContextSettlement, e.messages(), e.technical());
                 }
             }
         }
@@ -752,7 +752,7 @@ bool deleteSettlement(AppContext& app, MeterKind kind, int rnr) {
         storage::deleteRows(app.db, k.settlementTable, QStringLiteral("RNr = ?"), {rnr});
         step.commit();
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, k.storageContextSettlement, e.messages());
+        reportStorageError(app.ui, app.log, k.storageContextSettlement, e.messages(), e.technical());
         return false;
     }
     return true;
@@ -792,7 +792,7 @@ bool changeAmount(AppContext& app, MeterKind kind, int rnr, Money value, EditedF
             old.toGerman() + QStringLiteral(" -> ") + value.toGerman());
         step.commit();
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, k.storageContextSettlement, e.messages());
+        reportStorageError(app.ui, app.log, k.storageContextSettlement, e.messages(), e.technical());
         return false;
     }
     return true;

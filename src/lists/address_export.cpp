@@ -173,7 +173,7 @@ bool writeControlFile(AppContext& app, ControlFile kind, const QString& path, in
             protocol.append(QStringList{QStringLiteral("Steuerdatei ") + QDir::toNativeSeparators(path)} + counts + file.changes);
             tx.commit();
         } catch (const storage::StorageError& e) {
-            reportStorageError(app.ui, app.log, QStringLiteral("PROTOKOLL"), e.messages());
+            reportStorageError(app.ui, app.log, QStringLiteral("PROTOKOLL"), e.messages(), e.technical());
         }
         done += u'\n' + counts.join(u'\n');
     }

@@ -186,7 +186,7 @@ bool saveAssociationRecord(AppContext& app, AssociationRecord& record) {
                                 QStringLiteral("rowid = (SELECT MIN(rowid) FROM VEREIN)"), {});
         step.commit();
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("VEREIN"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("VEREIN"), e.messages(), e.technical());
         return false;
     }
     record = checked;

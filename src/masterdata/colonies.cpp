@@ -51,7 +51,7 @@ std::vector<int> createMissingColonies(AppContext& app) {
         }
         step.commit();
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("KOLONIE"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("KOLONIE"), e.messages(), e.technical());
         created.clear();
     }
     return created;

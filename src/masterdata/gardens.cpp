@@ -255,7 +255,7 @@ std::optional<QString> createGarden(AppContext& app, const QString& typedNumber,
         storage::insertRow(app.db, QStringLiteral("GARTEN"), values);
         step.commit();
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("GARTEN"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("GARTEN"), e.messages(), e.technical());
         return std::nullopt;
     }
     return number->GNr;
@@ -274,7 +274,7 @@ bool updateGarden(AppContext& app, const GardenData& garden) {
         }
         step.commit();
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("GARTEN"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("GARTEN"), e.messages(), e.technical());
         return false;
     }
     return true;
@@ -304,7 +304,7 @@ bool deleteGarden(AppContext& app, const QString& gnr) {
         storage::deleteRows(app.db, QStringLiteral("GARTEN"), QStringLiteral("GNr = ?"), {gnr});
         step.commit();
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("GARTEN"), e.messages());
+        reportStorageError(app.ui, app.log, QStringLiteral("GARTEN"), e.messages(), e.technical());
         return false;
     }
     return true;

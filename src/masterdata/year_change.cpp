@@ -32,7 +32,7 @@ bool step(AppContext& app, const QString& context, const QString& failure, Work 
         return true;
     } catch (const storage::StorageError& e) {
         if (e.transactionLost()) throw;
-        if (failure.isEmpty()) reportStorageError(app.ui, app.log, context, e.messages());
+        if (failure.isEmpty()) reportStorageError(app.ui, app.log, context, e.messages(), e.technical());
         else app.ui.error(failure);
         return false;
     }

@@ -4,6 +4,7 @@
 #include "common/dates.h"
 #include "common/interaction.h"
 #include "common/protocol_log.h"
+#include "common/system_error_text.h"
 #include "storage/app_context.h"
 #include "storage/database.h"
 #include "storage/schema.h"
@@ -48,21 +49,29 @@ bool looksLikeSqlite(const QString& path) {
 // Moves a finished copy over its final name in one step (a copy of the same minute is replaced).
 std::optional<QString> moveIntoPlace(const QString& scratch, const QString& target) {
     if (std::rename(nativePath(scratch).constData(), nativePath(target).constData()) == 0) return std::nullopt;
-    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    const QString reason = germanSystemError(errno);
     QFile::remove(scratch);
     return QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(QDir::toNativeSeparators(target), reason);
 }
 
+std::optional<QString> copyPlainFile(const QString& source, const QString& target);
+
 std::optional<QString> copyBytes(const QString& source, const QString& target) {
     const QString scratch = target + QStringLiteral(".neu");
     QFile::remove(scratch);
-    QFile in(source);
-    if (!in.copy(scratch)) {
+    if (std::optional<QString> problem = copyPlainFile(source, scratch)) {
         QFile::remove(scratch);
-        return QStringLiteral("Die Datei %1 kann nicht kopiert werden: %2")
-            .arg(QDir::toNativeSeparators(source), in.errorString());
+        return problem;
     }
     return moveIntoPlace(scratch, target);
+}
+
+// What SQLite's result code means for the user, in German (its own texts are English).
+QString sqliteReason(int rc) {
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return QString::fromUtf8(kDatabaseBusy);
+    if (const QString cause = germanStorageCause(rc); !cause.isEmpty()) return cause;
+    return QStringLiteral("Die Datenbank meldet einen Fehler (Fehlernummer %1).").arg(rc);
 }
 
 // A consistent copy through SQLite's online backup: what is committed at this moment, never a
@@ -84,7 +93,7 @@ std::optional<QString> copyDatabase(const QString& source, const QString& target
         sqlite3_backup* backup = sqlite3_backup_init(dst, "main", src, "main");
         if (!backup) {
             rc = sqlite3_errcode(dst);
-            message = QString::fromUtf8(sqlite3_errmsg(dst));
+            message = sqliteReason(rc);
         } else {
             int busyRounds = 0;
             do {
@@ -96,10 +105,10 @@ std::optional<QString> copyDatabase(const QString& source, const QString& target
                 }
             } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
             sqlite3_backup_finish(backup);
-            if (rc != SQLITE_DONE) message = QString::fromUtf8(sqlite3_errstr(rc));
+            if (rc != SQLITE_DONE) message = sqliteReason(rc);
         }
     } else {
-        message = QString::fromUtf8(sqlite3_errstr(rc));
+        message = sqliteReason(rc);
     }
     sqlite3_close_v2(dst);
     sqlite3_close_v2(src);
@@ -166,7 +175,7 @@ std::optional<QString> writeAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+        if (n <= 0) return germanSystemError(n < 0 ? errno : ENOSPC);
         data += n;
         size -= size_t(n);
     }
@@ -180,7 +189,7 @@ std::optional<QString> copyPlainFile(const QString& source, const QString& targe
         return QStringLiteral("Die Datei %1 kann nicht kopiert werden: %2").arg(QDir::toNativeSeparators(source), reason);
     };
     const int in = ::open(nativePath(source).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0) return failed(QString::fromLocal8Bit(std::strerror(errno)));
+    if (in < 0) return failed(germanSystemError(errno));
     struct stat st {};
     if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(in);
@@ -188,7 +197,7 @@ std::optional<QString> copyPlainFile(const QString& source, const QString& targe
     }
     const int out = ::open(nativePath(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        const QString reason = germanSystemError(errno);
         ::close(in);
         return failed(reason);
     }
@@ -197,13 +206,13 @@ std::optional<QString> copyPlainFile(const QString& source, const QString& targe
     for (;;) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) problem = QString::fromLocal8Bit(std::strerror(errno));
+        if (n < 0) problem = germanSystemError(errno);
         if (n <= 0 || (problem = writeAll(out, buffer, size_t(n)))) break;
     }
-    if (!problem && ::fchmod(out, 0600) != 0) problem = QString::fromLocal8Bit(std::strerror(errno));
-    if (!problem && ::fsync(out) != 0) problem = QString::fromLocal8Bit(std::strerror(errno));
+    if (!problem && ::fchmod(out, 0600) != 0) problem = germanSystemError(errno);
+    if (!problem && ::fsync(out) != 0) problem = germanSystemError(errno);
     ::close(in);
-    if (::close(out) != 0 && !problem) problem = QString::fromLocal8Bit(std::strerror(errno));
+    if (::close(out) != 0 && !problem) problem = germanSystemError(errno);
     if (problem) return failed(*problem);
     return std::nullopt;
 }
@@ -246,7 +255,7 @@ void reportCopyFailure(const ProtocolLog& log, Interaction& ui, const QString& s
 // Puts `staging` in the place of `dataDir` in one step where the file system can exchange two
 // folders; elsewhere with two renames, the second undone when it fails.
 std::optional<QString> swapIn(const QString& staging, const QString& dataDir, const QString& oldDir) {
-    auto lastError = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
+    auto lastError = [] { return germanSystemError(errno); };
     if (!QFileInfo::exists(dataDir)) {
         if (std::rename(nativePath(staging).constData(), nativePath(dataDir).constData()) == 0) return std::nullopt;
         return lastError();
@@ -310,13 +319,13 @@ std::optional<QString> renameToFreeName(const QString& staging, const QString& t
             return std::nullopt;
         }
         if (errno == EEXIST) continue;
-        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return QString::fromLocal8Bit(std::strerror(errno));
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return germanSystemError(errno);
 #endif
         if (std::rename(nativePath(staging).constData(), nativePath(name).constData()) == 0) {
             used = name;
             return std::nullopt;
         }
-        if (errno != EEXIST && errno != ENOTEMPTY) return QString::fromLocal8Bit(std::strerror(errno));
+        if (errno != EEXIST && errno != ENOTEMPTY) return germanSystemError(errno);
     }
     return QStringLiteral("kein freier Ordnername für %1").arg(QDir::toNativeSeparators(target));
 }

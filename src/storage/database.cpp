@@ -1,5 +1,7 @@
 #include "storage/database.h"
 
+#include "common/system_error_text.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -20,15 +22,12 @@ namespace {
 
 // The German cause of a failure that may take the whole transaction with it; empty for others.
 QString causeText(int rc) {
+    const QString cause = germanStorageCause(rc);
     switch (rc & 0xff) {
     case SQLITE_FULL:
-        return QStringLiteral(
-            "Der Datenträger ist voll. Der Lauf wurde nicht gespeichert; bitte Platz schaffen und den Lauf wiederholen.");
-    case SQLITE_IOERR:
-        return QStringLiteral("Beim Schreiben auf den Datenträger ist ein Fehler aufgetreten. Der Lauf wurde nicht gespeichert.");
-    case SQLITE_NOMEM: return QStringLiteral("Der Arbeitsspeicher reicht nicht aus. Der Lauf wurde nicht gespeichert.");
+        return cause + QStringLiteral(" Der Lauf wurde nicht gespeichert; bitte Platz schaffen und den Lauf wiederholen.");
     case SQLITE_INTERRUPT: return QStringLiteral("Der Lauf wurde unterbrochen und nicht gespeichert.");
-    default: return QString();
+    default: return cause.isEmpty() ? cause : cause + QStringLiteral(" Der Lauf wurde nicht gespeichert.");
     }
 }
 
@@ -251,7 +250,10 @@ std::unique_ptr<Database> Database::open(const QString& file, Mode mode) {
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == Mode::CreateNew ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(file.toUtf8().constData(), &handle, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("kein Speicher");
+        // The cause in German where the disk or the system names one; SQLite's text otherwise.
+        QString msg = germanStorageCause(rc);
+        if (msg.isEmpty() && handle && sqlite3_system_errno(handle) != 0) msg = germanSystemError(sqlite3_system_errno(handle));
+        if (msg.isEmpty()) msg = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : germanStorageCause(SQLITE_NOMEM);
         sqlite3_close(handle);
         throw StorageError(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: %2").arg(file, msg), rc);
     }
@@ -300,14 +302,22 @@ Database::~Database() {
 void Database::check(int rc, const QString& context) const {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
     const int primary = rc & 0xff;
+    const QString technical =
+        QString::fromUtf8(sqlite3_errmsg(db_)) + QStringLiteral(" (") + context.simplified().left(200) + u')';
     QStringList messages;
+    QString withheld;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
         messages << QString::fromUtf8(kDatabaseBusy);
+    } else if (const QString cause = causeText(rc); !cause.isEmpty()) {
+        // The disk or the machine failed: the user gets the German cause, SQLite's English text
+        // and the statement are for the protocol log only.
+        messages << cause;
+        withheld = technical;
     } else {
-        if (const QString cause = causeText(rc); !cause.isEmpty()) messages << cause;
-        messages << QString::fromUtf8(sqlite3_errmsg(db_)) + QStringLiteral(" (") + context.simplified().left(200) + u')';
+        messages << technical;
     }
     StorageError error(messages, rc);
+    error.technical_ = withheld;
     // SQLite may roll the whole transaction back after a failed statement (a full disk, an I/O
     // error, no memory, an interrupt, a failed COMMIT). The scopes still open have failed then.
     if (scopes_ > 0 && sqlite3_get_autocommit(db_)) {
@@ -323,6 +333,7 @@ void Database::markLost(const StorageError& cause) const {
     if (causeText(cause.code()).isEmpty())
         messages.prepend(QStringLiteral("Die Datenbank hat die Transaktion abgebrochen. Der Lauf wurde nicht gespeichert."));
     lost_.emplace(messages, cause.code());
+    lost_->technical_ = cause.technical_;
     lost_->lost_ = true;
 }
 

@@ -33,10 +33,14 @@ public:
     // SQLite ended the transaction of open scopes by itself (full disk, I/O error, …): nothing of
     // the whole scope can be kept; messages() names the cause first.
     bool transactionLost() const { return lost_; }
+    // What messages() leaves out for the user: SQLite's own (English) text and the statement of a
+    // failure of the disk or the machine, for the protocol log. Empty for all other errors.
+    const QString& technical() const { return technical_; }
 
 private:
     friend class Database;
     QStringList messages_;
+    QString technical_;
     int code_ = 0;
     bool lost_ = false;
 };

@@ -18,7 +18,7 @@ Created TFTabFunc::create(const QString& counter, const QString& table, const QS
     } catch (const StorageError& e) {
         if (e.transactionLost()) throw;  // the caller's whole run has failed, not this row
         // The failed INSERT left no row; the context is the table's name as the user knows it.
-        reportStorageError(ui_, log_, counter, e.messages());
+        reportStorageError(ui_, log_, counter, e.messages(), e.technical());
     }
     return result;
 }
@@ -35,7 +35,7 @@ Created TFTabFunc::Konto_anlegen(const KontoNeu& k) {
     try {
         placeOnGroupLine(db_, k.KNr, k.Kontengruppe);
     } catch (const StorageError& e) {
-        reportStorageError(ui_, log_, QStringLiteral("Konto"), e.messages());
+        reportStorageError(ui_, log_, QStringLiteral("Konto"), e.messages(), e.technical());
         c.Fehler = true;
     }
     return c;

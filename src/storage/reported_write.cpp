@@ -13,7 +13,7 @@ bool reportedWrite(AppContext& app, const QString& context, const std::function<
         step.commit();
         return true;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, context, e.messages());
+        reportStorageError(app.ui, app.log, context, e.messages(), e.technical());
         return false;
     }
 }

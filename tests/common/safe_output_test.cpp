@@ -76,8 +76,8 @@ TEST_F(SafeOutputTest, AFullDiskIsReportedNotSuccess) {
     if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     const auto problem = writeFileSafely("/dev/full", QByteArray(100000, 'x'));
     ASSERT_TRUE(problem.has_value());
-    EXPECT_TRUE(problem->startsWith(QStringLiteral("Die Datei \"/dev/full\" kann nicht geschrieben werden: ")))
-        << problem->toStdString();
+    // The cause in German, not the C library's English.
+    EXPECT_EQ(*problem, QStringLiteral("Die Datei \"/dev/full\" kann nicht geschrieben werden: Der Datenträger ist voll."));
 }
 
 // A disk that fills up in the middle of a block: write() puts out part of it and reports the

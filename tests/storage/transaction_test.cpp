@@ -1,5 +1,9 @@
 // The transaction model: the guard, nesting as savepoints, the dialog's transaction, block
 // commits, and the pattern of a long run (RunScope).
+#include "common/clock.h"
+#include "common/protocol_log.h"
+#include "common/scripted_interaction.h"
+#include "common/storage_error_report.h"
 #include "fresh_schema.h"
 #include "storage/row_writer.h"
 #include "storage/run_protocol.h"
@@ -374,6 +378,34 @@ bool itemRun(Database& db, const std::function<void(int)>& item, int items) {
 
 }  // namespace
 
+// A full disk at the commit reaches the user in German only: SQLite's English text and the
+// statement go to the protocol log, where whoever helps the treasurer can read them.
+TEST_F(FailingDiskTest, AFullDiskIsReportedInGermanAndTheTechnicalTextOnlyLogged) {
+    ScriptedInteraction ui;
+    FixedClock clock{QDateTime(QDate(2024, 3, 1), QTime(10, 0))};
+    test::TempStartDir logDir;
+    QDir().mkpath(logDir.associationDir());
+    const ProtocolLog log(logDir.associationDir(), clock);
+    try {
+        Transaction tx(*db);
+        item(1);
+        item(2);
+        disk.failAt(1, test::FaultyDisk::Full);
+        tx.commit();
+        FAIL() << "the commit went through";
+    } catch (const StorageError& e) {
+        reportStorageError(ui, log, QStringLiteral("Zahlung"), e.messages(), e.technical());
+    }
+    disk.off();
+    const QString shown = QStringLiteral("BDEFehler: Zahlung ") + kDiskFull;
+    EXPECT_EQ(ui.shown(), (std::vector<ScriptedInteraction::Shown>{{"error", shown}, {"information", shown}}));
+    const QStringList logged = test::readTextLines(log.filePath());
+    ASSERT_EQ(logged.size(), 2);
+    EXPECT_TRUE(logged.at(0).endsWith(QStringLiteral("\tBDE      Zahlung ") + kDiskFull));
+    EXPECT_TRUE(logged.at(1).contains(QStringLiteral("BDE      Zahlung database or disk is full")))
+        << logged.at(1).toStdString();
+}
+
 TEST_F(FailingDiskTest, AfterTheStorageEndedTheTransactionEveryScopeRefusesUntilTheOutermostEnds) {
     struct Case {
         const char* name;
@@ -399,8 +431,9 @@ TEST_F(FailingDiskTest, AfterTheStorageEndedTheTransactionEveryScopeRefusesUntil
                 item(3);
                 ADD_FAILURE() << "the write went through";
             } catch (const StorageError& e) {
-                ASSERT_GE(e.messages().size(), 2);
-                EXPECT_EQ(e.messages().front(), c.message);
+                // The German cause only; SQLite's own text is kept for the protocol log.
+                EXPECT_EQ(e.messages(), QStringList{c.message});
+                EXPECT_FALSE(e.technical().isEmpty());
             }
             sqlite3_progress_handler(db->handle(), 0, nullptr, nullptr);
             disk.off();

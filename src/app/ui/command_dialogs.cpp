@@ -49,7 +49,7 @@ void guarded(TFMain& window, const QString& command, const std::function<void(Ap
     try {
         work(app);
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, command, e.messages());
+        reportStorageError(app.ui, app.log, command, e.messages(), e.technical());
     } catch (const FileError& e) {
         app.ui.error(e.message());
     }

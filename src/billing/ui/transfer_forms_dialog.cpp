@@ -49,7 +49,7 @@ TFAbJahresBankDruck::TFAbJahresBankDruck(AppContext& app, QWidget* parent) : QDi
     try {
         static_cast<void>(loadAlignment(app_.db));
     } catch (const storage::StorageError& e) {
-        reportStorageError(app_.ui, app_.log, QStringLiteral("Druckausrichtung"), e.messages());
+        reportStorageError(app_.ui, app_.log, QStringLiteral("Druckausrichtung"), e.messages(), e.technical());
     }
 }
 

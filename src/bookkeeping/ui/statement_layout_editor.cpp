@@ -153,7 +153,7 @@ StatementLayoutEditor::StatementLayoutEditor(AppContext& app, StatementKind kind
                 (void)balanceProposal(app_, year_);
                 output.showProtocol();
             } catch (const storage::StorageError& e) {
-                reportStorageError(app_.ui, app_.log, QStringLiteral("Protokoll"), e.messages());
+                reportStorageError(app_.ui, app_.log, QStringLiteral("Protokoll"), e.messages(), e.technical());
             }
         });
         tools->addWidget(proposal);

@@ -54,7 +54,7 @@ std::optional<reports::ReportRequest> busy(AppContext& app, const KindInfo& kind
         r = step();
     } catch (const storage::StorageError& e) {
         QGuiApplication::restoreOverrideCursor();
-        reportStorageError(app.ui, app.log, kind.meterTable, e.messages());
+        reportStorageError(app.ui, app.log, kind.meterTable, e.messages(), e.technical());
         return std::nullopt;
     }
     QGuiApplication::restoreOverrideCursor();

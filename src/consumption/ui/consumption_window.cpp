@@ -268,7 +268,7 @@ void ConsumptionWindow::wire(const QString& key, std::function<void()> act, bool
             act();
         } catch (const storage::StorageError& e) {
             QGuiApplication::restoreOverrideCursor();
-            reportStorageError(app_.ui, app_.log, kind_.meterTable, e.messages());
+            reportStorageError(app_.ui, app_.log, kind_.meterTable, e.messages(), e.technical());
         }
     });
 }

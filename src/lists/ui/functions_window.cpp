@@ -364,7 +364,7 @@ bool TfrFunktion::confirm() {
     try {
         tx_.confirm();
     } catch (const storage::StorageError& e) {
-        reportStorageError(app_.ui, app_.log, QStringLiteral("Funktionen"), e.messages());
+        reportStorageError(app_.ui, app_.log, QStringLiteral("Funktionen"), e.messages(), e.technical());
         return false;
     }
     changed_ = false;

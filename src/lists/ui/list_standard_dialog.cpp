@@ -79,7 +79,7 @@ void TFListStandard::run(bool preview) {
     } catch (const storage::StorageError& e) {
         // The print order is written in one transaction, which is rolled back.
         if (preview) QGuiApplication::restoreOverrideCursor();
-        reportStorageError(app_.ui, app_.log, QStringLiteral("PERSON"), e.messages());
+        reportStorageError(app_.ui, app_.log, QStringLiteral("PERSON"), e.messages(), e.technical());
         return;
     }
     if (preview) QGuiApplication::restoreOverrideCursor();

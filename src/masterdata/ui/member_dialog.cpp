@@ -693,7 +693,7 @@ void TFStammMitgliedPflegen::printMasterSheet() {
     try {
         showMasterSheet(app_, pnr_, showPreview);
     } catch (const storage::StorageError& e) {
-        reportStorageError(app_.ui, app_.log, QStringLiteral("PERSON"), e.messages());
+        reportStorageError(app_.ui, app_.log, QStringLiteral("PERSON"), e.messages(), e.technical());
     }
 }
 
