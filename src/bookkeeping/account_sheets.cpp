@@ -189,7 +189,7 @@ SheetResult AccountSheets::createNext(int iknr, bool print) {
         return SheetResult::Created;
     } catch (const CreatorFailed&) {
     } catch (const storage::StorageError& e) {
-        reportStorageError(app_.ui, app_.log, QStringLiteral("Kontenblatt"), e.messages());
+        reportStorageError(app_.ui, app_.log, QStringLiteral("Kontenblatt"), e.messages(), e.technical());
     } catch (const std::exception&) {
         app_.ui.error(QStringLiteral("Fehler beim Anlegen des Kontenblattes."));
     }
@@ -305,7 +305,7 @@ bool AccountSheets::markForPrint(int kbinr) {
         tx.commit();
         return true;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app_.ui, app_.log, QStringLiteral("Kontenblatt"), e.messages());
+        reportStorageError(app_.ui, app_.log, QStringLiteral("Kontenblatt"), e.messages(), e.technical());
         return false;
     }
 }

@@ -63,7 +63,7 @@ std::optional<JournalRun> Journal::create(int year) {
         tx.commit();
         return run;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app_.ui, app_.log, QStringLiteral("Journal"), e.messages());
+        reportStorageError(app_.ui, app_.log, QStringLiteral("Journal"), e.messages(), e.technical());
         return std::nullopt;
     }
 }
@@ -76,7 +76,7 @@ std::optional<JournalRun> Journal::createPrinted(int year, const std::function<b
         tx.commit();
         return run;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app_.ui, app_.log, QStringLiteral("Journal"), e.messages());
+        reportStorageError(app_.ui, app_.log, QStringLiteral("Journal"), e.messages(), e.technical());
         return std::nullopt;
     }
 }
@@ -115,7 +115,7 @@ bool Journal::prepare(int jnr) {
         tx.commit();
         return true;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app_.ui, app_.log, QStringLiteral("BuchungDruck"), e.messages());
+        reportStorageError(app_.ui, app_.log, QStringLiteral("BuchungDruck"), e.messages(), e.technical());
         app_.ui.error(QStringLiteral("Fehler bei der Datenaufbereitung."));
         return false;
     }

@@ -14,7 +14,7 @@ namespace {
 // technical lines go to the protocol log. Other failures get the storage-error report.
 void reportRunFailure(AppContext& app, const QString& context, const StorageError& error) {
     if (!error.transactionLost()) {
-        reportStorageError(app.ui, app.log, context, error.messages());
+        reportStorageError(app.ui, app.log, context, error.messages(), error.technical());
         return;
     }
     for (const QString& line : error.messages()) app.log.entry(QStringLiteral("BDE      ") + context + u' ' + line);
@@ -109,7 +109,7 @@ void RunScope::end(bool keep) {
         try {
             writeProtocol();
         } catch (const StorageError& e) {
-            reportStorageError(app_.ui, app_.log, QStringLiteral("PROTOKOLL"), e.messages());
+            reportStorageError(app_.ui, app_.log, QStringLiteral("PROTOKOLL"), e.messages(), e.technical());
         }
     }
     if (progressShown_) app_.ui.progressEnd();
