@@ -53,7 +53,7 @@ bool TdmMain::Initialize_Paths(const QString& name) {
 
 bool TdmMain::lockAssociation() {
     if (!lock_) lock_ = std::make_unique<AssociationLock>(paths_.associationDir(), clock_);
-    return lock_->tryLock(storage::kBusyTimeoutMs);
+    return lock_->tryLock(storage::busyTimeoutMs());
 }
 
 QString TdmMain::lockRefusal() const {

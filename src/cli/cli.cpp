@@ -51,7 +51,7 @@ void Context::lockAssociation() {
     // Nothing to hold before the association exists (and no folder to create for a typo).
     if (!QFileInfo(paths_.associationDir()).isDir()) return;
     if (!lock_) lock_ = std::make_unique<app::AssociationLock>(paths_.associationDir(), *clock_);
-    if (!lock_->tryLock(storage::kBusyTimeoutMs)) throw storage::StorageError(lock_->busyMessage(), SQLITE_BUSY);
+    if (!lock_->tryLock(storage::busyTimeoutMs())) throw storage::StorageError(lock_->busyMessage(), SQLITE_BUSY);
 }
 
 storage::Database& Context::db() {

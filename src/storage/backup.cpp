@@ -83,7 +83,7 @@ std::optional<QString> copyDatabase(const QString& source, const QString& target
     sqlite3* dst = nullptr;
     int rc = sqlite3_open_v2(nativePath(source).constData(), &src, SQLITE_OPEN_READONLY, nullptr);
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(src, kBusyTimeoutMs);
+        sqlite3_busy_timeout(src, busyTimeoutMs());
         rc = sqlite3_open_v2(nativePath(scratch).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              nullptr);
         if (rc == SQLITE_OK) ::chmod(nativePath(scratch).constData(), 0600);  // as private as the original

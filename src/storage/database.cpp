@@ -40,6 +40,15 @@ bool controlsTransaction(const QString& sql) {
 
 }  // namespace
 
+int busyTimeoutMs() {
+    static const int ms = [] {
+        bool ok = false;
+        const int v = qEnvironmentVariableIntValue("PLVX_BUSY_TIMEOUT_MS", &ok);
+        return ok && v >= 0 && v <= 60000 ? v : 5000;
+    }();
+    return ms;
+}
+
 bool StorageError::busy() const {
     const int primary = code_ & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
@@ -262,7 +271,7 @@ std::unique_ptr<Database> Database::open(const QString& file, Mode mode) {
     if (!memory && mode == Mode::CreateNew) ::chmod(QFile::encodeName(file).constData(), 0600);
     std::unique_ptr<Database> db(new Database(handle, file));
     sqlite3_extended_result_codes(handle, 1);
-    sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+    sqlite3_busy_timeout(handle, busyTimeoutMs());
     // Room for the pages one run changes (64 MiB, taken only as used): with SQLite's default of
     // 2 MiB a run over thousands of wide rows, such as the invoices' remaining amounts of a
     // collective payment, spills changed pages into the file mid-transaction and pays a journal

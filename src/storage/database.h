@@ -48,8 +48,10 @@ private:
 // Shown whenever another program holds the database longer than we wait for it.
 inline constexpr const char* kDatabaseBusy =
     "Die Datenbank wird gerade von einem anderen Programm benutzt. Bitte später noch einmal versuchen.";
-// How long every connection waits for another one's lock before it gives up.
-inline constexpr int kBusyTimeoutMs = 5000;
+// How long every connection, and the lock of an association, waits for another program before it
+// gives up: 5 s. The environment variable PLVX_BUSY_TIMEOUT_MS sets another wait (0 to 60000 ms):
+// the tests that hold a lock on purpose shorten it.
+int busyTimeoutMs();
 
 class Database;
 

@@ -6,6 +6,16 @@
 
 void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
+namespace {
+// Tests that hold a lock on purpose would wait out the program's 5 s each time: a third of a
+// second shows the same refusal. Set before any connection opens; command lines the tests start
+// inherit it.
+const bool shortBusyWait = [] {
+    if (!qEnvironmentVariableIsSet("PLVX_BUSY_TIMEOUT_MS")) qputenv("PLVX_BUSY_TIMEOUT_MS", "300");
+    return true;
+}();
+}  // namespace
+
 namespace plvx::test {
 
 TempStartDir::TempStartDir(const QString& association) : association_(association) {
