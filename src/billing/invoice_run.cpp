@@ -541,21 +541,7 @@ bool markInvoicedPersons(AppContext& app) {
     storage::Database& db = app.db;
     try {
         storage::Transaction step(db);
-        db.exec(QStringLiteral("UPDATE PERSON SET Rechnung = 1"));
-        db.exec(QStringLiteral("UPDATE PERSON SET Rechnung = 0 WHERE coalesce(Geloescht, 0) <> 0"));
-        db.exec(QStringLiteral("UPDATE PERSON SET Rechnung = 0 WHERE coalesce(Mitglied, 0) = 0 "
-                               "AND coalesce(Beitragsschluessel, '') <> 'b'"));
-        // A partner key pays only with something of their own (in any year).
-        db.exec(QStringLiteral(
-            "UPDATE PERSON SET Rechnung = 0 WHERE Beitragsschluessel = 'e' AND NOT ("
-            " EXISTS (SELECT 1 FROM MITGLIED m WHERE m.MNr = PERSON.PNr AND (coalesce(m.BetragInd1, 0) <> 0 OR "
-            "   coalesce(m.BetragInd2, 0) <> 0 OR coalesce(m.BetragInd3, 0) <> 0 OR coalesce(m.BetragInd4, 0) <> 0 OR "
-            "   coalesce(m.BetragInd5, 0) <> 0))"
-            " OR EXISTS (SELECT 1 FROM PAECHTER t WHERE t.MNr = PERSON.PNr)"
-            " OR EXISTS (SELECT 1 FROM MITGLIED_UMLAGE u WHERE u.MNr = PERSON.PNr)"
-            " OR EXISTS (SELECT 1 FROM MITGLIED_VERSICHERUNG v WHERE v.MNr = PERSON.PNr)"
-            " OR EXISTS (SELECT 1 FROM ARBEIT a WHERE a.PNr = PERSON.PNr AND (coalesce(a.Anteil, 0) <> 0 OR "
-            "   coalesce(a.Geleistet, 0) <> 0)))"));
+        billing::markInvoicedPersons(db);
         step.commit();
         return true;
     } catch (const storage::StorageError& e) {

@@ -4,7 +4,7 @@ namespace plvx::billing {
 
 void markInvoicedPersons(storage::Database& db) {
     db.exec(QStringLiteral("UPDATE PERSON SET Rechnung = 1"));
-    db.exec(QStringLiteral("UPDATE PERSON SET Rechnung = 0 WHERE Geloescht = 1"));
+    db.exec(QStringLiteral("UPDATE PERSON SET Rechnung = 0 WHERE coalesce(Geloescht, 0) <> 0"));
     db.exec(QStringLiteral(
         "UPDATE PERSON SET Rechnung = 0 WHERE COALESCE(Mitglied, 0) = 0 AND COALESCE(Beitragsschluessel, '') <> 'b'"));
     // The assignments and work rows count whatever their year.
