@@ -2,7 +2,7 @@
 // data, and a measure of the member rules at scale (each person, tenancy, partnership and mandate
 // goes through the dialog's rules).
 #include "bench_association.h"
-#include "masterdata/demo.h"
+#include "yearly/demo.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +20,7 @@ void BM_DemoAssociation(benchmark::State& state) {
             return;
         }
         state.ResumeTiming();
-        if (!masterdata::fillDemoAssociation(*a.app, {members, 1})) {
+        if (!yearly::fillDemoAssociation(*a.app, {members, 1})) {
             state.SkipWithError("the demo association was refused");
             return;
         }

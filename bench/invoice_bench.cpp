@@ -12,7 +12,7 @@
 #include "bench_rows.h"
 #include "billing/invoice_run.h"
 #include "billing/invoice_takeback.h"
-#include "masterdata/demo.h"
+#include "yearly/demo.h"
 #include "storage/backup.h"
 
 #include <benchmark/benchmark.h>
@@ -35,7 +35,7 @@ void BM_InvoiceRun(benchmark::State& state) {
         AppContext& app = *a.app;
         storage::Database* db = a.db.get();
         ScriptedInteraction& ui = a.ui;
-        if (!masterdata::fillDemoAssociation(app, {members, 1})) {
+        if (!yearly::fillDemoAssociation(app, {members, 1})) {
             state.SkipWithError("the demo association was refused");
             return;
         }

@@ -14,7 +14,7 @@
 #include "bench_rows.h"
 #include "billing/invoice_print.h"
 #include "billing/invoice_run.h"
-#include "masterdata/demo.h"
+#include "yearly/demo.h"
 #include "reports/report_engine.h"
 #include "reports/report_files.h"
 
@@ -44,7 +44,7 @@ void BM_InvoicePrintPdf(benchmark::State& state) {
         return;
     }
     AppContext& app = *a.app;
-    if (!masterdata::fillDemoAssociation(app, {members, 1})) {
+    if (!yearly::fillDemoAssociation(app, {members, 1})) {
         state.SkipWithError("the demo association was refused");
         return;
     }

@@ -20,7 +20,7 @@
 #include "billing/invoice_run.h"
 #include "bookkeeping/collective_payment.h"
 #include "bookkeeping/payment_accounts.h"
-#include "masterdata/demo.h"
+#include "yearly/demo.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,7 +55,7 @@ bool preparedForFile(benchmark::State& state, BenchAssociation& a, int members, 
         return false;
     }
     AppContext& app = *a.app;
-    if (!masterdata::fillDemoAssociation(app, {members, 1})) {
+    if (!yearly::fillDemoAssociation(app, {members, 1})) {
         state.SkipWithError("the demo association was refused");
         return false;
     }

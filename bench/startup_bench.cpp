@@ -6,7 +6,7 @@
 #include "common/clock.h"
 #include "common/protocol_log.h"
 #include "common/scripted_interaction.h"
-#include "masterdata/demo.h"
+#include "yearly/demo.h"
 #include "storage/association_setup.h"
 #include "storage/database.h"
 
@@ -36,7 +36,7 @@ void BM_DesktopStartup(benchmark::State& state) {
         auto db = storage::Database::open(paths.databaseFile());
         ProtocolLog log(paths.associationDir(), clock);
         AppContext app{*db, ui, log, clock, paths};
-        if (!masterdata::fillDemoAssociation(app, {members, 1})) {
+        if (!yearly::fillDemoAssociation(app, {members, 1})) {
             state.SkipWithError("the demo association was refused");
             return;
         }

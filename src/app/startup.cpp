@@ -7,7 +7,7 @@
 #include "common/dates.h"
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
-#include "masterdata/year_change.h"
+#include "yearly/year_change.h"
 #include "storage/association_setup.h"
 #include "storage/backup.h"
 #include "storage/database_init.h"
@@ -347,7 +347,7 @@ StartupResult runStartup(TdmMain& dm, StartupFrontEnd& frontEnd) {
     return StartupResult::Stopped;
 }
 
-bool carryOverYearlyData(AppContext& ctx, int newYear) { return masterdata::JahreswechselKalender(ctx, newYear); }
+bool carryOverYearlyData(AppContext& ctx, int newYear) { return yearly::JahreswechselKalender(ctx, newYear); }
 
 int markOldPayments(Database& db, Interaction& ui, const ProtocolLog& log) {
     const auto first = db.selectOne(QStringLiteral("SELECT ResString FROM ZAHLUNG ORDER BY ZNr LIMIT 1"));

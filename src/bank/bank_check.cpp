@@ -1,6 +1,6 @@
 #include "bank/bank_check.h"
 
-#include "bank/account_checks.h"
+#include "common/account_checks.h"
 #include "billing/invoiced_persons.h"
 #include "common/clock.h"
 #include "common/dates.h"

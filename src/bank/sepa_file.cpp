@@ -4,7 +4,7 @@
 
 #include "bank/bank_check.h"
 #include "bank/exchange_folder.h"
-#include "bank/sepa_format.h"
+#include "common/sepa_format.h"
 #include "bank/sepa_writer.h"
 #include "billing/invoice_run.h"
 #include "billing/invoiced_persons.h"

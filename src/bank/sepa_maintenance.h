@@ -5,7 +5,7 @@
 
 #include "bank/sepa_schema.h"
 #include "common/money.h"
-#include "reports/report_request.h"
+#include "storage/report_request.h"
 #include "storage/app_context.h"
 #include "storage/database.h"
 

@@ -1,6 +1,6 @@
 #include "bank/sepa_writer.h"
 
-#include "bank/sepa_format.h"
+#include "common/sepa_format.h"
 
 #include <QDate>
 #include <algorithm>

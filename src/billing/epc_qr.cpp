@@ -1,6 +1,6 @@
 #include "billing/epc_qr.h"
 
-#include "bank/account_checks.h"
+#include "common/account_checks.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -42,9 +42,9 @@ std::optional<QString> epcPayload(const EpcPayee& payee, const EpcInvoice& invoi
     if (currencyUnit(invoice.year) != u"€") return std::nullopt;
     const Money amount = invoice.amount.roundedToCents();
     if (amount <= Money() || amount > kMaxAmount) return std::nullopt;
-    const bank::BankDataCheck iban = bank::checkIban(payee.iban);
+    const BankDataCheck iban = checkIban(payee.iban);
     if (!iban.valid) return std::nullopt;
-    const bank::BankDataCheck bic = bank::checkBic(payee.bic);
+    const BankDataCheck bic = checkBic(payee.bic);
     const QString name = field(payee.name, kMaxName);
     if (name.isEmpty()) return std::nullopt;
 

@@ -6,7 +6,7 @@
 
 #include "billing/invoice_print_lines.h"
 #include "billing/invoice_print_order.h"
-#include "reports/report_request.h"
+#include "storage/report_request.h"
 #include "storage/app_context.h"
 
 #include <QList>

@@ -3,7 +3,7 @@
 // and the invoice items of a year ("Anzeigen"), whose missing rows are created first.
 
 #include "common/money.h"
-#include "reports/report_request.h"
+#include "storage/report_request.h"
 #include "storage/app_context.h"
 #include "storage/database.h"
 

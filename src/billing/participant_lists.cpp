@@ -86,7 +86,7 @@ std::optional<reports::ReportRequest> participantReport(AppContext& app, ItemKin
     if (markParticipants(app, kind, nr, stepEnr) == 0) return std::nullopt;
     const QString heading = participantHeading(app.db, kind, nr, stepEnr);
     const AssignmentFilter filter = participantFilter(kind, nr, stepEnr);
-    lists::ListStandardDruck print(app);
+    output::ListStandardDruck print(app);
     return kind == ItemKind::Levy ? print.umlagenteilnehmer(heading, filter)
                                   : print.versicherungsteilnehmer(heading, filter);
 }
@@ -94,15 +94,15 @@ std::optional<reports::ReportRequest> participantReport(AppContext& app, ItemKin
 reports::ReportRequest overviewReport(AppContext& app, ItemKind kind) {
     numberPersonsForOverview(app, kind);
     const int year = billingYear(app.db);
-    lists::ListStandardDruck print(app);
+    output::ListStandardDruck print(app);
     return kind == ItemKind::Levy ? print.umlagenteilnehmerUebersicht(overviewHeading(kind, year), overviewFilter(year))
                                   : print.versicherungsnehmer(overviewHeading(kind, year), overviewFilter(year));
 }
 
 reports::ReportRequest definitionsReport(AppContext& app, ItemKind kind) {
     const int year = billingYear(app.db);
-    const lists::Filter ofYear{QStringLiteral("Jahr = ?"), {year}};
-    lists::ListStandardDruck print(app);
+    const output::Filter ofYear{QStringLiteral("Jahr = ?"), {year}};
+    output::ListStandardDruck print(app);
     return kind == ItemKind::Levy ? print.umlagen(overviewTitle(kind, year), ofYear)
                                   : print.versicherungen(overviewTitle(kind, year), ofYear);
 }

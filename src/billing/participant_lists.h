@@ -5,8 +5,8 @@
 // does the overview of the year's levies and insurances of the master-data dialogs.
 
 #include "billing/yearly_items.h"
-#include "lists/standard_list_print.h"
-#include "reports/report_request.h"
+#include "output/standard_list_print.h"
+#include "storage/report_request.h"
 
 #include <QString>
 #include <optional>
@@ -14,7 +14,7 @@
 namespace plvx::billing {
 
 // A restriction of the assignment table (program text with its values).
-using AssignmentFilter = lists::Filter;
+using AssignmentFilter = output::Filter;
 
 // Per item ("Teinehmer pro Umlage", "Versicherungsnehmer"): RNr 0 for everybody, then the
 // persons assigned to the item (a graduated insurance: to the step `stepEnr`) numbered 1, 2, …

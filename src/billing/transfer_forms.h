@@ -5,7 +5,7 @@
 // (DRUCKAUSRICHTUNG, millimetres). The report is "RepUeberweisung" of "RvP_Ueber.rav".
 
 #include "billing/invoice_print_order.h"
-#include "reports/report_request.h"
+#include "storage/report_request.h"
 #include "storage/app_context.h"
 
 #include <optional>

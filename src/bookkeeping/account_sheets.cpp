@@ -190,7 +190,7 @@ SheetResult AccountSheets::createNext(int iknr, bool print) {
     } catch (const CreatorFailed&) {
     } catch (const storage::StorageError& e) {
         reportStorageError(app_.ui, app_.log, QStringLiteral("Kontenblatt"), e.messages(), e.technical());
-    } catch (const std::exception&) {
+    } catch (const MoneyOverflow&) {
         app_.ui.error(QStringLiteral("Fehler beim Anlegen des Kontenblattes."));
     }
     return SheetResult::Failed;

@@ -6,7 +6,7 @@
 // sees the rows written just before.
 
 #include "bookkeeping/statements.h"
-#include "reports/report_request.h"
+#include "storage/report_request.h"
 #include "storage/database.h"
 
 namespace plvx::bookkeeping {

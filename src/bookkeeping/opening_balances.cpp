@@ -7,6 +7,7 @@
 #include "storage/program_status.h"
 #include "storage/record_creators.h"
 #include "storage/row_writer.h"
+#include "common/protocol_log.h"
 #include "storage/transaction.h"
 
 namespace plvx::bookkeeping {
@@ -32,7 +33,8 @@ bool bookOpeningBalance(AppContext& app, const BookingInput& b, Money ebWert, co
                             QStringLiteral("IKNr = ?"), {b.Konto});
         tx.commit();
         return true;
-    } catch (const std::exception&) {
+    } catch (const storage::StorageError& e) {
+        if (!e.technical().isEmpty()) app.log.entry(QStringLiteral("EB-Wert"), e.technical());
         app.ui.error(failed);
         return false;
     }

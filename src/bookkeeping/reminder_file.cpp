@@ -3,7 +3,7 @@
 #include "common/interaction.h"
 #include "common/protocol_log.h"
 #include "common/storage_error_report.h"
-#include "lists/address_export.h"
+#include "output/address_export.h"
 #include "storage/transaction.h"
 
 namespace plvx::bookkeeping {
@@ -31,11 +31,11 @@ int numberOpenInvoices(storage::Database& db, int year, InvoiceOrder order) {
 
 // The file is the address export's file of open invoices.
 QStringList reminderFileLines(storage::Database& db) {
-    return lists::controlFileLines(lists::controlTable(db, lists::ControlFile::OffeneRechnungen));
+    return output::controlFileLines(output::controlTable(db, output::ControlFile::OffeneRechnungen));
 }
 
 bool writeReminderFile(AppContext& app, const QString& path) {
-    return lists::writeControlFile(app, lists::ControlFile::OffeneRechnungen, path);
+    return output::writeControlFile(app, output::ControlFile::OffeneRechnungen, path);
 }
 
 bool createReminderFile(AppContext& app, int year, InvoiceOrder order, const QString& path) {

@@ -14,6 +14,8 @@
 namespace plvx::bookkeeping {
 
 namespace {
+// An account whose group is missing from the chart: the list cannot be made.
+struct MissingGroup {};
 
 const QString kFailed = QStringLiteral("Fehler bei der Erstellung der Summen- und Saldenliste");
 
@@ -147,7 +149,7 @@ bool TrialBalance::create(const QDate& date) {
             if (a.isNull("Gruppe")) {
                 app_.log.entry(QStringLiteral("Summen- und Saldenliste"),
                                            QStringLiteral("Kontengruppe des Kontos %1 fehlt").arg(a.toInt("KNr")));
-                throw std::runtime_error("account group missing");
+                throw MissingGroup{};
             }
             TrialBalanceRow row;
             row.IKNr = a.toInt("IKNr");
@@ -188,8 +190,15 @@ bool TrialBalance::create(const QDate& date) {
                            storage::mv(r.JahrHaben), storage::mv(r.SaldoSoll), storage::mv(r.SaldoHaben)});
         app_.ui.progressUpdate(count);
         tx.commit();
-    } catch (const std::exception& e) {
+    } catch (const storage::StorageError& e) {
+        app_.log.entry(QStringLiteral("Summen- und Saldenliste"), e.technical().isEmpty() ? e.messages().join(u' ') : e.technical());
+        app_.ui.error(kFailed);
+        return false;
+    } catch (const MoneyOverflow& e) {
         app_.log.entry(QStringLiteral("Summen- und Saldenliste"), QString::fromUtf8(e.what()));
+        app_.ui.error(kFailed);
+        return false;
+    } catch (const MissingGroup&) {  // named in the log above
         app_.ui.error(kFailed);
         return false;
     }

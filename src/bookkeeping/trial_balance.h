@@ -6,7 +6,7 @@
 // independent tool reading the exported journal. All sums come from one aggregate query.
 
 #include "common/money.h"
-#include "reports/report_request.h"
+#include "storage/report_request.h"
 #include "storage/app_context.h"
 
 #include <QDate>

@@ -11,7 +11,7 @@
 #include "bookkeeping/reminder_file.h"
 #include "bookkeeping/statements.h"
 #include "bookkeeping/trial_balance.h"
-#include "bookkeeping/year_end_closing.h"
+#include "yearly/year_end_closing.h"
 #include "cli/cli.h"
 #include "cli/report_output.h"
 #include "common/dates.h"
@@ -309,8 +309,8 @@ int yearEndCommand(Context& ctx, const QStringList& args) {
     if (parser.positional().size() != 1) throw UsageError{usage};
     AppContext app = ctx.app();
     bool done = false;
-    if (parser.positional().at(0) == QLatin1String("close")) done = closeBookkeepingYear(app);
-    else if (parser.positional().at(0) == QLatin1String("reopen")) done = reopenPreviousYear(app);
+    if (parser.positional().at(0) == QLatin1String("close")) done = yearly::closeBookkeepingYear(app);
+    else if (parser.positional().at(0) == QLatin1String("reopen")) done = yearly::reopenPreviousYear(app);
     else throw UsageError{usage};
     if (!done) return kFailed;
     ctx.out(QStringLiteral("Offenes Buchhaltungsjahr: %1").arg(statusOf(ctx).Jahresabschluss));

@@ -3,7 +3,7 @@
 #include "cli/cli.h"
 #include "cli/list_options.h"
 #include "bookkeeping/reminder_file.h"
-#include "lists/address_export.h"
+#include "output/address_export.h"
 #include "lists/standard_list.h"
 #include "storage/program_status.h"
 
@@ -34,7 +34,7 @@ int exportCommand(Context& ctx, const QStringList& args) {
         else if (order == u"kolonie") o = bookkeeping::InvoiceOrder::Kolonie;
         else if (order != u"rechnung") throw UsageError{usage};
         static_cast<void>(bookkeeping::numberOpenInvoices(app.db, year, o));
-        return lists::writeControlFile(app, lists::ControlFile::OffeneRechnungen, file) ? kOk : kFailed;
+        return output::writeControlFile(app, output::ControlFile::OffeneRechnungen, file) ? kOk : kFailed;
     }
     if (parser.has(QStringLiteral("year"))) throw UsageError{usage};
     lists::StandardListChoice choice;

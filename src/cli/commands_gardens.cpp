@@ -5,7 +5,7 @@
 #include "common/texts.h"
 #include "masterdata/association_record.h"
 #include "masterdata/colonies.h"
-#include "masterdata/demo.h"
+#include "yearly/demo.h"
 #include "masterdata/garden_import.h"
 #include "masterdata/gardens.h"
 #include "storage/association_setup.h"
@@ -246,7 +246,7 @@ int demoCommand(Context& ctx, const QStringList& args) {
     ArgParser parser(args, {"members", "seed"});
     bool membersOk = true;
     bool seedOk = true;
-    masterdata::DemoOptions options;
+    yearly::DemoOptions options;
     if (parser.has("members")) options.members = parser.value("members").toInt(&membersOk);
     if (parser.has("seed")) options.seed = parser.value("seed").toULongLong(&seedOk);
     if (!parser.positional().isEmpty() || !membersOk || !seedOk || options.members < 1 || options.members > 1000000)
@@ -255,7 +255,7 @@ int demoCommand(Context& ctx, const QStringList& args) {
     if (!QFile::exists(ctx.paths().databaseFile()) && !storage::createAssociation(ctx.paths(), ctx.clock(), ctx.ui()))
         return kFailed;
     AppContext app = ctx.app();
-    const auto summary = masterdata::fillDemoAssociation(app, options);
+    const auto summary = yearly::fillDemoAssociation(app, options);
     if (!summary) return kFailed;
     ctx.out(QStringLiteral("Demoverein \"%1\" angelegt: %2 Personen, %3 Mitglieder, %4 Gärten in %5 Kolonien, %6 "
                            "Lastschriftmandate, %7 Umlagen und %8 Versicherungen.")

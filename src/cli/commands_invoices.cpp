@@ -1,7 +1,7 @@
 // Commands of the annual invoice cycle: the invoice run with its posting, its take-back, the
 // invoices of a year, the invoice items, and the closing of the billing year. Each refuses with
 // the German message the window would show.
-#include "billing/billing_closing.h"
+#include "yearly/billing_closing.h"
 #include "billing/billing_year.h"
 #include "billing/invoice_queries.h"
 #include "billing/invoice_run.h"
@@ -139,7 +139,7 @@ int billingClose(Context& ctx, const QStringList& args) {
     if (!args.isEmpty()) throw UsageError{QStringLiteral("Aufruf: plvx-cli [--yes|--no] billing close")};
     AppContext app = ctx.app();
     const int year = billingYear(app.db);
-    if (!prepareBillingClose(app) || !closeBillingYear(app)) return kFailed;
+    if (!yearly::prepareBillingClose(app) || !yearly::closeBillingYear(app)) return kFailed;
     ctx.out(QStringLiteral("Die Jahresrechnung %1 ist abgeschlossen; Abrechnungsjahr ist jetzt %2.")
                 .arg(year)
                 .arg(billingYear(app.db)));

@@ -1,6 +1,6 @@
 // Commands of the member records: checking bank data, importing a member list, listing and
 // showing persons.
-#include "bank/account_checks.h"
+#include "common/account_checks.h"
 #include "cli/cli.h"
 #include "cli/import_command.h"
 #include "common/texts.h"
@@ -29,10 +29,10 @@ int checkBankData(Context& ctx, const QStringList& args, const QString& what) {
         throw UsageError{QStringLiteral("Aufruf: plvx-cli check %1 TEXT").arg(what)};
     // Words given apart are the text with its blanks, as typed into the field.
     const QString typed = parser.positional().join(u' ');
-    bank::BankDataCheck result;
-    if (what == u"iban") result = bank::checkIban(typed);
-    else if (what == u"bic") result = bank::checkBic(typed);
-    else result = bank::checkCreditorIdText(typed);
+    BankDataCheck result;
+    if (what == u"iban") result = checkIban(typed);
+    else if (what == u"bic") result = checkBic(typed);
+    else result = checkCreditorIdText(typed);
     if (ctx.options().json) {
         ctx.printJson(QJsonObject{{"valid", result.valid}, {"normalized", result.normalized}, {"message", result.message}});
     } else if (result.valid) {

@@ -4,7 +4,7 @@
 
 #include "cli/cli.h"
 #include "common/safe_output.h"
-#include "reports/report_request.h"
+#include "storage/report_request.h"
 
 namespace plvx::reports {
 class ReportEngine;

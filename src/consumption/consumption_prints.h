@@ -7,7 +7,7 @@
 // report reads them.
 
 #include "consumption/meter_kind.h"
-#include "reports/report_request.h"
+#include "storage/report_request.h"
 #include "storage/app_context.h"
 
 #include <QList>

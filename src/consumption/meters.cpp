@@ -1,5 +1,7 @@
 #include "consumption/meters.h"
 
+#include "storage/number_allocation.h"
+
 #include "common/clock.h"
 #include "common/dates.h"
 #include "common/interaction.h"
@@ -52,14 +54,6 @@ std::optional<MeterData> firstMeter(storage::Database& db, MeterKind kind, const
                                 params);
     if (!r) return std::nullopt;
     return meterFromRow(*r);
-}
-
-int nextKey(storage::Database& db, const QString& table, const QString& field) {
-    try {
-        return int(db.scalar(QStringLiteral("SELECT max(") + field + QStringLiteral(") FROM ") + table).toLongLong()) + 1;
-    } catch (const storage::StorageError&) {
-        return -1;
-    }
 }
 
 bool meterWrite(AppContext& app, MeterKind kind, const std::function<void()>& write) {
@@ -123,8 +117,8 @@ std::optional<MeterData> meterOfGarden(storage::Database& db, MeterKind kind, co
     return firstMeter(db, kind, QStringLiteral("GNr = ? AND ") + kNotDeleted, {gnr});
 }
 
-int nextMeterNumber(storage::Database& db, MeterKind kind) { return nextKey(db, kindInfo(kind).meterTable, "IZNr"); }
-int nextReadingNumber(storage::Database& db, MeterKind kind) { return nextKey(db, kindInfo(kind).readingTable, "ENr"); }
+int nextMeterNumber(storage::Database& db, MeterKind kind) { return storage::nextNumber(db, kindInfo(kind).meterTable, QStringLiteral("IZNr")); }
+int nextReadingNumber(storage::Database& db, MeterKind kind) { return storage::nextNumber(db, kindInfo(kind).readingTable, QStringLiteral("ENr")); }
 
 std::vector<GardenChoice> gardensWithoutMeter(storage::Database& db, MeterKind kind) {
     std::vector<GardenChoice> list;

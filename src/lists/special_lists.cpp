@@ -2,7 +2,7 @@
 
 #include "common/dates.h"
 #include "common/interaction.h"
-#include "lists/standard_list_print.h"
+#include "output/standard_list_print.h"
 #include "storage/database.h"
 #include "storage/transaction.h"
 
@@ -305,7 +305,7 @@ bool checkBirthLimit(QString& text, const QString& empty, Interaction& ui) {
 }
 
 std::optional<reports::ReportRequest> runSpecialList(AppContext& app, const SpecialListChoice& c) {
-    ListStandardDruck print(app);
+    output::ListStandardDruck print(app);
     if (c.list == SpecialList::Jubilaeen) {
         if (fillAnniversaries(app.db, c.year, c.all) == 0) {
             app.ui.information(QStringLiteral("Keine Geburtstage oder Jubiläen für %1.").arg(c.year));

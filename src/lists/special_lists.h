@@ -5,7 +5,7 @@
 // person 0) in its order and is printed by the list print module, or written as a mail-merge
 // control file; the anniversaries fill the work table FEIER instead.
 
-#include "reports/report_request.h"
+#include "storage/report_request.h"
 #include "storage/app_context.h"
 
 #include <QDate>

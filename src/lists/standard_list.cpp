@@ -1,8 +1,8 @@
 #include "lists/standard_list.h"
 
 #include "common/interaction.h"
-#include "lists/address_export.h"
-#include "lists/standard_list_print.h"
+#include "output/address_export.h"
+#include "output/standard_list_print.h"
 #include "storage/row_writer.h"
 #include "storage/transaction.h"
 
@@ -214,8 +214,8 @@ bool writeStandardControlFile(AppContext& app, const StandardListChoice& choice,
     const QString path = chooseFile ? chooseFile() : QString();
     if (path.isEmpty()) return false;
     if (*choice.output == ListOutput::SerienbriefMandate)
-        return writeControlFile(app, ControlFile::AdressenMandate, path, ListStandardDruck(app).billingYear());
-    return writeControlFile(app, ControlFile::Adressen, path);
+        return output::writeControlFile(app, output::ControlFile::AdressenMandate, path, output::ListStandardDruck(app).billingYear());
+    return output::writeControlFile(app, output::ControlFile::Adressen, path);
 }
 
 std::optional<reports::ReportRequest> runStandardList(AppContext& app, const StandardListChoice& choice,
@@ -224,7 +224,7 @@ std::optional<reports::ReportRequest> runStandardList(AppContext& app, const Sta
     if (!selectionText) return std::nullopt;
 
     const QString heading = outputHeading(*choice.output) + *selectionText;
-    ListStandardDruck print(app);
+    output::ListStandardDruck print(app);
     switch (*choice.output) {
     case ListOutput::Adressen: return print.adressen(heading);
     case ListOutput::Telefon: return print.telefon(heading);

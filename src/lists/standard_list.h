@@ -4,7 +4,7 @@
 // number in the print-order column `PERSON.RNr`, and the person lists read the persons with
 // RNr > 0 in RNr order. The column keeps the last list's numbers afterwards.
 
-#include "reports/report_request.h"
+#include "storage/report_request.h"
 #include "storage/app_context.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "masterdata/association_record.h"
 
-#include "bank/account_checks.h"
+#include "common/account_checks.h"
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
 #include "storage/row_writer.h"
@@ -52,11 +52,11 @@ auto member(Record& r, const QString& field) -> decltype(&r.Name) {
 std::optional<QString> checkBankField(const QString& field, const QString& value, Interaction& ui) {
     if (field == QLatin1String("GlaeubigerID")) {
         QString normalized;
-        if (!bank::checkGlaeubigerID(value, normalized, ui)) return std::nullopt;
+        if (!checkGlaeubigerID(value, normalized, ui)) return std::nullopt;
         return normalized;
     }
-    const bank::BankDataCheck check =
-        field == QLatin1String("IBAN") ? bank::checkIban(value) : bank::checkBic(value);
+    const BankDataCheck check =
+        field == QLatin1String("IBAN") ? checkIban(value) : checkBic(value);
     if (!check.valid) {
         ui.information(check.message);
         return std::nullopt;

@@ -1,7 +1,7 @@
 #include "masterdata/mandate.h"
 
-#include "bank/account_checks.h"
-#include "bank/sepa_format.h"
+#include "common/account_checks.h"
+#include "common/sepa_format.h"
 #include "common/clock.h"
 #include "common/dates.h"
 #include "common/interaction.h"
@@ -92,7 +92,7 @@ MandateData mandateFor(Database& db, const Clock& clock, int pnr, int year) {
     const auto verein = db.selectOne(QStringLiteral("SELECT GlaeubigerID, Kurzname FROM VEREIN ORDER BY rowid LIMIT 1"));
     if (verein) {
         m.CreditorID = verein->text("GlaeubigerID");
-        m.CreditorName = bank::bankName(verein->text("Kurzname"));
+        m.CreditorName = bankName(verein->text("Kurzname"));
     }
     return m;
 }
@@ -105,15 +105,15 @@ bool saveMandate(AppContext& app, MandateData& m) {
         id = checkMandateId(app.db, app.ui, m.MandatID, m.PNr, MandateIdField::MandateDialog);
         if (!id) return false;
     }
-    bank::BankDataCheck iban{true, QString(), QString()};
+    BankDataCheck iban{true, QString(), QString()};
     if (!removeBlanks(m.IBAN).isEmpty()) {
-        iban = bank::checkIban(m.IBAN);
+        iban = checkIban(m.IBAN);
         if (!iban.valid) {
             app.ui.error(iban.message);
             return false;
         }
     }
-    const bank::BankDataCheck bic = bank::checkBic(m.BIC);
+    const BankDataCheck bic = checkBic(m.BIC);
     if (!bic.valid) {
         app.ui.error(bic.message);
         return false;

@@ -1,7 +1,7 @@
 #include "masterdata/master_data_prints.h"
 
 #include "common/interaction.h"
-#include "lists/standard_list_print.h"
+#include "output/standard_list_print.h"
 #include "storage/database.h"
 #include "storage/transaction.h"
 
@@ -18,7 +18,7 @@ void markForSheet(storage::Database& db, int pnr, int mark) {
 }  // namespace
 
 reports::ReportRequest gardenListReport(AppContext& app, GardenList which) {
-    lists::ListStandardDruck print(app);
+    output::ListStandardDruck print(app);
     if (which == GardenList::Freie)
         return print.gaerten(QStringLiteral("Freie Gärten"), {QStringLiteral("COALESCE(Paechter, 0) = 0"), {}});
     return print.gaerten(QStringLiteral("Gärten"), {});
@@ -27,13 +27,13 @@ reports::ReportRequest gardenListReport(AppContext& app, GardenList which) {
 reports::ReportRequest colonyGardensReport(AppContext& app, int kolonieNr) {
     const QString name =
         app.db.scalar(QStringLiteral("SELECT Text FROM KOLONIE WHERE KolonieNr = ?"), {kolonieNr}).toString();
-    lists::ListStandardDruck print(app);
+    output::ListStandardDruck print(app);
     return print.gaerten(QStringLiteral("Gärten der Kolonie %1(%2)").arg(kolonieNr).arg(name),
                          {QStringLiteral("Kolonie = ?"), {kolonieNr}});
 }
 
 reports::ReportRequest colonyOverviewReport(AppContext& app) {
-    return lists::ListStandardDruck(app).kolonien(QStringLiteral("Übersicht Kolonien"));
+    return output::ListStandardDruck(app).kolonien(QStringLiteral("Übersicht Kolonien"));
 }
 
 bool showMasterSheet(AppContext& app, int pnr, const ShowReport& show) {
@@ -43,7 +43,7 @@ bool showMasterSheet(AppContext& app, int pnr, const ShowReport& show) {
     }
     markForSheet(app.db, pnr, 1);
     try {
-        show(lists::ListStandardDruck(app).stammblaetter());
+        show(output::ListStandardDruck(app).stammblaetter());
     } catch (...) {
         markForSheet(app.db, pnr, 0);
         throw;

@@ -2,7 +2,7 @@
 // What the master-data windows print through the list print module: the garden lists of the
 // garden dialog, the colony lists of the colony dialog and the master sheet of one person.
 
-#include "reports/report_request.h"
+#include "storage/report_request.h"
 #include "storage/app_context.h"
 
 #include <functional>

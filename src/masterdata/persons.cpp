@@ -7,6 +7,7 @@
 #include "masterdata/tenancy.h"
 #include "storage/program_status.h"
 #include "storage/row_writer.h"
+#include "storage/number_allocation.h"
 #include "storage/transaction.h"
 
 #include <stdexcept>
@@ -15,13 +16,7 @@ namespace plvx::masterdata {
 
 using storage::Database;
 
-int nextPersonNumber(Database& db) {
-    try {
-        return int(db.scalar(QStringLiteral("SELECT max(PNr) FROM PERSON")).toLongLong()) + 1;
-    } catch (const std::exception&) {
-        return -1;
-    }
-}
+int nextPersonNumber(Database& db) { return storage::nextNumber(db, QStringLiteral("PERSON"), QStringLiteral("PNr")); }
 
 const std::vector<Selection>& allSelections() {
     static const std::vector<Selection> all{Selection::AllePersonen,      Selection::Mitglieder,

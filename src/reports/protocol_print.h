@@ -3,7 +3,7 @@
 // through the report "RepProtokoll" of "RvP_Protokoll.rav". Every check that writes the run
 // protocol previews or prints it with this request.
 
-#include "reports/report_request.h"
+#include "storage/report_request.h"
 
 namespace plvx::reports {
 

@@ -2,7 +2,7 @@
 // The rows behind one connection of a running report, read once before drawing, with the
 // look-up indexes that `Conn[Key=…]` references build on first use.
 
-#include "reports/report_request.h"
+#include "storage/report_request.h"
 
 #include <QHash>
 #include <QSet>

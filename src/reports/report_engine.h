@@ -5,7 +5,7 @@
 // German message through the Interaction, and no file is written then.
 
 #include "reports/prepared_report.h"
-#include "reports/report_request.h"
+#include "storage/report_request.h"
 
 #include <QPageLayout>
 #include <QString>

@@ -1,5 +1,7 @@
 #include "storage/number_allocation.h"
 
+#include "storage/schema.h"
+
 #include <array>
 
 namespace plvx::storage {
@@ -27,18 +29,19 @@ constexpr std::array<Counter, 13> kCounters{{
 }};
 }  // namespace
 
-int number_get_next(Database& db, const QString& name) {
-    for (const Counter& c : kCounters) {
-        if (name != QLatin1String(c.name)) continue;
-        try {
-            // Table and field come from the list above, never from the caller's text.
-            const QVariant highest = db.scalar(QStringLiteral("SELECT max(\"%1\") FROM \"%2\"")
-                                                   .arg(QLatin1String(c.field), QLatin1String(c.table)));
-            return int(highest.toLongLong()) + 1;
-        } catch (const std::exception&) {
-            return -1;
-        }
+int nextNumber(Database& db, const QString& table, const QString& field) {
+    try {
+        const QVariant highest = db.scalar(QStringLiteral("SELECT max(%1) FROM %2").arg(quotedName(field), quotedName(table)));
+        return int(highest.toLongLong()) + 1;
+    } catch (const StorageError& e) {
+        if (e.busy() || e.transactionLost()) throw;
+        return -1;
     }
+}
+
+int number_get_next(Database& db, const QString& name) {
+    for (const Counter& c : kCounters)
+        if (name == QLatin1String(c.name)) return nextNumber(db, QLatin1String(c.table), QLatin1String(c.field));
     return -1;
 }
 

@@ -2,9 +2,11 @@
 // them go again.
 #include "app/ui/command_dialogs.h"
 #include "app/ui/main_window.h"
+#include "billing/ui/invoice_window.h"
 #include "bookkeeping/closing_control.h"
 #include "bookkeeping/ui/chart_window.h"
 #include "bookkeeping/ui/closing_control_dialog.h"
+#include "lists/ui/special_list_dialog.h"
 #include "storage/row_writer.h"
 #include "support/gui_app.h"
 #include "support/test_support.h"
@@ -102,6 +104,27 @@ TEST_F(CommandDialogsTest, EachCommandOpensItsDialog) {
         EXPECT_TRUE(opened) << command.toStdString();
     }
     EXPECT_EQ(a.ui.texts("error"), QStringList{});
+}
+
+// What belongs to an area above the dialog's own comes from the main window: the billing year's
+// closing in the invoice window, the insured persons' list in the list menu.
+TEST_F(CommandDialogsTest, TheMainWindowHandsOverWhatLiesAboveADialogsArea) {
+    storage::insertRow(a.db(), "GARTEN", {{"GNr", "0000000001"}, {"GBez", "1 "}, {"Kolonie", 1}});
+    storage::insertRow(a.db(), "PERSON", {{"PNr", 1}, {"Name", "Adler"}, {"Mitglied", true}, {"Geloescht", false}});
+    bool closingLive = false;
+    run("JahresRg", [&](QDialog* d) {
+        if (auto* invoices = qobject_cast<billing::TFAbJahresErstellung*>(d))
+            closingLive = invoices->button("Jahresrechnung", "Rg Abschliessen")->isEnabled();
+    });
+    EXPECT_TRUE(closingLive);
+    QString insured;
+    run("Listen", [&](QDialog* d) {
+        auto* menu = qobject_cast<lists::ui::TwinListenStamm*>(d);
+        if (!menu) return;
+        menu->showDialog = [&](QDialog& list) { insured = QString::fromLatin1(list.metaObject()->className()); };
+        menu->button("Versicherte")->click();
+    });
+    EXPECT_EQ(insured, "plvx::billing::TFListSonderVersicherung");
 }
 
 TEST_F(CommandDialogsTest, ChecksStillStopTheirCommands) {

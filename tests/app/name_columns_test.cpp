@@ -3,7 +3,7 @@
 #include "billing/ui/assignment_window.h"
 #include "billing/ui/item_dialogs.h"
 #include "bookkeeping/ui/account_dialogs.h"
-#include "masterdata/demo.h"
+#include "yearly/demo.h"
 #include "masterdata/ui/child_dialogs.h"
 #include "masterdata/ui/garden_dialog.h"
 #include "storage/database.h"
@@ -58,7 +58,7 @@ TEST(NameColumns, NoGridCutsAName) {
     test::guiApp();
     test::TestAssociation a;
     AppContext app = a.app();
-    ASSERT_TRUE(masterdata::fillDemoAssociation(app, {.members = 25, .seed = 7}));
+    ASSERT_TRUE(yearly::fillDemoAssociation(app, {.members = 25, .seed = 7}));
     // Long, but what the fields take and real people carry.
     a.db().exec("UPDATE PERSON SET Name = 'Abendroth-Girokowski', Vorname = 'Hans-Jürgen Maximilian' "
                 "WHERE PNr = (SELECT MIN(MNr) FROM PAECHTER)");

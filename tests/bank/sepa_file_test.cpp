@@ -2,7 +2,7 @@
 // recurrent collections with the amendment cases, refusals, escaping, and undoing a failed run.
 #include "bank/bank_check.h"
 #include "bank/sepa_file.h"
-#include "bank/sepa_format.h"
+#include "common/sepa_format.h"
 #include "bank/sepa_writer.h"
 #include "storage/run_protocol.h"
 #include "support/collection_fixture.h"

@@ -1,5 +1,6 @@
 // The billing dialogs driven as a user drives them: the invoice window and the master-data,
 // assignment and community-work dialogs it opens. The rules themselves are tested with the logic.
+#include "yearly/ui/billing_closing_dialog.h"
 #include "support/gui_app.h"
 #include "app/ui/command_dialogs.h"
 #include "widgets/kit.h"
@@ -78,12 +79,17 @@ TEST_F(BillingDialogTest, TheInvoiceWindowOpensTheDialogsOfTheYear) {
     EXPECT_EQ(d->personView()->model()->rowCount(), 2);  // members and applicants, not the deleted
 
     // The invoice runs and the print are live.
-    for (const char* caption : {"Erstellen Buchen", "Zurücknehmen", "Rg Abschliessen", "Drucken"}) {
+    for (const char* caption : {"Erstellen Buchen", "Zurücknehmen", "Drucken"}) {
         ASSERT_TRUE(d->button("Jahresrechnung", caption)) << caption;
         EXPECT_TRUE(d->button("Jahresrechnung", caption)->isVisible()) << caption;
         EXPECT_TRUE(d->button("Jahresrechnung", caption)->isEnabled()) << caption;
     }
     EXPECT_TRUE(d->button("Rechnungsposten", "Anzeigen")->isEnabled());
+
+    // The year's closing is a yearly process the main window hands over; until then its button waits.
+    EXPECT_FALSE(d->button("Jahresrechnung", "Rg Abschliessen")->isEnabled());
+    d->setClosingCommand(&yearly::ui::runBillingClose);
+    EXPECT_TRUE(d->button("Jahresrechnung", "Rg Abschliessen")->isEnabled());
 
     // The member dialog comes from the main window; until then its button waits.
     EXPECT_FALSE(d->button("Rechnungsdaten", "Mitglieder")->isEnabled());

@@ -1,5 +1,6 @@
 // The run buttons of the invoice window: create and post, take back, close the year; the
 // shown invoice follows every run.
+#include "yearly/ui/billing_closing_dialog.h"
 #include "billing/ui/invoice_window.h"
 #include "billing/ui/invoice_print_dialog.h"
 #include "billing/invoice_run.h"
@@ -52,7 +53,7 @@ TEST_F(InvoiceWindowTest, TheRunButtonsCreateTakeBackAndCloseTheYear) {
     w.button("Jahresrechnung", "Erstellen Buchen")->click();
     QStringList captions;
     w.setDialogRunner([&](QDialog& d) {
-        auto* closing = dynamic_cast<TFAbJahresAbschluss*>(&d);
+        auto* closing = dynamic_cast<yearly::ui::TFAbJahresAbschluss*>(&d);
         EXPECT_TRUE(closing);
         if (!closing) return int(QDialog::Rejected);
         captions << d.windowTitle() << closing->closeButton()->text();
@@ -63,6 +64,7 @@ TEST_F(InvoiceWindowTest, TheRunButtonsCreateTakeBackAndCloseTheYear) {
     ui.answerYesNo(true);     // no credit-transfer file: go on
     ui.answerOkCancel(true);  // "Achtung: …"
     ui.clearRecord();
+    w.setClosingCommand(&yearly::ui::runBillingClose);
     w.button("Jahresrechnung", "Rg Abschliessen")->click();
     EXPECT_EQ(captions, (QStringList{"Jahresrechnung abschliessen", "Abschluss der Jahresrechnung für 2026"}));
     EXPECT_EQ(w.yearLabel()->text(), "2027");

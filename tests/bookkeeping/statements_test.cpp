@@ -4,13 +4,14 @@
 #include "billing/yearly_items.h"
 #include "bookkeeping/statement_layout.h"
 #include "bookkeeping/statements.h"
-#include "bookkeeping/year_end_closing.h"
+#include "yearly/year_end_closing.h"
 #include "books_fixture.h"
 #include "storage/program_status.h"
 #include "storage/run_protocol.h"
 
 using namespace plvx;
 using namespace plvx::bookkeeping;
+using namespace plvx::yearly;
 using plvx::test::eur;
 
 namespace {

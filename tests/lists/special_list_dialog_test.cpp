@@ -1,5 +1,6 @@
 // The list menu opens each list's dialog; the special list dialogs hand their list to preview
 // and printer and check their fields first.
+#include "billing/ui/participant_list_dialogs.h"
 #include "lists/ui/special_list_dialog.h"
 #include "storage/row_writer.h"
 #include "support/gui_app.h"
@@ -34,6 +35,9 @@ TEST_F(SpecialListDialogTest, TheListMenuOpensEachList) {
     EXPECT_EQ(menu.windowTitle(), "Listen Stammdaten");
     QStringList opened;
     menu.showDialog = [&](QDialog& d) { opened << d.objectName() + u'|' + d.windowTitle(); };
+    menu.makeInsuredList = [](AppContext& app, QWidget* parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<billing::TFListSonderVersicherung>(app, parent);
+    };
     for (const char* caption : {"Standard", "Mitglieder", "Pächter", "Versicherte", "Geburtstage", "Kinder"}) {
         ASSERT_TRUE(menu.button(QString::fromUtf8(caption))) << caption;
         menu.button(QString::fromUtf8(caption))->click();

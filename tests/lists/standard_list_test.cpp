@@ -2,7 +2,7 @@
 // parameters the print routines hand on, their refusals, and the lists as printed.
 #include "common/money.h"
 #include "lists/standard_list.h"
-#include "lists/standard_list_print.h"
+#include "output/standard_list_print.h"
 #include "support/pdf_support.h"
 #include "reports/report_engine.h"
 #include "reports/report_files.h"
@@ -11,6 +11,7 @@
 
 using namespace plvx;
 using namespace plvx::lists;
+using namespace plvx::output;
 using storage::insertRow;
 
 namespace {

@@ -1,6 +1,7 @@
 #include "storage/number_allocation.h"
 #include "storage/row_writer.h"
 #include "storage/schema.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,27 @@ TEST_F(NumberAllocation, UnknownNamesAndWrongCaseGiveMinusOne) {
     for (const char* name : {"Garten", "GARTEN", "konto", "KONTO", "", "Konto; DROP TABLE KONTO"})
         EXPECT_EQ(number_get_next(*db, QString::fromLatin1(name)), -1) << name;
     EXPECT_TRUE(db->tableExists(QStringLiteral("KONTO")));
+}
+
+// Another program holding the database is not a failure of the table: the look-up does not
+// answer −1 (which every caller reports as a damaged table) but passes the busy error on.
+TEST(NumberLookUp, ABusyDatabaseIsReportedAsBusy) {
+    plvx::test::TempStartDir dir{QString()};
+    const QString file = dir.path("plvx.db");
+    auto db = Database::open(file, Database::Mode::CreateNew);
+    createSchema(*db);
+    auto other = Database::open(file);
+    other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    for (const auto& [table, field] : {std::pair{"PERSON", "PNr"}, {"WASSERZAEHLER", "IZNr"}, {"KIND", "KindNr"}}) {
+        try {
+            const int n = nextNumber(*db, QString::fromLatin1(table), QString::fromLatin1(field));
+            ADD_FAILURE() << table << " answered " << n;
+        } catch (const StorageError& e) {
+            EXPECT_TRUE(e.busy()) << table;
+        }
+    }
+    other->rollback();
+    EXPECT_EQ(nextNumber(*db, QStringLiteral("PERSON"), QStringLiteral("PNr")), 1);
 }
 
 TEST_F(NumberAllocation, AStorageFailureGivesMinusOne) {

@@ -1,4 +1,5 @@
 #include "app/ui/backup_window.h"
+#include "widgets/busy_cursor.h"
 
 #include "widgets/button_row.h"
 #include "common/dates.h"
@@ -18,16 +19,6 @@
 #include <QVBoxLayout>
 
 namespace plvx::app {
-
-namespace {
-
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-}  // namespace
 
 TfwinDatei::TfwinDatei(Mode mode, const AssociationPaths& paths, const Clock& clock, Interaction& ui,
                        const ProtocolLog& log, QWidget* parent)
@@ -126,7 +117,7 @@ void TfwinDatei::okClicked() {
         bool saved = false;
         QString written;
         {
-            BusyCursor busy;
+            const ui::BusyCursor busy;
             saved = storage::DatenSichern(paths_, log_, ui_, QStringLiteral("save"), target, &written);
         }
         if (!saved) return;
@@ -139,7 +130,7 @@ void TfwinDatei::okClicked() {
     if (beforeLoad_) beforeLoad_();
     bool loaded = false;
     {
-        BusyCursor busy;
+        const ui::BusyCursor busy;
         loaded = storage::loadBackup(paths_, target, clock_, ui_, log_);
     }
     if (!loaded) return;

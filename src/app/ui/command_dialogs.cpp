@@ -1,4 +1,5 @@
 #include "app/ui/command_dialogs.h"
+#include "widgets/guarded.h"
 
 #include "app/ui/main_window.h"
 #include "app/ui/year_dialog.h"
@@ -7,6 +8,7 @@
 #include "bank/ui/sepa_commands.h"
 #include "billing/ui/invoice_preview_window.h"
 #include "billing/ui/invoice_window.h"
+#include "billing/ui/participant_list_dialogs.h"
 #include "bookkeeping/book_prints.h"
 #include "bookkeeping/ui/account_sheets_window.h"
 #include "bookkeeping/ui/balance_query_window.h"
@@ -20,7 +22,7 @@
 #include "bookkeeping/ui/tax_rates_dialog.h"
 #include "bookkeeping/ui/trial_balance_window.h"
 #include "bookkeeping/ui/voucher_entry_dialog.h"
-#include "bookkeeping/year_end_closing.h"
+#include "yearly/year_end_closing.h"
 #include "common/interaction.h"
 #include "common/protocol_log.h"
 #include "common/storage_error_report.h"
@@ -32,6 +34,7 @@
 #include "masterdata/ui/garden_dialog.h"
 #include "masterdata/ui/member_dialog.h"
 #include "masterdata/ui/verein_dialog.h"
+#include "yearly/ui/billing_closing_dialog.h"
 #include "storage/database.h"
 
 #include <functional>
@@ -46,13 +49,7 @@ namespace {
 // Runs a command's work over the session's data; a failure that escaped it is reported here.
 void guarded(TFMain& window, const QString& command, const std::function<void(AppContext&)>& work) {
     AppContext app = window.session().app();
-    try {
-        work(app);
-    } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, command, e.messages(), e.technical());
-    } catch (const FileError& e) {
-        app.ui.error(e.message());
-    }
+    (void)ui::runGuarded(app.ui, &app.log, command, [&] { work(app); });
 }
 
 template <typename Dialog>
@@ -106,6 +103,7 @@ void registerCommandDialogs(TFMain& window) {
         auto bank = std::make_shared<bank::ui::SepaCommands>(window.session().app(), &w);
         w.setBankCommands([bank](const QString& group, const QString& caption) { (void)bank->run(group, caption); },
                           &bank::ui::SepaCommands::serves);
+        w.setClosingCommand(&yearly::ui::runBillingClose);
     });
     setModal<billing::TFAbJahresVorschau>(window, QStringLiteral("Vorschau"));
     setModal<consumption::ui::TFAbWasser>(window, QStringLiteral("Wasser"), yearListFor<consumption::ui::TFAbWasser>(window));
@@ -121,7 +119,11 @@ void registerCommandDialogs(TFMain& window) {
     setModal<masterdata::TFStammGartenPflegen>(window, QStringLiteral("Gärten"));
     setModal<masterdata::TFStammKolonie>(window, QStringLiteral("Kolonien"));
     setModal<lists::ui::TwFunktionen>(window, QStringLiteral("Funktionen"));
-    setModal<lists::ui::TwinListenStamm>(window, QStringLiteral("Listen"));
+    setModal<lists::ui::TwinListenStamm>(window, QStringLiteral("Listen"), [](lists::ui::TwinListenStamm& menu) {
+        menu.makeInsuredList = [](AppContext& app, QWidget* parent) -> std::unique_ptr<QDialog> {
+            return std::make_unique<billing::TFListSonderVersicherung>(app, parent);
+        };
+    });
 
     // Tab "Buchhaltung", group "Einrichten".
     setModal<bookkeeping::TFKontenplan>(window, QStringLiteral("Kontenplan"),
@@ -150,8 +152,8 @@ void registerCommandDialogs(TFMain& window) {
     });
 
     // Group "Abschluss": the main window shows the moved year afterwards.
-    setGuarded(window, QStringLiteral("Jahr abschließen"), [](AppContext& app) { (void)bookkeeping::closeBookkeepingYear(app); });
-    setGuarded(window, QStringLiteral("Vorjahr öffnen"), [](AppContext& app) { (void)bookkeeping::reopenPreviousYear(app); });
+    setGuarded(window, QStringLiteral("Jahr abschließen"), [](AppContext& app) { (void)yearly::closeBookkeepingYear(app); });
+    setGuarded(window, QStringLiteral("Vorjahr öffnen"), [](AppContext& app) { (void)yearly::reopenPreviousYear(app); });
 
     // Group "Buchen"; their check opens the closing control when the form is not confirmed.
     setModal<bookkeeping::TFBuchBuchVorlauf>(window, QStringLiteral("Belege"));

@@ -6,12 +6,13 @@
 #include "app/ui/first_start.h"
 #include "app/ui/main_window.h"
 #include "common/clock.h"
+#include "widgets/guarded.h"
 
 #include <QApplication>
 #include <QDir>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    plvx::ui::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PLVX 8.0"));
     QApplication::setStyle(QStringLiteral("Fusion"));
 
@@ -26,6 +27,11 @@ int main(int argc, char** argv) {
 
     plvx::app::TFMain window(startDir, clock, ui);
     ui.setParent(&window);
+    // Whatever a slot lets through is reported here, never unwound through Qt's event loop.
+    app.setReporter(&ui, [&window]() -> const plvx::ProtocolLog* {
+        plvx::app::TdmMain& dm = window.session();
+        return dm.hasPaths() ? &dm.log() : nullptr;
+    });
     plvx::app::registerCommandDialogs(window);
     window.setRestartHandler([&](plvx::app::TdmMain& dm) {
         plvx::app::neuStart(dm.hasPaths() ? &dm.log() : nullptr, lock, QApplication::applicationFilePath(), startDir);

@@ -4,7 +4,7 @@
 // written; "Drucken" shows the letter as it goes to paper.
 
 #include "storage/app_context.h"
-#include "reports/report_request.h"
+#include "storage/report_request.h"
 
 #include <QDialog>
 #include <functional>

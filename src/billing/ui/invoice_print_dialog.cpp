@@ -1,4 +1,5 @@
 #include "billing/ui/invoice_print_dialog.h"
+#include "widgets/busy_cursor.h"
 
 #include "billing/billing_year.h"
 #include "billing/ui/invoice_choice_dialog.h"
@@ -89,9 +90,10 @@ void TFAbJahresDruck::run(bool preview) {
         InvoiceChoiceDialog pick(app_, choice.year, QStringLiteral("Jahresrechnungsdruck: Auswahl"), this);
         if (ui::runDialog(run_, pick) == QDialog::Accepted) choice.Rechnungsnr = pick.chosen();
     }
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::optional<reports::ReportRequest> request = runInvoicePrint(app_, choice);
-    QGuiApplication::restoreOverrideCursor();
+    const std::optional<reports::ReportRequest> request = [&] {
+        const ui::BusyCursor busy;
+        return runInvoicePrint(app_, choice);
+    }();
     if (!request) return;
     if (preview) showPreview(*request);
     else sendToPrinter(*request);

@@ -4,7 +4,7 @@
 // code `plvx-cli invoices print` runs; the work tables are emptied when the window closes.
 
 #include "billing/invoice_print.h"
-#include "reports/report_request.h"
+#include "storage/report_request.h"
 #include "widgets/button_row.h"
 
 #include <QDialog>

@@ -4,7 +4,6 @@
 
 #include "billing/grid_queries.h"
 #include "widgets/kit.h"
-#include "billing/billing_closing.h"
 #include "billing/billing_year.h"
 #include "billing/invoice_queries.h"
 #include "billing/invoice_run.h"
@@ -141,7 +140,6 @@ TFAbJahresErstellung::TFAbJahresErstellung(AppContext& app, QWidget* parent) : Q
     };
     wireRun(runs, QStringLiteral("Erstellen Buchen"), &TFAbJahresErstellung::createInvoices);
     wireRun(runs, QStringLiteral("Zurücknehmen"), &TFAbJahresErstellung::takeBackInvoices);
-    wireRun(runs, QStringLiteral("Rg Abschliessen"), &TFAbJahresErstellung::closeYear);
     wireRun(QStringLiteral("Rechnungsposten"), QStringLiteral("Anzeigen"), &TFAbJahresErstellung::showItems);
     QPushButton* print = button(runs, QStringLiteral("Drucken"));
     print->setEnabled(true);
@@ -244,25 +242,18 @@ void TFAbJahresErstellung::showItems() {
 }
 
 void TFAbJahresErstellung::closeYear() {
-    if (prepareBillingClose(app_)) {
-        TFAbJahresAbschluss dialog(app_, this);
-        ui::runDialog(run_, dialog);
-    }
+    closeCommand_(app_, this, run_);
     refreshAll();
     app_.ui.information(QStringLiteral(">Ende"));
 }
 
-TFAbJahresAbschluss::TFAbJahresAbschluss(AppContext& app, QWidget* parent) : QDialog(parent), app_(app) {
-    setObjectName(QStringLiteral("TFAbJahresAbschluss"));
-    setWindowTitle(QStringLiteral("Jahresrechnung abschliessen"));
-    button_ = new QPushButton(closingButtonCaption(billingYear(app.db)), this);
-    button_->setObjectName(QStringLiteral("BitBtnAbschluss"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(button_);
-    connect(button_, &QPushButton::clicked, this, [this] {
-        closed_ = closeBillingYear(app_);
-        accept();
-    });
+void TFAbJahresErstellung::setClosingCommand(ClosingCommand close) {
+    closeCommand_ = std::move(close);
+    QPushButton* b = button(QStringLiteral("Jahresrechnung"), QStringLiteral("Rg Abschliessen"));
+    b->setEnabled(bool(closeCommand_));
+    b->setToolTip(QString());
+    disconnect(b, &QPushButton::clicked, this, nullptr);
+    if (closeCommand_) connect(b, &QPushButton::clicked, this, &TFAbJahresErstellung::closeYear);
 }
 
 void TFAbJahresErstellung::setMemberDialog(DialogFactory make) {

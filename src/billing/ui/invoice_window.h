@@ -5,7 +5,7 @@
 
 #include "widgets/button_row.h"
 #include "widgets/grid_rows.h"
-#include "reports/report_request.h"
+#include "storage/report_request.h"
 #include "storage/app_context.h"
 
 #include <QDialog>
@@ -53,6 +53,10 @@ public:
     // command for them, called with the group and the caption; `serves` tells which it runs.
     using BankCommand = std::function<void(const QString& group, const QString& caption)>;
     void setBankCommands(BankCommand run, const std::function<bool(const QString&, const QString&)>& serves);
+    // "Rg Abschliessen" closes the billing year, a yearly process above this area: the main
+    // window hands over the command, and the button is live from then on.
+    using ClosingCommand = std::function<void(AppContext& app, QWidget* parent, const ui::DialogRunner& run)>;
+    void setClosingCommand(ClosingCommand close);
 
 private:
     template <typename Dialog>
@@ -75,20 +79,7 @@ private:
     std::function<void()> showProtocol_;
     DialogFactory makeMemberDialog_;
     BankCommand bankCommand_;
-};
-
-// "Jahresrechnung abschliessen": one button that closes the billing year.
-class TFAbJahresAbschluss : public QDialog {
-    Q_OBJECT
-public:
-    TFAbJahresAbschluss(AppContext& app, QWidget* parent = nullptr);
-    QPushButton* closeButton() const { return button_; }
-    bool closed() const { return closed_; }
-
-private:
-    AppContext& app_;
-    QPushButton* button_ = nullptr;
-    bool closed_ = false;
+    ClosingCommand closeCommand_;
 };
 
 }  // namespace plvx::billing

@@ -8,7 +8,7 @@
 #include "widgets/button_row.h"
 #include "widgets/grid_rows.h"
 #include "billing/yearly_items.h"
-#include "reports/report_request.h"
+#include "storage/report_request.h"
 #include "storage/app_context.h"
 
 #include <QDialog>

@@ -4,8 +4,8 @@
 #include "billing/billing_year.h"
 #include "billing/participant_lists.h"
 #include "billing/ui/item_dialogs.h"
-#include "lists/address_export.h"
-#include "lists/ui/control_file_dialog.h"
+#include "output/address_export.h"
+#include "output/ui/control_file_dialog.h"
 #include "reports/ui/report_preview.h"
 
 #include <QHBoxLayout>
@@ -65,7 +65,7 @@ void ParticipantListDialog::writeControlFile() {
     if (!participants()) return;
     const QString path = chooseControlFile ? chooseControlFile() : QString();
     if (path.isEmpty()) return;
-    static_cast<void>(lists::writeControlFile(app_, lists::ControlFile::Adressen, path));  // it said what happened
+    static_cast<void>(output::writeControlFile(app_, output::ControlFile::Adressen, path));  // it said what happened
 }
 
 TFListSonderUmlage::TFListSonderUmlage(AppContext& app, QWidget* parent)
@@ -80,7 +80,7 @@ TFListSonderVersicherung::TFListSonderVersicherung(AppContext& app, QWidget* par
     setWindowTitle(QStringLiteral("Liste der Versicherungsteilnehmner"));
     auto* controlFile = ui::makeButton(this, QStringLiteral("Steuerdatei"), QStringLiteral("BitBtnSteuerdatei"));
     connect(controlFile, &QPushButton::clicked, this, &ParticipantListDialog::writeControlFile);
-    chooseControlFile = [this] { return lists::ui::askControlFile(this); };
+    chooseControlFile = [this] { return output::ui::askControlFile(this); };
     buttons_->insertWidget(2, controlFile);
 }
 

@@ -1,4 +1,5 @@
 #include "billing/ui/transfer_forms_dialog.h"
+#include "widgets/busy_cursor.h"
 
 #include "billing/billing_year.h"
 #include "billing/transfer_forms.h"
@@ -61,9 +62,10 @@ void TFAbJahresBankDruck::run(bool preview) {
         if (ui::runDialog(run_, pick) != QDialog::Accepted) return;  // cancel prints nothing
         rnr = pick.chosen();
     }
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto request = runTransferForms(app_, mode, rnr);
-    QGuiApplication::restoreOverrideCursor();
+    const auto request = [&] {
+        const ui::BusyCursor busy;
+        return runTransferForms(app_, mode, rnr);
+    }();
     if (!request) return;
     if (preview) showPreview(*request);
     else sendToPrinter(*request);

@@ -3,7 +3,7 @@
 // printer ("Druckformular ausrichten" opens "Druckausgabe ausrichten"), preview and print. The
 // steps are billing::runTransferForms, the same code `plvx-cli transfer-forms` runs.
 
-#include "reports/report_request.h"
+#include "storage/report_request.h"
 #include "storage/app_context.h"
 #include "widgets/button_row.h"
 

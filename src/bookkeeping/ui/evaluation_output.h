@@ -3,7 +3,7 @@
 // protocol and an inner dialog go (the preview window, the printer and exec() in the program;
 // tests put their own in), the year choice J−4 … J+1 and the search of an account by number.
 
-#include "reports/report_request.h"
+#include "storage/report_request.h"
 #include "storage/app_context.h"
 #include "widgets/button_row.h"
 

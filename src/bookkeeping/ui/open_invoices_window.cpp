@@ -6,7 +6,7 @@
 #include "bookkeeping/reminder_file.h"
 #include "bookkeeping/ui/reminder_order_dialog.h"
 #include "common/interaction.h"
-#include "lists/ui/control_file_dialog.h"
+#include "output/ui/control_file_dialog.h"
 #include "widgets/button_row.h"
 #include "widgets/query_model.h"
 
@@ -26,7 +26,7 @@ TFBuchOffeneJR::TFBuchOffeneJR(AppContext& app, QWidget* parent)
     setWindowTitle(QStringLiteral("Offene Jahresrechnungen"));
     resize(820, 560);
     // The address export's save dialog, as every control file has it.
-    chooseFile = [this] { return lists::ui::askControlFile(this); };
+    chooseFile = [this] { return output::ui::askControlFile(this); };
     year_ = yearChoice(this, app, true);
     using K = ui::Column::Kind;
     model_ = new ui::QueryModel(app.db, openInvoicesQuery(), {QString::number(year())},

@@ -1,4 +1,6 @@
 #include "consumption/ui/consumption_prints_dialogs.h"
+#include "widgets/busy_cursor.h"
+#include "widgets/guarded.h"
 
 #include "common/interaction.h"
 #include "common/protocol_log.h"
@@ -48,16 +50,9 @@ QDialogButtonBox* okCancel(QDialog* dialog) {
 // Runs a print step under the busy cursor; a storage error rolls its marks back and is reported.
 template <typename Step>
 std::optional<reports::ReportRequest> busy(AppContext& app, const KindInfo& kind, Step step) {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const plvx::ui::BusyCursor cursor;
     std::optional<reports::ReportRequest> r;
-    try {
-        r = step();
-    } catch (const storage::StorageError& e) {
-        QGuiApplication::restoreOverrideCursor();
-        reportStorageError(app.ui, app.log, kind.meterTable, e.messages(), e.technical());
-        return std::nullopt;
-    }
-    QGuiApplication::restoreOverrideCursor();
+    if (!plvx::ui::runGuarded(app.ui, &app.log, kind.meterTable, [&] { r = step(); })) return std::nullopt;
     return r;
 }
 

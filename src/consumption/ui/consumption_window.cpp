@@ -1,4 +1,6 @@
 #include "consumption/ui/consumption_window.h"
+#include "widgets/busy_cursor.h"
+#include "widgets/guarded.h"
 
 #include "common/interaction.h"
 #include "common/protocol_log.h"
@@ -264,12 +266,7 @@ void ConsumptionWindow::wire(const QString& key, std::function<void()> act, bool
     connect(buttons_.value(key), &QPushButton::clicked, this, [this, act, withoutMeters] {
         // Without meters these buttons do nothing.
         if (meterRows_.empty() && !withoutMeters) return;
-        try {
-            act();
-        } catch (const storage::StorageError& e) {
-            QGuiApplication::restoreOverrideCursor();
-            reportStorageError(app_.ui, app_.log, kind_.meterTable, e.messages(), e.technical());
-        }
+        (void)plvx::ui::runGuarded(app_.ui, &app_.log, kind_.meterTable, act);
     });
 }
 
@@ -502,18 +499,14 @@ void ConsumptionWindow::overview(bool settlements) {
 
 void ConsumptionWindow::check(const std::function<int(AppContext&, const KindInfo&)>& run, bool askFirst) {
     if (askFirst && !app_.ui.longOperationQuestion()) return;
-    setEnabled(false);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        (void)run(app_, kind_);
-    } catch (...) {
-        QGuiApplication::restoreOverrideCursor();
+    bool ran = false;
+    {
+        setEnabled(false);
+        const plvx::ui::BusyCursor busy;
+        ran = plvx::ui::runGuarded(app_.ui, &app_.log, kind_.meterTable, [&] { (void)run(app_, kind_); });
         setEnabled(true);
-        throw;
     }
-    QGuiApplication::restoreOverrideCursor();
-    setEnabled(true);
-    showProtocol();
+    if (ran) showProtocol();
 }
 
 // ---------------------------------------------------------------- electricity search

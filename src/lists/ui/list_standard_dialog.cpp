@@ -1,7 +1,9 @@
 #include "lists/ui/list_standard_dialog.h"
+#include "widgets/busy_cursor.h"
+#include "widgets/guarded.h"
 
 #include "common/storage_error_report.h"
-#include "lists/ui/control_file_dialog.h"
+#include "output/ui/control_file_dialog.h"
 #include "lists/ui/list_standard_colony_dialog.h"
 #include "reports/ui/report_preview.h"
 #include "widgets/radio_group.h"
@@ -52,7 +54,7 @@ TFListStandard::TFListStandard(AppContext& app, QWidget* parent) : QDialog(paren
     chooseColony = [this]() { return TFListStandardKolAus::choose(app_.db, this); };
     showPreview = [this](const reports::ReportRequest& r) { reports::ui::previewReport(this, app_, r); };
     sendToPrinter = [this](const reports::ReportRequest& r) { reports::ui::printReport(this, app_, r); };
-    chooseControlFile = [this] { return askControlFile(this); };
+    chooseControlFile = [this] { return output::ui::askControlFile(this); };
 
     openStandardLists(app_.db);
 }
@@ -72,17 +74,14 @@ void TFListStandard::run(bool preview) {
         static_cast<void>(writeStandardControlFile(app_, choice, chooseColony, chooseControlFile));  // said what happened
         return;
     }
-    if (preview) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     std::optional<reports::ReportRequest> request;
-    try {
-        request = runStandardList(app_, choice, chooseColony);
-    } catch (const storage::StorageError& e) {
-        // The print order is written in one transaction, which is rolled back.
-        if (preview) QGuiApplication::restoreOverrideCursor();
-        reportStorageError(app_.ui, app_.log, QStringLiteral("PERSON"), e.messages(), e.technical());
-        return;
+    {
+        const plvx::ui::BusyCursor busy(preview);
+        // The print order is written in one transaction, rolled back when the storage fails.
+        if (!plvx::ui::runGuarded(app_.ui, &app_.log, QStringLiteral("PERSON"),
+                                  [&] { request = runStandardList(app_, choice, chooseColony); }))
+            return;
     }
-    if (preview) QGuiApplication::restoreOverrideCursor();
     if (!request) return;
     if (preview) showPreview(*request);
     else sendToPrinter(*request);

@@ -4,7 +4,7 @@
 // `list` command runs.
 
 #include "lists/standard_list.h"
-#include "reports/report_request.h"
+#include "storage/report_request.h"
 #include "storage/app_context.h"
 
 #include <QDialog>

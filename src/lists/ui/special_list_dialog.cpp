@@ -1,11 +1,11 @@
 #include "lists/ui/special_list_dialog.h"
+#include "widgets/busy_cursor.h"
 
-#include "billing/ui/participant_list_dialogs.h"
 #include "common/clock.h"
 #include "common/dates.h"
 #include "common/interaction.h"
-#include "lists/address_export.h"
-#include "lists/ui/control_file_dialog.h"
+#include "output/address_export.h"
+#include "output/ui/control_file_dialog.h"
 #include "lists/ui/list_standard_dialog.h"
 #include "reports/ui/report_preview.h"
 #include "widgets/kit.h"
@@ -125,7 +125,7 @@ SpecialListDialog::SpecialListDialog(AppContext& app, SpecialList list, QWidget*
     connect(print_, &QPushButton::clicked, this, [this] { run(false); });
     showPreview = [this](const reports::ReportRequest& r) { reports::ui::previewReport(this, app_, r); };
     sendToPrinter = [this](const reports::ReportRequest& r) { reports::ui::printReport(this, app_, r); };
-    chooseControlFile = [this] { return askControlFile(this); };
+    chooseControlFile = [this] { return output::ui::askControlFile(this); };
 }
 
 // The colonies with their stewards, the board, or the functions or awards to choose one from.
@@ -236,9 +236,10 @@ std::optional<SpecialListChoice> SpecialListDialog::choice(bool controlFile) {
 void SpecialListDialog::run(bool preview) {
     const auto c = choice(false);
     if (!c) return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto request = runSpecialList(app_, *c);
-    QGuiApplication::restoreOverrideCursor();
+    const auto request = [&] {
+        const plvx::ui::BusyCursor busy;
+        return runSpecialList(app_, *c);
+    }();
     if (!request) return;
     if (preview) showPreview(*request);
     else sendToPrinter(*request);
@@ -249,7 +250,7 @@ void SpecialListDialog::writeFile() {
     if (!c || !runSpecialList(app_, *c)) return;
     const QString path = chooseControlFile ? chooseControlFile() : QString();
     if (path.isEmpty()) return;
-    static_cast<void>(writeControlFile(app_, ControlFile::Adressen, path));  // it said what happened
+    static_cast<void>(output::writeControlFile(app_, output::ControlFile::Adressen, path));  // it said what happened
 }
 
 TwinListenStamm::TwinListenStamm(AppContext& app, QWidget* parent) : QDialog(parent), app_(app) {
@@ -276,8 +277,8 @@ TwinListenStamm::TwinListenStamm(AppContext& app, QWidget* parent) : QDialog(par
     add(QStringLiteral("Mitglieder"), special(SpecialList::Mitglieder));
     add(QStringLiteral("Pächter"), special(SpecialList::Paechter));
     add(QStringLiteral("Versicherte"), [this] {
-        billing::TFListSonderVersicherung d(app_, this);
-        showDialog(d);
+        if (!makeInsuredList) return;
+        if (const std::unique_ptr<QDialog> d = makeInsuredList(app_, this)) showDialog(*d);
     });
     add(QStringLiteral("Geburtstage"), special(SpecialList::Jubilaeen));
     add(QStringLiteral("Kinder"), special(SpecialList::Kinder));

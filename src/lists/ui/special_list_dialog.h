@@ -10,11 +10,12 @@
 // the same code `plvx-cli list special` runs.
 
 #include "lists/special_lists.h"
-#include "reports/report_request.h"
+#include "storage/report_request.h"
 #include "storage/app_context.h"
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 class QButtonGroup;
 class QCheckBox;
@@ -95,6 +96,9 @@ public:
     QPushButton* button(const QString& caption) const;
     // How the lists' dialogs are shown; tests put their own in.
     std::function<void(QDialog&)> showDialog;
+    // The insured persons are kept with the billing, above this area: the main window hands over
+    // how to make their list's dialog.
+    std::function<std::unique_ptr<QDialog>(AppContext& app, QWidget* parent)> makeInsuredList;
 
 private:
     AppContext& app_;

@@ -3,7 +3,7 @@
 // their gardens' areas. Everything typed lies in one transaction of the dialog: "OK" commits it,
 // "Abbrechen" rolls it back; the recalculation after the last target commits it, too.
 
-#include "reports/report_request.h"
+#include "storage/report_request.h"
 #include "storage/app_context.h"
 #include "storage/transaction.h"
 

@@ -5,7 +5,7 @@
 
 #include "masterdata/gardens.h"
 #include "masterdata/master_data_prints.h"
-#include "reports/report_request.h"
+#include "storage/report_request.h"
 #include "storage/app_context.h"
 
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "masterdata/ui/mandate_dialog.h"
 
 #include "widgets/kit.h"
-#include "bank/account_checks.h"
+#include "common/account_checks.h"
 #include "common/clock.h"
 #include "common/interaction.h"
 #include "masterdata/persons.h"
@@ -62,13 +62,13 @@ TFStammMitgliedMandat::TFStammMitgliedMandat(AppContext& app, int pnr, int year,
     });
     binder_->setCheck(QStringLiteral("IBAN"), [&ui](QVariant& v) {
         if (v.toString().trimmed().isEmpty()) return true;
-        const auto r = bank::checkIban(v.toString());
+        const auto r = checkIban(v.toString());
         if (!r.valid) ui.error(r.message);
         else v = r.normalized;
         return r.valid;
     });
     binder_->setCheck(QStringLiteral("BIC"), [&ui](QVariant& v) {
-        const auto r = bank::checkBic(v.toString());
+        const auto r = checkBic(v.toString());
         if (!r.valid) ui.error(r.message);
         else v = r.normalized;
         return r.valid;

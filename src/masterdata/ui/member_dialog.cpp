@@ -2,7 +2,7 @@
 
 #include "widgets/kit.h"
 #include "storage/code_labels.h"
-#include "bank/account_checks.h"
+#include "common/account_checks.h"
 #include "common/clock.h"
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
@@ -439,14 +439,14 @@ void TFStammMitgliedPflegen::bindFields() {
     // direct-debit file reports what is missing.
     binder_->setCheck(QStringLiteral("IBAN"), [this](QVariant& v) {
         if (!accountFields_->isVisibleTo(this) || v.toString().trimmed().isEmpty()) return true;
-        const auto r = bank::checkIban(v.toString());
+        const auto r = checkIban(v.toString());
         if (!r.valid) app_.ui.error(r.message);
         else v = r.normalized;
         return r.valid;
     });
     binder_->setCheck(QStringLiteral("BIC"), [this](QVariant& v) {
         if (!accountFields_->isVisibleTo(this)) return true;
-        const auto r = bank::checkBic(v.toString());
+        const auto r = checkBic(v.toString());
         if (!r.valid) app_.ui.error(r.message);
         else v = r.normalized;
         return r.valid;

@@ -4,7 +4,7 @@
 // Everything the dialog writes between two confirmations lies in one transaction it owns:
 // "OK" commits it, "Abbrechen" rolls all of it back.
 
-#include "reports/report_request.h"
+#include "storage/report_request.h"
 #include "storage/app_context.h"
 #include "storage/transaction.h"
 #include "widgets/button_row.h"

@@ -1,4 +1,5 @@
 #include "reports/ui/report_preview.h"
+#include "widgets/busy_cursor.h"
 
 #include "common/interaction.h"
 
@@ -16,16 +17,8 @@ namespace plvx::reports::ui {
 namespace {
 
 std::unique_ptr<PreparedReport> prepareWithWaitCursor(ReportEngine& engine, const ReportRequest& request) {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    std::unique_ptr<PreparedReport> prepared;
-    try {
-        prepared = engine.prepare(request);
-    } catch (...) {
-        QGuiApplication::restoreOverrideCursor();
-        throw;
-    }
-    QGuiApplication::restoreOverrideCursor();
-    return prepared;
+    const plvx::ui::BusyCursor busy;
+    return engine.prepare(request);
 }
 
 // The printer takes the report's paper and draws from the paper's corner, like the PDF writer.

@@ -10,7 +10,7 @@ namespace plvx {
 class Interaction;
 }
 
-namespace plvx::bank {
+namespace plvx {
 
 struct BankDataCheck {
     bool valid = false;
@@ -38,4 +38,4 @@ bool checkGlaeubigerID(const QString& typed, QString& normalized, Interaction& u
 // remainder is 1. Characters other than digits and ASCII letters give false.
 bool mod97Is1(const QString& text);
 
-}  // namespace plvx::bank
+}  // namespace plvx

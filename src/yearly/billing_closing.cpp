@@ -1,11 +1,11 @@
-#include "billing/billing_closing.h"
+#include "yearly/billing_closing.h"
 
 #include "common/interaction.h"
-#include "masterdata/year_change.h"
+#include "yearly/year_change.h"
 #include "storage/backup.h"
 #include "storage/program_status.h"
 
-namespace plvx::billing {
+namespace plvx::yearly {
 
 bool prepareBillingClose(AppContext& app) {
     if (!storage::automaticBackup(app, QString::fromUtf8(kClosingBackup))) return false;
@@ -49,9 +49,9 @@ bool closeBillingYear(AppContext& app) {
         !app.ui.confirmOkCancel(QStringLiteral("Es wurden keine Jahresrechnungen erstellt. Wollen Sie trotzdem fortfahren? ")))
         return false;
     app.ui.progressStart(QStringLiteral("Jahresrechnungsdaten übernehmen "), QStringLiteral("Bitte warten ..."), 0);
-    const bool carried = masterdata::JahreswechselRechnung(app, year + 1);
+    const bool carried = yearly::JahreswechselRechnung(app, year + 1);
     app.ui.progressEnd();
     return carried;
 }
 
-}  // namespace plvx::billing
+}  // namespace plvx::yearly

@@ -1,9 +1,9 @@
-#include "bank/account_checks.h"
+#include "common/account_checks.h"
 
 #include "common/interaction.h"
 #include "common/texts.h"
 
-namespace plvx::bank {
+namespace plvx {
 
 namespace {
 
@@ -83,4 +83,4 @@ bool checkGlaeubigerID(const QString& typed, QString& normalized, Interaction& u
     return result.valid;
 }
 
-}  // namespace plvx::bank
+}  // namespace plvx

@@ -7,7 +7,7 @@
 #include <QDateTime>
 #include <QString>
 
-namespace plvx::bank {
+namespace plvx {
 
 // The characters German banks take in names and texts of a SEPA file: a-z A-Z 0-9, blank and
 // / - ? : ( ) . , ' + and the & * $ % of their extension.
@@ -39,4 +39,4 @@ QString messageId(const QString& typ, int year, const QDateTime& created, int da
 // IBAN and BIC as the schema wants them: upper case without blanks.
 QString compactUpper(const QString& text);
 
-}  // namespace plvx::bank
+}  // namespace plvx

@@ -1,6 +1,6 @@
-#include "masterdata/demo.h"
+#include "yearly/demo.h"
 
-#include "bank/account_checks.h"
+#include "common/account_checks.h"
 #include "billing/assignments.h"
 #include "billing/community_work.h"
 #include "billing/contributions.h"
@@ -32,7 +32,11 @@
 #include <tuple>
 #include <vector>
 
-namespace plvx::masterdata {
+namespace plvx::yearly {
+
+// A yearly process drives the areas below it.
+using namespace plvx::masterdata;
+using namespace plvx::billing;
 
 namespace {
 
@@ -240,7 +244,7 @@ void Generator::association() {
     const QString national = QStringLiteral("0") + rnd_.digits(10);
     for (int check = 2; check <= 98; ++check) {
         const QString cd = QStringLiteral("%1").arg(check, 2, 10, QChar(u'0'));
-        if (bank::mod97Is1(national + QStringLiteral("DE") + cd)) {
+        if (mod97Is1(national + QStringLiteral("DE") + cd)) {
             record_.GlaeubigerID = QStringLiteral("DE") + cd + QStringLiteral("ZZZ") + national;
             break;
         }
@@ -568,7 +572,7 @@ QString demoIban(const QString& bankCode, const QString& account) {
     const QString bban = bankCode + account;
     for (int check = 2; check <= 98; ++check) {
         const QString cd = QStringLiteral("%1").arg(check, 2, 10, QChar(u'0'));
-        if (bank::mod97Is1(bban + QStringLiteral("DE") + cd)) return QStringLiteral("DE") + cd + bban;
+        if (mod97Is1(bban + QStringLiteral("DE") + cd)) return QStringLiteral("DE") + cd + bban;
     }
     return QString();  // unreachable: one of 2..98 always fits
 }
@@ -605,4 +609,4 @@ std::optional<DemoSummary> fillDemoAssociation(AppContext& app, const DemoOption
     return summary;
 }
 
-}  // namespace plvx::masterdata
+}  // namespace plvx::yearly

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace plvx::masterdata {
+namespace plvx::yearly {
 
 struct DemoOptions {
     int members = 120;
@@ -40,4 +40,4 @@ struct DemoSummary {
 // A German IBAN with valid check digits for a bank code of eight and an account of ten digits.
 QString demoIban(const QString& bankCode, const QString& account);
 
-}  // namespace plvx::masterdata
+}  // namespace plvx::yearly

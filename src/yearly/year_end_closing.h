@@ -5,7 +5,7 @@
 
 #include "storage/app_context.h"
 
-namespace plvx::bookkeeping {
+namespace plvx::yearly {
 
 // "Jahr abschließen": refused with "Der Jahresabschluss ist erst nach Ablauf des Kalenderjahres
 // möglich!" while the open year is the calendar year, and before the year's closing method is
@@ -17,4 +17,4 @@ namespace plvx::bookkeeping {
 // zurücksetzen?". True when the year moved back.
 [[nodiscard]] bool reopenPreviousYear(AppContext& app);
 
-}  // namespace plvx::bookkeeping
+}  // namespace plvx::yearly

@@ -6,12 +6,12 @@
 // `P_Vers1` … `P_Vers11`. The caller runs the request as preview or print; the queries run only
 // then, so the report sees the rows as they were written just before.
 
-#include "reports/report_request.h"
+#include "storage/report_request.h"
 #include "storage/app_context.h"
 
 #include <optional>
 
-namespace plvx::lists {
+namespace plvx::output {
 
 inline const QString kStandardFile = QStringLiteral("RvP_Standard.rav");
 
@@ -77,4 +77,4 @@ private:
     AppContext& app_;
 };
 
-}  // namespace plvx::lists
+}  // namespace plvx::output

@@ -12,7 +12,7 @@
 
 #include "storage/app_context.h"
 
-namespace plvx::masterdata {
+namespace plvx::yearly {
 
 // The calendar year's change at the first start in `year`: closing control, accounts, and the
 // billing year change when the billing year lags behind.
@@ -39,4 +39,4 @@ namespace plvx::masterdata {
 // taken, so that it never collides with any reference of the year.
 QString freeMandateReference(storage::Database& db, int pnr, int year);
 
-}  // namespace plvx::masterdata
+}  // namespace plvx::yearly

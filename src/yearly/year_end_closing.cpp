@@ -1,4 +1,4 @@
-#include "bookkeeping/year_end_closing.h"
+#include "yearly/year_end_closing.h"
 
 #include "bookkeeping/closing_control.h"
 #include "common/interaction.h"
@@ -8,7 +8,10 @@
 #include "storage/row_writer.h"
 #include "storage/transaction.h"
 
-namespace plvx::bookkeeping {
+namespace plvx::yearly {
+
+// A yearly process drives the areas below it.
+using namespace plvx::bookkeeping;
 
 namespace {
 
@@ -52,4 +55,4 @@ bool reopenPreviousYear(AppContext& app) {
     return setBookkeepingYear(app, status->Kalenderjahr - 1);
 }
 
-}  // namespace plvx::bookkeeping
+}  // namespace plvx::yearly

@@ -14,7 +14,7 @@
 #include <QStringList>
 #include <vector>
 
-namespace plvx::lists {
+namespace plvx::output {
 
 enum class ControlFile {
     Adressen,          // the selected persons
@@ -54,4 +54,4 @@ QString controlAmount(Money amount);
 inline const QString kControlFileTitle = QStringLiteral("Steuerdatei für Serienbriefe speichern in");
 inline const QString kControlFileName = QStringLiteral("serienbrief.txt");
 
-}  // namespace plvx::lists
+}  // namespace plvx::output

@@ -1,7 +1,7 @@
 // The mail-merge control files read back as a word processor's mail merge reads them: bytes in
 // Windows-1252 with CR LF, and the fields through Python's csv module.
 #include "bookkeeping/reminder_file.h"
-#include "lists/address_export.h"
+#include "output/address_export.h"
 #include "lists/standard_list.h"
 #include "storage/row_writer.h"
 #include "storage/run_protocol.h"
@@ -12,7 +12,7 @@
 #include <QProcess>
 
 using namespace plvx;
-using namespace plvx::lists;
+using namespace plvx::output;
 using storage::insertRow;
 
 namespace {

@@ -1,8 +1,8 @@
 // The demo association: reproducible from its seed, consistent, with bank data that an
 // independent IBAN implementation accepts.
-#include "bank/account_checks.h"
-#include "garden_fixture.h"
-#include "masterdata/demo.h"
+#include "common/account_checks.h"
+#include "masterdata/garden_fixture.h"
+#include "yearly/demo.h"
 #include "storage/catalogue.h"
 #include "support/database_dump.h"
 
@@ -11,6 +11,7 @@
 
 using namespace plvx;
 using namespace plvx::masterdata;
+using namespace plvx::yearly;
 
 namespace {
 
@@ -62,9 +63,9 @@ TEST_F(DemoTest, EveryIbanPassesTheBankChecksAndAnIndependentImplementation) {
     QStringList ibans{db.scalar("SELECT IBAN FROM VEREIN").toString()};
     for (const auto& r : db.select("SELECT IBAN FROM MANDAT")) ibans << r.text("IBAN");
     ASSERT_GT(ibans.size(), 50);
-    for (const QString& iban : ibans) EXPECT_TRUE(bank::checkIban(iban).valid) << iban.toStdString();
+    for (const QString& iban : ibans) EXPECT_TRUE(checkIban(iban).valid) << iban.toStdString();
     const QString creditor = db.scalar("SELECT GlaeubigerID FROM VEREIN").toString();
-    EXPECT_TRUE(bank::checkCreditorIdText(creditor).valid) << creditor.toStdString();
+    EXPECT_TRUE(checkCreditorIdText(creditor).valid) << creditor.toStdString();
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM MANDAT WHERE CreditorID <> (SELECT GlaeubigerID FROM VEREIN)"), 0);
 
     // python3-stdnum: IBANs as a bank checks them; the creditor identifier by ISO 7064 mod 97-10 over

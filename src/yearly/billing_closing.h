@@ -6,7 +6,7 @@
 
 #include <QString>
 
-namespace plvx::billing {
+namespace plvx::yearly {
 
 inline constexpr const char* kClosingBackup = " - vor Abschluß";
 
@@ -22,4 +22,4 @@ QString closingButtonCaption(int year);
 // billing year change to Y + 1. True when the year was closed.
 [[nodiscard]] bool closeBillingYear(AppContext& app);
 
-}  // namespace plvx::billing
+}  // namespace plvx::yearly

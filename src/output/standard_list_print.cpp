@@ -1,11 +1,11 @@
-#include "lists/standard_list_print.h"
+#include "output/standard_list_print.h"
 
 #include "common/clock.h"
 #include "common/interaction.h"
 #include "common/money.h"
 #include "storage/program_status.h"
 
-namespace plvx::lists {
+namespace plvx::output {
 namespace {
 
 struct ConnectionTable {
@@ -233,4 +233,4 @@ reports::ReportRequest ListStandardDruck::kolonien(const QString& h) {
     return r;
 }
 
-}  // namespace plvx::lists
+}  // namespace plvx::output

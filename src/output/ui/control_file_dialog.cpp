@@ -1,10 +1,10 @@
-#include "lists/ui/control_file_dialog.h"
+#include "output/ui/control_file_dialog.h"
 
-#include "lists/address_export.h"
+#include "output/address_export.h"
 
 #include <QFileDialog>
 
-namespace plvx::lists::ui {
+namespace plvx::output::ui {
 
 QString askControlFile(QWidget* parent) {
     QFileDialog dialog(parent, kControlFileTitle, QString(), QStringLiteral("Textdateien (*.txt);;Alle Dateien (*)"));
@@ -15,4 +15,4 @@ QString askControlFile(QWidget* parent) {
     return dialog.selectedFiles().first();
 }
 
-}  // namespace plvx::lists::ui
+}  // namespace plvx::output::ui

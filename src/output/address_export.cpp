@@ -1,4 +1,4 @@
-#include "lists/address_export.h"
+#include "output/address_export.h"
 
 #include "common/interaction.h"
 #include "common/safe_output.h"
@@ -12,7 +12,7 @@
 #include <QDate>
 #include <QDir>
 
-namespace plvx::lists {
+namespace plvx::output {
 
 namespace {
 
@@ -181,4 +181,4 @@ bool writeControlFile(AppContext& app, ControlFile kind, const QString& path, in
     return true;
 }
 
-}  // namespace plvx::lists
+}  // namespace plvx::output

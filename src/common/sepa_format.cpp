@@ -1,4 +1,4 @@
-#include "bank/sepa_format.h"
+#include "common/sepa_format.h"
 
 #include "common/transliteration.h"
 
@@ -9,7 +9,7 @@
 #include <string_view>
 
 
-namespace plvx::bank {
+namespace plvx {
 
 
 bool inSepaCharacterSet(char32_t c) {
@@ -103,4 +103,4 @@ QString compactUpper(const QString& text) {
     return out;
 }
 
-}  // namespace plvx::bank
+}  // namespace plvx

@@ -6,9 +6,9 @@
 
 class QWidget;
 
-namespace plvx::lists::ui {
+namespace plvx::output::ui {
 
 // The chosen file, empty when cancelled.
 QString askControlFile(QWidget* parent);
 
-}  // namespace plvx::lists::ui
+}  // namespace plvx::output::ui

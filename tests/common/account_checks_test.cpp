@@ -1,4 +1,4 @@
-#include "bank/account_checks.h"
+#include "common/account_checks.h"
 #include "common/scripted_interaction.h"
 #include "support/test_support.h"
 
@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 using namespace plvx;
-using bank::BankDataCheck;
 
 namespace {
 
@@ -81,7 +80,7 @@ TEST(BankDataOracle, AgreesWithStdnumOnGermanIbansAndCreditorIdentifiers) {
         const QString kind = c[0].toString();
         const QString text = c[1].toString();
         const bool expected = expectedVerdict(kind, text, c[2].toBool());
-        const BankDataCheck result = kind == u"iban" ? bank::checkIban(text) : bank::checkCreditorIdText(text);
+        const BankDataCheck result = kind == u"iban" ? checkIban(text) : checkCreditorIdText(text);
         EXPECT_EQ(result.valid, expected) << kind.toStdString() << " " << text.toStdString() << ": "
                                           << result.message.toStdString();
         EXPECT_EQ(result.message.isEmpty(), result.valid) << text.toStdString();
@@ -108,7 +107,7 @@ void expectCases(BankDataCheck (*check)(const QString&), std::initializer_list<C
 }
 
 TEST(IbanCheck, StepsAndMessagesInOrder) {
-    expectCases(bank::checkIban, {
+    expectCases(checkIban, {
         {"DE89370400440532013000", true, "DE89370400440532013000", ""},
         {"de89370400440532013000", true, "DE89370400440532013000", ""},
         // Typed with blanks: normalised, but the text as typed has blanks from the third character on.
@@ -128,7 +127,7 @@ TEST(IbanCheck, StepsAndMessagesInOrder) {
 }
 
 TEST(BicCheck, StepsAndMessagesInOrder) {
-    expectCases(bank::checkBic, {
+    expectCases(checkBic, {
         {"COBADEFF", true, "COBADEFF", ""},
         {"cobadeffxxx", true, "COBADEFFXXX", ""},
         {"MARKDEF1100", true, "MARKDEF1100", ""},
@@ -142,7 +141,7 @@ TEST(BicCheck, StepsAndMessagesInOrder) {
 }
 
 TEST(CreditorIdCheck, StepsAndMessagesInOrder) {
-    expectCases(bank::checkCreditorIdText, {
+    expectCases(checkCreditorIdText, {
         {"DE98ZZZ09999999999", true, "DE98ZZZ09999999999", ""},
         {"de98 zzz0 9999 9999 99", true, "DE98ZZZ09999999999", ""},
         {"DE98ZZZ0999999999", false, "DE98ZZZ0999999999", "Gläubiger-ID muss 18-stellig sein."},
@@ -162,11 +161,11 @@ TEST(CreditorIdCheck, StepsAndMessagesInOrder) {
 TEST(CreditorIdCheck, DialogFormShowsItsMessageAsInformation) {
     ScriptedInteraction ui;
     QString normalized;
-    EXPECT_FALSE(bank::checkGlaeubigerID("DE98ZZZ0999", normalized, ui));
+    EXPECT_FALSE(checkGlaeubigerID("DE98ZZZ0999", normalized, ui));
     EXPECT_EQ(ui.shown(), (std::vector<ScriptedInteraction::Shown>{
                               {"information", QStringLiteral("Gläubiger-ID muss 18-stellig sein.")}}));
     ui.clearRecord();
-    EXPECT_TRUE(bank::checkGlaeubigerID("de98zzz09999999999", normalized, ui));
+    EXPECT_TRUE(checkGlaeubigerID("de98zzz09999999999", normalized, ui));
     EXPECT_EQ(normalized, "DE98ZZZ09999999999");
     EXPECT_TRUE(ui.shown().empty());
 }

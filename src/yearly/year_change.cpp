@@ -1,4 +1,4 @@
-#include "masterdata/year_change.h"
+#include "yearly/year_change.h"
 
 #include "bookkeeping/accounts.h"
 #include "common/interaction.h"
@@ -13,7 +13,10 @@
 
 #include <algorithm>
 
-namespace plvx::masterdata {
+namespace plvx::yearly {
+
+// A yearly process drives the areas below it.
+using namespace plvx::bookkeeping;
 
 namespace {
 
@@ -428,4 +431,4 @@ bool JahreswechselKalender(AppContext& app, int year) {
     });
 }
 
-}  // namespace plvx::masterdata
+}  // namespace plvx::yearly

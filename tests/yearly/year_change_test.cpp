@@ -2,7 +2,7 @@
 // reference, and that running a change twice gives the same database as running it once.
 #include "billing/yearly_items.h"
 #include "bookkeeping/accounts.h"
-#include "masterdata/year_change.h"
+#include "yearly/year_change.h"
 #include "storage/record_creators.h"
 #include "storage/row_writer.h"
 #include "support/database_dump.h"
@@ -12,7 +12,7 @@
 #include <sqlite3.h>
 
 using namespace plvx;
-using namespace plvx::masterdata;
+using namespace plvx::yearly;
 using plvx::test::eur;
 
 namespace {
