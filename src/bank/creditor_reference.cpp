@@ -60,4 +60,34 @@ std::optional<qint64> invoiceNumberOfReference(const QString& text) {
     return n;
 }
 
+QList<qint64> invoiceNumbersInText(const QString& text) {
+    const QString upper = text.toUpper();
+    QList<qint64> found;
+    // The digit run starting at `from`, and where it ends.
+    const auto digitsAt = [&upper](qsizetype from) {
+        qsizetype end = from;
+        while (end < upper.size() && digit(upper.at(end))) ++end;
+        return end;
+    };
+    for (qsizetype at = upper.indexOf(QLatin1String("RF")); at >= 0; at = upper.indexOf(QLatin1String("RF"), at + 2)) {
+        qsizetype end = digitsAt(at + 2);
+        if (end < upper.size() && alphanumeric(upper.at(end))) continue;  // not a reference of digits
+        QString candidate = upper.mid(at, end - at);
+        // the printed form: "RF60" and groups of four after single blanks, the last one shorter
+        // or the last before something else
+        if (candidate.size() == 4) {
+            qsizetype group = 4;
+            while (group == 4 && end + 1 < upper.size() && upper.at(end) == u' ' && digit(upper.at(end + 1))) {
+                const qsizetype next = digitsAt(end + 1);
+                group = next - end - 1;
+                if (group > 4 || (next < upper.size() && alphanumeric(upper.at(next)))) break;
+                candidate += upper.mid(end + 1, group);
+                end = next;
+            }
+        }
+        if (const std::optional<qint64> n = invoiceNumberOfReference(candidate); n && !found.contains(*n)) found << *n;
+    }
+    return found;
+}
+
 }  // namespace plvx::bank

@@ -8,6 +8,7 @@
 // account_checks.h: groupedByFour), which a person reads and types. Reading accepts either, in
 // any case, with blanks anywhere.
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -27,5 +28,12 @@ std::optional<QString> invoiceReference(qint64 rechnungsnr);
 // The invoice number a valid reference names (its body all digits, without a leading zero);
 // nothing for any other text.
 std::optional<qint64> invoiceNumberOfReference(const QString& text);
+
+// The invoice numbers of the references of ours in a free text (the remittance of a bank
+// statement line), in their order, each once. A reference counts in the electronic form
+// ("RF602026001", also glued to what precedes it, as in "SVWZ+RF602026001") and in the printed
+// form, whose groups of four end with the first shorter one ("RF60 2026 001 2026" names
+// 2026001); any case. Only references whose check digits fit count.
+QList<qint64> invoiceNumbersInText(const QString& text);
 
 }  // namespace plvx::bank

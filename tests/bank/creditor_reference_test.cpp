@@ -76,6 +76,34 @@ TEST(CreditorReference, InvoiceNumbersGoThereAndBack) {
     EXPECT_FALSE(invoiceNumberOfReference(*creditorReference(QStringLiteral("99999999999999999999"))));  // beyond a number
 }
 
+// Remittance texts as banks send them back (references computed by python-stdnum: RF60 2026 001,
+// RF33 2026 002; RF18 5390 0754 7034 the standard's own).
+TEST(CreditorReference, InvoiceNumbersAreFoundInARemittanceText) {
+    const struct {
+        const char* text;
+        QList<qint64> expected;
+    } cases[] = {
+        {"RF602026001", {2026001}},
+        {"Jahresrechnung RF60 2026 001 Anna Grün", {2026001}},
+        {"rf60 2026 001", {2026001}},
+        {"SVWZ+RF602026001 EREF+NOTPROVIDED", {2026001}},
+        {"RF60 2026 001 2026", {2026001}},                         // the year typed after it is no group of it
+        {"RF602026001, RF33 2026 002 und RF602026001", {2026001, 2026002}},
+        {"RF18 5390 0754 7034", {539007547034}},                  // a reference of digits: the caller checks the invoice
+        {"RF61 2026 001", {}},                                    // check digits that do not fit
+        {"RF6020260012", {}},                                     // a digit more
+        {"RF60 20260 01", {}},                                    // groups of another shape
+        {"RF45 G72U UR", {}},                                     // letters: not one of ours
+        {"Verfahren 2026001", {}},
+        {"RF602026001X", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(invoiceNumbersInText(QString::fromUtf8(c.text)), c.expected);
+    }
+}
+
 // stdnum's verdict and check digits on the references of invoice numbers as the run makes them:
 // the year's digits followed by those of the person number.
 TEST(CreditorReference, AgreesWithStdnumOnTheReferencesOfInvoiceNumbers) {
