@@ -282,7 +282,7 @@ TEST_F(BillingDialogTest, PaymentTextsShowWhatIsPrintedAndTakeTheirDates) {
     db.exec("UPDATE RECHNUNGSTEXT SET Zeile1 = NULL, Zeile2 = NULL, Zeile3 = NULL, Zeile4 = NULL, Zeile5 = NULL, "
             "Zeile6 = NULL, Zeile7 = NULL, Zeile8 = NULL, Zeile9 = NULL, Zeile10 = NULL WHERE Kennzeichen = 'l'");
     auto d = open<TFAbStammRechnungstext>();
-    EXPECT_EQ(d->line("l", 1)->text(), QStringLiteral("Den Rechnungsbetrag von {Betrag} ziehen wir am {Fälligkeit}"));
+    EXPECT_EQ(d->line("l", 1)->text(), QStringLiteral("SEPA-Lastschrift: Wir ziehen {Betrag} am {Fälligkeit} ein."));
     ASSERT_TRUE(d->date("l") && d->date("u") && d->date("b"));
     EXPECT_FALSE(d->date("a") || d->date("z"));
 

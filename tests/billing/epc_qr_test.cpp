@@ -184,13 +184,13 @@ TEST_F(EpcPrintTest, EachLetterSaysHowItIsPaidAndTheTransferLettersCarryACodeABa
         {"Weiß", common + QStringList{"EUR33.07", "", "RF492026005", "", "Rechnung 2026005, X Weiß, Garten 12 Süd"}},
     };
     const QMap<QString, QStringList> expectedText = {
-        {"Grün", {"Bitte überweisen Sie 120,50 € bis zum 29.03.2026", "Empfänger: KGV Sonnenschein Süd",
+        {"Grün", {"Bitte überweisen Sie 120,50 € bis zum 29.03.2026", "an: KGV Sonnenschein Süd",
                   "IBAN: DE89 3704 0044 0532 0130 00", "BIC: COBADEFFXXX", "Bank: Commerzbank Köln",
                   "Verwendungszweck: RF60 2026 001"}},
         {"Weiß", {"Bitte überweisen Sie 33,07 € bis zum 29.03.2026", "Verwendungszweck: RF49 2026 005"}},
-        {"Adam", {"Den Rechnungsbetrag von 80,00 € ziehen wir am 01.04.2026", "Mandatsreferenz: KGV-0002-2026",
-                  "Gläubiger-Identifikationsnummer: DE98ZZZ09999999999"}},
-        {"Bär", {"Bitte zahlen Sie den Rechnungsbetrag von 44,00 €", "bis zum 29.03.2026 bar beim Kassierer des Vereins"}},
+        {"Adam", {"SEPA-Lastschrift: Wir ziehen 80,00 € am 01.04.2026 ein.", "Mandatsreferenz: KGV-0002-2026",
+                  "Gläubiger-ID: DE98ZZZ09999999999"}},
+        {"Bär", {"Bitte zahlen Sie 44,00 € bis zum 29.03.2026 bar beim"}},
         {"Meier", {}},  // a credit asks for no payment
         {"Kunz", {}},
     };
@@ -201,7 +201,9 @@ TEST_F(EpcPrintTest, EachLetterSaysHowItIsPaidAndTheTransferLettersCarryACodeABa
         for (const QString& line : expectedText.value(who[i])) EXPECT_TRUE(page.contains(line)) << line.toStdString();
         const bool transfer = expectedCode.contains(who[i]);
         EXPECT_EQ(page.contains(QStringLiteral("überweisen")), transfer);
-        EXPECT_EQ(page.contains(QStringLiteral("Bitte")), !expectedText.value(who[i]).isEmpty());
+        const bool paymentText = page.contains(QStringLiteral("überweisen")) || page.contains(QStringLiteral("SEPA-Lastschrift")) ||
+                                 page.contains(QStringLiteral("zahlen Sie"));
+        EXPECT_EQ(paymentText, !expectedText.value(who[i]).isEmpty());
         const QString code = codes->at(i);
         if (!transfer) {
             EXPECT_TRUE(code.isEmpty()) << code.toStdString();

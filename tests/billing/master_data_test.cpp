@@ -145,10 +145,10 @@ TEST_F(MasterDataTest, AYearOfFourBlocksGainsTheCashTextAndEmptyPaymentTextsShow
     const auto blocks = ensureTextBlocks(app);
     ASSERT_EQ(blocks.size(), 5u);
     EXPECT_EQ(blocks[3].Kennzeichen, QStringLiteral("b"));
-    EXPECT_EQ(blocks[3].lines[0], QStringLiteral("Bitte zahlen Sie den Rechnungsbetrag von {Betrag}"));
+    EXPECT_EQ(blocks[3].lines[0], QStringLiteral("Bitte zahlen Sie {Betrag} bis zum {Fälligkeit} bar beim"));
     EXPECT_EQ(shownLines(blocks[1]), blocks[1].lines);  // the association's own text stays
     EXPECT_TRUE(blocks[2].lines[0].isEmpty());           // stored empty …
-    EXPECT_EQ(shownLines(blocks[2])[0], QStringLiteral("Den Rechnungsbetrag von {Betrag} ziehen wir am {Fälligkeit}"));
+    EXPECT_EQ(shownLines(blocks[2])[0], QStringLiteral("SEPA-Lastschrift: Wir ziehen {Betrag} am {Fälligkeit} ein."));
     EXPECT_EQ(shownLines(blocks[2]).size(), kTextBlockLines);
     EXPECT_TRUE(shownLines(blocks[0])[0].isEmpty());  // enclosures have no wording of their own
 }

@@ -27,18 +27,15 @@ PaymentFacts facts() {
 TEST(PaymentTexts, TheShippedWordingOfEachPaymentTypeNamesItsValues) {
     const QStringList none(10);
     EXPECT_EQ(paymentTextLines(none, storage::shippedTextLines("u"), facts()),
-              (QStringList{"Bitte überweisen Sie 1.234,56 € bis zum 31.03.2026", "auf das Konto des Vereins:",
-                           "Empfänger: KGV Sonnenschein", "IBAN: DE89 3704 0044 0532 0130 00", "BIC: COBADEFFXXX",
-                           "Bank: Commerzbank Köln", "Verwendungszweck: RF64 2026 123",
-                           "Bitte geben Sie die Referenz unverändert an, damit wir", "Ihre Zahlung sicher zuordnen können."}));
+              (QStringList{"Bitte überweisen Sie 1.234,56 € bis zum 31.03.2026", "an: KGV Sonnenschein",
+                           "IBAN: DE89 3704 0044 0532 0130 00", "BIC: COBADEFFXXX", "Bank: Commerzbank Köln",
+                           "Verwendungszweck: RF64 2026 123", "Bitte geben Sie die Referenz unverändert an."}));
     EXPECT_EQ(paymentTextLines(none, storage::shippedTextLines("l"), facts()),
-              (QStringList{"Den Rechnungsbetrag von 1.234,56 € ziehen wir am 31.03.2026",
-                           "per SEPA-Lastschrift von Ihrem Konto ein.", "Mandatsreferenz: KGV-0042-2026",
-                           "Gläubiger-Identifikationsnummer: DE98ZZZ09999999999",
-                           "Bitte sorgen Sie für ausreichende Deckung Ihres Kontos."}));
+              (QStringList{"SEPA-Lastschrift: Wir ziehen 1.234,56 € am 31.03.2026 ein.", "Mandatsreferenz: KGV-0042-2026",
+                           "Gläubiger-ID: DE98ZZZ09999999999"}));
     EXPECT_EQ(paymentTextLines(none, storage::shippedTextLines("b"), facts()),
-              (QStringList{"Bitte zahlen Sie den Rechnungsbetrag von 1.234,56 €", "bis zum 31.03.2026 bar beim Kassierer des Vereins",
-                           "(im Vereinsheim zu den Sprechzeiten des Vorstands).", "Sie erhalten dafür eine Quittung."}));
+              (QStringList{"Bitte zahlen Sie 1.234,56 € bis zum 31.03.2026 bar beim",
+                           "Kassierer im Vereinsheim (Sprechzeiten des Vorstands)."}));
 }
 
 TEST(PaymentTexts, PlaceholdersEmptyLinesAndLongLines) {

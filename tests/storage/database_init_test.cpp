@@ -74,8 +74,8 @@ TEST_F(DatabaseInitTest, CreatesExactlyTheYearBoundRows) {
     for (const Row& r : a.db().select(QStringLiteral("SELECT Kennzeichen, Bezeichnung, Jahr, Zeile1 FROM RECHNUNGSTEXT "
                                                      "ORDER BY Kennzeichen")))
         texts << r.text("Kennzeichen") + u' ' + r.text("Bezeichnung") + u' ' + r.text("Jahr") + u' ' + r.text("Zeile1");
-    EXPECT_EQ(texts, (QStringList{"a Anlagen 2026 ", "b Barzahlung 2026 Bitte zahlen Sie den Rechnungsbetrag von {Betrag}",
-                                  "l Lastschrift 2026 Den Rechnungsbetrag von {Betrag} ziehen wir am {Fälligkeit}",
+    EXPECT_EQ(texts, (QStringList{"a Anlagen 2026 ", "b Barzahlung 2026 Bitte zahlen Sie {Betrag} bis zum {Fälligkeit} bar beim",
+                                  "l Lastschrift 2026 SEPA-Lastschrift: Wir ziehen {Betrag} am {Fälligkeit} ein.",
                                   "u Überweisung 2026 Bitte überweisen Sie {Betrag} bis zum {Fälligkeit}",
                                   "z Unterzeichner 2026 "}));
 
