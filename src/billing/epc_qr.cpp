@@ -32,15 +32,17 @@ QString field(const QString& text, int n) {
     return cut(s.trimmed(), n).trimmed();
 }
 
-}  // namespace
-
-QString epcPayerInformation(const EpcInvoice& invoice) {
+// "Rechnung 2026123, Anna Grün, Jahresrechnung 2026": the invoice as the payer recognises it,
+// empty parts left out.
+QString payerInformation(const EpcInvoice& invoice) {
     QStringList parts;
     if (invoice.number > 0) parts << QStringLiteral("Rechnung %1").arg(invoice.number);
     for (const QString& part : {invoice.payer.simplified(), invoice.heading.simplified()})
         if (!part.isEmpty()) parts << part;
     return parts.join(QStringLiteral(", "));
 }
+
+}  // namespace
 
 QString epcAmountText(Money amount) {
     const std::int64_t cents = amount.roundedToCents().units() / (Money::kScale / 100);
@@ -59,7 +61,7 @@ std::optional<QString> epcPayload(const EpcPayee& payee, const EpcInvoice& invoi
     if (name.isEmpty()) return std::nullopt;
 
     const std::optional<QString> reference = bank::invoiceReference(invoice.number);
-    const QString information = epcPayerInformation(invoice);
+    const QString information = payerInformation(invoice);
     QStringList lines = {QStringLiteral("BCD"),
                          QStringLiteral("002"),
                          QStringLiteral("1"),

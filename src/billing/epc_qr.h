@@ -41,10 +41,6 @@ struct EpcInvoice {
 // out (version 002 lets the bank find it from the IBAN).
 std::optional<QString> epcPayload(const EpcPayee& payee, const EpcInvoice& invoice);
 
-// "Rechnung 2026123, Anna Grün, Jahresrechnung 2026": the invoice as the payer recognises it,
-// empty parts left out.
-QString epcPayerInformation(const EpcInvoice& invoice);
-
 // "120.50": an amount in whole cents with a point, from the money's integer value.
 QString epcAmountText(Money amount);
 
