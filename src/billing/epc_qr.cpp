@@ -1,6 +1,7 @@
 #include "billing/epc_qr.h"
 
 #include "common/account_checks.h"
+#include "common/creditor_reference.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -12,6 +13,7 @@ namespace {
 // The standard's limits: characters of a field, bytes of the whole text.
 constexpr int kMaxName = 70;
 constexpr int kMaxRemittance = 140;
+constexpr int kMaxInformation = 70;
 constexpr int kMaxPayloadBytes = 331;
 const Money kMaxAmount = Money::fromCents(99'999'999'999);  // 999 999 999,99
 
@@ -28,6 +30,16 @@ QString field(const QString& text, int n) {
     QString s = text;
     s.replace(u'\r', u' ').replace(u'\n', u' ');
     return cut(s.trimmed(), n).trimmed();
+}
+
+// "Rechnung 2026123, Anna Grün, Jahresrechnung 2026": the invoice as the payer recognises it,
+// empty parts left out.
+QString payerInformation(const EpcInvoice& invoice) {
+    QStringList parts;
+    if (invoice.number > 0) parts << QStringLiteral("Rechnung %1").arg(invoice.number);
+    for (const QString& part : {invoice.payer.simplified(), invoice.heading.simplified()})
+        if (!part.isEmpty()) parts << part;
+    return parts.join(QStringLiteral(", "));
 }
 
 }  // namespace
@@ -48,6 +60,8 @@ std::optional<QString> epcPayload(const EpcPayee& payee, const EpcInvoice& invoi
     const QString name = field(payee.name, kMaxName);
     if (name.isEmpty()) return std::nullopt;
 
+    const std::optional<QString> reference = invoiceReference(invoice.number);
+    const QString information = payerInformation(invoice);
     QStringList lines = {QStringLiteral("BCD"),
                          QStringLiteral("002"),
                          QStringLiteral("1"),
@@ -57,13 +71,21 @@ std::optional<QString> epcPayload(const EpcPayee& payee, const EpcInvoice& invoi
                          iban.normalized,
                          QStringLiteral("EUR") + epcAmountText(amount),
                          QString(),
-                         QString(),
-                         field(QStringLiteral("JAHRESRECHNUNG ") + invoice.heading, kMaxRemittance)};
+                         reference.value_or(QString()),
+                         reference ? QString() : field(information, kMaxRemittance),
+                         reference ? field(information, kMaxInformation) : QString()};
+    // the standard lets the elements after the last one given be left out
+    const auto dropEmptyEnd = [&lines] {
+        while (lines.last().isEmpty()) lines.removeLast();
+    };
+    dropEmptyEnd();
     // The limits count characters, the code's size counts bytes: a text of many umlauts gives
-    // up the end of its remittance line rather than the code.
+    // up the end of its last line (the payer's information) rather than the code. Name and
+    // reference alone never reach the limit.
     QString payload = lines.join(u'\n');
-    while (payload.toUtf8().size() > kMaxPayloadBytes && !lines.last().isEmpty()) {
-        lines.last() = cut(lines.last(), int(lines.last().size()) - 1);
+    while (payload.toUtf8().size() > kMaxPayloadBytes && lines.size() > 10) {
+        lines.last() = cut(lines.last(), int(lines.last().size()) - 1).trimmed();
+        dropEmptyEnd();
         payload = lines.join(u'\n');
     }
     return payload;

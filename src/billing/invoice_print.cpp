@@ -20,6 +20,12 @@ const QString kNoneChosen = QStringLiteral("Keine Jahresrechnungen ausgewählt."
 const QString kSortFailed = QStringLiteral("Fehler beim Sortieren der Daten.");
 const QString kWriteFailed = QStringLiteral("Fehler beim Schreiben der  Druckdaten.");
 
+// An invoice with what its letter takes besides: the person's payment type and the reference of
+// their mandate of the invoice's year (the pre-notification names it).
+const QString kLetterSelect = QStringLiteral(
+    "SELECT j.*, p.Zahlungsartschluessel AS PersonZahlungsart, m.MandatID FROM JAHRESRECHNUNG j "
+    "LEFT JOIN PERSON p ON p.PNr = j.PNr LEFT JOIN MANDAT m ON m.PNr = j.PNr AND m.Jahr = j.Rechnungsjahr");
+
 QString paymentKey(InvoicePayment p) {
     switch (p) {
     case InvoicePayment::Lastschrift: return QStringLiteral("l");
@@ -28,6 +34,21 @@ QString paymentKey(InvoicePayment p) {
     case InvoicePayment::Alle: break;
     }
     return QString();
+}
+
+// The association's account as the letters name it: the name the bank keeps the account
+// under, as on the transfer forms; the full name when that is not kept.
+PaymentAccount paymentAccount(storage::Database& db) {
+    PaymentAccount a;
+    const auto v = db.selectOne(QStringLiteral("SELECT Name, Kurzname, IBAN, BIC, Bankname, GlaeubigerID FROM VEREIN LIMIT 1"));
+    if (!v) return a;
+    a.payee = v->text(QStringLiteral("Kurzname")).trimmed();
+    if (a.payee.isEmpty()) a.payee = v->text(QStringLiteral("Name")).trimmed();
+    a.iban = v->text(QStringLiteral("IBAN")).trimmed();
+    a.bic = v->text(QStringLiteral("BIC")).trimmed();
+    a.bank = v->text(QStringLiteral("Bankname")).trimmed();
+    a.creditorId = v->text(QStringLiteral("GlaeubigerID")).trimmed();
+    return a;
 }
 
 InvoicePrintTexts loadTexts(storage::Database& db, int year) {
@@ -39,11 +60,22 @@ InvoicePrintTexts loadTexts(storage::Database& db, int year) {
     }
     if (const auto d = db.selectOne(QStringLiteral("SELECT * FROM RECHNUNGSDATEN WHERE Jahr = ?"), {year})) t.data = *d;
     for (const TextBlock& b : textBlocks(db, year)) {
-        if (b.Kennzeichen == u"l") t.debitText = b.lines;
-        else if (b.Kennzeichen == u"u") t.transferText = b.lines;
-        else if (b.Kennzeichen == u"z") t.signatory = b.lines;
-        else if (b.Kennzeichen == u"a") t.enclosures = b.lines;
+        if (b.Kennzeichen == u"l") {
+            t.debitText = b.lines;
+            t.debitDate = b.Termin;
+        } else if (b.Kennzeichen == u"u") {
+            t.transferText = b.lines;
+            t.transferDate = b.Termin;
+        } else if (b.Kennzeichen == u"b") {
+            t.cashText = b.lines;
+            t.cashDate = b.Termin;
+        } else if (b.Kennzeichen == u"z") {
+            t.signatory = b.lines;
+        } else if (b.Kennzeichen == u"a") {
+            t.enclosures = b.lines;
+        }
     }
+    t.account = paymentAccount(db);
     return t;
 }
 
@@ -124,24 +156,18 @@ void writeLetter(storage::Database& db, const storage::Row& inv, const QString& 
 // over the heads with their invoices and persons, whatever the number of letters.
 std::vector<storage::Row> paymentCodes(storage::Database& db) {
     std::vector<storage::Row> rows;
-    const auto v = db.selectOne(QStringLiteral("SELECT Name, Kurzname, IBAN, BIC FROM VEREIN LIMIT 1"));
-    if (!v) return rows;
-    EpcPayee payee;
-    // The name the bank keeps the account under, as on the transfer forms; the full name when
-    // that is not kept.
-    payee.name = v->text(QStringLiteral("Kurzname")).trimmed();
-    if (payee.name.isEmpty()) payee.name = v->text(QStringLiteral("Name"));
-    payee.iban = v->text(QStringLiteral("IBAN"));
-    payee.bic = v->text(QStringLiteral("BIC"));
-    if (payee.iban.trimmed().isEmpty()) return rows;
+    const PaymentAccount account = paymentAccount(db);
+    const EpcPayee payee{account.payee, account.iban, account.bic};
+    if (payee.iban.isEmpty()) return rows;
     const auto names = std::make_shared<const QStringList>(QStringList{QStringLiteral("DKNr"), QStringLiteral("Text")});
     for (const storage::Row& r : db.select(QStringLiteral(
-             "SELECT k.DKNr, j.Rechnungsbetrag, j.Rechnungsjahr, j.Ueberschrift, p.Zahlungsartschluessel "
+             "SELECT k.DKNr, k.Name, j.Rechnungsnr, j.Rechnungsbetrag, j.Rechnungsjahr, j.Ueberschrift, p.Zahlungsartschluessel "
              "FROM DRUCKKOPF k JOIN JAHRESRECHNUNG j ON j.Rechnungsnr = k.Rechnungsnr LEFT JOIN PERSON p ON p.PNr = j.PNr "
              "ORDER BY k.DKNr"))) {
         const std::optional<QString> text =
             epcPayload(payee, {r.money(QStringLiteral("Rechnungsbetrag")), r.text(QStringLiteral("Zahlungsartschluessel")),
-                               r.text(QStringLiteral("Ueberschrift")), r.text(QStringLiteral("Rechnungsjahr")).toInt()});
+                               r.text(QStringLiteral("Ueberschrift")), r.text(QStringLiteral("Rechnungsjahr")).toInt(),
+                               r.integer(QStringLiteral("Rechnungsnr")), r.text(QStringLiteral("Name"))});
         if (text) rows.emplace_back(names, std::vector<QVariant>{r.value(QStringLiteral("DKNr")), *text});
     }
     return rows;
@@ -201,9 +227,7 @@ std::optional<int> prepareInvoicePrint(AppContext& app) {
     try {
         storage::Transaction tx(app.db);
         emptyWorkTables(app.db);
-        const std::vector<storage::Row> invoices = app.db.select(QStringLiteral(
-            "SELECT j.*, p.Zahlungsartschluessel AS PersonZahlungsart FROM JAHRESRECHNUNG j "
-            "LEFT JOIN PERSON p ON p.PNr = j.PNr WHERE j.RNr > 0 ORDER BY j.RNr"));
+        const std::vector<storage::Row> invoices = app.db.select(kLetterSelect + QStringLiteral(" WHERE j.RNr > 0 ORDER BY j.RNr"));
         const int n = int(invoices.size());
         const QString absender = app.db.scalar(QStringLiteral("SELECT Absender FROM VEREIN LIMIT 1")).toString();
         app.ui.progressStart(QStringLiteral("Jahresrechnungsdruck"),
@@ -249,11 +273,15 @@ reports::ReportRequest invoiceReport(AppContext& app, int year) {
     r.imageDir = app.paths.associationDir();
     r.bindQuery(QStringLiteral("RvTC_Druckkopf"), app.db, QStringLiteral("SELECT * FROM DRUCKKOPF ORDER BY RNr, DKNr"));
     // The style marks become columns of their own, so that the layout draws each kind of line
-    // with its own element.
+    // with its own element. The payment text (ZNr 1501 … 1520) is a column of its own besides:
+    // it stands wider, beside the payment code; Links keeps it for layouts of before.
     r.bindQuery(QStringLiteral("RvTC_DruckZeile"), app.db, QStringLiteral(
         "SELECT DZNr, DKNr, ZNr, TextLinks, TextMitte, BetragLinks, BetragRechts, PosTL, Fett, ErsteZeile, Folgezeilen, "
         "Leerzeile, Unterstrichen, NullL, NullR, RahmenO, Block, "
         "CASE WHEN COALESCE(Fett, 0) = 0 AND COALESCE(PosTL, 0) = 0 THEN TextLinks END AS Links, "
+        "CASE WHEN COALESCE(Fett, 0) = 0 AND COALESCE(PosTL, 0) = 0 AND ZNr NOT BETWEEN 1501 AND 1520 THEN TextLinks END "
+        "AS Textzeile, "
+        "CASE WHEN ZNr BETWEEN 1501 AND 1520 THEN TextLinks END AS Zahltext, "
         "CASE WHEN COALESCE(Fett, 0) = 0 AND PosTL > 0 THEN TextLinks END AS LinksEingerueckt, "
         "CASE WHEN Fett = 1 THEN TextLinks END AS LinksFett, "
         "CASE WHEN COALESCE(NullL, 0) = 0 THEN BetragLinks END AS BetragL, "
@@ -280,8 +308,7 @@ std::optional<reports::ReportRequest> runInvoicePrint(AppContext& app, const Inv
 }
 
 std::optional<InvoicePrint> bookedLetter(storage::Database& db, qint64 pnr, int year) {
-    const auto inv = db.selectOne(QStringLiteral("SELECT j.*, p.Zahlungsartschluessel AS PersonZahlungsart FROM JAHRESRECHNUNG j "
-                                                 "LEFT JOIN PERSON p ON p.PNr = j.PNr WHERE j.PNr = ? AND j.Rechnungsjahr = ?"),
+    const auto inv = db.selectOne(kLetterSelect + QStringLiteral(" WHERE j.PNr = ? AND j.Rechnungsjahr = ?"),
                                   {pnr, QString::number(year)});
     if (!inv) return std::nullopt;
     return composeInvoiceLines(*inv, inv->text(QStringLiteral("PersonZahlungsart")), loadTexts(db, year));

@@ -47,7 +47,8 @@ std::optional<int> prepareInvoicePrint(AppContext& app);
 
 // The report over the work tables. `year` gives the currency: "DM" before 2002, "€" after.
 // Besides the three tables it gets `RvTC_Zahlcode` (DKNr, Text): the payment code of each
-// letter of a member who pays by transfer and owes something, read when the request is made.
+// letter of a member who pays by transfer and owes something, read when the request is made;
+// the layout draws it beside the payment text, under the total.
 reports::ReportRequest invoiceReport(AppContext& app, int year);
 
 // Everything both buttons run: selection, order, preparation and the report. Nothing after the

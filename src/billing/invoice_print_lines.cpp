@@ -1,5 +1,7 @@
 #include "billing/invoice_print_lines.h"
 
+#include "storage/invoice_text_blocks.h"
+
 #include <QLocale>
 
 namespace plvx::billing {
@@ -254,6 +256,21 @@ private:
         return n;
     }
 
+    // At most twenty lines, so that they stay between the total and the greeting.
+    QStringList paymentText(Money total) const {
+        const QString code = paymentBlockCode(key_);
+        const bool debit = code == u"l", cash = code == u"b";
+        PaymentFacts f;
+        f.amount = total;
+        f.currency = t_.currency;
+        f.date = paymentDate(debit ? t_.debitDate : cash ? t_.cashDate : t_.transferDate, textOf(inv_, QStringLiteral("Rechnungsdatum")));
+        f.invoiceNumber = inv_.has(QStringLiteral("Rechnungsnr")) ? inv_.integer(QStringLiteral("Rechnungsnr")) : 0;
+        f.mandateId = textOf(inv_, QStringLiteral("MandatID"));
+        f.account = t_.account;
+        const QStringList& stored = debit ? t_.debitText : cash ? t_.cashText : t_.transferText;
+        return paymentTextLines(stored, storage::shippedTextLines(code), f).mid(0, 20);
+    }
+
     void closing() {
         // The total, the texts and the greeting form the last group; it adds nothing.
         startBlock(Money());
@@ -265,7 +282,7 @@ private:
         empty(1001);
         out_.Schlusszeilen += 2;
 
-        out_.Schlusszeilen += textBlock(1500, key_ == u"l" ? t_.debitText : t_.transferText);
+        out_.Schlusszeilen += textBlock(1500, paymentText(total));
 
         empty(1601);
         add(1602, QStringLiteral("Mit freundlichen Grüßen"));

@@ -4,6 +4,7 @@
 // the groups of lines with their running totals. Composed from the invoice row exactly as the run
 // booked it; nothing is computed again here except the running totals of the groups.
 
+#include "billing/payment_texts.h"
 #include "common/money.h"
 #include "storage/database.h"
 
@@ -45,11 +46,16 @@ struct InvoicePrintTexts {
     QString TextBeitrag1, TextBeitrag2;      // the association's names of the two extra contributions
     storage::Row data;                       // RECHNUNGSDATEN of the year (names of insurances, levies; prices)
     QStringList debitText, transferText;     // text blocks "l" and "u", ten lines each
+    QStringList cashText;                    // text block "b"
+    QString debitDate, transferDate, cashDate;  // the dates of the three (RECHNUNGSTEXT.Termin)
+    PaymentAccount account;                  // the association's account the payment texts name
     QStringList signatory, enclosures;       // text blocks "z" and "a"
 };
 
-// The lines of one invoice (a row of JAHRESRECHNUNG with all its fields). `paymentKey` is the
-// person's Zahlungsartschluessel: "l" takes the direct-debit text, any other the transfer text.
+// The lines of one invoice (a row of JAHRESRECHNUNG with all its fields, and MandatID of the
+// person's mandate of the year when there is one). `paymentKey` is the person's
+// Zahlungsartschluessel: "l" takes the direct-debit text, "b" the cash text, any other the
+// transfer text (payment_texts.h).
 InvoicePrint composeInvoiceLines(const storage::Row& invoice, const QString& paymentKey, const InvoicePrintTexts& texts);
 
 // The kept lines of a text block: trailing empty lines dropped, inner empty lines kept.

@@ -3,27 +3,22 @@
 #include "billing/billing_year.h"
 #include "billing/verein_fields.h"
 #include "common/interaction.h"
+#include "common/dates.h"
 #include "common/storage_error_report.h"
 #include "common/texts.h"
+#include "storage/invoice_text_blocks.h"
 #include "storage/row_writer.h"
 #include "storage/transaction.h"
 
 namespace plvx::billing {
 
-namespace {
-
-const std::pair<const char*, const char*> kBlocks[] = {
-    {"a", "Anlagen"}, {"u", "Überweisung"}, {"l", "Lastschrift"}, {"z", "Unterzeichner"}};
-
-}  // namespace
-
 std::vector<TextBlock> textBlocks(storage::Database& db, int year) {
     std::vector<TextBlock> blocks;
-    for (const auto& [code, name] : kBlocks) {
+    for (const storage::TextBlockDef& def : storage::textBlockDefs()) {
         const auto r = db.selectOne(QStringLiteral("SELECT * FROM RECHNUNGSTEXT WHERE Jahr = ? AND Kennzeichen = ?"),
-                                    {year, QString::fromUtf8(code)});
+                                    {year, def.Kennzeichen});
         if (!r) continue;
-        TextBlock b{r->text("Kennzeichen"), r->text("Bezeichnung"), {}};
+        TextBlock b{r->text("Kennzeichen"), r->text("Bezeichnung"), {}, r->text("Termin")};
         for (int i = 1; i <= kTextBlockLines; ++i) b.lines << r->text(QStringLiteral("Zeile%1").arg(i));
         blocks.push_back(std::move(b));
     }
@@ -32,14 +27,10 @@ std::vector<TextBlock> textBlocks(storage::Database& db, int year) {
 
 std::vector<TextBlock> ensureTextBlocks(AppContext& app) {
     const int year = billingYear(app.db);
-    if (app.db.scalar(QStringLiteral("SELECT count(*) FROM RECHNUNGSTEXT WHERE Jahr = ?"), {year}).toInt() == 0) {
+    if (textBlocks(app.db, year).size() < storage::textBlockDefs().size()) {
         try {
             storage::Transaction step(app.db);
-            for (const auto& [code, name] : kBlocks)
-                storage::insertRow(app.db, QStringLiteral("RECHNUNGSTEXT"),
-                                   {{"Kennzeichen", QString::fromUtf8(code)},
-                                    {"Bezeichnung", QString::fromUtf8(name)},
-                                    {"Jahr", year}});
+            storage::insertTextBlocks(app.db, year, true);
             step.commit();
         } catch (const storage::StorageError& e) {
             reportStorageError(app.ui, app.log, QStringLiteral("Rechnungstext"), e.messages(), e.technical());
@@ -48,11 +39,29 @@ std::vector<TextBlock> ensureTextBlocks(AppContext& app) {
     return textBlocks(app.db, year);
 }
 
-bool saveTextBlock(AppContext& app, const QString& kennzeichen, const QStringList& lines) {
+bool isPaymentBlock(const QString& kennzeichen) {
+    return kennzeichen == u"u" || kennzeichen == u"l" || kennzeichen == u"b";
+}
+
+QStringList shownLines(const TextBlock& block) {
+    if (!isPaymentBlock(block.Kennzeichen)) return block.lines;
+    for (const QString& l : block.lines)
+        if (!l.trimmed().isEmpty()) return block.lines;
+    QStringList shipped = storage::shippedTextLines(block.Kennzeichen);
+    while (shipped.size() < kTextBlockLines) shipped << QString();
+    return shipped;
+}
+
+bool saveTextBlock(AppContext& app, const QString& kennzeichen, const QStringList& lines, const QString& termin) {
     if (refusedInDisplayMode(app)) return false;
     storage::Values v;
     for (int i = 0; i < kTextBlockLines; ++i)
         v.emplace_back(QStringLiteral("Zeile%1").arg(i + 1), blankToEmpty(lines.value(i)));
+    if (isPaymentBlock(kennzeichen)) {
+        QString date = termin.trimmed();
+        if (!date.isEmpty() && !checkDate(date, app.ui)) return false;
+        v.emplace_back(QStringLiteral("Termin"), date);
+    }
     try {
         storage::Transaction step(app.db);
         storage::updateRows(app.db, QStringLiteral("RECHNUNGSTEXT"), v, QStringLiteral("Jahr = ? AND Kennzeichen = ?"),

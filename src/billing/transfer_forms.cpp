@@ -1,5 +1,7 @@
 #include "billing/transfer_forms.h"
 
+#include "common/account_checks.h"
+#include "common/creditor_reference.h"
 #include "billing/billing_year.h"
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
@@ -63,6 +65,15 @@ reports::ReportRequest transferFormReport(AppContext& app) {
     r.bindQuery(QStringLiteral("RvTC_Druckausrichtung"), app.db,
                 QStringLiteral("SELECT COALESCE(PosLinks, 0) AS PosLinks, COALESCE(PosOben, 0) AS PosOben, PosUnten "
                                "FROM DRUCKAUSRICHTUNG ORDER BY rowid LIMIT 1"));
+    // The reference each form asks for, in the printed form a person copies.
+    std::vector<storage::Row> references;
+    const auto columns = std::make_shared<const QStringList>(QStringList{QStringLiteral("Rechnungsnr"), QStringLiteral("Referenz")});
+    for (const storage::Row& i : app.db.select(QStringLiteral("SELECT Rechnungsnr FROM JAHRESRECHNUNG WHERE RNr > 0"))) {
+        const qint64 number = i.integer(QStringLiteral("Rechnungsnr"));
+        if (const std::optional<QString> ref = invoiceReference(number))
+            references.emplace_back(columns, std::vector<QVariant>{number, groupedByFour(*ref)});
+    }
+    r.bindRows(QStringLiteral("RvTC_Referenz"), {QStringLiteral("Rechnungsnr"), QStringLiteral("Referenz")}, references);
     const auto v = app.db.selectOne(QStringLiteral("SELECT Kurzname, BIC, IBAN FROM VEREIN LIMIT 1"));
     r.setParameter(QStringLiteral("P_VName"), v ? v->text(QStringLiteral("Kurzname")) : QString());
     r.setParameter(QStringLiteral("P_BIC"), v ? v->text(QStringLiteral("BIC")) : QString());

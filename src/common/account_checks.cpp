@@ -24,17 +24,40 @@ BankDataCheck refused(const QString& normalized, const char* message) {
 
 }  // namespace
 
-bool mod97Is1(const QString& text) {
+namespace {
+
+// The remainder of the text read as a number, letters as two digits; -1 for another character.
+int mod97(const QString& text) {
     int remainder = 0;
     for (const QChar c : text) {
         int value = 0;
         if (isDigit(c)) value = c.unicode() - u'0';
         else if (isLetter(c)) value = c.toUpper().unicode() - u'A' + 10;
-        else return false;
+        else return -1;
         remainder = (value >= 10 ? remainder * 100 : remainder * 10) + value;
         remainder %= 97;
     }
-    return !text.isEmpty() && remainder == 1;
+    return remainder;
+}
+
+}  // namespace
+
+bool mod97Is1(const QString& text) { return !text.isEmpty() && mod97(text) == 1; }
+
+QString groupedByFour(const QString& text) {
+    const QString compact = removeBlanks(text).toUpper();
+    QString out;
+    for (qsizetype i = 0; i < compact.size(); i += 4) {
+        if (!out.isEmpty()) out += u' ';
+        out += compact.mid(i, 4);
+    }
+    return out;
+}
+
+QString mod97CheckDigits(const QString& text) {
+    const int remainder = mod97(text + QStringLiteral("00"));
+    if (remainder < 0) return QString();
+    return QStringLiteral("%1").arg(98 - remainder, 2, 10, QChar(u'0'));
 }
 
 BankDataCheck checkIban(const QString& typed) {

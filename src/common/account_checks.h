@@ -38,4 +38,12 @@ bool checkGlaeubigerID(const QString& typed, QString& normalized, Interaction& u
 // remainder is 1. Characters other than digits and ASCII letters give false.
 bool mod97Is1(const QString& text);
 
+// The printed form of an IBAN or a creditor reference: blanks removed, upper case, in groups of
+// four separated by one blank ("DE89 3704 0044 0532 0130 00").
+QString groupedByFour(const QString& text);
+
+// The two check digits ("02" … "98") that make `text` followed by them pass mod97Is1; empty for
+// a text with characters other than digits and ASCII letters.
+QString mod97CheckDigits(const QString& text);
+
 }  // namespace plvx

@@ -108,9 +108,11 @@ std::vector<TableDef> billingTables() {
                text("KurztextBeitrag1", 8), text("KurztextBeitrag2", 8)},
               {"ENr"}, {unique("uJahr", {"Jahr"})}),
 
-        // One block per code and year.
+        // One block per code and year. Termin: the date the payment texts name (due date of a
+        // transfer or cash payment, collection date of a direct debit).
         table("RECHNUNGSTEXT",
-              {text("Kennzeichen", 1), text("Bezeichnung", 40), integer("Jahr"), numbered(text("Zeile", 100), 1, 10)},
+              {text("Kennzeichen", 1), text("Bezeichnung", 40), integer("Jahr"), numbered(text("Zeile", 100), 1, 10),
+               dateText("Termin") | since(5)},
               {}, {unique("uJahrKennzeichen", {"Jahr", "Kennzeichen"})}),
 
         // Printer alignment of the transfer forms: one row that is kept, so it does not

@@ -1,6 +1,7 @@
 #include "storage/database_init.h"
 
 #include "common/interaction.h"
+#include "storage/invoice_text_blocks.h"
 #include "storage/row_writer.h"
 #include "storage/transaction.h"
 
@@ -23,14 +24,9 @@ bool DatabaseInit::DatenbankInit(int year) {
 
         ok = RechnungspostenFuellen(year) && RechnungspostenFuellen(year + 1);
 
-        if (ok && db_.scalar(QStringLiteral("SELECT count(*) FROM RECHNUNGSTEXT WHERE Jahr = ?"), {year}).toInt() == 0) {
-            const std::pair<const char*, const char*> texts[] = {
-                {"a", "Anlagen"}, {"l", "Lastschrift"}, {"u", "Überweisung"}, {"z", "Unterzeichner"}};
-            for (const auto& [code, name] : texts)
-                insertRow(db_, QStringLiteral("RECHNUNGSTEXT"),
-                          {{"Kennzeichen", QString::fromUtf8(code)}, {"Bezeichnung", QString::fromUtf8(name)},
-                           {"Jahr", year}});
-        }
+        // The first year's texts come with the shipped wording of the payment texts.
+        if (ok && db_.scalar(QStringLiteral("SELECT count(*) FROM RECHNUNGSTEXT WHERE Jahr = ?"), {year}).toInt() == 0)
+            insertTextBlocks(db_, year, true);
         if (ok)
             updateRows(db_, QStringLiteral("ZAHLUNGSSTEUERUNG"), {{"KontoNr", kZahlungssteuerungKonto}}, QString(), {});
         for (int number : {kVortragKonto9800, kVortragKonto9801, kEroeffnungsbilanzKonto})

@@ -6,6 +6,7 @@
 #include "common/storage_error_report.h"
 #include "storage/transaction.h"
 #include "storage/database_init.h"
+#include "storage/invoice_text_blocks.h"
 #include "storage/program_status.h"
 #include "storage/record_creators.h"
 #include "storage/row_writer.h"
@@ -302,10 +303,7 @@ bool RechnungstexteFuellen(AppContext& app, int year) {
     StepProgress progress(app.ui, QStringLiteral("Rechnungsdaten übernehmen"), QStringLiteral("Rechnungstexte"), 4, 1);
     if (!step(app, QString(), QStringLiteral("Fehler beim Initialisieren der Rechnungstexte "), [&] {
             if (db.scalar(QStringLiteral("SELECT count(*) FROM RECHNUNGSTEXT WHERE Jahr = ?"), {year}).toInt() > 0) return true;
-            const std::pair<const char*, const char*> texts[] = {
-                {"a", "Anlagen"}, {"l", "Lastschrift"}, {"u", "Überweisung"}, {"z", "Unterzeichner"}};
-            for (const auto& [code, name] : texts)
-                storage::insertRow(db, QStringLiteral("RECHNUNGSTEXT"), {{"Kennzeichen", s(code)}, {"Bezeichnung", s(name)}, {"Jahr", year}});
+            storage::insertTextBlocks(db, year, false);  // the lines come from the year before
             return true;
         }))
         return false;

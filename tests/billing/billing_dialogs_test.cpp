@@ -264,8 +264,9 @@ TEST_F(BillingDialogTest, AnEmptyWorkTextKeepsTheFocus) {
     auto d = open<TFAbStammRechnungstext>();
     d->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
-    EXPECT_EQ(d->blockTabs()->count(), 4);
+    EXPECT_EQ(d->blockTabs()->count(), 5);
     EXPECT_EQ(d->blockTabs()->tabText(1), QStringLiteral("Überweisung"));
+    EXPECT_EQ(d->blockTabs()->tabText(3), QStringLiteral("Barzahlung"));
     type(d->workText(), "");
     d->workText()->clear();
     QTest::keyClick(d->workText(), Qt::Key_Tab);
@@ -279,6 +280,33 @@ TEST_F(BillingDialogTest, AnEmptyWorkTextKeepsTheFocus) {
     EXPECT_EQ(field("RECHNUNGSTEXT", "Zeile2", "Jahr = ? AND Kennzeichen = 'l'", {year}).toString(),
               QStringLiteral("Der Betrag wird abgebucht."));
     EXPECT_EQ(field("VEREIN", "TextGemArbeit", "1", {}).toString(), QStringLiteral("Gemeinschaftsstunden"));
+}
+
+// An empty payment text shows the wording the letter prints in its place; the dates are checked
+// as every date field, and a refused one keeps the window with nothing posted.
+TEST_F(BillingDialogTest, PaymentTextsShowWhatIsPrintedAndTakeTheirDates) {
+    db.exec("UPDATE RECHNUNGSTEXT SET Zeile1 = NULL, Zeile2 = NULL, Zeile3 = NULL, Zeile4 = NULL, Zeile5 = NULL, "
+            "Zeile6 = NULL, Zeile7 = NULL, Zeile8 = NULL, Zeile9 = NULL, Zeile10 = NULL WHERE Kennzeichen = 'l'");
+    auto d = open<TFAbStammRechnungstext>();
+    EXPECT_EQ(d->line("l", 1)->text(), QStringLiteral("SEPA-Lastschrift: Wir ziehen {Betrag} am {Fälligkeit} ein."));
+    ASSERT_TRUE(d->date("l") && d->date("u") && d->date("b"));
+    EXPECT_FALSE(d->date("a") || d->date("z"));
+
+    type(d->date("b"), "30.02.2026");
+    type(d->line("b", 1), "Bar im Vereinsheim: {Betrag}.");
+    child<QPushButton>(d.get(), "BitBtnOK")->click();
+    EXPECT_EQ(ui.texts("error").size() + ui.texts("information").size(), 1);
+    EXPECT_TRUE(field("RECHNUNGSTEXT", "Termin", "Jahr = ? AND Kennzeichen = 'b'", {year}).toString().isEmpty());
+    EXPECT_NE(field("RECHNUNGSTEXT", "Zeile1", "Jahr = ? AND Kennzeichen = 'b'", {year}).toString(),
+              QStringLiteral("Bar im Vereinsheim: {Betrag}."));
+
+    type(d->date("b"), "1.4.26");
+    child<QPushButton>(d.get(), "BitBtnOK")->click();
+    EXPECT_EQ(field("RECHNUNGSTEXT", "Termin", "Jahr = ? AND Kennzeichen = 'b'", {year}).toString(), QStringLiteral("01.04.2026"));
+    EXPECT_EQ(field("RECHNUNGSTEXT", "Zeile1", "Jahr = ? AND Kennzeichen = 'b'", {year}).toString(),
+              QStringLiteral("Bar im Vereinsheim: {Betrag}."));
+    // what the window showed for the empty block is what it posted
+    EXPECT_EQ(field("RECHNUNGSTEXT", "Zeile1", "Jahr = ? AND Kennzeichen = 'l'", {year}).toString(), d->line("l", 1)->text());
 }
 
 TEST_F(BillingDialogTest, IndividualAmountsOfTheChosenMember) {

@@ -62,21 +62,24 @@ QStringList ten(const QStringList& lines) {
 const QStringList kClosing = {"1601|||||leer", "1602|Mit freundlichen Grüßen|||", "1603|||||leer", "1604|||||leer"};
 
 TEST(InvoicePrintLines, ContributionsOnlyGiveTheHeadingItsLinesTheTotalAndTheEmptyLine) {
+    InvoicePrintTexts t;
+    t.transferText = ten({"Bitte überweisen Sie {Betrag}."});
     const auto p = composeInvoiceLines(
         invoice({{"BeitragV", "30,00"}, {"BeitragL", "20,00"}, {"BeitragSumme", "50,00"}, {"Rechnungsbetrag", "50,00"}}),
-        "u", {});
+        "u", t);
     QStringList expected = {"200|Beitrag||||erste+4",
                             "201|  Verein||30,00||eingerückt",
                             "202|  Verband||20,00||eingerückt",
                             "203|Gesamtbeitrag|||50,00",
                             "204|||||leer",
                             "1000|Rechnungsbetrag|||50,00|fett|rahmen",
-                            "1001|||||leer"};
+                            "1001|||||leer",
+                            "1520|Bitte überweisen Sie 50,00 €.|||"};
     expected += kClosing;
     expected << "1602|||||leer";  // after a signatory block of no lines
     EXPECT_EQ(shown(p), expected);
     EXPECT_EQ(p.AnzahlSeiten, 0);
-    EXPECT_EQ(p.Schlusszeilen, 4);  // total 2, greeting 2
+    EXPECT_EQ(p.Schlusszeilen, 5);  // total 2, payment text 1, greeting 2
 }
 
 TEST(InvoicePrintLines, PartnerAmountsStandOnTheirOwnLinesAndNameBothPeople) {
@@ -110,10 +113,19 @@ TEST(InvoicePrintLines, TextBlocksEndAtBasePlusTwentyAndKeepInnerEmptyLines) {
     // individual 2, total 2, payment text 3, greeting 2, signatory 2, enclosures 1 + 2
     EXPECT_EQ(transfer.Schlusszeilen, 14);
 
-    // a direct-debit payer reads the other block
+    // a direct-debit payer reads the other block, a cash payer the cash block
+    t.cashText = ten({"Bar im Vereinsheim."});
     const QStringList debit = shown(composeInvoiceLines(row, "l", t));
     EXPECT_TRUE(debit.contains("1520|Wir buchen ab.|||"));
     EXPECT_FALSE(debit.join(u'\n').contains("überweisen"));
+    const QStringList cash = shown(composeInvoiceLines(row, "b", t));
+    EXPECT_TRUE(cash.contains("1520|Bar im Vereinsheim.|||"));
+    EXPECT_FALSE(cash.join(u'\n').contains("überweisen"));
+
+    // a credit asks for no payment: the letter goes from the total to the greeting
+    const QStringList credit = shown(composeInvoiceLines(
+        invoice({{"Rechnungsbetrag", "-10,00"}, {"BetragInd1", "-10,00"}, {"TextInd1", "Erstattung"}}), "u", t));
+    EXPECT_EQ(credit.mid(2, 3), (QStringList{"1000|Rechnungsbetrag (Guthaben)|||-10,00|fett|rahmen", "1001|||||leer", kClosing[0]}));
 }
 
 TEST(InvoicePrintLines, GroupsCarryRunningTotalsAndTheirOwnLines) {
@@ -258,6 +270,9 @@ TEST_F(InvoicePrintTest, PreparationWritesOneHeadPerInvoiceAndTheClosingCountsAn
     db.exec("UPDATE VEREIN SET Absender = 'KGV Sonnenschein, Weg 1, 10115 Berlin'");
     db.exec("UPDATE JAHRESRECHNUNG SET LKZ = 'D', PLZ = '10115', Ort = 'Berlin', Strasse = 'Weg 2', Anrede = 'Herrn' "
             "WHERE PNr = 1");
+    db.exec("UPDATE RECHNUNGSTEXT SET Zeile1 = 'Bitte zahlen Sie bis zum {Fälligkeit}.', Zeile2 = 'Danke.', Zeile3 = NULL, "
+            "Zeile4 = NULL, Zeile5 = NULL, Zeile6 = NULL, Zeile7 = NULL, Zeile8 = NULL, Zeile9 = NULL, Zeile10 = NULL "
+            "WHERE Kennzeichen = 'u'");
     ASSERT_TRUE(runInvoicePrint(app, {2026, false, 0, InvoicePayment::Ueberweisung, InvoiceOrder::NameVorname}));
     ASSERT_EQ(count("DRUCKKOPF"), 2);
     const auto head = db.selectOne("SELECT * FROM DRUCKKOPF WHERE Rechnungsnr = 2026001");
@@ -268,7 +283,7 @@ TEST_F(InvoicePrintTest, PreparationWritesOneHeadPerInvoiceAndTheClosingCountsAn
     EXPECT_EQ(head->toInt("RNr"), 2);
     EXPECT_TRUE(head->isNull("AnzahlSeiten"));
     EXPECT_EQ(head->toInt("AnzahlZeilen"), count("DRUCKZEILE", "DKNr = ?", {head->integer("DKNr")}));
-    EXPECT_EQ(head->toInt("Schlusszeilen"), 6);  // individual 2, total 2, greeting 2
+    EXPECT_EQ(head->toInt("Schlusszeilen"), 8);  // individual 2, total 2, payment text 2, greeting 2
     // every line points at a group of its own letter
     EXPECT_EQ(count("DRUCKZEILE z LEFT JOIN DRUCKBLOCK b ON b.RBlock = z.Block", "b.DKNr IS NOT z.DKNr"), 0);
 

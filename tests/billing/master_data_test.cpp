@@ -99,7 +99,7 @@ TEST_F(MasterDataTest, ContributionNamesGetTheirDefaults) {
     EXPECT_EQ(ensureContributionNames(app).TextBeitrag1, QStringLiteral("Wasserumlage"));
 }
 
-TEST_F(MasterDataTest, TextBlocksAreCreatedInTheirOrderAndBlankLinesStoredEmpty) {
+TEST_F(MasterDataTest, TextBlocksAreCreatedInTheirOrderWithThePaymentWordingAndBlankLinesStoredEmpty) {
     db.exec("DELETE FROM RECHNUNGSTEXT");
     const auto blocks = ensureTextBlocks(app);
     QStringList codes, names;
@@ -107,22 +107,50 @@ TEST_F(MasterDataTest, TextBlocksAreCreatedInTheirOrderAndBlankLinesStoredEmpty)
         codes << b.Kennzeichen;
         names << b.Bezeichnung;
         EXPECT_EQ(b.lines.size(), kTextBlockLines);
+        // the payment texts come with their wording, the others empty
+        EXPECT_EQ(b.lines[0].isEmpty(), !isPaymentBlock(b.Kennzeichen)) << b.Kennzeichen.toStdString();
     }
-    EXPECT_EQ(codes, (QStringList{"a", "u", "l", "z"}));
-    EXPECT_EQ(names, (QStringList{"Anlagen", "Überweisung", "Lastschrift", "Unterzeichner"}));
+    EXPECT_EQ(codes, (QStringList{"a", "u", "l", "b", "z"}));
+    EXPECT_EQ(names, (QStringList{"Anlagen", "Überweisung", "Lastschrift", "Barzahlung", "Unterzeichner"}));
+    EXPECT_EQ(blocks[1].lines[0], QStringLiteral("Bitte überweisen Sie {Betrag} bis zum {Fälligkeit}"));
     EXPECT_FALSE(db.inTransaction());
-    EXPECT_EQ(ensureTextBlocks(app).size(), 4u);  // not twice
-    EXPECT_EQ(count("RECHNUNGSTEXT"), 4);
+    EXPECT_EQ(ensureTextBlocks(app).size(), 5u);  // not twice
+    EXPECT_EQ(count("RECHNUNGSTEXT"), 5);
 
-    ASSERT_TRUE(saveTextBlock(app, "u", {"Bitte überweisen Sie bis 31.03.", "   ", "Danke"}));
+    ASSERT_TRUE(saveTextBlock(app, "u", {"Bitte überweisen Sie bis 31.03.", "   ", "Danke"}, "1.4.26"));
     const auto u = textBlocks(db, year)[1];
     EXPECT_EQ(u.lines[0], QStringLiteral("Bitte überweisen Sie bis 31.03."));
     EXPECT_TRUE(field("RECHNUNGSTEXT", "Zeile2", "Kennzeichen = 'u'", {}).toString().isEmpty());
     EXPECT_EQ(u.lines[2], QStringLiteral("Danke"));
+    EXPECT_EQ(u.Termin, QStringLiteral("01.04.2026"));
+
+    // a date that is none is refused and nothing of the block is posted
+    EXPECT_FALSE(saveTextBlock(app, "u", {"anders"}, "31.02.2026"));
+    EXPECT_EQ(ui.texts("error").size() + ui.texts("information").size(), 1);
+    EXPECT_EQ(textBlocks(db, year)[1].lines[0], QStringLiteral("Bitte überweisen Sie bis 31.03."));
+    EXPECT_EQ(textBlocks(db, year)[1].Termin, QStringLiteral("01.04.2026"));
 
     enterDisplayMode();
     EXPECT_FALSE(saveTextBlock(app, "u", {"anders"}));
     EXPECT_EQ(textBlocks(db, year)[1].lines[0], QStringLiteral("Bitte überweisen Sie bis 31.03."));
+}
+
+// An association of before has four blocks a year: the cash text is added when the window opens,
+// and an empty payment text shows the wording the letter prints in its place.
+TEST_F(MasterDataTest, AYearOfFourBlocksGainsTheCashTextAndEmptyPaymentTextsShowTheShippedWording) {
+    db.exec("DELETE FROM RECHNUNGSTEXT");
+    for (const char* code : {"a", "u", "l", "z"})
+        storage::insertRow(db, "RECHNUNGSTEXT", {{"Kennzeichen", code}, {"Bezeichnung", code}, {"Jahr", year}});
+    db.exec("UPDATE RECHNUNGSTEXT SET Zeile1 = 'Bitte zahlen Sie bis zum 31.03.' WHERE Kennzeichen = 'u'");
+    const auto blocks = ensureTextBlocks(app);
+    ASSERT_EQ(blocks.size(), 5u);
+    EXPECT_EQ(blocks[3].Kennzeichen, QStringLiteral("b"));
+    EXPECT_EQ(blocks[3].lines[0], QStringLiteral("Bitte zahlen Sie {Betrag} bis zum {Fälligkeit} bar beim"));
+    EXPECT_EQ(shownLines(blocks[1]), blocks[1].lines);  // the association's own text stays
+    EXPECT_TRUE(blocks[2].lines[0].isEmpty());           // stored empty …
+    EXPECT_EQ(shownLines(blocks[2])[0], QStringLiteral("SEPA-Lastschrift: Wir ziehen {Betrag} am {Fälligkeit} ein."));
+    EXPECT_EQ(shownLines(blocks[2]).size(), kTextBlockLines);
+    EXPECT_TRUE(shownLines(blocks[0])[0].isEmpty());  // enclosures have no wording of their own
 }
 
 TEST_F(MasterDataTest, WorkTextsMustNotBeEmpty) {

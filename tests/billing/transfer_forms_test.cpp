@@ -88,6 +88,11 @@ TEST_F(TransferFormsTest, TheAlignmentKeepsItsRangesAndMovesTheFormsOnPaper) {
     EXPECT_TRUE(pages[0].contains("COBADEFFXXX"));
     EXPECT_TRUE(pages[0].contains("33,00"));
     EXPECT_TRUE(pages[2].contains("120,50"));
+    // the purpose begins with the reference the letter asks for (as python-stdnum prints it)
+    EXPECT_TRUE(pages[0].contains("RF33 2026 002"));
+    EXPECT_TRUE(pages[1].contains("RF49 2026 005"));
+    EXPECT_TRUE(pages[2].contains("RF60 2026 001"));
+    EXPECT_TRUE(pages[0].contains("Rechnung 2026002 Adam 2026"));
     auto ibanBox = [](const QString& file) {
         for (const test::PdfWord& w : test::pdfWords(file))
             if (w.text == "DE89370400440532013000") return w;

@@ -69,12 +69,15 @@ TEST_F(DatabaseInitTest, CreatesExactlyTheYearBoundRows) {
     EXPECT_EQ(items(2026), itemRows);
     EXPECT_EQ(items(2027), itemRows);
 
+    // the three payment texts come with their wording, enclosures and signatory empty
     QStringList texts;
-    for (const Row& r : a.db().select(QStringLiteral("SELECT Kennzeichen, Bezeichnung, Jahr FROM RECHNUNGSTEXT "
-                                                     "ORDER BY rowid")))
-        texts << r.text("Kennzeichen") + u' ' + r.text("Bezeichnung") + u' ' + r.text("Jahr");
-    EXPECT_EQ(texts, (QStringList{"a Anlagen 2026", "l Lastschrift 2026", "u Überweisung 2026",
-                                  "z Unterzeichner 2026"}));
+    for (const Row& r : a.db().select(QStringLiteral("SELECT Kennzeichen, Bezeichnung, Jahr, Zeile1 FROM RECHNUNGSTEXT "
+                                                     "ORDER BY Kennzeichen")))
+        texts << r.text("Kennzeichen") + u' ' + r.text("Bezeichnung") + u' ' + r.text("Jahr") + u' ' + r.text("Zeile1");
+    EXPECT_EQ(texts, (QStringList{"a Anlagen 2026 ", "b Barzahlung 2026 Bitte zahlen Sie {Betrag} bis zum {Fälligkeit} bar beim",
+                                  "l Lastschrift 2026 SEPA-Lastschrift: Wir ziehen {Betrag} am {Fälligkeit} ein.",
+                                  "u Überweisung 2026 Bitte überweisen Sie {Betrag} bis zum {Fälligkeit}",
+                                  "z Unterzeichner 2026 "}));
 
     const auto status = a.db().selectOne(QStringLiteral("SELECT * FROM PROGRAMMSTATUS"));
     ASSERT_TRUE(status);
@@ -103,12 +106,12 @@ TEST_F(DatabaseInitTest, SecondRunCreatesNothingTwiceAndReplacesTheClosingContro
     a.db().Trans_Com();
     EXPECT_EQ(count("SELECT count(*) FROM KONTO"), kontos);
     EXPECT_EQ(count("SELECT count(*) FROM RECHNUNGSPOSTEN"), 6);
-    EXPECT_EQ(count("SELECT count(*) FROM RECHNUNGSTEXT"), 4);
+    EXPECT_EQ(count("SELECT count(*) FROM RECHNUNGSTEXT"), 5);
     EXPECT_EQ(count("SELECT count(*) FROM PROGRAMMSTATUS"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM ABSCHLUSSSTEUERUNG WHERE Abschlusstyp = 'b' AND Bestaetigt = 0"), 1);
 }
 
-TEST_F(DatabaseInitTest, AnExistingTextOfTheYearBlocksAllFour) {
+TEST_F(DatabaseInitTest, AnExistingTextOfTheYearBlocksAllOthers) {
     insertRow(a.db(), QStringLiteral("RECHNUNGSTEXT"),
               {{"Kennzeichen", QStringLiteral("z")}, {"Bezeichnung", QStringLiteral("Unterzeichner")}, {"Jahr", 2026}});
     DatabaseInit init(a.db(), a.ui, a.log());

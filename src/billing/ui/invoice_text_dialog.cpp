@@ -4,6 +4,7 @@
 #include "billing/billing_year.h"
 #include "billing/invoice_texts.h"
 #include "widgets/button_row.h"
+#include "widgets/field_edits.h"
 #include "widgets/grid_rows.h"
 #include "common/interaction.h"
 #include "storage/program_status.h"
@@ -40,6 +41,16 @@ TFAbStammRechnungstext::TFAbStammRechnungstext(AppContext& app, QWidget* parent)
         codes_ << b.Kennzeichen;
         auto* page = new QWidget(tabs_);
         auto* lines = new QVBoxLayout(page);
+        if (isPaymentBlock(b.Kennzeichen)) {
+            // The date the text names with {Fälligkeit}; empty: 14 days after the invoice date.
+            auto* date = new ui::DateEdit(page);
+            date->setObjectName(QStringLiteral("Termin_%1").arg(b.Kennzeichen));
+            date->setPlaceholderText(QStringLiteral("Rechnungsdatum + 14 Tage"));
+            connect(date, &QLineEdit::textEdited, this, [this] { setChanged(); });
+            auto* row = new QFormLayout;
+            row->addRow(b.Kennzeichen == u"l" ? QStringLiteral("Einzug am:") : QStringLiteral("Zahlbar bis:"), date);
+            lines->addLayout(row);
+        }
         for (int i = 1; i <= kTextBlockLines; ++i) {
             auto* edit = new QLineEdit(page);
             edit->setObjectName(QStringLiteral("Zeile_%1_%2").arg(b.Kennzeichen).arg(i));
@@ -76,6 +87,9 @@ TFAbStammRechnungstext::TFAbStammRechnungstext(AppContext& app, QWidget* parent)
 QLineEdit* TFAbStammRechnungstext::line(const QString& kennzeichen, int number) const {
     return findChild<QLineEdit*>(QStringLiteral("Zeile_%1_%2").arg(kennzeichen).arg(number));
 }
+ui::DateEdit* TFAbStammRechnungstext::date(const QString& kennzeichen) const {
+    return findChild<ui::DateEdit*>(QStringLiteral("Termin_%1").arg(kennzeichen));
+}
 QLineEdit* TFAbStammRechnungstext::workText() const { return findChild<QLineEdit*>(QStringLiteral("TextGemArbeit")); }
 QLineEdit* TFAbStammRechnungstext::workShortText() const {
     return findChild<QLineEdit*>(QStringLiteral("KurztextGemArbeit"));
@@ -85,9 +99,12 @@ void TFAbStammRechnungstext::reload() {
     const WorkTexts w = loadWorkTexts(app_.db);
     binder_->setValue(QStringLiteral("TextGemArbeit"), w.TextGemArbeit);
     binder_->setValue(QStringLiteral("KurztextGemArbeit"), w.KurztextGemArbeit);
-    for (const TextBlock& b : textBlocks(app_.db, billingYear(app_.db)))
+    for (const TextBlock& b : textBlocks(app_.db, billingYear(app_.db))) {
+        const QStringList shown = shownLines(b);
         for (int i = 0; i < kTextBlockLines; ++i)
-            if (QLineEdit* e = line(b.Kennzeichen, i + 1)) e->setText(b.lines.value(i));
+            if (QLineEdit* e = line(b.Kennzeichen, i + 1)) e->setText(shown.value(i));
+        if (ui::DateEdit* d = date(b.Kennzeichen)) d->setDateText(b.Termin);
+    }
 }
 
 bool TFAbStammRechnungstext::saveChanges() {
@@ -99,7 +116,13 @@ bool TFAbStammRechnungstext::saveChanges() {
     for (const QString& code : codes_) {
         QStringList lines;
         for (int i = 1; i <= kTextBlockLines; ++i) lines << line(code, i)->text();
-        if (!saveTextBlock(app_, code, lines)) return false;
+        ui::DateEdit* d = date(code);
+        if (d && !d->check(app_.ui)) {
+            tabs_->setCurrentIndex(int(codes_.indexOf(code)));
+            d->setFocus();
+            return false;
+        }
+        if (!saveTextBlock(app_, code, lines, d ? d->text() : QString())) return false;
     }
     tx.confirm();
     reload();
