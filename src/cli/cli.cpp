@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
@@ -118,6 +119,22 @@ ArgParser::ArgParser(const QStringList& args, const QStringList& valueOptions, c
             throw UsageError{QStringLiteral("Unbekannte Option: ") + a};
         }
     }
+}
+
+QString germanNumber(double value) {
+    static const QLocale german(QLocale::German, QLocale::Germany);
+    QString text = german.toString(value, 'f', 4);
+    while (text.endsWith(u'0')) text.chop(1);
+    if (text.endsWith(u',')) text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+std::optional<double> numberOption(const ArgParser& parser, const QString& name) {
+    if (!parser.has(name)) return std::nullopt;
+    bool ok = false;
+    const double v = QString(parser.value(name)).replace(u',', u'.').toDouble(&ok);
+    if (!ok) throw UsageError{QStringLiteral("'%1' ist keine Zahl (--%2).").arg(parser.value(name), name)};
+    return v;
 }
 
 QString ArgParser::value(const QString& name, const QString& fallback) const { return values_.value(name, fallback); }

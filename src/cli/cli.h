@@ -116,6 +116,14 @@ private:
     QStringList positional_;
 };
 
+// The value of option `name` as a number, typed with a decimal comma ("110,4") or point;
+// nothing when the option is not given. Throws UsageError naming the option for anything else.
+std::optional<double> numberOption(const ArgParser& parser, const QString& name);
+
+// A number in text output as a German reads it: decimal comma, thousands points, up to four
+// decimals without trailing zeros ("1.234,5", "110,4", "0").
+QString germanNumber(double value);
+
 // The order words of the person lists (`person list`, `list`), by index: name, kolonie, plz,
 // garten, mitgliedsnummer; the index of `--order WORD` (name when not given). A word not among
 // them is a UsageError naming `usage`.

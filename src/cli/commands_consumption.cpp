@@ -42,14 +42,6 @@ std::optional<Money> moneyOption(Context& ctx, const ArgParser& parser, const QS
     return m;
 }
 
-std::optional<double> numberOption(const ArgParser& parser, const QString& name) {
-    if (!parser.has(name)) return std::nullopt;
-    bool ok = false;
-    const double v = QString(parser.value(name)).replace(u',', u'.').toDouble(&ok);
-    if (!ok) throw UsageError{QStringLiteral("'%1' ist keine Zahl (--%2).").arg(parser.value(name), name)};
-    return v;
-}
-
 std::optional<int> intOption(const ArgParser& parser, const QString& name) {
     if (!parser.has(name)) return std::nullopt;
     bool ok = false;
