@@ -26,7 +26,8 @@ std::vector<TextBlock> ensureTextBlocks(AppContext& app);
 std::vector<TextBlock> textBlocks(storage::Database& db, int year);
 
 // Posts the lines of one block of the billing year; a line of blanks only is stored empty.
-// Refused in display mode.
+// Refused in display mode, for an unknown block, and for more lines or longer ones than the
+// dialog takes (kTextBlockLines, kTextLineInput).
 bool saveTextBlock(AppContext& app, const QString& kennzeichen, const QStringList& lines);
 
 struct WorkTexts {
