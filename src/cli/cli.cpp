@@ -24,7 +24,13 @@ std::vector<Command>& commands() {
 Context::Context(GlobalOptions options)
     : options_(std::move(options)), ui_(options_.answer) {
     ui_.setJson(options_.json);
-    if (options_.today.isEmpty()) {
+    if (!options_.now.isEmpty()) {
+        if (!options_.today.isEmpty()) throw UsageError{QStringLiteral("Bitte --today oder --now angeben, nicht beides.")};
+        const QDateTime at = QDateTime::fromString(options_.now, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        if (!at.isValid())
+            throw UsageError{QStringLiteral("--now erwartet Datum und Uhrzeit \"TT.MM.JJJJ HH:MM:SS\": ") + options_.now};
+        clock_ = std::make_unique<FixedClock>(at);
+    } else if (options_.today.isEmpty()) {
         clock_ = std::make_unique<SystemClock>();
     } else {
         const QDate day = QDate::fromString(options_.today, QStringLiteral("dd.MM.yyyy"));
@@ -121,6 +127,13 @@ ArgParser::ArgParser(const QStringList& args, const QStringList& valueOptions, c
     }
 }
 
+int positiveNumber(const QString& text, const QString& usage) {
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n <= 0) throw UsageError{usage};
+    return n;
+}
+
 QString germanNumber(double value) {
     static const QLocale german(QLocale::German, QLocale::Germany);
     QString text = german.toString(value, 'f', 4);
@@ -141,11 +154,12 @@ QString ArgParser::value(const QString& name, const QString& fallback) const { r
 bool ArgParser::has(const QString& name) const { return flags_.contains(name) || values_.contains(name); }
 
 static const QString kGlobalUsage = QStringLiteral(
-    "Aufruf: plvx-cli [--root VERZEICHNIS] [--verein NAME] [--today TT.MM.JJJJ] [--yes|--no] [--json] "
-    "BEFEHL [ARGUMENTE]\n"
+    "Aufruf: plvx-cli [--root VERZEICHNIS] [--verein NAME] [--today TT.MM.JJJJ | --now \"TT.MM.JJJJ HH:MM:SS\"] "
+    "[--yes|--no] [--json] BEFEHL [ARGUMENTE]\n"
     "  --root VERZEICHNIS  Startverzeichnis (Vorgabe: das aktuelle Verzeichnis)\n"
     "  --verein NAME       Verein (Vorgabe: der aktuelle Verein aus Verein.csv)\n"
-    "  --today TT.MM.JJJJ  das Tagesdatum, mit dem gerechnet wird\n"
+    "  --today TT.MM.JJJJ  das Tagesdatum, mit dem gerechnet wird (Uhrzeit 12:00:00)\n"
+    "  --now \"TT.MM.JJJJ HH:MM:SS\"  Tagesdatum und Uhrzeit, etwa für Erstellungszeit und Nachrichten-ID einer SEPA-Datei\n"
     "  --yes, --no         die Antwort auf Rückfragen (ohne beides: Nein bzw. Abbrechen)\n"
     "  --json              Ergebnisse maschinenlesbar; Listen als {\"rows\": [...], \"count\": N}\n"
     "plvx-cli help BEFEHL erklärt einen Befehl mit Beispiel.\n"
@@ -192,6 +206,7 @@ static bool parseGlobalOptions(const QStringList& arguments, GlobalOptions& opti
         if (a == QLatin1String("--root")) options.root = needValue();
         else if (a == QLatin1String("--verein")) options.verein = needValue();
         else if (a == QLatin1String("--today")) options.today = needValue();
+        else if (a == QLatin1String("--now")) options.now = needValue();
         else if (a == QLatin1String("--yes")) options.answer = ConsoleInteraction::Answer::Yes;
         else if (a == QLatin1String("--no")) options.answer = ConsoleInteraction::Answer::No;
         else if (a == QLatin1String("--json")) options.json = true;

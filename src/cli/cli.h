@@ -29,6 +29,7 @@ struct GlobalOptions {
     QString root;     // --root DIR
     std::optional<QString> verein;  // --verein NAME
     QString today;    // --today DD.MM.YYYY
+    QString now;      // --now "DD.MM.YYYY HH:MM:SS"
     ConsoleInteraction::Answer answer = ConsoleInteraction::Answer::None;  // --yes / --no
     bool json = false;
 };
@@ -119,6 +120,10 @@ private:
 // The value of option `name` as a number, typed with a decimal comma ("110,4") or point;
 // nothing when the option is not given. Throws UsageError naming the option for anything else.
 std::optional<double> numberOption(const ArgParser& parser, const QString& name);
+
+// A positive whole number given as an argument (a person, an account, a line); a UsageError with
+// `usage` for anything else.
+int positiveNumber(const QString& text, const QString& usage);
 
 // A number in text output as a German reads it: decimal comma, thousands points, up to four
 // decimals without trailing zeros ("1.234,5", "110,4", "0").

@@ -13,12 +13,6 @@ namespace {
 
 using namespace plvx::masterdata;
 
-int pnrArgument(const QString& text, const QString& usage) {
-    bool ok = false;
-    const int pnr = text.toInt(&ok);
-    if (!ok || pnr <= 0) throw UsageError{usage};
-    return pnr;
-}
 
 // The person named, or a refusal naming the number.
 bool personExists(Context& ctx, int pnr) {
@@ -43,7 +37,7 @@ QString personSetUsage() {
 int personSetCommand(Context& ctx, const QStringList& args) {
     ArgParser parser(args, {});
     if (parser.positional().size() < 2) throw UsageError{personSetUsage()};
-    const int pnr = pnrArgument(parser.positional().front(), personSetUsage());
+    const int pnr = positiveNumber(parser.positional().front(), personSetUsage());
     QVariantMap fields;
     std::optional<bool> member;
     QStringList named;
@@ -85,7 +79,7 @@ int personPartnerCommand(Context& ctx, const QStringList& args) {
     ArgParser parser(args, {}, {"none"});
     const bool none = parser.has("none");
     if (parser.positional().size() != (none ? 1 : 2)) throw UsageError{usage};
-    const int pnr = pnrArgument(parser.positional().front(), usage);
+    const int pnr = positiveNumber(parser.positional().front(), usage);
     if (!personExists(ctx, pnr)) return kFailed;
     AppContext app = ctx.app();
     if (none) {
@@ -99,7 +93,7 @@ int personPartnerCommand(Context& ctx, const QStringList& args) {
         ctx.out(QStringLiteral("Partnerschaft aufgehoben: %1.").arg(names));
         return kOk;
     }
-    const int partner = pnrArgument(parser.positional().at(1), usage);
+    const int partner = positiveNumber(parser.positional().at(1), usage);
     if (!personExists(ctx, partner)) return kFailed;
     if (!linkPartner(app, pnr, partner)) return kFailed;
     ctx.out(QStringLiteral("Partnerschaft angelegt: %1 und %2.").arg(personText(ctx, pnr), personText(ctx, partner)));
@@ -115,12 +109,12 @@ int personChildAddCommand(Context& ctx, const QStringList& args) {
     ArgParser parser(args, {"kind", "name", "vorname", "geboren", "geschlecht", "beziehung"});
     if (parser.positional().size() != 1 || parser.has("kind") == (parser.has("name") || parser.has("vorname")))
         throw UsageError{usage};
-    const int pnr = pnrArgument(parser.positional().front(), usage);
+    const int pnr = positiveNumber(parser.positional().front(), usage);
     if (!personExists(ctx, pnr)) return kFailed;
     AppContext app = ctx.app();
     std::optional<int> kindNr;
     if (parser.has("kind")) {
-        kindNr = pnrArgument(parser.value("kind"), usage);
+        kindNr = positiveNumber(parser.value("kind"), usage);
         if (!linkChild(app, pnr, *kindNr, parser.value("beziehung"))) return kFailed;
     } else {
         ChildData child;
@@ -140,8 +134,8 @@ int personChildRemoveCommand(Context& ctx, const QStringList& args) {
     const QString usage = QStringLiteral("Aufruf: plvx-cli [--yes] person child remove PNR KINDNR");
     ArgParser parser(args, {});
     if (parser.positional().size() != 2) throw UsageError{usage};
-    const int pnr = pnrArgument(parser.positional().front(), usage);
-    const int kindNr = pnrArgument(parser.positional().at(1), usage);
+    const int pnr = positiveNumber(parser.positional().front(), usage);
+    const int kindNr = positiveNumber(parser.positional().at(1), usage);
     if (!personExists(ctx, pnr)) return kFailed;
     bool linked = false;
     for (const auto& c : childrenOf(ctx.db(), pnr)) linked = linked || c.child.KindNr == kindNr;
