@@ -2,6 +2,7 @@
 #include "bookkeeping/journal_export.h"
 
 #include "storage/backup.h"
+#include "storage/run_protocol.h"
 #include "storage/schema.h"
 
 #include <QDir>
@@ -90,6 +91,15 @@ int orderIndex(const ArgParser& parser, const QString& usage) {
     const int index = int(orderWords().indexOf(order));
     if (index < 0) throw UsageError{QStringLiteral("Unbekannte Sortierung: ") + order + u'\n' + usage};
     return index;
+}
+
+CommandProtocol::CommandProtocol(Context& ctx) : ctx_(ctx), before_(storage::RunProtocol(ctx.db()).lastLine()) {}
+
+void CommandProtocol::print(bool succeeded) {
+    for (const QString& line : storage::RunProtocol(ctx_.db()).linesAfter(before_)) {
+        if (succeeded) ctx_.out(line);
+        else if (!ctx_.ui().shownAsError(line)) ctx_.err(line);
+    }
 }
 
 void Context::refuse(const QString& line) { err(QStringLiteral("Fehler: ") + line); }
@@ -249,19 +259,51 @@ bool drawsPages(const QStringList& arguments) {
     return c && pageCommands().contains(c->words.join(u' '));
 }
 
-// The help asked for: of the command named, else of all commands.
+// The commands whose words begin with `group` ("meter" → meter add, meter list, …), by their words.
+static std::vector<const Command*> commandsOfGroup(const QStringList& group) {
+    std::vector<const Command*> found;
+    for (const Command& c : commands())
+        if (c.words.size() > group.size() && c.words.mid(0, group.size()) == group) found.push_back(&c);
+    std::sort(found.begin(), found.end(),
+              [](const Command* a, const Command* b) { return a->words.join(u' ') < b->words.join(u' '); });
+    return found;
+}
+
+static QString groupText(const std::vector<const Command*>& group) {
+    QString text;
+    for (const Command* c : group) {
+        text += QStringLiteral("  ") + usageLine(*c) + u'\n';
+        if (!c->summary.isEmpty()) text += QStringLiteral("      ") + c->summary + u'\n';
+    }
+    return text;
+}
+
+// The help asked for: of the command named, of the commands of a group ("help meter"), else of
+// all commands.
 static int printHelp(const QStringList& rest) {
     if (rest.isEmpty()) {
         writeLine(stdout, usageText());
         return kOk;
     }
     const Command* chosen = findCommand(rest);
-    if (!chosen) {
-        writeLine(stderr, QStringLiteral("Unbekannter Befehl: ") + rest.join(u' ') + u'\n' + usageText());
-        return kUsage;
+    const auto group = commandsOfGroup(rest);
+    if (chosen && chosen->words == rest && !group.empty()) {
+        // A command that also heads a group ("check"): its help, then the others.
+        writeLine(stdout, commandHelp(*chosen) + QStringLiteral("Weitere Befehle:\n") + groupText(group));
+        return kOk;
     }
-    writeLine(stdout, commandHelp(*chosen));
-    return kOk;
+    if (chosen) {
+        writeLine(stdout, commandHelp(*chosen));
+        return kOk;
+    }
+    if (!group.empty()) {
+        writeLine(stdout, QStringLiteral("Befehle zu \"%1\" (plvx-cli help BEFEHL erklärt einen mit Beispiel):\n")
+                              .arg(rest.join(u' ')) +
+                              groupText(group));
+        return kOk;
+    }
+    writeLine(stderr, QStringLiteral("Unbekannter Befehl: ") + rest.join(u' ') + u'\n' + usageText());
+    return kUsage;
 }
 
 int run(const QStringList& arguments) {

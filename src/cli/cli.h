@@ -82,6 +82,19 @@ private:
     std::unique_ptr<storage::Database> db_;
 };
 
+// The run protocol as one command wrote it. Made before the command's run, print() shows the
+// lines written since, once: on stdout after success, on stderr after a failure, leaving out a
+// line the user was just shown as an error. Lines of earlier runs never come back.
+class CommandProtocol {
+public:
+    explicit CommandProtocol(Context& ctx);
+    void print(bool succeeded);
+
+private:
+    Context& ctx_;
+    int before_ = 0;
+};
+
 // A command and its help. `plvx-cli --help` lists every command with its usage and summary;
 // `plvx-cli help WORDS` adds the details and the example.
 struct Command {

@@ -56,14 +56,18 @@ std::optional<MeterData> meterNamed(Context& ctx, MeterKind kind, const QString&
     return m;
 }
 
+// A main meter is named by its number from `mainmeter list` (IHZNr), never by its designation:
+// a designation "3" must not be taken for number 3.
 std::optional<MainMeterData> mainMeterNamed(Context& ctx, MeterKind kind, const QString& typed) {
-    auto m = findMainMeter(ctx.db(), kind, typed);
-    if (!m) ctx.refuse(QStringLiteral("Den Hauptzähler %1 gibt es nicht.").arg(typed));
+    bool isNumber = false;
+    const int ihznr = typed.trimmed().toInt(&isNumber);
+    if (!isNumber || ihznr <= 0)
+        throw UsageError{QStringLiteral("Einen Hauptzähler nennen Sie mit seiner Nummer aus \"plvx-cli mainmeter list %1\", "
+                                        "nicht '%2'.")
+                             .arg(kindInfo(kind).letter, typed)};
+    auto m = loadMainMeter(ctx.db(), kind, ihznr);
+    if (!m) ctx.refuse(QStringLiteral("Den Hauptzähler Nr. %1 gibt es nicht (plvx-cli mainmeter list %2).").arg(ihznr).arg(kindInfo(kind).letter));
     return m;
-}
-
-void printProtocol(Context& ctx, bool ok) {
-    for (const QString& line : storage::RunProtocol(ctx.db()).lines()) (ok ? ctx.out(line) : ctx.err(line));
 }
 
 // --- meter -------------------------------------------------------------------------------
@@ -192,13 +196,16 @@ int meterSetCommand(Context& ctx, const QStringList& args) {
 // --- main meters -------------------------------------------------------------------------
 
 int mainMeterAddCommand(Context& ctx, const QStringList& args) {
-    const QString usage = QStringLiteral("Aufruf: plvx-cli mainmeter add w|s --nummer BEZ [--grundpreis A]");
-    ArgParser parser(args, {"nummer", "grundpreis"});
+    const QString usage = QStringLiteral("Aufruf: plvx-cli mainmeter add w|s --name BEZEICHNUNG [--grundpreis A]");
+    // --nummer is the older word for the designation, still read.
+    ArgParser parser(args, {"name", "nummer", "grundpreis"});
     const MeterKind kind = kindOf(parser, usage);
-    if (parser.positional().size() != 1 || !parser.has("nummer")) throw UsageError{usage};
+    if (parser.positional().size() != 1 || parser.has("name") == parser.has("nummer")) throw UsageError{usage};
+    const QString designation = parser.has("name") ? parser.value("name") : parser.value("nummer");
     AppContext app = ctx.app();
-    const auto ihznr = createMainMeter(app, kind, parser.value("nummer"), moneyOption(ctx, parser, "grundpreis").value_or(Money()));
-    if (ihznr) ctx.out(QStringLiteral("Hauptzähler angelegt: IHZNr %1.").arg(*ihznr));
+    const auto ihznr = createMainMeter(app, kind, designation, moneyOption(ctx, parser, "grundpreis").value_or(Money()));
+    if (ihznr)
+        ctx.out(QStringLiteral("Hauptzähler %1 angelegt: Nummer %2.").arg(loadMainMeter(ctx.db(), kind, *ihznr)->HZBez.trimmed()).arg(*ihznr));
     return (ihznr.has_value()) ? kOk : kFailed;
 }
 
@@ -398,11 +405,12 @@ int readingCheckCommand(Context& ctx, const QStringList& args) {
     const MeterKind kind = kindOf(parser, usage);
     if (parser.positional().size() != 1 || parser.has("year") == parser.has("verbrauch")) throw UsageError{usage};
     AppContext app = ctx.app();
+    CommandProtocol protocol(ctx);
     if (parser.has("verbrauch"))
         (void)checkConsumption(app, kind);
     else
         (void)checkReadingsOfYear(app, kind, *intOption(parser, "year"));
-    printProtocol(ctx, true);
+    protocol.print(true);
     return (true) ? kOk : kFailed;
 }
 
@@ -416,21 +424,32 @@ int settleCommand(Context& ctx, const QStringList& args) {
     const MeterKind kind = kindOf(parser, usage);
     if (parser.positional().size() != 1 || parser.has("batch") == parser.has("meter")) throw UsageError{usage};
     AppContext app = ctx.app();
+    CommandProtocol protocol(ctx);
     if (parser.has("batch")) {
         if (parser.has("type") || parser.has("person")) throw UsageError{usage};
         const auto result = settleAll(app, kind, parser.value("date"));
-        if (result) {
-            printProtocol(ctx, true);
-            ctx.out(QStringLiteral("Abrechnungen erstellt: %1, nicht erstellt: %2.").arg(result->created).arg(result->failed));
+        if (!result || result->cancelled) return kFailed;
+        // The protocol names each meter the run left out and why; a run that left any out failed.
+        protocol.print(result->failed == 0);
+        const QString counts =
+            QStringLiteral("Abrechnungen erstellt: %1, nicht erstellt: %2.").arg(result->created).arg(result->failed);
+        if (result->failed > 0) {
+            ctx.refuse(counts);
+            return kFailed;
         }
-        return (result.has_value() && !result->cancelled) ? kOk : kFailed;
+        if (result->created == 0)
+            ctx.ui().information(QStringLiteral("Keine Abrechnung zu erstellen: jeder Zähler hat für %1 schon eine.")
+                                     .arg(billingYear(ctx.db())));
+        else
+            ctx.out(counts);
+        return kOk;
     }
     const auto type = typeFromCode(parser.value("type"));
     if (!type) throw UsageError{usage};
     const auto m = meterNamed(ctx, kind, parser.value("meter"));
     if (!m) return kFailed;
     const auto rnr = settleMeter(app, kind, {m->IZNr, *type, parser.value("date"), intOption(parser, "person").value_or(0)});
-    printProtocol(ctx, rnr.has_value());
+    protocol.print(rnr.has_value());
     if (rnr) ctx.out(QStringLiteral("Abrechnung Nr. %1 erstellt.").arg(*rnr));
     return (rnr.has_value()) ? kOk : kFailed;
 }
@@ -494,9 +513,10 @@ int settlementResetCommand(Context& ctx, const QStringList& args) {
     const MeterKind kind = kindOf(parser, usage);
     if (parser.positional().size() != 1) throw UsageError{usage};
     AppContext app = ctx.app();
+    CommandProtocol protocol(ctx);
     const auto deleted = resetStandardSettlements(app, kind);
     if (deleted) {
-        printProtocol(ctx, true);
+        protocol.print(true);
         ctx.out(QStringLiteral("Standardabrechnungen gelöscht: %1.").arg(*deleted));
     }
     return (deleted.has_value()) ? kOk : kFailed;
@@ -523,11 +543,12 @@ int settlementSetCommand(Context& ctx, const QStringList& args) {
     const int rnr = secondArg(parser, usage).toInt(&isNumber);
     if (!isNumber || (!parser.has("voraus") && !parser.has("schwundpauschale"))) throw UsageError{usage};
     AppContext app = ctx.app();
+    CommandProtocol protocol(ctx);
     bool ok = true;
     if (const auto v = moneyOption(ctx, parser, "voraus")) ok = changeAdvance(app, kind, rnr, *v);
     if (ok)
         if (const auto v = moneyOption(ctx, parser, "schwundpauschale")) ok = changeLossCharge(app, kind, rnr, *v);
-    if (ok) printProtocol(ctx, true);
+    protocol.print(ok);
     return (ok) ? kOk : kFailed;
 }
 
@@ -536,8 +557,8 @@ const CommandRegistration meterAdd{{
     .usage = QStringLiteral("w|s --garten GBEZ --nummer ZBEZ [--hauptzaehler N] [--preisklasse K] [--guthaben A] [--stand X] [--date D]"),
     .run = meterAddCommand,
     .summary = QStringLiteral("Legt einen Wasser- oder Stromzähler eines Gartens an."),
-    .example = QStringLiteral("meter add w --garten 12a --nummer 4711 --stand 120 --date 01.03.2026"),
-    .details = QStringLiteral("w|s: Wasser oder Strom\n--hauptzaehler N  der Hauptzähler, an dem er hängt\n--preisklasse K   welcher der fünf Preise gilt\n--stand X, --date D  der Anfangsstand und sein Datum")}};
+    .example = QStringLiteral("meter add w --garten 12 --nummer W12 --hauptzaehler 1 --stand 120 --date 01.03.2026"),
+    .details = QStringLiteral("w|s: Wasser oder Strom\n--hauptzaehler N  der Hauptzähler, an dem er hängt: seine Nummer aus mainmeter list (IHZNr)\n--preisklasse K   welcher der fünf Preise gilt\n--stand X, --date D  der Anfangsstand und sein Datum")}};
 const CommandRegistration meterList{{
     .words = {"meter", "list"},
     .usage = QStringLiteral("w|s"),
@@ -549,25 +570,27 @@ const CommandRegistration meterReplace{{
     .usage = QStringLiteral("w|s ZNR --nummer NEU --stand X --date D"),
     .run = meterReplaceCommand,
     .summary = QStringLiteral("Tauscht einen Zähler gegen einen neuen mit Anfangsstand."),
-    .example = QStringLiteral("meter replace w 3 --nummer 5001 --stand 0 --date 15.05.2026")}};
+    .example = QStringLiteral("meter replace w W12 --nummer W12N --stand 0 --date 15.05.2026")}};
 const CommandRegistration meterDelete{{
     .words = {"meter", "delete"},
     .usage = QStringLiteral("w|s ZNR"),
     .run = meterDeleteCommand,
     .summary = QStringLiteral("Löscht einen Zähler (fragt nach: --yes)."),
-    .example = QStringLiteral("--yes meter delete w 3")}};
+    .example = QStringLiteral("--yes meter delete w W12")}};
 const CommandRegistration meterSet{{
     .words = {"meter", "set"},
     .usage = QStringLiteral("w|s ZNR [--hauptzaehler N] [--preisklasse K] [--guthaben A] [--text1 T --betrag1 A] [--text2 T --betrag2 A]"),
     .run = meterSetCommand,
     .summary = QStringLiteral("Ändert Hauptzähler, Preisklasse, Guthaben und die zwei individuellen Beträge eines Zählers."),
-    .example = QStringLiteral("meter set w 3 --preisklasse 2 --text1 Plombe --betrag1 5,00")}};
+    .example = QStringLiteral("meter set w W12 --preisklasse 2 --text1 Plombe --betrag1 5,00")}};
 const CommandRegistration mainMeterAdd{{
     .words = {"mainmeter", "add"},
-    .usage = QStringLiteral("w|s --nummer BEZ [--grundpreis A]"),
+    .usage = QStringLiteral("w|s --name BEZEICHNUNG [--grundpreis A]"),
     .run = mainMeterAddCommand,
-    .summary = QStringLiteral("Legt einen Hauptzähler an."),
-    .example = QStringLiteral("mainmeter add s --nummer HZ-1 --grundpreis 60,00")}};
+    .summary = QStringLiteral("Legt einen Hauptzähler an und nennt seine Nummer, mit der ihn die anderen Befehle ansprechen."),
+    .example = QStringLiteral("mainmeter add s --name HZ-1 --grundpreis 60,00"),
+    .details = QStringLiteral("--name  die Bezeichnung des Hauptzählers (früher --nummer)\n"
+                              "Angesprochen wird er danach mit seiner Nummer (Spalte IHZNr von mainmeter list).")}};
 const CommandRegistration mainMeterList{{
     .words = {"mainmeter", "list"},
     .usage = QStringLiteral("w|s"),
@@ -604,19 +627,19 @@ const CommandRegistration readingAdd{{
     .usage = QStringLiteral("w|s ZNR --date D --stand X [--art j|z]"),
     .run = readingAddCommand,
     .summary = QStringLiteral("Erfasst eine Ablesung (j jährlich, z Zwischenablesung)."),
-    .example = QStringLiteral("reading add w 3 --date 30.09.2026 --stand 187")}};
+    .example = QStringLiteral("reading add w W12 --date 30.09.2026 --stand 187,5")}};
 const CommandRegistration readingUndo{{
     .words = {"reading", "undo"},
     .usage = QStringLiteral("w|s ZNR"),
     .run = readingUndoCommand,
     .summary = QStringLiteral("Nimmt die letzte Ablesung eines Zählers zurück (fragt nach: --yes)."),
-    .example = QStringLiteral("--yes reading undo w 3")}};
+    .example = QStringLiteral("--yes reading undo w W12")}};
 const CommandRegistration readingList{{
     .words = {"reading", "list"},
     .usage = QStringLiteral("w|s ZNR"),
     .run = readingListCommand,
     .summary = QStringLiteral("Listet die Ablesungen eines Zählers."),
-    .example = QStringLiteral("--json reading list w 3")}};
+    .example = QStringLiteral("--json reading list w W12")}};
 const CommandRegistration readingCheck{{
     .words = {"reading", "check"},
     .usage = QStringLiteral("w|s (--year Y | --verbrauch)"),

@@ -23,8 +23,13 @@ int invoicesCreate(Context& ctx, const QStringList& args) {
     if (!p.positional().isEmpty()) throw UsageError{QStringLiteral("Aufruf: plvx-cli invoices create [--date TT.MM.JJJJ]")};
     AppContext app = ctx.app();
     const std::optional<QString> date = p.has("date") ? std::optional<QString>(p.value("date")) : std::nullopt;
+    CommandProtocol protocol(ctx);
     const auto result = runInvoiceCreation(app, date);
-    if (!result || !result->created || !result->posted) return kFailed;
+    if (!result || !result->created || !result->posted) {
+        // The protocol names whose invoice failed.
+        protocol.print(false);
+        return kFailed;
+    }
     const int year = billingYear(app.db);
     ctx.out(QStringLiteral("%1 Jahresrechnungen für %2 erstellt und sollgestellt, Summe %3.")
                 .arg(result->invoices)

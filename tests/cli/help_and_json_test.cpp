@@ -39,7 +39,7 @@ QStringList commandNames(const QString& help) {
 // The words of an example after its global options.
 QString exampleCommand(const QString& example) {
     QStringList tokens = example.split(u' ', Qt::SkipEmptyParts);
-    static const QStringList withValue{"--root", "--verein", "--today"};
+    static const QStringList withValue{"--root", "--verein", "--today", "--now"};
     static const QStringList flags{"--yes", "--no", "--json"};
     while (!tokens.isEmpty()) {
         if (withValue.contains(tokens.front())) tokens.remove(0, std::min<qsizetype>(2, tokens.size()));
@@ -75,6 +75,24 @@ TEST(CliHelp, ListsEveryCommandSpeltOutAndExplainsEachWithAnExample) {
         EXPECT_TRUE(exampleCommand(example->mid(19)).startsWith(name + u' ') ||
                     exampleCommand(example->mid(19)) == name)
             << example->toStdString();
+    }
+
+    // Every group of commands ("meter", "person child") is explained by `help GROUP`: each of its
+    // commands with its usage.
+    QMap<QString, QStringList> groups;
+    for (const QString& name : names) {
+        const QStringList words = name.split(u' ');
+        for (qsizetype n = 1; n < words.size(); ++n) groups[words.mid(0, n).join(u' ')] << name;
+    }
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const Result group = runCli(dir.startDir(), QStringList{"help"} + it.key().split(u' '));
+        ASSERT_EQ(group.exitCode, 0) << group.err.toStdString();
+        // (A command whose usage starts with a word, "print buch BERICHT", is its own group.)
+        for (const QString& member : it.value())
+            EXPECT_TRUE(group.out.contains(QStringLiteral("\n  ") + member) ||
+                        group.out.startsWith(QStringLiteral("Aufruf: plvx-cli ") + member))
+                << member.toStdString();
     }
 
     // "--help" after a command explains that command; an unknown one is a usage error.
