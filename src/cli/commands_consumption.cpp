@@ -70,6 +70,21 @@ std::optional<MainMeterData> mainMeterNamed(Context& ctx, MeterKind kind, const 
     return m;
 }
 
+// What a user calls a meter, a main meter and a garden: their designations without the blank and
+// the zeros of the sort keys ("W1", "HW1", "12").
+QString gardenShown(storage::Database& db, const QString& gnr) {
+    const auto g = gardenOfMeter(db, gnr);
+    return g ? g->text("GBez").trimmed() : gnr.trimmed();
+}
+QString mainMeterShown(storage::Database& db, MeterKind kind, int ihznr) {
+    const auto main = loadMainMeter(db, kind, ihznr);
+    return main ? main->HZBez.trimmed() : QString();
+}
+QString meterShown(storage::Database& db, MeterKind kind, int izn) {
+    const auto m = loadMeter(db, kind, izn);
+    return m ? m->ZBez.trimmed() : QString();
+}
+
 // --- meter -------------------------------------------------------------------------------
 
 int meterAddCommand(Context& ctx, const QStringList& args) {
@@ -94,20 +109,23 @@ int meterAddCommand(Context& ctx, const QStringList& args) {
     }
     AppContext app = ctx.app();
     const auto izn = createMeter(app, kind, m);
-    if (izn) ctx.out(QStringLiteral("Zähler angelegt: %1 (IZNr %2).").arg(loadMeter(ctx.db(), kind, *izn)->ZBez).arg(*izn));
+    if (izn) ctx.out(QStringLiteral("Zähler angelegt: %1 (IZNr %2).").arg(meterShown(ctx.db(), kind, *izn)).arg(*izn));
     return (izn.has_value()) ? kOk : kFailed;
 }
 
+// A meter in JSON, with the keys meaning what they mean in every list of the command line:
+// ZNr the meter's internal number (= IZNr, as a settlement names its meter), ZBez its designation,
+// HZNr the number of its main meter (IHZNr of mainmeter list) and HZBez that one's designation,
+// GNr the garden's designation.
 QJsonObject meterJson(storage::Database& db, MeterKind kind, const MeterData& m) {
-    const auto main = loadMainMeter(db, kind, m.HZNr);
     return QJsonObject{{"IZNr", m.IZNr},
-                       {"ZNr", m.ZNr},
-                       {"ZBez", m.ZBez},
-                       {"GNr", m.GNr},
+                       {"ZNr", m.IZNr},
+                       {"ZBez", m.ZBez.trimmed()},
+                       {"GNr", gardenShown(db, m.GNr)},
                        {"Guthaben", jsonMoney(m.Guthaben)},
                        {"VPreis", m.VPreis},
                        {"HZNr", m.HZNr},
-                       {"HZBez", main ? main->HZBez : QString()},
+                       {"HZBez", mainMeterShown(db, kind, m.HZNr)},
                        {"TextInd1", m.TextInd1},
                        {"BetragInd1", jsonMoney(m.BetragInd1)},
                        {"TextInd2", m.TextInd2},
@@ -127,11 +145,10 @@ int meterListCommand(Context& ctx, const QStringList& args) {
         return kOk;
     }
     ctx.out(QStringLiteral("Zähler;Garten;Hauptzähler;Preisklasse;Guthaben"));
-    for (const auto& m : meters) {
-        const auto main = loadMainMeter(ctx.db(), kind, m.HZNr);
-        ctx.out(QStringList{m.ZBez, m.GNr, main ? main->HZBez : QString(), QString::number(m.VPreis), m.Guthaben.toGerman()}
+    for (const auto& m : meters)
+        ctx.out(QStringList{m.ZBez.trimmed(), gardenShown(ctx.db(), m.GNr), mainMeterShown(ctx.db(), kind, m.HZNr),
+                            QString::number(m.VPreis), m.Guthaben.toGerman()}
                     .join(u';'));
-    }
     ctx.out(QStringLiteral("Anzahl Zähler: ") + QString::number(meters.size()));
     return kOk;
 }
@@ -220,8 +237,8 @@ int mainMeterListCommand(Context& ctx, const QStringList& args) {
         QJsonArray list;
         for (const auto& m : mains)
             list.append(QJsonObject{{"IHZNr", m.IHZNr},
-                                    {"HZNr", m.HZNr},
-                                    {"HZBez", m.HZBez},
+                                    {"HZNr", m.IHZNr},
+                                    {"HZBez", m.HZBez.trimmed()},
                                     {"Grundpreis", jsonMoney(m.Grundpreis)},
                                     {"Hauptverbrauch", m.Hauptverbrauch},
                                     {"Summenverbrauch", m.Summenverbrauch},
@@ -236,9 +253,9 @@ int mainMeterListCommand(Context& ctx, const QStringList& args) {
     ctx.out(QStringLiteral("IHZNr;Hauptzähler;Grundpreis;Zähler;Vorauszahlung;Schwundpauschale;Schwund"));
     for (const auto& m : mains) {
         const QString advance = !m.VorausPauschale.isZero() ? m.VorausPauschale.toGerman() + QStringLiteral(" pauschal")
-                                                            : QString::number(m.VorausProzent) + QStringLiteral(" %");
-        ctx.out(QStringList{QString::number(m.IHZNr), m.HZBez, m.Grundpreis.toGerman(), QString::number(m.Anzahl_Zaehler),
-                            advance, m.SchwundPauschale.toGerman(), QString::number(m.Schwund)}
+                                                            : germanNumber(m.VorausProzent) + QStringLiteral(" %");
+        ctx.out(QStringList{QString::number(m.IHZNr), m.HZBez.trimmed(), m.Grundpreis.toGerman(),
+                            QString::number(m.Anzahl_Zaehler), advance, m.SchwundPauschale.toGerman(), germanNumber(m.Schwund)}
                     .join(u';'));
     }
     return kOk;
@@ -288,11 +305,10 @@ int mainMeterLossCommand(Context& ctx, const QStringList& args) {
     if (loss)
         ctx.out(QStringLiteral("Verbrauch Hauptzähler %1; Summe Verbrauch Einzelzähler %2; eingegangen %3 von %4 Zählern; "
                                "Differenz (Schwund) %5")
-                    .arg(loss->Hauptverbrauch)
-                    .arg(loss->Summenverbrauch)
+                    .arg(germanNumber(loss->Hauptverbrauch), germanNumber(loss->Summenverbrauch))
                     .arg(loss->found)
                     .arg(loss->meterCount)
-                    .arg(loss->Schwund));
+                    .arg(germanNumber(loss->Schwund)));
     return (loss.has_value()) ? kOk : kFailed;
 }
 
@@ -348,7 +364,7 @@ int settingsCommand(Context& ctx, const QStringList& args) {
                         .arg(period->Zaehler2));
         for (int i = 0; i < 5; ++i)
             ctx.out(QStringLiteral("%1. Preis pro %2: %3").arg(i + 1).arg(now.Einheit, priceClassText(now.VPreis[size_t(i)])));
-        ctx.out(QStringLiteral("Umsatzsteuer in Prozent: ") + QString::number(now.Mehrwertsteuersatz));
+        ctx.out(QStringLiteral("Umsatzsteuer in Prozent: ") + germanNumber(now.Mehrwertsteuersatz));
         ctx.out(QStringLiteral("Übernahme in die  Jahresrechnung: ") + (now.Jahresrechnung ? QStringLiteral("ja") : QStringLiteral("nein")));
     }
     return (ok) ? kOk : kFailed;
@@ -395,7 +411,36 @@ int readingListCommand(Context& ctx, const QStringList& args) {
     }
     ctx.out(QStringLiteral("ENr;Ablesedatum;Stand;Art"));
     for (const auto& r : readings)
-        ctx.out(QStringList{QString::number(r.ENr), r.Ablesedatum, QString::number(r.Stand), r.Art}.join(u';'));
+        ctx.out(QStringList{QString::number(r.ENr), r.Ablesedatum, germanNumber(r.Stand), r.Art}.join(u';'));
+    return kOk;
+}
+
+int readingConsumptionCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli reading consumption w|s [--year JAHR]");
+    ArgParser parser(args, {"year"});
+    const MeterKind kind = kindOf(parser, usage);
+    if (parser.positional().size() != 1) throw UsageError{usage};
+    const auto rows = consumptionRows(ctx.db(), kind, intOption(parser, "year"));
+    if (ctx.options().json) {
+        QJsonArray list;
+        for (const auto& r : rows)
+            list.append(QJsonObject{{"ZNr", r.IZNr},
+                                    {"ZBez", r.ZBez},
+                                    {"Jahr", r.Jahr},
+                                    {"Verbrauch", r.Verbrauch},
+                                    {"DatumAlt", r.DatumAlt},
+                                    {"StandAlt", r.StandAlt},
+                                    {"DatumNeu", r.DatumNeu},
+                                    {"StandNeu", r.StandNeu}});
+        ctx.printRows(list);
+        return kOk;
+    }
+    ctx.out(QStringLiteral("Zähler;Jahr;Verbrauch;von;Stand;bis;Stand"));
+    for (const auto& r : rows)
+        ctx.out(QStringList{r.ZBez, QString::number(r.Jahr), germanNumber(r.Verbrauch), r.DatumAlt, germanNumber(r.StandAlt),
+                            r.DatumNeu, germanNumber(r.StandNeu)}
+                    .join(u';'));
+    ctx.out(QStringLiteral("Anzahl Verbräuche: ") + QString::number(rows.size()));
     return kOk;
 }
 
@@ -466,12 +511,14 @@ int settlementListCommand(Context& ctx, const QStringList& args) {
         for (const auto& r : rows)
             list.append(QJsonObject{{"RNr", r.RNr},
                                     {"ZNr", r.ZNr},
-                                    {"ZNrSort", r.ZNrSort},
+                                    {"IZNr", r.ZNr},
+                                    {"ZBez", meterShown(ctx.db(), kind, r.ZNr)},
+                                    {"ZNrSort", meterShown(ctx.db(), kind, r.ZNr)},
                                     {"PNr", r.PNr},
                                     {"RTyp", r.RTyp},
                                     {"Jahr", r.Jahr},
                                     {"RDatum", r.RDatum},
-                                    {"Bezeichnung", r.Bezeichnung},
+                                    {"Bezeichnung", r.Bezeichnung.trimmed()},
                                     {"Anrede", r.Anrede},
                                     {"Stand_Alt", r.Stand_Alt},
                                     {"Stand_Neu", r.Stand_Neu},
@@ -500,8 +547,8 @@ int settlementListCommand(Context& ctx, const QStringList& args) {
     }
     ctx.out(QStringLiteral("RNr;Jahr;Typ;Zähler;PNr;Verbrauch;Netto;Steuer;Brutto;Voraus;Guthaben;Betrag"));
     for (const auto& r : rows)
-        ctx.out(QStringList{QString::number(r.RNr), QString::number(r.Jahr), r.RTyp, r.ZNrSort, QString::number(r.PNr),
-                            QString::number(r.Verbrauch), r.NettoBetrag.toGerman(), r.AnteilSteuer.toGerman(),
+        ctx.out(QStringList{QString::number(r.RNr), QString::number(r.Jahr), r.RTyp, meterShown(ctx.db(), kind, r.ZNr),
+                            QString::number(r.PNr), germanNumber(r.Verbrauch), r.NettoBetrag.toGerman(), r.AnteilSteuer.toGerman(),
                             r.BruttoBetrag.toGerman(), r.Voraus.toGerman(), r.Guthaben.toGerman(), r.RBetrag.toGerman()}
                     .join(u';'));
     return kOk;
@@ -640,6 +687,12 @@ const CommandRegistration readingList{{
     .run = readingListCommand,
     .summary = QStringLiteral("Listet die Ablesungen eines Zählers."),
     .example = QStringLiteral("--json reading list w W12")}};
+const CommandRegistration readingConsumption{{
+    .words = {"reading", "consumption"},
+    .usage = QStringLiteral("w|s [--year JAHR]"),
+    .run = readingConsumptionCommand,
+    .summary = QStringLiteral("Listet die Jahresverbräuche der Zähler mit den beiden Ablesungen, zwischen denen sie liegen."),
+    .example = QStringLiteral("--json reading consumption w --year 2026")}};
 const CommandRegistration readingCheck{{
     .words = {"reading", "check"},
     .usage = QStringLiteral("w|s (--year Y | --verbrauch)"),

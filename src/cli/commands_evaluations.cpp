@@ -60,7 +60,7 @@ int trialBalanceCommand(Context& ctx, const QStringList& args) {
             list.append(QJsonObject{{"KontoNr", r.KontoNr},
                                     {"IKNr", r.IKNr},
                                     {"KLasse", r.KLasse},
-                                    {"Bezeichnung", r.Bezeichnung},
+                                    {"Bezeichnung", r.Bezeichnung.trimmed()},
                                     {"EBAktiv", jsonMoney(r.EBAktiv)},
                                     {"EBPassiv", jsonMoney(r.EBPassiv)},
                                     {"AbrSoll", jsonMoney(r.AbrSoll)},
@@ -248,7 +248,7 @@ int openInvoicesCommand(Context& ctx, const QStringList& args) {
         if (ctx.options().json)
             list.append(QJsonObject{{"Rechnungsnr", i.Rechnungsnr},
                                     {"PNr", i.PNr},
-                                    {"Bezeichnung", i.Bezeichnung},
+                                    {"Bezeichnung", i.Bezeichnung.trimmed()},
                                     {"Name", i.Name},
                                     {"Vorname", i.Vorname},
                                     {"PLZ", i.PLZ},

@@ -107,13 +107,13 @@ int invoicesShow(Context& ctx, const QStringList& args) {
         }
         QJsonArray details;
         for (const InvoiceLine& l : lines)
-            details.append(QJsonObject{{"Kennzeichen", l.Kennzeichen}, {"PostenNr", l.PostenNr}, {"Bezeichnung", l.Bezeichnung},
+            details.append(QJsonObject{{"Kennzeichen", l.Kennzeichen}, {"PostenNr", l.PostenNr}, {"Bezeichnung", l.Bezeichnung.trimmed()},
                                        {"Betrag", jsonMoney(l.Betrag)}});
         ctx.printJson(QJsonObject{{"JAHRESRECHNUNG", header}, {"RECHNUNGSDETAIL", details}});
         return kOk;
     }
     const QString unit = currencyUnit(year);
-    ctx.out(QStringLiteral("Rechnung %1 vom %2: %3").arg(rnr).arg(row->text("Rechnungsdatum"), row->text("Bezeichnung")));
+    ctx.out(QStringLiteral("Rechnung %1 vom %2: %3").arg(rnr).arg(row->text("Rechnungsdatum"), row->text("Bezeichnung").trimmed()));
     ctx.out(QStringLiteral("%1 %2 %3, %4, %5 %6")
                 .arg(row->text("Anrede"), row->text("Vorname"), row->text("Name"), row->text("Strasse"), row->text("PLZ"),
                      row->text("Ort")));

@@ -88,9 +88,9 @@ int paymentListCommand(Context& ctx, const QStringList& args) {
                                         {"Datum", p.Datum},
                                         {"Text", p.Text},
                                         {"Betrag", jsonMoney(p.Betrag)}});
-        rows.append(QJsonObject{{"Rechnungsnr", QString::number(i.Rechnungsnr)},
+        rows.append(QJsonObject{{"Rechnungsnr", i.Rechnungsnr},
                                 {"Rechnungsjahr", i.Rechnungsjahr},
-                                {"Bezeichnung", i.Bezeichnung},
+                                {"Bezeichnung", i.Bezeichnung.trimmed()},
                                 {"Rechnungsbetrag", jsonMoney(i.Rechnungsbetrag)},
                                 {"Restbetrag", jsonMoney(i.Restbetrag)},
                                 {"Zahlungsdatum", i.Zahlungsdatum},
@@ -173,7 +173,11 @@ int paymentAccountsCommand(Context& ctx, const QStringList& args) {
     static const char* const names[] = {"Bankkonto 1", "Bankkonto 2", "Kasse 1", "Kasse 2"};
     QJsonArray rows;
     for (int i = 0; i < 4; ++i) {
-        rows.append(QJsonObject{{"Zahlungsart", QString::fromUtf8(names[i])}, {"KNr", accounts.fields()[size_t(i)]}});
+        // The account number as in account list; none chosen yet is null.
+        bool chosen = false;
+        const int knr = accounts.fields()[size_t(i)].toInt(&chosen);
+        rows.append(QJsonObject{{"Zahlungsart", QString::fromUtf8(names[i])},
+                                {"KNr", chosen && knr != kNoPaymentAccount ? QJsonValue(knr) : QJsonValue()}});
         if (!ctx.options().json) ctx.out(QStringLiteral("%1: %2").arg(QString::fromUtf8(names[i]), accounts.fields()[size_t(i)]));
     }
     if (ctx.options().json) ctx.printRows(rows);

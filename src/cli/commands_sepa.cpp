@@ -121,7 +121,7 @@ int sepaListCommand(Context& ctx, const QStringList& args) {
     QJsonArray rows;
     for (const SepaFileEntry& f : sepaFiles(ctx.db())) {
         rows.append(QJsonObject{{"DateiNr", f.DateiNr},
-                                {"Jahr", f.Jahr},
+                                {"Jahr", f.Jahr.toInt()},
                                 {"Typ", f.Typ},
                                 {"Erstellungsdatum", f.Erstellungsdatum},
                                 {"AnzahlSaetze", f.AnzahlSaetze},
