@@ -34,10 +34,15 @@ QString secondArg(const ArgParser& parser, const QString& usage) {
     return parser.positional().at(1);
 }
 
-std::optional<Money> moneyOption(Context& ctx, const ArgParser& parser, const QString& name) {
+// An amount to the cent (unit prices to a hundredth of a cent, `decimals` 4): "1,005" for a credit
+// is refused with what is wrong with it, never stored as 1,005 €.
+std::optional<Money> moneyOption(Context& ctx, const ArgParser& parser, const QString& name, int decimals = 2) {
     if (!parser.has(name)) return std::nullopt;
     const auto m = Money::parse(parser.value(name));
     if (!m) throw UsageError{QStringLiteral("'%1' ist kein gültiger Betrag (--%2).").arg(parser.value(name), name)};
+    // The bounds of each amount are the operation's to tell; the parts of a cent are said here.
+    if (decimals == 2 && m->units() % 100 != 0)
+        throw UsageError{parseTypedAmount(parser.value(name)).problem + QStringLiteral(" (--%1)").arg(name)};
     (void)ctx;
     return m;
 }
@@ -328,7 +333,7 @@ int settingsCommand(Context& ctx, const QStringList& args) {
     KindSettings s = loadSettings(ctx.db(), kind);
     bool changed = false;
     for (int i = 1; i <= 5; ++i)
-        if (const auto p = moneyOption(ctx, parser, QStringLiteral("preis%1").arg(i))) {
+        if (const auto p = moneyOption(ctx, parser, QStringLiteral("preis%1").arg(i), 4)) {
             s.VPreis[size_t(i - 1)] = *p;
             changed = true;
         }

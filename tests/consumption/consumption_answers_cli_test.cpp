@@ -94,6 +94,12 @@ TEST_F(ConsumptionAnswers, ARefusalSaysFehlerOnceAndEachCommandItsOwnProtocol) {
     EXPECT_EQ(r.out.trimmed().split(u'\n').size(), 1) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("Vorauszahlung geändert: 40,00 -> 30,00")) << r.out.toStdString();
     EXPECT_FALSE(r.out.contains("Protokoll")) << r.out.toStdString();
+
+    // An amount with a part of a cent is refused with what is wrong with it, not stored.
+    r = cli({"settlement", "set", "w", QString::number(rnr), "--voraus", "1,005"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains("'1,005' hat mehr als zwei Nachkommastellen")) << r.err.toStdString();
+    EXPECT_EQ(rows({"settlement", "list", "w"}).at(0).toObject().value("Voraus").toString(), "30.00");
 }
 
 }  // namespace
