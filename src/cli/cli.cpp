@@ -172,7 +172,8 @@ static const QString kGlobalUsage = QStringLiteral(
     "  --now \"TT.MM.JJJJ HH:MM:SS\"  Tagesdatum und Uhrzeit, etwa für Erstellungszeit und Nachrichten-ID einer SEPA-Datei\n"
     "  --yes, --no         die Antwort auf Rückfragen (ohne beides: Nein bzw. Abbrechen)\n"
     "  --json              Ergebnisse maschinenlesbar; Listen als {\"rows\": [...], \"count\": N}\n"
-    "plvx-cli help BEFEHL erklärt einen Befehl mit Beispiel.\n"
+    "plvx-cli help BEFEHL erklärt einen Befehl mit Beispiel, plvx-cli help GRUPPE (etwa help meter) listet die "
+    "Befehle einer Gruppe.\n"
     "Rückgabe: 0 Erfolg, 1 abgelehnt oder fehlgeschlagen (Meldung auf stderr), 2 falscher Aufruf.\n");
 
 static QString usageLine(const Command& c) {
