@@ -13,7 +13,7 @@ namespace {
 class InvoiceAnswers : public test::InvoiceTest {
 protected:
     test::CliResult cli(const QStringList& args) {
-        return test::runCli(assoc.paths().startDir, QStringList{"--verein", "Verein", "--today", "01.03.2026"} + args);
+        return test::runCliOn(assoc, "01.03.2026", args);
     }
     void SetUp() override {
         fees("a", "20,00", "40,00");

@@ -11,7 +11,7 @@ namespace {
 class InvoiceTextsCli : public test::BillingTest {
 protected:
     test::CliResult cli(const QStringList& args) {
-        return test::runCli(assoc.paths().startDir, QStringList{"--verein", "Verein", "--today", "01.03.2026"} + args);
+        return test::runCliOn(assoc, "01.03.2026", args);
     }
     QStringList lines(const QString& code) {
         for (const TextBlock& b : textBlocks(db, year))

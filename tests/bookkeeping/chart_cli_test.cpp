@@ -15,7 +15,7 @@ namespace {
 class ChartCli : public test::Books {
 protected:
     test::CliResult cli(const QStringList& args) {
-        return test::runCli(a.paths().startDir, QStringList{"--verein", a.paths().name, "--today", "01.03.2026"} + args);
+        return test::runCliOn(a, "01.03.2026", args);
     }
     int lineOf(const QString& table, int knr) {
         return a.db().scalar("SELECT ZeilenNr FROM " + table + " WHERE KontoNr = ?", {knr}).toInt();

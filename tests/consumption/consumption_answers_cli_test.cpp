@@ -13,7 +13,7 @@ namespace {
 class ConsumptionAnswers : public ConsumptionTest {
 protected:
     CliResult cli(const QStringList& args) {
-        return runCli(assoc.paths().startDir, QStringList{"--verein", assoc.paths().name, "--today", "01.03.2026"} + args);
+        return runCliOn(assoc, "01.03.2026", args);
     }
     QJsonArray rows(const QStringList& args) {
         const CliResult r = cli(QStringList{"--json"} + args);

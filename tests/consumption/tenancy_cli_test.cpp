@@ -10,7 +10,7 @@ namespace {
 class TenancyCommands : public ConsumptionTest {
 protected:
     CliResult cli(const QStringList& args) {
-        return runCli(assoc.paths().startDir, QStringList{"--verein", assoc.paths().name, "--today", "01.06.2026"} + args);
+        return runCliOn(assoc, "01.06.2026", args);
     }
     void SetUp() override {
         settings("o", "2,00", 7);

@@ -12,7 +12,7 @@ namespace {
 class PersonCli : public MemberTest {
 protected:
     CliResult cli(const QStringList& args) {
-        return runCli(assoc.paths().startDir, QStringList{"--verein", assoc.paths().name, "--today", "01.03.2026"} + args);
+        return runCliOn(assoc, "01.03.2026", args);
     }
     QString text(const QString& table, const QString& column, int pnr) {
         return field(table, column, table == u"MITGLIED" ? "MNr = ?" : "PNr = ?", {pnr}).toString();
