@@ -128,9 +128,14 @@ std::optional<int> Bankverbindungen_pruefen(AppContext& app) {
 
         const Row v = db.selectOne(QStringLiteral("SELECT rowid AS rid, * FROM VEREIN LIMIT 1")).value_or(Row());
         auto field = [&](const char* f) { return v.has(QString::fromLatin1(f)) ? v.text(QString::fromLatin1(f)) : QString(); };
-        if (field("Bankname").trimmed().isEmpty() || field("IBAN").trimmed().isEmpty() || field("BIC").trimmed().isEmpty() ||
-            field("Name").trimmed().isEmpty()) {
+        // The fields of the association record that are empty, by the labels of its dialog.
+        QStringList missing;
+        for (const auto& [name, label] : {std::pair{"Name", "Name"}, std::pair{"Bankname", "Bankname"},
+                                          std::pair{"IBAN", "IBAN"}, std::pair{"BIC", "BIC"}})
+            if (field(name).trimmed().isEmpty()) missing << QString::fromUtf8(label);
+        if (!missing.isEmpty()) {
             out.error(QStringLiteral("Fehler: Bankverbindung für den Verein nichtvollständig gepflegt!"));
+            out.add(QStringLiteral("Es fehlt in den Vereinsdaten: ") + missing.join(QStringLiteral(", ")));
         } else {
             if (directDebitSeen && field("GlaeubigerID").trimmed().isEmpty())
                 out.error(QStringLiteral("Fehler: Bankverbindung Verein Gläubiger-ID fehlt. "));

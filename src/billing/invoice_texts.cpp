@@ -54,6 +54,25 @@ QStringList shownLines(const TextBlock& block) {
 
 bool saveTextBlock(AppContext& app, const QString& kennzeichen, const QStringList& lines, const QString& termin) {
     if (refusedInDisplayMode(app)) return false;
+    // The dialog's lines take no more; a longer one would print past the invoice's margin.
+    if (lines.size() > kTextBlockLines) {
+        app.ui.error(QStringLiteral("Ein Textblock hat höchstens %1 Zeilen, nicht %2.").arg(kTextBlockLines).arg(lines.size()));
+        return false;
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines.at(i).size() > kTextLineInput) {
+            app.ui.error(QStringLiteral("Zeile %1 hat %2 Zeichen; eine Zeile des Rechnungstextes hat höchstens %3.")
+                             .arg(i + 1)
+                             .arg(lines.at(i).size())
+                             .arg(kTextLineInput));
+            return false;
+        }
+    if (app.db.scalar(QStringLiteral("SELECT count(*) FROM RECHNUNGSTEXT WHERE Jahr = ? AND Kennzeichen = ?"),
+                      {billingYear(app.db), kennzeichen})
+            .toInt() == 0) {
+        app.ui.error(QStringLiteral("Einen Textblock '%1' gibt es nicht (a, u, l, b oder z).").arg(kennzeichen));
+        return false;
+    }
     storage::Values v;
     for (int i = 0; i < kTextBlockLines; ++i)
         v.emplace_back(QStringLiteral("Zeile%1").arg(i + 1), blankToEmpty(lines.value(i)));

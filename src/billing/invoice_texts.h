@@ -35,7 +35,9 @@ QStringList shownLines(const TextBlock& block);
 
 // Posts the lines of one block of the billing year, and for a payment text its date (empty, or a
 // date the date check accepts and normalises; "'<text>'  ist kein gültiges Datum!" otherwise,
-// and nothing is posted); a line of blanks only is stored empty. Refused in display mode.
+// and nothing is posted); a line of blanks only is stored empty. Refused in display mode, for an
+// unknown block, and for more lines or longer ones than the dialog takes (kTextBlockLines,
+// kTextLineInput).
 bool saveTextBlock(AppContext& app, const QString& kennzeichen, const QStringList& lines, const QString& termin = QString());
 
 struct WorkTexts {

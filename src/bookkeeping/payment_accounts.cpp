@@ -28,14 +28,14 @@ std::vector<Account> PaymentAccounts::accounts() const {
     return out;
 }
 
-void PaymentAccounts::open() {
+void PaymentAccounts::open(bool askForAccounts) {
     storage::Database& db = app_.db;
     for (size_t i = 0; i < fields_.size(); ++i) {
         const QVariant v = db.scalar(QStringLiteral("SELECT KontoNr FROM ZAHLUNGSSTEUERUNG WHERE Kennzeichen = ?"),
                                      {QString::fromLatin1(kPaymentSteeringKeys[i])});
         fields_[i] = v.isNull() ? QString() : QString::number(v.toInt());
     }
-    if (accounts().empty())
+    if (askForAccounts && accounts().empty())
         app_.ui.information(
             QStringLiteral("Bitte Konten im Zahlungskontenbereich\n\r       1000 - 1299\n\rim Kontenplan einrichten!"));
     needsOutdated_ = false;

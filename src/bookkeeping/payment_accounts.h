@@ -22,8 +22,9 @@ public:
     explicit PaymentAccounts(AppContext& app);
 
     // Loads the fields and shows the opening messages. Afterwards needsOutdatedInvoices() says
-    // whether the dialog for outdated open invoices opens first.
-    void open();
+    // whether the dialog for outdated open invoices opens first. Without `askForAccounts` the
+    // request to set up payment accounts is left out (a caller about to apply the defaults).
+    void open(bool askForAccounts = true);
     bool needsOutdatedInvoices() const { return needsOutdated_; }
     int calendarYear() const { return calendarYear_; }
 

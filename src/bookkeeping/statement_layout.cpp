@@ -79,6 +79,11 @@ bool StatementLayout::deleteLine(int zeile) {
 }
 
 bool StatementLayout::unassign(int knr) {
+    if (app_.db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + assignmentTable() + QStringLiteral(" WHERE KontoNr = ?"), {knr})
+            .toInt() == 0) {
+        app_.ui.error(QStringLiteral("Das Konto %1 ist keiner Zeile zugeordnet.").arg(knr));
+        return false;
+    }
     try {
         storage::Transaction tx(app_.db);
         storage::deleteRows(app_.db, assignmentTable(), QStringLiteral("KontoNr = ?"), {knr});

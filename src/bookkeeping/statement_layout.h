@@ -36,7 +36,7 @@ public:
     // number is taken by another line.
     [[nodiscard]] bool saveLine(const LayoutLine& line, std::optional<int> previous);
     [[nodiscard]] bool deleteLine(int zeile);
-    // Takes an account off its line.
+    // Takes an account off its line; refused for an account on no line.
     [[nodiscard]] bool unassign(int knr);
 
 private:

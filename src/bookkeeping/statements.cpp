@@ -261,6 +261,20 @@ std::optional<std::vector<StatementLine>> Statements::create(int year) {
 }
 
 bool Statements::assign(int knr, int zeile) {
+    // The editor offers only the layout's lines and the accounts of its range; the same holds
+    // for an assignment made without it.
+    const bool bilanz = kind_ == StatementKind::Bilanz;
+    if (bilanz ? !(knr > 0 && knr < 2000) : !(knr > 1999 && knr < 9000)) {
+        app_.ui.error(QStringLiteral("Das Konto %1 gehört nicht in diesen Aufbau (Konten %2).")
+                          .arg(knr)
+                          .arg(bilanz ? QStringLiteral("1 bis 1999") : QStringLiteral("2000 bis 8999")));
+        return false;
+    }
+    if (app_.db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + layoutTable() + QStringLiteral(" WHERE Zeile = ?"), {zeile})
+            .toInt() == 0) {
+        app_.ui.error(QStringLiteral("Die Zeile %1 gibt es im Aufbau nicht.").arg(zeile));
+        return false;
+    }
     try {
         storage::Transaction tx(app_.db);
         if (app_.db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + assignmentTable() + QStringLiteral(" WHERE KontoNr = ?"), {knr})

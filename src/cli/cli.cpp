@@ -2,6 +2,7 @@
 #include "bookkeeping/journal_export.h"
 
 #include "storage/backup.h"
+#include "storage/run_protocol.h"
 #include "storage/schema.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
@@ -23,7 +25,13 @@ std::vector<Command>& commands() {
 Context::Context(GlobalOptions options)
     : options_(std::move(options)), ui_(options_.answer) {
     ui_.setJson(options_.json);
-    if (options_.today.isEmpty()) {
+    if (!options_.now.isEmpty()) {
+        if (!options_.today.isEmpty()) throw UsageError{QStringLiteral("Bitte --today oder --now angeben, nicht beides.")};
+        const QDateTime at = QDateTime::fromString(options_.now, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        if (!at.isValid())
+            throw UsageError{QStringLiteral("--now erwartet Datum und Uhrzeit \"TT.MM.JJJJ HH:MM:SS\": ") + options_.now};
+        clock_ = std::make_unique<FixedClock>(at);
+    } else if (options_.today.isEmpty()) {
         clock_ = std::make_unique<SystemClock>();
     } else {
         const QDate day = QDate::fromString(options_.today, QStringLiteral("dd.MM.yyyy"));
@@ -85,6 +93,15 @@ int orderIndex(const ArgParser& parser, const QString& usage) {
     return index;
 }
 
+CommandProtocol::CommandProtocol(Context& ctx) : ctx_(ctx), before_(storage::RunProtocol(ctx.db()).lastLine()) {}
+
+void CommandProtocol::print(bool succeeded) {
+    for (const QString& line : storage::RunProtocol(ctx_.db()).linesAfter(before_)) {
+        if (succeeded) ctx_.out(line);
+        else if (!ctx_.ui().shownAsError(line)) ctx_.err(line);
+    }
+}
+
 void Context::refuse(const QString& line) { err(QStringLiteral("Fehler: ") + line); }
 
 void Context::printJson(const QJsonValue& value) {
@@ -120,18 +137,43 @@ ArgParser::ArgParser(const QStringList& args, const QStringList& valueOptions, c
     }
 }
 
+int positiveNumber(const QString& text, const QString& usage) {
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n <= 0) throw UsageError{usage};
+    return n;
+}
+
+QString germanNumber(double value) {
+    static const QLocale german(QLocale::German, QLocale::Germany);
+    QString text = german.toString(value, 'f', 4);
+    while (text.endsWith(u'0')) text.chop(1);
+    if (text.endsWith(u',')) text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+std::optional<double> numberOption(const ArgParser& parser, const QString& name) {
+    if (!parser.has(name)) return std::nullopt;
+    bool ok = false;
+    const double v = QString(parser.value(name)).replace(u',', u'.').toDouble(&ok);
+    if (!ok) throw UsageError{QStringLiteral("'%1' ist keine Zahl (--%2).").arg(parser.value(name), name)};
+    return v;
+}
+
 QString ArgParser::value(const QString& name, const QString& fallback) const { return values_.value(name, fallback); }
 bool ArgParser::has(const QString& name) const { return flags_.contains(name) || values_.contains(name); }
 
 static const QString kGlobalUsage = QStringLiteral(
-    "Aufruf: plvx-cli [--root VERZEICHNIS] [--verein NAME] [--today TT.MM.JJJJ] [--yes|--no] [--json] "
-    "BEFEHL [ARGUMENTE]\n"
+    "Aufruf: plvx-cli [--root VERZEICHNIS] [--verein NAME] [--today TT.MM.JJJJ | --now \"TT.MM.JJJJ HH:MM:SS\"] "
+    "[--yes|--no] [--json] BEFEHL [ARGUMENTE]\n"
     "  --root VERZEICHNIS  Startverzeichnis (Vorgabe: das aktuelle Verzeichnis)\n"
     "  --verein NAME       Verein (Vorgabe: der aktuelle Verein aus Verein.csv)\n"
-    "  --today TT.MM.JJJJ  das Tagesdatum, mit dem gerechnet wird\n"
+    "  --today TT.MM.JJJJ  das Tagesdatum, mit dem gerechnet wird (Uhrzeit 12:00:00)\n"
+    "  --now \"TT.MM.JJJJ HH:MM:SS\"  Tagesdatum und Uhrzeit, etwa für Erstellungszeit und Nachrichten-ID einer SEPA-Datei\n"
     "  --yes, --no         die Antwort auf Rückfragen (ohne beides: Nein bzw. Abbrechen)\n"
     "  --json              Ergebnisse maschinenlesbar; Listen als {\"rows\": [...], \"count\": N}\n"
-    "plvx-cli help BEFEHL erklärt einen Befehl mit Beispiel.\n"
+    "plvx-cli help BEFEHL erklärt einen Befehl mit Beispiel, plvx-cli help GRUPPE (etwa help meter) listet die "
+    "Befehle einer Gruppe.\n"
     "Rückgabe: 0 Erfolg, 1 abgelehnt oder fehlgeschlagen (Meldung auf stderr), 2 falscher Aufruf.\n");
 
 static QString usageLine(const Command& c) {
@@ -175,6 +217,7 @@ static bool parseGlobalOptions(const QStringList& arguments, GlobalOptions& opti
         if (a == QLatin1String("--root")) options.root = needValue();
         else if (a == QLatin1String("--verein")) options.verein = needValue();
         else if (a == QLatin1String("--today")) options.today = needValue();
+        else if (a == QLatin1String("--now")) options.now = needValue();
         else if (a == QLatin1String("--yes")) options.answer = ConsoleInteraction::Answer::Yes;
         else if (a == QLatin1String("--no")) options.answer = ConsoleInteraction::Answer::No;
         else if (a == QLatin1String("--json")) options.json = true;
@@ -217,19 +260,51 @@ bool drawsPages(const QStringList& arguments) {
     return c && pageCommands().contains(c->words.join(u' '));
 }
 
-// The help asked for: of the command named, else of all commands.
+// The commands whose words begin with `group` ("meter" → meter add, meter list, …), by their words.
+static std::vector<const Command*> commandsOfGroup(const QStringList& group) {
+    std::vector<const Command*> found;
+    for (const Command& c : commands())
+        if (c.words.size() > group.size() && c.words.mid(0, group.size()) == group) found.push_back(&c);
+    std::sort(found.begin(), found.end(),
+              [](const Command* a, const Command* b) { return a->words.join(u' ') < b->words.join(u' '); });
+    return found;
+}
+
+static QString groupText(const std::vector<const Command*>& group) {
+    QString text;
+    for (const Command* c : group) {
+        text += QStringLiteral("  ") + usageLine(*c) + u'\n';
+        if (!c->summary.isEmpty()) text += QStringLiteral("      ") + c->summary + u'\n';
+    }
+    return text;
+}
+
+// The help asked for: of the command named, of the commands of a group ("help meter"), else of
+// all commands.
 static int printHelp(const QStringList& rest) {
     if (rest.isEmpty()) {
         writeLine(stdout, usageText());
         return kOk;
     }
     const Command* chosen = findCommand(rest);
-    if (!chosen) {
-        writeLine(stderr, QStringLiteral("Unbekannter Befehl: ") + rest.join(u' ') + u'\n' + usageText());
-        return kUsage;
+    const auto group = commandsOfGroup(rest);
+    if (chosen && chosen->words == rest && !group.empty()) {
+        // A command that also heads a group ("check"): its help, then the others.
+        writeLine(stdout, commandHelp(*chosen) + QStringLiteral("Weitere Befehle:\n") + groupText(group));
+        return kOk;
     }
-    writeLine(stdout, commandHelp(*chosen));
-    return kOk;
+    if (chosen) {
+        writeLine(stdout, commandHelp(*chosen));
+        return kOk;
+    }
+    if (!group.empty()) {
+        writeLine(stdout, QStringLiteral("Befehle zu \"%1\" (plvx-cli help BEFEHL erklärt einen mit Beispiel):\n")
+                              .arg(rest.join(u' ')) +
+                              groupText(group));
+        return kOk;
+    }
+    writeLine(stderr, QStringLiteral("Unbekannter Befehl: ") + rest.join(u' ') + u'\n' + usageText());
+    return kUsage;
 }
 
 int run(const QStringList& arguments) {

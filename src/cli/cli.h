@@ -29,6 +29,7 @@ struct GlobalOptions {
     QString root;     // --root DIR
     std::optional<QString> verein;  // --verein NAME
     QString today;    // --today DD.MM.YYYY
+    QString now;      // --now "DD.MM.YYYY HH:MM:SS"
     ConsoleInteraction::Answer answer = ConsoleInteraction::Answer::None;  // --yes / --no
     bool json = false;
 };
@@ -81,6 +82,19 @@ private:
     std::unique_ptr<storage::Database> db_;
 };
 
+// The run protocol as one command wrote it. Made before the command's run, print() shows the
+// lines written since, once: on stdout after success, on stderr after a failure, leaving out a
+// line the user was just shown as an error. Lines of earlier runs never come back.
+class CommandProtocol {
+public:
+    explicit CommandProtocol(Context& ctx);
+    void print(bool succeeded);
+
+private:
+    Context& ctx_;
+    int before_ = 0;
+};
+
 // A command and its help. `plvx-cli --help` lists every command with its usage and summary;
 // `plvx-cli help WORDS` adds the details and the example.
 struct Command {
@@ -115,6 +129,18 @@ private:
     QStringList flags_;
     QStringList positional_;
 };
+
+// The value of option `name` as a number, typed with a decimal comma ("110,4") or point;
+// nothing when the option is not given. Throws UsageError naming the option for anything else.
+std::optional<double> numberOption(const ArgParser& parser, const QString& name);
+
+// A positive whole number given as an argument (a person, an account, a line); a UsageError with
+// `usage` for anything else.
+int positiveNumber(const QString& text, const QString& usage);
+
+// A number in text output as a German reads it: decimal comma, thousands points, up to four
+// decimals without trailing zeros ("1.234,5", "110,4", "0").
+QString germanNumber(double value);
 
 // The order words of the person lists (`person list`, `list`), by index: name, kolonie, plz,
 // garten, mitgliedsnummer; the index of `--order WORD` (name when not given). A word not among

@@ -32,12 +32,6 @@ std::optional<Money> amountOption(Context& ctx, const ArgParser& p, const QStrin
     return typed.value;
 }
 
-int intArg(const QString& text, const QString& usage) {
-    bool ok = false;
-    const int n = text.toInt(&ok);
-    if (!ok || n <= 0) throw UsageError{usage};
-    return n;
-}
 
 // "--step NAME=AMOUNT" may be given several times; ArgParser keeps one value per option.
 QStringList takeRepeated(QStringList& args, const QString& option) {
@@ -64,7 +58,7 @@ QString kindName(ItemKind kind) { return kind == ItemKind::Levy ? QStringLiteral
 
 // The item of the billing year with the running number, or nothing after the message.
 std::optional<YearlyItem> itemArg(Context& ctx, ItemKind kind, const QString& text, const QString& usage) {
-    const int running = intArg(text, usage);
+    const int running = positiveNumber(text, usage);
     const auto item = itemByRunning(ctx.db(), kind, billingYear(ctx.db()), running);
     if (!item) ctx.refuse(QStringLiteral("Es gibt keine %1 mit der laufenden Nummer %2.").arg(kindName(kind)).arg(running));
     return item;
@@ -287,7 +281,7 @@ int itemDelete(Context& ctx, ItemKind kind, const QStringList& args) {
 // --- assign / unassign -----------------------------------------------------------------
 
 std::optional<int> personArg(Context& ctx, const ArgParser& p, const QString& usage) {
-    const int pnr = intArg(p.value("pnr"), usage);
+    const int pnr = positiveNumber(p.value("pnr"), usage);
     if (!masterdata::loadPerson(ctx.db(), pnr)) {
         ctx.refuse(QStringLiteral("Die Person %1 ist nicht vorhanden.").arg(pnr));
         return std::nullopt;
@@ -379,7 +373,7 @@ int workSet(Context& ctx, const QStringList& args) {
     const QString usage = QStringLiteral("Aufruf: plvx-cli work set PNR --anteil BETRAG [--geleistet BETRAG]");
     ArgParser p(args, {"anteil", "geleistet"});
     if (p.positional().size() != 1 || !p.has("anteil")) throw UsageError{usage};
-    const int pnr = intArg(p.positional().front(), usage);
+    const int pnr = positiveNumber(p.positional().front(), usage);
     AppContext app = ctx.app();
     WorkAmounts w = workOf(app.db, pnr, billingYear(app.db)).value_or(WorkAmounts{});
     const auto anteil = amountOption(ctx, p, "anteil");
@@ -422,8 +416,8 @@ int individualSet(Context& ctx, const QStringList& args) {
     const QString usage = QStringLiteral("Aufruf: plvx-cli individual set PNR 1|2|3|4|5 --text TEXT --betrag BETRAG");
     ArgParser p(args, {"text", "betrag"});
     if (p.positional().size() != 2 || !p.has("betrag")) throw UsageError{usage};
-    const int pnr = intArg(p.positional().at(0), usage);
-    const int line = intArg(p.positional().at(1), usage);
+    const int pnr = positiveNumber(p.positional().at(0), usage);
+    const int line = positiveNumber(p.positional().at(1), usage);
     if (line > kIndividualLines) throw UsageError{usage};
     const auto amount = amountOption(ctx, p, "betrag");
     if (!amount) return kFailed;

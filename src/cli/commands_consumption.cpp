@@ -34,20 +34,17 @@ QString secondArg(const ArgParser& parser, const QString& usage) {
     return parser.positional().at(1);
 }
 
-std::optional<Money> moneyOption(Context& ctx, const ArgParser& parser, const QString& name) {
+// An amount to the cent (unit prices to a hundredth of a cent, `decimals` 4): "1,005" for a credit
+// is refused with what is wrong with it, never stored as 1,005 €.
+std::optional<Money> moneyOption(Context& ctx, const ArgParser& parser, const QString& name, int decimals = 2) {
     if (!parser.has(name)) return std::nullopt;
     const auto m = Money::parse(parser.value(name));
     if (!m) throw UsageError{QStringLiteral("'%1' ist kein gültiger Betrag (--%2).").arg(parser.value(name), name)};
+    // The bounds of each amount are the operation's to tell; the parts of a cent are said here.
+    if (decimals == 2 && m->units() % 100 != 0)
+        throw UsageError{parseTypedAmount(parser.value(name)).problem + QStringLiteral(" (--%1)").arg(name)};
     (void)ctx;
     return m;
-}
-
-std::optional<double> numberOption(const ArgParser& parser, const QString& name) {
-    if (!parser.has(name)) return std::nullopt;
-    bool ok = false;
-    const double v = QString(parser.value(name)).replace(u',', u'.').toDouble(&ok);
-    if (!ok) throw UsageError{QStringLiteral("'%1' ist keine Zahl (--%2).").arg(parser.value(name), name)};
-    return v;
 }
 
 std::optional<int> intOption(const ArgParser& parser, const QString& name) {
@@ -64,14 +61,33 @@ std::optional<MeterData> meterNamed(Context& ctx, MeterKind kind, const QString&
     return m;
 }
 
+// A main meter is named by its number from `mainmeter list` (IHZNr), never by its designation:
+// a designation "3" must not be taken for number 3.
 std::optional<MainMeterData> mainMeterNamed(Context& ctx, MeterKind kind, const QString& typed) {
-    auto m = findMainMeter(ctx.db(), kind, typed);
-    if (!m) ctx.refuse(QStringLiteral("Den Hauptzähler %1 gibt es nicht.").arg(typed));
+    bool isNumber = false;
+    const int ihznr = typed.trimmed().toInt(&isNumber);
+    if (!isNumber || ihznr <= 0)
+        throw UsageError{QStringLiteral("Einen Hauptzähler nennen Sie mit seiner Nummer aus \"plvx-cli mainmeter list %1\", "
+                                        "nicht '%2'.")
+                             .arg(kindInfo(kind).letter, typed)};
+    auto m = loadMainMeter(ctx.db(), kind, ihznr);
+    if (!m) ctx.refuse(QStringLiteral("Den Hauptzähler Nr. %1 gibt es nicht (plvx-cli mainmeter list %2).").arg(ihznr).arg(kindInfo(kind).letter));
     return m;
 }
 
-void printProtocol(Context& ctx, bool ok) {
-    for (const QString& line : storage::RunProtocol(ctx.db()).lines()) (ok ? ctx.out(line) : ctx.err(line));
+// What a user calls a meter, a main meter and a garden: their designations without the blank and
+// the zeros of the sort keys ("W1", "HW1", "12").
+QString gardenShown(storage::Database& db, const QString& gnr) {
+    const auto g = gardenOfMeter(db, gnr);
+    return g ? g->text("GBez").trimmed() : gnr.trimmed();
+}
+QString mainMeterShown(storage::Database& db, MeterKind kind, int ihznr) {
+    const auto main = loadMainMeter(db, kind, ihznr);
+    return main ? main->HZBez.trimmed() : QString();
+}
+QString meterShown(storage::Database& db, MeterKind kind, int izn) {
+    const auto m = loadMeter(db, kind, izn);
+    return m ? m->ZBez.trimmed() : QString();
 }
 
 // --- meter -------------------------------------------------------------------------------
@@ -98,20 +114,23 @@ int meterAddCommand(Context& ctx, const QStringList& args) {
     }
     AppContext app = ctx.app();
     const auto izn = createMeter(app, kind, m);
-    if (izn) ctx.out(QStringLiteral("Zähler angelegt: %1 (IZNr %2).").arg(loadMeter(ctx.db(), kind, *izn)->ZBez).arg(*izn));
+    if (izn) ctx.out(QStringLiteral("Zähler angelegt: %1 (IZNr %2).").arg(meterShown(ctx.db(), kind, *izn)).arg(*izn));
     return (izn.has_value()) ? kOk : kFailed;
 }
 
+// A meter in JSON, with the keys meaning what they mean in every list of the command line:
+// ZNr the meter's internal number (= IZNr, as a settlement names its meter), ZBez its designation,
+// HZNr the number of its main meter (IHZNr of mainmeter list) and HZBez that one's designation,
+// GNr the garden's designation.
 QJsonObject meterJson(storage::Database& db, MeterKind kind, const MeterData& m) {
-    const auto main = loadMainMeter(db, kind, m.HZNr);
     return QJsonObject{{"IZNr", m.IZNr},
-                       {"ZNr", m.ZNr},
-                       {"ZBez", m.ZBez},
-                       {"GNr", m.GNr},
+                       {"ZNr", m.IZNr},
+                       {"ZBez", m.ZBez.trimmed()},
+                       {"GNr", gardenShown(db, m.GNr)},
                        {"Guthaben", jsonMoney(m.Guthaben)},
                        {"VPreis", m.VPreis},
                        {"HZNr", m.HZNr},
-                       {"HZBez", main ? main->HZBez : QString()},
+                       {"HZBez", mainMeterShown(db, kind, m.HZNr)},
                        {"TextInd1", m.TextInd1},
                        {"BetragInd1", jsonMoney(m.BetragInd1)},
                        {"TextInd2", m.TextInd2},
@@ -131,11 +150,10 @@ int meterListCommand(Context& ctx, const QStringList& args) {
         return kOk;
     }
     ctx.out(QStringLiteral("Zähler;Garten;Hauptzähler;Preisklasse;Guthaben"));
-    for (const auto& m : meters) {
-        const auto main = loadMainMeter(ctx.db(), kind, m.HZNr);
-        ctx.out(QStringList{m.ZBez, m.GNr, main ? main->HZBez : QString(), QString::number(m.VPreis), m.Guthaben.toGerman()}
+    for (const auto& m : meters)
+        ctx.out(QStringList{m.ZBez.trimmed(), gardenShown(ctx.db(), m.GNr), mainMeterShown(ctx.db(), kind, m.HZNr),
+                            QString::number(m.VPreis), m.Guthaben.toGerman()}
                     .join(u';'));
-    }
     ctx.out(QStringLiteral("Anzahl Zähler: ") + QString::number(meters.size()));
     return kOk;
 }
@@ -200,13 +218,16 @@ int meterSetCommand(Context& ctx, const QStringList& args) {
 // --- main meters -------------------------------------------------------------------------
 
 int mainMeterAddCommand(Context& ctx, const QStringList& args) {
-    const QString usage = QStringLiteral("Aufruf: plvx-cli mainmeter add w|s --nummer BEZ [--grundpreis A]");
-    ArgParser parser(args, {"nummer", "grundpreis"});
+    const QString usage = QStringLiteral("Aufruf: plvx-cli mainmeter add w|s --name BEZEICHNUNG [--grundpreis A]");
+    // --nummer is the older word for the designation, still read.
+    ArgParser parser(args, {"name", "nummer", "grundpreis"});
     const MeterKind kind = kindOf(parser, usage);
-    if (parser.positional().size() != 1 || !parser.has("nummer")) throw UsageError{usage};
+    if (parser.positional().size() != 1 || parser.has("name") == parser.has("nummer")) throw UsageError{usage};
+    const QString designation = parser.has("name") ? parser.value("name") : parser.value("nummer");
     AppContext app = ctx.app();
-    const auto ihznr = createMainMeter(app, kind, parser.value("nummer"), moneyOption(ctx, parser, "grundpreis").value_or(Money()));
-    if (ihznr) ctx.out(QStringLiteral("Hauptzähler angelegt: IHZNr %1.").arg(*ihznr));
+    const auto ihznr = createMainMeter(app, kind, designation, moneyOption(ctx, parser, "grundpreis").value_or(Money()));
+    if (ihznr)
+        ctx.out(QStringLiteral("Hauptzähler %1 angelegt: Nummer %2.").arg(loadMainMeter(ctx.db(), kind, *ihznr)->HZBez.trimmed()).arg(*ihznr));
     return (ihznr.has_value()) ? kOk : kFailed;
 }
 
@@ -221,8 +242,8 @@ int mainMeterListCommand(Context& ctx, const QStringList& args) {
         QJsonArray list;
         for (const auto& m : mains)
             list.append(QJsonObject{{"IHZNr", m.IHZNr},
-                                    {"HZNr", m.HZNr},
-                                    {"HZBez", m.HZBez},
+                                    {"HZNr", m.IHZNr},
+                                    {"HZBez", m.HZBez.trimmed()},
                                     {"Grundpreis", jsonMoney(m.Grundpreis)},
                                     {"Hauptverbrauch", m.Hauptverbrauch},
                                     {"Summenverbrauch", m.Summenverbrauch},
@@ -237,9 +258,9 @@ int mainMeterListCommand(Context& ctx, const QStringList& args) {
     ctx.out(QStringLiteral("IHZNr;Hauptzähler;Grundpreis;Zähler;Vorauszahlung;Schwundpauschale;Schwund"));
     for (const auto& m : mains) {
         const QString advance = !m.VorausPauschale.isZero() ? m.VorausPauschale.toGerman() + QStringLiteral(" pauschal")
-                                                            : QString::number(m.VorausProzent) + QStringLiteral(" %");
-        ctx.out(QStringList{QString::number(m.IHZNr), m.HZBez, m.Grundpreis.toGerman(), QString::number(m.Anzahl_Zaehler),
-                            advance, m.SchwundPauschale.toGerman(), QString::number(m.Schwund)}
+                                                            : germanNumber(m.VorausProzent) + QStringLiteral(" %");
+        ctx.out(QStringList{QString::number(m.IHZNr), m.HZBez.trimmed(), m.Grundpreis.toGerman(),
+                            QString::number(m.Anzahl_Zaehler), advance, m.SchwundPauschale.toGerman(), germanNumber(m.Schwund)}
                     .join(u';'));
     }
     return kOk;
@@ -289,11 +310,10 @@ int mainMeterLossCommand(Context& ctx, const QStringList& args) {
     if (loss)
         ctx.out(QStringLiteral("Verbrauch Hauptzähler %1; Summe Verbrauch Einzelzähler %2; eingegangen %3 von %4 Zählern; "
                                "Differenz (Schwund) %5")
-                    .arg(loss->Hauptverbrauch)
-                    .arg(loss->Summenverbrauch)
+                    .arg(germanNumber(loss->Hauptverbrauch), germanNumber(loss->Summenverbrauch))
                     .arg(loss->found)
                     .arg(loss->meterCount)
-                    .arg(loss->Schwund));
+                    .arg(germanNumber(loss->Schwund)));
     return (loss.has_value()) ? kOk : kFailed;
 }
 
@@ -313,7 +333,7 @@ int settingsCommand(Context& ctx, const QStringList& args) {
     KindSettings s = loadSettings(ctx.db(), kind);
     bool changed = false;
     for (int i = 1; i <= 5; ++i)
-        if (const auto p = moneyOption(ctx, parser, QStringLiteral("preis%1").arg(i))) {
+        if (const auto p = moneyOption(ctx, parser, QStringLiteral("preis%1").arg(i), 4)) {
             s.VPreis[size_t(i - 1)] = *p;
             changed = true;
         }
@@ -349,7 +369,7 @@ int settingsCommand(Context& ctx, const QStringList& args) {
                         .arg(period->Zaehler2));
         for (int i = 0; i < 5; ++i)
             ctx.out(QStringLiteral("%1. Preis pro %2: %3").arg(i + 1).arg(now.Einheit, priceClassText(now.VPreis[size_t(i)])));
-        ctx.out(QStringLiteral("Umsatzsteuer in Prozent: ") + QString::number(now.Mehrwertsteuersatz));
+        ctx.out(QStringLiteral("Umsatzsteuer in Prozent: ") + germanNumber(now.Mehrwertsteuersatz));
         ctx.out(QStringLiteral("Übernahme in die  Jahresrechnung: ") + (now.Jahresrechnung ? QStringLiteral("ja") : QStringLiteral("nein")));
     }
     return (ok) ? kOk : kFailed;
@@ -396,7 +416,36 @@ int readingListCommand(Context& ctx, const QStringList& args) {
     }
     ctx.out(QStringLiteral("ENr;Ablesedatum;Stand;Art"));
     for (const auto& r : readings)
-        ctx.out(QStringList{QString::number(r.ENr), r.Ablesedatum, QString::number(r.Stand), r.Art}.join(u';'));
+        ctx.out(QStringList{QString::number(r.ENr), r.Ablesedatum, germanNumber(r.Stand), r.Art}.join(u';'));
+    return kOk;
+}
+
+int readingConsumptionCommand(Context& ctx, const QStringList& args) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli reading consumption w|s [--year JAHR]");
+    ArgParser parser(args, {"year"});
+    const MeterKind kind = kindOf(parser, usage);
+    if (parser.positional().size() != 1) throw UsageError{usage};
+    const auto rows = consumptionRows(ctx.db(), kind, intOption(parser, "year"));
+    if (ctx.options().json) {
+        QJsonArray list;
+        for (const auto& r : rows)
+            list.append(QJsonObject{{"ZNr", r.IZNr},
+                                    {"ZBez", r.ZBez},
+                                    {"Jahr", r.Jahr},
+                                    {"Verbrauch", r.Verbrauch},
+                                    {"DatumAlt", r.DatumAlt},
+                                    {"StandAlt", r.StandAlt},
+                                    {"DatumNeu", r.DatumNeu},
+                                    {"StandNeu", r.StandNeu}});
+        ctx.printRows(list);
+        return kOk;
+    }
+    ctx.out(QStringLiteral("Zähler;Jahr;Verbrauch;von;Stand;bis;Stand"));
+    for (const auto& r : rows)
+        ctx.out(QStringList{r.ZBez, QString::number(r.Jahr), germanNumber(r.Verbrauch), r.DatumAlt, germanNumber(r.StandAlt),
+                            r.DatumNeu, germanNumber(r.StandNeu)}
+                    .join(u';'));
+    ctx.out(QStringLiteral("Anzahl Verbräuche: ") + QString::number(rows.size()));
     return kOk;
 }
 
@@ -406,11 +455,12 @@ int readingCheckCommand(Context& ctx, const QStringList& args) {
     const MeterKind kind = kindOf(parser, usage);
     if (parser.positional().size() != 1 || parser.has("year") == parser.has("verbrauch")) throw UsageError{usage};
     AppContext app = ctx.app();
+    CommandProtocol protocol(ctx);
     if (parser.has("verbrauch"))
         (void)checkConsumption(app, kind);
     else
         (void)checkReadingsOfYear(app, kind, *intOption(parser, "year"));
-    printProtocol(ctx, true);
+    protocol.print(true);
     return (true) ? kOk : kFailed;
 }
 
@@ -424,21 +474,32 @@ int settleCommand(Context& ctx, const QStringList& args) {
     const MeterKind kind = kindOf(parser, usage);
     if (parser.positional().size() != 1 || parser.has("batch") == parser.has("meter")) throw UsageError{usage};
     AppContext app = ctx.app();
+    CommandProtocol protocol(ctx);
     if (parser.has("batch")) {
         if (parser.has("type") || parser.has("person")) throw UsageError{usage};
         const auto result = settleAll(app, kind, parser.value("date"));
-        if (result) {
-            printProtocol(ctx, true);
-            ctx.out(QStringLiteral("Abrechnungen erstellt: %1, nicht erstellt: %2.").arg(result->created).arg(result->failed));
+        if (!result || result->cancelled) return kFailed;
+        // The protocol names each meter the run left out and why; a run that left any out failed.
+        protocol.print(result->failed == 0);
+        const QString counts =
+            QStringLiteral("Abrechnungen erstellt: %1, nicht erstellt: %2.").arg(result->created).arg(result->failed);
+        if (result->failed > 0) {
+            ctx.refuse(counts);
+            return kFailed;
         }
-        return (result.has_value() && !result->cancelled) ? kOk : kFailed;
+        if (result->created == 0)
+            ctx.ui().information(QStringLiteral("Keine Abrechnung zu erstellen: jeder Zähler hat für %1 schon eine.")
+                                     .arg(billingYear(ctx.db())));
+        else
+            ctx.out(counts);
+        return kOk;
     }
     const auto type = typeFromCode(parser.value("type"));
     if (!type) throw UsageError{usage};
     const auto m = meterNamed(ctx, kind, parser.value("meter"));
     if (!m) return kFailed;
     const auto rnr = settleMeter(app, kind, {m->IZNr, *type, parser.value("date"), intOption(parser, "person").value_or(0)});
-    printProtocol(ctx, rnr.has_value());
+    protocol.print(rnr.has_value());
     if (rnr) ctx.out(QStringLiteral("Abrechnung Nr. %1 erstellt.").arg(*rnr));
     return (rnr.has_value()) ? kOk : kFailed;
 }
@@ -455,12 +516,14 @@ int settlementListCommand(Context& ctx, const QStringList& args) {
         for (const auto& r : rows)
             list.append(QJsonObject{{"RNr", r.RNr},
                                     {"ZNr", r.ZNr},
-                                    {"ZNrSort", r.ZNrSort},
+                                    {"IZNr", r.ZNr},
+                                    {"ZBez", meterShown(ctx.db(), kind, r.ZNr)},
+                                    {"ZNrSort", meterShown(ctx.db(), kind, r.ZNr)},
                                     {"PNr", r.PNr},
                                     {"RTyp", r.RTyp},
                                     {"Jahr", r.Jahr},
                                     {"RDatum", r.RDatum},
-                                    {"Bezeichnung", r.Bezeichnung},
+                                    {"Bezeichnung", r.Bezeichnung.trimmed()},
                                     {"Anrede", r.Anrede},
                                     {"Stand_Alt", r.Stand_Alt},
                                     {"Stand_Neu", r.Stand_Neu},
@@ -489,8 +552,8 @@ int settlementListCommand(Context& ctx, const QStringList& args) {
     }
     ctx.out(QStringLiteral("RNr;Jahr;Typ;Zähler;PNr;Verbrauch;Netto;Steuer;Brutto;Voraus;Guthaben;Betrag"));
     for (const auto& r : rows)
-        ctx.out(QStringList{QString::number(r.RNr), QString::number(r.Jahr), r.RTyp, r.ZNrSort, QString::number(r.PNr),
-                            QString::number(r.Verbrauch), r.NettoBetrag.toGerman(), r.AnteilSteuer.toGerman(),
+        ctx.out(QStringList{QString::number(r.RNr), QString::number(r.Jahr), r.RTyp, meterShown(ctx.db(), kind, r.ZNr),
+                            QString::number(r.PNr), germanNumber(r.Verbrauch), r.NettoBetrag.toGerman(), r.AnteilSteuer.toGerman(),
                             r.BruttoBetrag.toGerman(), r.Voraus.toGerman(), r.Guthaben.toGerman(), r.RBetrag.toGerman()}
                     .join(u';'));
     return kOk;
@@ -502,9 +565,10 @@ int settlementResetCommand(Context& ctx, const QStringList& args) {
     const MeterKind kind = kindOf(parser, usage);
     if (parser.positional().size() != 1) throw UsageError{usage};
     AppContext app = ctx.app();
+    CommandProtocol protocol(ctx);
     const auto deleted = resetStandardSettlements(app, kind);
     if (deleted) {
-        printProtocol(ctx, true);
+        protocol.print(true);
         ctx.out(QStringLiteral("Standardabrechnungen gelöscht: %1.").arg(*deleted));
     }
     return (deleted.has_value()) ? kOk : kFailed;
@@ -531,11 +595,12 @@ int settlementSetCommand(Context& ctx, const QStringList& args) {
     const int rnr = secondArg(parser, usage).toInt(&isNumber);
     if (!isNumber || (!parser.has("voraus") && !parser.has("schwundpauschale"))) throw UsageError{usage};
     AppContext app = ctx.app();
+    CommandProtocol protocol(ctx);
     bool ok = true;
     if (const auto v = moneyOption(ctx, parser, "voraus")) ok = changeAdvance(app, kind, rnr, *v);
     if (ok)
         if (const auto v = moneyOption(ctx, parser, "schwundpauschale")) ok = changeLossCharge(app, kind, rnr, *v);
-    if (ok) printProtocol(ctx, true);
+    protocol.print(ok);
     return (ok) ? kOk : kFailed;
 }
 
@@ -544,8 +609,8 @@ const CommandRegistration meterAdd{{
     .usage = QStringLiteral("w|s --garten GBEZ --nummer ZBEZ [--hauptzaehler N] [--preisklasse K] [--guthaben A] [--stand X] [--date D]"),
     .run = meterAddCommand,
     .summary = QStringLiteral("Legt einen Wasser- oder Stromzähler eines Gartens an."),
-    .example = QStringLiteral("meter add w --garten 12a --nummer 4711 --stand 120 --date 01.03.2026"),
-    .details = QStringLiteral("w|s: Wasser oder Strom\n--hauptzaehler N  der Hauptzähler, an dem er hängt\n--preisklasse K   welcher der fünf Preise gilt\n--stand X, --date D  der Anfangsstand und sein Datum")}};
+    .example = QStringLiteral("meter add w --garten 12 --nummer W12 --hauptzaehler 1 --stand 120 --date 01.03.2026"),
+    .details = QStringLiteral("w|s: Wasser oder Strom\n--hauptzaehler N  der Hauptzähler, an dem er hängt: seine Nummer aus mainmeter list (IHZNr)\n--preisklasse K   welcher der fünf Preise gilt\n--stand X, --date D  der Anfangsstand und sein Datum")}};
 const CommandRegistration meterList{{
     .words = {"meter", "list"},
     .usage = QStringLiteral("w|s"),
@@ -557,25 +622,27 @@ const CommandRegistration meterReplace{{
     .usage = QStringLiteral("w|s ZNR --nummer NEU --stand X --date D"),
     .run = meterReplaceCommand,
     .summary = QStringLiteral("Tauscht einen Zähler gegen einen neuen mit Anfangsstand."),
-    .example = QStringLiteral("meter replace w 3 --nummer 5001 --stand 0 --date 15.05.2026")}};
+    .example = QStringLiteral("meter replace w W12 --nummer W12N --stand 0 --date 15.05.2026")}};
 const CommandRegistration meterDelete{{
     .words = {"meter", "delete"},
     .usage = QStringLiteral("w|s ZNR"),
     .run = meterDeleteCommand,
     .summary = QStringLiteral("Löscht einen Zähler (fragt nach: --yes)."),
-    .example = QStringLiteral("--yes meter delete w 3")}};
+    .example = QStringLiteral("--yes meter delete w W12")}};
 const CommandRegistration meterSet{{
     .words = {"meter", "set"},
     .usage = QStringLiteral("w|s ZNR [--hauptzaehler N] [--preisklasse K] [--guthaben A] [--text1 T --betrag1 A] [--text2 T --betrag2 A]"),
     .run = meterSetCommand,
     .summary = QStringLiteral("Ändert Hauptzähler, Preisklasse, Guthaben und die zwei individuellen Beträge eines Zählers."),
-    .example = QStringLiteral("meter set w 3 --preisklasse 2 --text1 Plombe --betrag1 5,00")}};
+    .example = QStringLiteral("meter set w W12 --preisklasse 2 --text1 Plombe --betrag1 5,00")}};
 const CommandRegistration mainMeterAdd{{
     .words = {"mainmeter", "add"},
-    .usage = QStringLiteral("w|s --nummer BEZ [--grundpreis A]"),
+    .usage = QStringLiteral("w|s --name BEZEICHNUNG [--grundpreis A]"),
     .run = mainMeterAddCommand,
-    .summary = QStringLiteral("Legt einen Hauptzähler an."),
-    .example = QStringLiteral("mainmeter add s --nummer HZ-1 --grundpreis 60,00")}};
+    .summary = QStringLiteral("Legt einen Hauptzähler an und nennt seine Nummer, mit der ihn die anderen Befehle ansprechen."),
+    .example = QStringLiteral("mainmeter add s --name HZ-1 --grundpreis 60,00"),
+    .details = QStringLiteral("--name  die Bezeichnung des Hauptzählers (früher --nummer)\n"
+                              "Angesprochen wird er danach mit seiner Nummer (Spalte IHZNr von mainmeter list).")}};
 const CommandRegistration mainMeterList{{
     .words = {"mainmeter", "list"},
     .usage = QStringLiteral("w|s"),
@@ -612,19 +679,25 @@ const CommandRegistration readingAdd{{
     .usage = QStringLiteral("w|s ZNR --date D --stand X [--art j|z]"),
     .run = readingAddCommand,
     .summary = QStringLiteral("Erfasst eine Ablesung (j jährlich, z Zwischenablesung)."),
-    .example = QStringLiteral("reading add w 3 --date 30.09.2026 --stand 187")}};
+    .example = QStringLiteral("reading add w W12 --date 30.09.2026 --stand 187,5")}};
 const CommandRegistration readingUndo{{
     .words = {"reading", "undo"},
     .usage = QStringLiteral("w|s ZNR"),
     .run = readingUndoCommand,
     .summary = QStringLiteral("Nimmt die letzte Ablesung eines Zählers zurück (fragt nach: --yes)."),
-    .example = QStringLiteral("--yes reading undo w 3")}};
+    .example = QStringLiteral("--yes reading undo w W12")}};
 const CommandRegistration readingList{{
     .words = {"reading", "list"},
     .usage = QStringLiteral("w|s ZNR"),
     .run = readingListCommand,
     .summary = QStringLiteral("Listet die Ablesungen eines Zählers."),
-    .example = QStringLiteral("--json reading list w 3")}};
+    .example = QStringLiteral("--json reading list w W12")}};
+const CommandRegistration readingConsumption{{
+    .words = {"reading", "consumption"},
+    .usage = QStringLiteral("w|s [--year JAHR]"),
+    .run = readingConsumptionCommand,
+    .summary = QStringLiteral("Listet die Jahresverbräuche der Zähler mit den beiden Ablesungen, zwischen denen sie liegen."),
+    .example = QStringLiteral("--json reading consumption w --year 2026")}};
 const CommandRegistration readingCheck{{
     .words = {"reading", "check"},
     .usage = QStringLiteral("w|s (--year Y | --verbrauch)"),

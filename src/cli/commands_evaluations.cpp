@@ -60,7 +60,7 @@ int trialBalanceCommand(Context& ctx, const QStringList& args) {
             list.append(QJsonObject{{"KontoNr", r.KontoNr},
                                     {"IKNr", r.IKNr},
                                     {"KLasse", r.KLasse},
-                                    {"Bezeichnung", r.Bezeichnung},
+                                    {"Bezeichnung", r.Bezeichnung.trimmed()},
                                     {"EBAktiv", jsonMoney(r.EBAktiv)},
                                     {"EBPassiv", jsonMoney(r.EBPassiv)},
                                     {"AbrSoll", jsonMoney(r.AbrSoll)},
@@ -137,7 +137,14 @@ int accountSheetShowCommand(Context& ctx, const QStringList& args) {
     AppContext app = ctx.app();
     AccountSheets sheets(app);
     QJsonArray list;
-    for (const AccountSheet& s : sheets.sheetsOf(account->IKNr)) {
+    const auto all = sheets.sheetsOf(account->IKNr);
+    // Sheets exist only once a run made them; an empty answer would look like an empty account.
+    if (all.empty())
+        ctx.ui().information(QStringLiteral("Für Konto %1 gibt es %2 noch kein Kontenblatt; plvx-cli --yes "
+                                            "account-sheets create --year %2 erstellt die Kontenblätter.")
+                                 .arg(knr)
+                                 .arg(year));
+    for (const AccountSheet& s : all) {
         QJsonArray lines;
         if (!ctx.options().json)
             ctx.out(QStringLiteral("Kontenblatt %1 vom %2, Buchungen %3 bis %4, Übertrag Soll %5 Haben %6, Stand Soll %7 Haben %8 Saldo %9")
@@ -241,7 +248,7 @@ int openInvoicesCommand(Context& ctx, const QStringList& args) {
         if (ctx.options().json)
             list.append(QJsonObject{{"Rechnungsnr", i.Rechnungsnr},
                                     {"PNr", i.PNr},
-                                    {"Bezeichnung", i.Bezeichnung},
+                                    {"Bezeichnung", i.Bezeichnung.trimmed()},
                                     {"Name", i.Name},
                                     {"Vorname", i.Vorname},
                                     {"PLZ", i.PLZ},
@@ -309,6 +316,17 @@ int yearEndCommand(Context& ctx, const QStringList& args) {
     if (parser.positional().size() != 1) throw UsageError{usage};
     AppContext app = ctx.app();
     bool done = false;
+    const storage::ProgramStatus status = statusOf(ctx);
+    if (parser.positional().at(0) == QLatin1String("close") && status.Jahresabschluss >= status.Kalenderjahr &&
+        status.Kalenderjahr < ctx.clock().year()) {
+        // The desktop changes the calendar year at its start; the command line only when asked.
+        ctx.refuse(QStringLiteral("Der Jahresabschluss ist erst nach Ablauf des Kalenderjahres möglich!"));
+        ctx.err(QStringLiteral("Das Kalenderjahr steht noch auf %1: der Jahreswechsel auf %2 ist fällig. Er läuft beim "
+                               "Programmstart, auf der Kommandozeile mit: plvx-cli --yes start")
+                    .arg(status.Kalenderjahr)
+                    .arg(ctx.clock().year()));
+        return kFailed;
+    }
     if (parser.positional().at(0) == QLatin1String("close")) done = yearly::closeBookkeepingYear(app);
     else if (parser.positional().at(0) == QLatin1String("reopen")) done = yearly::reopenPreviousYear(app);
     else throw UsageError{usage};

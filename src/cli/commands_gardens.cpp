@@ -43,15 +43,16 @@ int gardenAddCommand(Context& ctx, const QStringList& args) {
     const auto gnr = garden ? createGarden(app, parser.value("bez"), *garden) : std::nullopt;
     if (gnr) {
         const auto created = loadGarden(ctx.db(), *gnr);
-        ctx.out(QStringLiteral("Garten angelegt: Garten Nr. \"%1\", GNr \"%2\".").arg(created->GBez, created->GNr));
+        ctx.out(QStringLiteral("Garten angelegt: Garten Nr. \"%1\".").arg(created->GBez.trimmed()));
     }
     return gnr.has_value() ? kOk : kFailed;
 }
 
 QJsonObject gardenJson(const GardenListEntry& e) {
     const GardenData& g = e.garden;
-    QJsonObject o{{"GNr", g.GNr},
-                  {"GBez", g.GBez},
+    // GNr as GBez: the designation the user types, not the zero-padded sort key.
+    QJsonObject o{{"GNr", g.GBez.trimmed()},
+                  {"GBez", g.GBez.trimmed()},
                   {"Kolonie", g.Kolonie},
                   {"Flaeche", g.Flaeche},
                   {"Pachtpreis", g.Pachtpreis},
@@ -90,7 +91,7 @@ int gardenListCommand(Context& ctx, const QStringList& args) {
     for (const auto& e : gardens) {
         const GardenData& g = e.garden;
         const QString tenant = e.tenantPNr ? e.tenantName + QStringLiteral(", ") + e.tenantVorname : QString();
-        ctx.out(QStringList{g.GBez, QString::number(g.Kolonie), areaText(g.Flaeche),
+        ctx.out(QStringList{g.GBez.trimmed(), QString::number(g.Kolonie), areaText(g.Flaeche),
                             QStringLiteral("Pachtpreis ") + QString::number(g.Pachtpreis),
                             charge(g.WGBerechnung, g.Wohnflaeche, g.Wohnpauschal),
                             charge(g.GBerechnung, g.Grundflaeche, g.GrundPauschal), tenant}

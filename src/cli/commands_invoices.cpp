@@ -23,8 +23,13 @@ int invoicesCreate(Context& ctx, const QStringList& args) {
     if (!p.positional().isEmpty()) throw UsageError{QStringLiteral("Aufruf: plvx-cli invoices create [--date TT.MM.JJJJ]")};
     AppContext app = ctx.app();
     const std::optional<QString> date = p.has("date") ? std::optional<QString>(p.value("date")) : std::nullopt;
+    CommandProtocol protocol(ctx);
     const auto result = runInvoiceCreation(app, date);
-    if (!result || !result->created || !result->posted) return kFailed;
+    if (!result || !result->created || !result->posted) {
+        // The protocol names whose invoice failed.
+        protocol.print(false);
+        return kFailed;
+    }
     const int year = billingYear(app.db);
     ctx.out(QStringLiteral("%1 Jahresrechnungen für %2 erstellt und sollgestellt, Summe %3.")
                 .arg(result->invoices)
@@ -102,13 +107,13 @@ int invoicesShow(Context& ctx, const QStringList& args) {
         }
         QJsonArray details;
         for (const InvoiceLine& l : lines)
-            details.append(QJsonObject{{"Kennzeichen", l.Kennzeichen}, {"PostenNr", l.PostenNr}, {"Bezeichnung", l.Bezeichnung},
+            details.append(QJsonObject{{"Kennzeichen", l.Kennzeichen}, {"PostenNr", l.PostenNr}, {"Bezeichnung", l.Bezeichnung.trimmed()},
                                        {"Betrag", jsonMoney(l.Betrag)}});
         ctx.printJson(QJsonObject{{"JAHRESRECHNUNG", header}, {"RECHNUNGSDETAIL", details}});
         return kOk;
     }
     const QString unit = currencyUnit(year);
-    ctx.out(QStringLiteral("Rechnung %1 vom %2: %3").arg(rnr).arg(row->text("Rechnungsdatum"), row->text("Bezeichnung")));
+    ctx.out(QStringLiteral("Rechnung %1 vom %2: %3").arg(rnr).arg(row->text("Rechnungsdatum"), row->text("Bezeichnung").trimmed()));
     ctx.out(QStringLiteral("%1 %2 %3, %4, %5 %6")
                 .arg(row->text("Anrede"), row->text("Vorname"), row->text("Name"), row->text("Strasse"), row->text("PLZ"),
                      row->text("Ort")));

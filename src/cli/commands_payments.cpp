@@ -32,9 +32,24 @@ int paymentBookCommand(Context& ctx, const QStringList& args) {
     PaymentInput in;
     in.Rechnungsnr = parser.positional().front().toLongLong(&ok);
     const auto kind = paymentKindByName(parser.value("konto", QStringLiteral("bank1")));
-    const auto amount = Money::parse(parser.value("betrag"));
-    if (!ok || !kind || !amount || amount->units() % 100 != 0) throw UsageError{usage};
-    in.Betrag = *amount;
+    if (!ok || !kind) throw UsageError{usage};
+    const TypedAmount amount = parseTypedAmount(parser.value("betrag"));
+    if (!amount.value) {
+        ctx.refuse(amount.problem.isEmpty() ? QStringLiteral("'%1' ist kein gültiger Betrag.").arg(parser.value("betrag"))
+                                            : amount.problem);
+        return kFailed;
+    }
+    in.Betrag = *amount.value;
+    // A credit is paid out as a negative amount: a positive one would be refused with the
+    // general text only.
+    if (const auto invoice = invoiceByNumber(ctx.db(), in.Rechnungsnr);
+        invoice && invoice->Restbetrag.isNegative() && !in.Betrag.isNegative() && !in.Betrag.isZero()) {
+        ctx.refuse(QStringLiteral("Betrag darf Restbetrag nicht überschreiten!"));
+        ctx.err(QStringLiteral("Die Rechnung %1 hat ein Guthaben von %2; seine Auszahlung wird negativ eingegeben: --betrag %3")
+                    .arg(in.Rechnungsnr)
+                    .arg((-invoice->Restbetrag).toGerman(), invoice->Restbetrag.toGerman()));
+        return kFailed;
+    }
     in.kind = *kind;
     in.Datum = dateOr(parser, ctx);
     in.Belegnr = parser.value("beleg");
@@ -73,9 +88,9 @@ int paymentListCommand(Context& ctx, const QStringList& args) {
                                         {"Datum", p.Datum},
                                         {"Text", p.Text},
                                         {"Betrag", jsonMoney(p.Betrag)}});
-        rows.append(QJsonObject{{"Rechnungsnr", QString::number(i.Rechnungsnr)},
+        rows.append(QJsonObject{{"Rechnungsnr", i.Rechnungsnr},
                                 {"Rechnungsjahr", i.Rechnungsjahr},
-                                {"Bezeichnung", i.Bezeichnung},
+                                {"Bezeichnung", i.Bezeichnung.trimmed()},
                                 {"Rechnungsbetrag", jsonMoney(i.Rechnungsbetrag)},
                                 {"Restbetrag", jsonMoney(i.Restbetrag)},
                                 {"Zahlungsdatum", i.Zahlungsdatum},
@@ -143,8 +158,9 @@ int paymentAccountsCommand(Context& ctx, const QStringList& args) {
     if (pos.isEmpty()) throw UsageError{usage};
     AppContext app = ctx.app();
     PaymentAccounts accounts(app);
-    accounts.open();
     const QString action = pos.front();
+    // "default" opens the accounts it needs itself: no request to set them up first.
+    accounts.open(action != QLatin1String("default"));
     if (action == QLatin1String("default")) {
         if (!accounts.applyDefaults() || !accounts.save()) return kFailed;
     } else if (action == QLatin1String("set")) {
@@ -157,7 +173,11 @@ int paymentAccountsCommand(Context& ctx, const QStringList& args) {
     static const char* const names[] = {"Bankkonto 1", "Bankkonto 2", "Kasse 1", "Kasse 2"};
     QJsonArray rows;
     for (int i = 0; i < 4; ++i) {
-        rows.append(QJsonObject{{"Zahlungsart", QString::fromUtf8(names[i])}, {"KNr", accounts.fields()[size_t(i)]}});
+        // The account number as in account list; none chosen yet is null.
+        bool chosen = false;
+        const int knr = accounts.fields()[size_t(i)].toInt(&chosen);
+        rows.append(QJsonObject{{"Zahlungsart", QString::fromUtf8(names[i])},
+                                {"KNr", chosen && knr != kNoPaymentAccount ? QJsonValue(knr) : QJsonValue()}});
         if (!ctx.options().json) ctx.out(QStringLiteral("%1: %2").arg(QString::fromUtf8(names[i]), accounts.fields()[size_t(i)]));
     }
     if (ctx.options().json) ctx.printRows(rows);
@@ -169,7 +189,9 @@ const CommandRegistration paymentBook{{
     .usage = QStringLiteral("RNR --betrag BETRAG [--konto bank1|bank2|kasse1|kasse2] [--date TT.MM.JJJJ] [--beleg TEXT]"),
     .run = paymentBookCommand,
     .summary = QStringLiteral("Bucht eine Zahlung (oder die Auszahlung einer Gutschrift) auf eine Jahresrechnung."),
-    .example = QStringLiteral("payment book 202657 --betrag 50,00 --konto bank1 --date 15.03.2026")}};
+    .example = QStringLiteral("payment book 202657 --betrag 50,00 --konto bank1 --date 15.03.2026"),
+    .details = QStringLiteral("--betrag  auf den Cent genau; die Auszahlung einer Gutschrift negativ und ganz "
+                              "(Restbetrag -12,50: --betrag -12,50)")}};
 const CommandRegistration paymentList{{
     .words = {"payment", "list"},
     .usage = QStringLiteral("[RNR]"),

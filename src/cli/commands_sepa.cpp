@@ -21,9 +21,6 @@ namespace {
 
 using namespace plvx::bank;
 
-void printProtocol(Context& ctx) {
-    for (const QString& line : storage::RunProtocol(ctx.db()).lines()) ctx.out(line);
-}
 
 SepaKind kindOf(const QString& word, const QString& usage) {
     if (word.compare(QLatin1String("L"), Qt::CaseInsensitive) == 0) return SepaKind::DirectDebit;
@@ -72,10 +69,11 @@ int sepaCreateCommand(Context& ctx, const QStringList& args) {
     if (parser.positional().size() != 1) throw UsageError{usage};
     const SepaKind kind = kindOf(parser.positional().front(), usage);
     AppContext app = ctx.app();
+    CommandProtocol protocol(ctx);
     switch (sepaPrecheck(app, kind)) {
     case SepaPrecheck::Refused: return kFailed;
     case SepaPrecheck::BankDataErrors:
-        printProtocol(ctx);
+        protocol.print(false);
         return kFailed;
     case SepaPrecheck::Ok: break;
     }
@@ -83,7 +81,7 @@ int sepaCreateCommand(Context& ctx, const QStringList& args) {
     const auto due = acceptDueDate(text, ctx.clock(), ctx.ui());
     if (!due) return kFailed;
     const SepaOutcome out = createSepaFile(app, kind, *due);
-    printProtocol(ctx);
+    protocol.print(out.ok);
     return out.ok ? kOk : kFailed;
 }
 
@@ -93,9 +91,10 @@ int sepaBankcheckCommand(Context& ctx, const QStringList& args) {
     ArgParser parser(args, {});
     if (!parser.positional().isEmpty()) throw UsageError{QStringLiteral("Aufruf: plvx-cli sepa bankcheck")};
     AppContext app = ctx.app();
+    CommandProtocol protocol(ctx);
     const auto errors = Bankverbindungen_pruefen(app);
     if (!errors) return kFailed;
-    printProtocol(ctx);
+    protocol.print(*errors == 0);
     return *errors == 0 ? kOk : kFailed;
 }
 
@@ -122,7 +121,7 @@ int sepaListCommand(Context& ctx, const QStringList& args) {
     QJsonArray rows;
     for (const SepaFileEntry& f : sepaFiles(ctx.db())) {
         rows.append(QJsonObject{{"DateiNr", f.DateiNr},
-                                {"Jahr", f.Jahr},
+                                {"Jahr", f.Jahr.toInt()},
                                 {"Typ", f.Typ},
                                 {"Erstellungsdatum", f.Erstellungsdatum},
                                 {"AnzahlSaetze", f.AnzahlSaetze},
@@ -178,9 +177,10 @@ int sepaInfoCommand(Context& ctx, const QStringList& args) {
     const auto file = fileArgument(ctx, parser.positional().front(), usage);
     if (!file) return kFailed;
     AppContext app = ctx.app();
-    if (!sepaFileInfo(app, file->Jahr.toInt(), kindOf(*file))) return kFailed;
-    printProtocol(ctx);
-    return kOk;
+    CommandProtocol protocol(ctx);
+    const bool ok = sepaFileInfo(app, file->Jahr.toInt(), kindOf(*file));
+    protocol.print(ok);
+    return ok ? kOk : kFailed;
 }
 
 int sepaTakebackCommand(Context& ctx, const QStringList& args) {
@@ -210,12 +210,13 @@ int sepaCopyCommand(Context& ctx, const QStringList& args) {
     if (!file) return kFailed;
     const QString target = QFileInfo(parser.positional().at(1)).absoluteFilePath();
     AppContext app = ctx.app();
+    CommandProtocol protocol(ctx);
     if (!copySepaFile(app, file->Jahr.toInt(), kindOf(*file),
                       [&](const QString&, const QString&) { return std::optional<QString>(target); })) {
-        for (const QString& line : storage::RunProtocol(ctx.db()).lines()) ctx.err(line);
+        protocol.print(false);
         return kFailed;
     }
-    printProtocol(ctx);
+    protocol.print(true);
     return kOk;
 }
 

@@ -33,6 +33,28 @@ std::optional<QString> readPassword(const QString& path) {
     return text;
 }
 
+// The password of --password-file, checked as the user maintenance checks a new one; a refusal
+// (never naming the password) and nothing otherwise.
+std::optional<QString> passwordOption(Context& ctx, const ArgParser& parser) {
+    const QString file = parser.value(QStringLiteral("password-file"));
+    const std::optional<QString> password = readPassword(file);
+    if (!password) {
+        ctx.refuse(QStringLiteral("Die Passwortdatei %1 kann nicht gelesen werden oder ist größer als %2 Bytes.")
+                    .arg(file)
+                    .arg(kLargestPasswordFile));
+        return std::nullopt;
+    }
+    if (password->isEmpty()) {
+        ctx.refuse(QStringLiteral("Die Passwortdatei ist leer."));
+        return std::nullopt;
+    }
+    if (const auto weak = app::passwordProblem(*password)) {
+        ctx.refuse(*weak);
+        return std::nullopt;
+    }
+    return password;
+}
+
 int userAddCommand(Context& ctx, const QStringList& args) {
     ArgParser parser(args, {QStringLiteral("password-file"), QStringLiteral("rights")}, {QStringLiteral("admin")});
     if (parser.positional().size() != 1 || !parser.has(QStringLiteral("password-file")))
@@ -48,22 +70,8 @@ int userAddCommand(Context& ctx, const QStringList& args) {
                              .arg(unknown, app::rightNames().join(QStringLiteral(", ")))};
     user.rights = *rights;
     user.cbxAdmin = parser.has(QStringLiteral("admin"));
-    const QString file = parser.value(QStringLiteral("password-file"));
-    const std::optional<QString> password = readPassword(file);
-    if (!password) {
-        ctx.refuse(QStringLiteral("Die Passwortdatei %1 kann nicht gelesen werden oder ist größer als %2 Bytes.")
-                    .arg(file)
-                    .arg(kLargestPasswordFile));
-        return kFailed;
-    }
-    if (password->isEmpty()) {
-        ctx.refuse(QStringLiteral("Die Passwortdatei ist leer."));
-        return kFailed;
-    }
-    if (const auto weak = app::passwordProblem(*password)) {
-        ctx.refuse(*weak);
-        return kFailed;
-    }
+    const std::optional<QString> password = passwordOption(ctx, parser);
+    if (!password) return kFailed;
 
     auto store = app::SettingsStore::open(ctx.paths().startDir);
     app::UserTable users(*store);
@@ -74,6 +82,32 @@ int userAddCommand(Context& ctx, const QStringList& args) {
         ctx.refuse(e.message());
         return kFailed;
     }
+    return kOk;
+}
+
+int userPasswordCommand(Context& ctx, const QStringList& args) {
+    ArgParser parser(args, {QStringLiteral("password-file")});
+    if (parser.positional().size() != 1 || !parser.has(QStringLiteral("password-file")))
+        throw UsageError{QStringLiteral("Aufruf: plvx-cli user password NAME --password-file DATEI")};
+    const QString name = parser.positional().front();
+    auto store = app::SettingsStore::open(ctx.paths().startDir);
+    app::UserTable users(*store);
+    std::optional<User> user;
+    for (const User& u : users.all())
+        if (u.user == name) user = u;
+    if (!user) {
+        ctx.refuse(QStringLiteral("Einen Benutzer %1 gibt es nicht.").arg(name));
+        return kFailed;
+    }
+    const std::optional<QString> password = passwordOption(ctx, parser);
+    if (!password) return kFailed;
+    try {
+        users.update(*user, *password);
+    } catch (const app::UserInputError& e) {
+        ctx.refuse(e.message());
+        return kFailed;
+    }
+    ctx.out(QStringLiteral("Passwort des Benutzers %1 geändert.").arg(name));
     return kOk;
 }
 
@@ -115,6 +149,12 @@ const CommandRegistration userAdd{{
     .example = QStringLiteral("user add kassierer --password-file pw.txt --rights cbxBuchen,cbxListen"),
     .details = QStringLiteral("--rights  durch Kommas getrennt: cbxBuchen, cbxStrom, cbxWasser, cbxListen, cbxVorschau, "
                               "cbxJahresRg\n--admin   der Benutzer darf alles und verwaltet die Benutzer")}};
+const CommandRegistration userPassword{{
+    .words = {"user", "password"},
+    .usage = QStringLiteral("NAME --password-file DATEI"),
+    .run = userPasswordCommand,
+    .summary = QStringLiteral("Ändert das Passwort eines Benutzers; das neue steht in der ersten Zeile der Datei."),
+    .example = QStringLiteral("user password kassierer --password-file neu.txt")}};
 const CommandRegistration userList{{
     .words = {"user", "list"},
     .usage = QString(),

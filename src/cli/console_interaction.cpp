@@ -14,16 +14,39 @@ QString consoleText(QString text) {
     return text;
 }
 
+// Several of the program's texts start with "Fehler: " themselves; the console labels every error
+// once.
+QString withoutErrorLabel(QString text) {
+    static const QString label = QStringLiteral("Fehler:");
+    while (text.startsWith(label)) text = text.mid(label.size()).trimmed();
+    return text;
+}
+
 }  // namespace
+
+bool ConsoleInteraction::shownAsError(const QString& text) const {
+    const QString t = withoutErrorLabel(consoleText(text));
+    if (t.isEmpty()) return false;
+    // A protocol line is cut to its field's width: the start of an error shown is that error.
+    for (const QString& e : errors_)
+        if (e == t || (t.size() >= 40 && e.startsWith(t))) return true;
+    return false;
+}
 
 ConsoleInteraction::ConsoleInteraction(Answer answer, std::FILE* out, std::FILE* err)
     : answer_(answer), out_(out), err_(err) {}
 
-void ConsoleInteraction::information(const QString& text) { held_ << consoleText(text); }
+void ConsoleInteraction::information(const QString& text) {
+    // The desktop follows some errors with an information box of the same text; here it is said once.
+    if (shownAsError(text)) return;
+    held_ << consoleText(text);
+}
 
 void ConsoleInteraction::finish(bool succeeded) {
     QTextStream& stream = succeeded && !json_ ? out_ : err_;
-    for (const QString& text : held_) stream << (succeeded ? "Information: " : "Fehler: ") << text << '\n';
+    for (const QString& text : held_)
+        stream << (succeeded ? QStringLiteral("Information: ") + text : QStringLiteral("Fehler: ") + withoutErrorLabel(text))
+               << '\n';
     stream.flush();
     held_.clear();
 }
@@ -34,8 +57,12 @@ void ConsoleInteraction::warning(const QString& text) {
 }
 
 void ConsoleInteraction::error(const QString& text) {
-    ++errors_;
-    err_ << "Fehler: " << consoleText(text) << '\n';
+    const QString shown = withoutErrorLabel(consoleText(text));
+    // A run that meets the same failure for item after item says it once.
+    const bool again = errors_.contains(shown);
+    errors_ << shown;
+    if (again) return;
+    err_ << "Fehler: " << shown << '\n';
     err_.flush();
 }
 

@@ -39,13 +39,15 @@ public:
     void progressEnd() override {}
 
     // Errors shown so far: a command whose steps reported one must not end with exit code 0.
-    int errorCount() const { return errors_; }
+    int errorCount() const { return int(errors_.size()); }
+    // Whether `text` (with or without its own "Fehler: ") was shown as an error already.
+    bool shownAsError(const QString& text) const;
 
 private:
     bool confirm(const QString& text, const QString& yesWord, const QString& noWord);
 
     Answer answer_;
-    int errors_ = 0;
+    QStringList errors_;
     std::optional<QString> textAnswer_;
     QStringList held_;
     bool json_ = false;

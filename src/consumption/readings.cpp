@@ -85,6 +85,26 @@ std::optional<double> consumptionOfYear(storage::Database& db, MeterKind kind, i
     return v.toDouble();
 }
 
+std::vector<ConsumptionRow> consumptionRows(storage::Database& db, MeterKind kind, std::optional<int> year) {
+    const KindInfo& k = kindInfo(kind);
+    QString sql = k.sql(QStringLiteral(
+        "SELECT v.ZNr, z.ZBez, v.Jahr, v.Verbrauch, a.Ablesedatum AS DatumAlt, a.Stand AS StandAlt, "
+        "n.Ablesedatum AS DatumNeu, n.Stand AS StandNeu FROM $CONSUMPTION v "
+        "LEFT JOIN $METERS z ON z.IZNr = v.ZNr LEFT JOIN $READINGS a ON a.ENr = v.Stand_Alt "
+        "LEFT JOIN $READINGS n ON n.ENr = v.Stand_Neu"));
+    QVariantList params;
+    if (year) {
+        sql += QStringLiteral(" WHERE v.Jahr = ?");
+        params << *year;
+    }
+    sql += QStringLiteral(" ORDER BY v.ZNrSort, v.Jahr, v.ENr");
+    std::vector<ConsumptionRow> rows;
+    for (const storage::Row& r : db.select(sql, params))
+        rows.push_back({r.toInt("ZNr"), r.text("ZBez").trimmed(), r.toInt("Jahr"), r.real("Verbrauch"), r.text("DatumAlt"),
+                        r.text("DatumNeu"), r.real("StandAlt"), r.real("StandNeu")});
+    return rows;
+}
+
 bool checkReadingDate(AppContext& app, MeterKind kind, int izn, QString& date, const QString& art) {
     if (date.trimmed().isEmpty()) return true;
     if (!checkDate(date, app.ui)) return false;

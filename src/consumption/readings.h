@@ -34,6 +34,19 @@ std::optional<ReadingData> loadReading(storage::Database& db, MeterKind kind, in
 // The consumption of the meter in a year (its WVERBRAUCH row), the dialog's "Verbrauch Vorjahr".
 std::optional<double> consumptionOfYear(storage::Database& db, MeterKind kind, int izn, int year);
 
+// The yearly consumption rows (one per meter and year, written by each annual reading), in the
+// order of the meters' designations and years; of one year or of all. With the meter's designation
+// and the readings the row stands between.
+struct ConsumptionRow {
+    int IZNr = 0;
+    QString ZBez;       // the meter's designation, trimmed
+    int Jahr = 0;
+    double Verbrauch = 0;
+    QString DatumAlt, DatumNeu;  // the dates of the two annual readings
+    double StandAlt = 0, StandNeu = 0;
+};
+std::vector<ConsumptionRow> consumptionRows(storage::Database& db, MeterKind kind, std::optional<int> year = {});
+
 // Leaving "Ablesedatum": the date check (normalizes `date`), not before the last reading, not in
 // the future, and no calendar year skipped (the message depends on the kind of reading chosen).
 [[nodiscard]] bool checkReadingDate(AppContext& app, MeterKind kind, int izn, QString& date, const QString& art);

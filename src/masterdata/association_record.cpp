@@ -116,9 +116,10 @@ bool setAssociationField(AssociationRecord& record, const QString& field, const 
 std::optional<QString> checkAssociationField(const QString& field, const QString& value, Interaction& ui) {
     if (const TextField* f = textField(field)) {
         if (value.size() <= f->maxInput) return value;
-        ui.information(QStringLiteral("Im Feld \"%1\" sind höchstens %2 Zeichen möglich.")
-                           .arg(QString::fromUtf8(f->label))
-                           .arg(f->maxInput));
+        // The dialog's caption, and the field's own name where it differs (what verein set takes).
+        QString name = u'"' + QString::fromUtf8(f->label) + u'"';
+        if (field != QString::fromUtf8(f->label)) name += QStringLiteral(" (") + field + u')';
+        ui.information(QStringLiteral("Im Feld %1 sind höchstens %2 Zeichen möglich.").arg(name).arg(f->maxInput));
         return std::nullopt;
     }
     if (field == QLatin1String("PLZ")) {

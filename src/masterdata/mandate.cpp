@@ -77,6 +77,15 @@ std::optional<MandateData> storedMandate(Database& db, int pnr, int year) {
     return fromRow(*row);
 }
 
+std::vector<MandateData> storedMandates(Database& db, std::optional<int> year) {
+    std::vector<MandateData> all;
+    const auto rows = year ? db.select(QStringLiteral("SELECT * FROM MANDAT WHERE Jahr = ? ORDER BY PNr"),
+                                       {QString::number(*year)})
+                           : db.select(QStringLiteral("SELECT * FROM MANDAT ORDER BY PNr, Jahr"));
+    for (const auto& r : rows) all.push_back(fromRow(r));
+    return all;
+}
+
 MandateData mandateFor(Database& db, const Clock& clock, int pnr, int year) {
     if (auto stored = storedMandate(db, pnr, year)) return *stored;
     MandateData m;
@@ -143,6 +152,14 @@ bool saveMandate(AppContext& app, MandateData& m) {
     }
     step.commit();
     m.exists = true;
+    return true;
+}
+
+bool saveMandateAndPaymentMethod(AppContext& app, MandateData& mandate, const QString& paymentMethod) {
+    storage::Transaction step(app.db);
+    if (!saveMandate(app, mandate)) return false;
+    if (!savePerson(app, mandate.PNr, {{QStringLiteral("Zahlungsartschluessel"), paymentMethod}})) return false;
+    step.commit();
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace plvx::masterdata {
 
@@ -42,11 +43,18 @@ MandateData mandateFor(storage::Database& db, const Clock& clock, int pnr, int y
 // The stored mandate of the person for the year, or nothing.
 std::optional<MandateData> storedMandate(storage::Database& db, int pnr, int year);
 
+// The stored mandates of a year (every year when none is given), by PNr and year.
+std::vector<MandateData> storedMandates(storage::Database& db, std::optional<int> year = {});
+
 // "OK" of the mandate dialog: checks reference and IBAN when they are filled in, BIC and signature
 // date (not after today),
 // stores IBAN and BIC as the checks give them back and posts the row. The first refusal shows its
 // message and nothing is written.
 bool saveMandate(AppContext& app, MandateData& mandate);
+
+// "OK" of the mandate dialog as a whole: the mandate as saveMandate() stores it and the person's
+// payment method (empty, l, u or b, checked as the member dialog checks it), both or neither.
+bool saveMandateAndPaymentMethod(AppContext& app, MandateData& mandate, const QString& paymentMethod);
 
 // "Löschen" of the mandate dialog: "Soll das Mandat wirklich gelöscht werden?" (OK/Cancel), then
 // the stored row goes.

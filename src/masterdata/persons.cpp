@@ -259,6 +259,15 @@ bool savePerson(AppContext& app, int pnr, const QVariantMap& fields) {
     };
 
     if (!checkName(current("Name"), app.ui) || !checkVorname(current("Vorname"), app.ui)) return false;
+    // The dialog's fields take no more than the table holds; a longer text would be cut unseen.
+    const storage::TableDef& table = storage::tableDef(QStringLiteral("PERSON"));
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        const storage::FieldDef* def = table.field(it.key());
+        if (!def || def->type != storage::FieldType::Text || def->width <= 0) continue;
+        if (it.value().toString().size() <= def->width) continue;
+        app.ui.error(QStringLiteral("Im Feld \"%1\" sind höchstens %2 Zeichen möglich.").arg(it.key()).arg(def->width));
+        return false;
+    }
 
     storage::Values values;
     for (auto it = fields.begin(); it != fields.end(); ++it) values.emplace_back(it.key(), it.value());

@@ -184,7 +184,15 @@ std::vector<ChildData> childCandidates(Database& db, int pnr, bool byFirstName) 
 }
 
 bool linkChild(AppContext& app, int pnr, int kindNr, const QString& bezeichnung) {
-    if (app.db.scalar(QStringLiteral("SELECT count(*) FROM KIND WHERE KindNr = ?"), {kindNr}).toInt() == 0) return false;
+    if (app.db.scalar(QStringLiteral("SELECT count(*) FROM KIND WHERE KindNr = ?"), {kindNr}).toInt() == 0) {
+        app.ui.error(QStringLiteral("Das Kind %1 ist nicht vorhanden.").arg(kindNr));
+        return false;
+    }
+    // The choice offers only children not yet linked: a second row would list the child twice.
+    if (app.db.scalar(QStringLiteral("SELECT count(*) FROM BEZIEHUNG WHERE PNr = ? AND KindNr = ?"), {pnr, kindNr}).toInt() > 0) {
+        app.ui.error(QStringLiteral("Das Kind %1 ist der Person bereits zugeordnet.").arg(kindNr));
+        return false;
+    }
     storage::Transaction step(app.db);
     storage::insertRow(app.db, QStringLiteral("BEZIEHUNG"),
                        {{"PNr", pnr}, {"KindNr", kindNr}, {"Bezeichnung", bezeichnung}});

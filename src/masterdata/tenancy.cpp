@@ -130,12 +130,13 @@ bool assignGarden(AppContext& app, int pnr, const QString& gnr) {
     return true;
 }
 
-bool removeGarden(AppContext& app, int pnr) {
+bool removeGarden(AppContext& app, int pnr, const QString& gnr) {
     if (!anyGarden(app.db)) {
         app.ui.information(kNoGardens);
         return false;
     }
-    const QStringList held = gardensOf(app.db, pnr);
+    QStringList held = gardensOf(app.db, pnr);
+    if (!gnr.isEmpty()) held = held.contains(gnr) ? QStringList{gnr} : QStringList{};
     if (held.isEmpty()) return false;
     // The question names the garden and its tenant, each as the user knows them.
     const QString garden = app.db.scalar(QStringLiteral("SELECT TRIM(COALESCE(GBez, GNr)) FROM GARTEN WHERE GNr = ?"),

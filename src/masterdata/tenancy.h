@@ -54,8 +54,9 @@ std::optional<QString> findGarden(storage::Database& db, const QString& typed);
 bool assignGarden(AppContext& app, int pnr, const QString& gnr);
 
 // "Löschen" of the garden group: confirmation "Soll die Gartenzuordnung wirklich gelöscht
-// werden?" (OK/Cancel), then the member's tenancy row goes and the garden is free.
-bool removeGarden(AppContext& app, int pnr);
+// werden?" (OK/Cancel), then the member's tenancy row goes and the garden is free. The garden is
+// the member's first one unless `gnr` names another of the member's gardens.
+bool removeGarden(AppContext& app, int pnr, const QString& gnr = QString());
 
 // Removes every tenancy of the person and frees the gardens (deleting a person).
 void removeAllTenancies(storage::Database& db, int pnr);

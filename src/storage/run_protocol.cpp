@@ -16,4 +16,15 @@ QStringList RunProtocol::lines() const {
     return out;
 }
 
+int RunProtocol::lastLine() const {
+    return db_.scalar(QStringLiteral("SELECT coalesce(max(Nr), 0) FROM PROTOKOLL")).toInt();
+}
+
+QStringList RunProtocol::linesAfter(int lastLine) const {
+    QStringList out;
+    for (const Row& r : db_.select(QStringLiteral("SELECT Text FROM PROTOKOLL WHERE Nr > ? ORDER BY Nr"), {lastLine}))
+        out << r.text("Text");
+    return out;
+}
+
 }  // namespace plvx::storage

@@ -19,6 +19,10 @@ public:
     void append(const QStringList& lines);
     // The lines in the order they were written.
     QStringList lines() const;
+    // The number of the last line written so far (0 for none). Numbers are never reused, not even
+    // after clear(), so the lines after it are exactly those written since.
+    int lastLine() const;
+    QStringList linesAfter(int lastLine) const;
 
 private:
     Database& db_;

@@ -39,7 +39,7 @@ QStringList commandNames(const QString& help) {
 // The words of an example after its global options.
 QString exampleCommand(const QString& example) {
     QStringList tokens = example.split(u' ', Qt::SkipEmptyParts);
-    static const QStringList withValue{"--root", "--verein", "--today"};
+    static const QStringList withValue{"--root", "--verein", "--today", "--now"};
     static const QStringList flags{"--yes", "--no", "--json"};
     while (!tokens.isEmpty()) {
         if (withValue.contains(tokens.front())) tokens.remove(0, std::min<qsizetype>(2, tokens.size()));
@@ -75,6 +75,24 @@ TEST(CliHelp, ListsEveryCommandSpeltOutAndExplainsEachWithAnExample) {
         EXPECT_TRUE(exampleCommand(example->mid(19)).startsWith(name + u' ') ||
                     exampleCommand(example->mid(19)) == name)
             << example->toStdString();
+    }
+
+    // Every group of commands ("meter", "person child") is explained by `help GROUP`: each of its
+    // commands with its usage.
+    QMap<QString, QStringList> groups;
+    for (const QString& name : names) {
+        const QStringList words = name.split(u' ');
+        for (qsizetype n = 1; n < words.size(); ++n) groups[words.mid(0, n).join(u' ')] << name;
+    }
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const Result group = runCli(dir.startDir(), QStringList{"help"} + it.key().split(u' '));
+        ASSERT_EQ(group.exitCode, 0) << group.err.toStdString();
+        // (A command whose usage starts with a word, "print buch BERICHT", is its own group.)
+        for (const QString& member : it.value())
+            EXPECT_TRUE(group.out.contains(QStringLiteral("\n  ") + member) ||
+                        group.out.startsWith(QStringLiteral("Aufruf: plvx-cli ") + member))
+                << member.toStdString();
     }
 
     // "--help" after a command explains that command; an unknown one is a usage error.
@@ -146,6 +164,117 @@ TEST(CliJson, EveryListIsAnObjectWithItsRowsAndTheirCount) {
     r = runCli(dir.startDir(), base + QStringList{"person", "list", "--order", "alter"});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains(QStringLiteral("Unbekannte Sortierung: alter"))) << r.err.toStdString();
+}
+
+// Every key with the JSON type it has, collected through nested objects and arrays; null stands
+// for "none" and has no type of its own.
+void collectTypes(const QJsonValue& v, const QString& key, const QString& where, QMap<QString, QMap<QString, QString>>& types,
+                  QStringList& badValues) {
+    static const QRegularExpression paddedKey(QStringLiteral("^0{4,}"));
+    if (v.isObject()) {
+        const QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it) collectTypes(it.value(), it.key(), where, types, badValues);
+        if (!key.isEmpty()) types[key].insert(QStringLiteral("object"), where);
+        return;
+    }
+    if (v.isArray()) {
+        for (const QJsonValue& x : v.toArray()) collectTypes(x, QString(), where, types, badValues);
+        if (!key.isEmpty()) types[key].insert(QStringLiteral("array"), where);
+        return;
+    }
+    if (v.isNull() || key.isEmpty()) {
+        if (v.isString() && (v.toString().endsWith(u' ') || paddedKey.match(v.toString()).hasMatch()))
+            badValues << where + QStringLiteral(": \"") + v.toString() + u'"';
+        return;
+    }
+    if (v.isString()) {
+        if (v.toString().endsWith(u' ') || paddedKey.match(v.toString()).hasMatch())
+            badValues << where + u' ' + key + QStringLiteral(": \"") + v.toString() + u'"';
+        types[key].insert(QStringLiteral("string"), where);
+    } else if (v.isDouble()) {
+        types[key].insert(QStringLiteral("number"), where);
+    } else if (v.isBool()) {
+        types[key].insert(QStringLiteral("bool"), where);
+    }
+}
+
+TEST(CliJson, EachKeyHasOneTypeInEveryListAndNoValueAPaddedKey) {
+    test::TempStartDir dir{QString()};
+    const QStringList base{"--today", "01.03.2026", "--verein", "Demo"};
+    auto run = [&](const QStringList& args) {
+        const Result r = runCli(dir.startDir(), base + args);
+        EXPECT_EQ(r.exitCode, 0) << args.join(u' ').toStdString() << "\n" << r.err.toStdString();
+        return r;
+    };
+    run({"--yes", "demo", "--members", "8", "--seed", "3"});
+    // Meters with their readings and settlements on two leased gardens, invoices, a user: every list
+    // has rows to show.
+    for (const char* kind : {"w", "s"})
+        run({"consumption", "settings", kind, "--method", "o", "--period", "current", "--preis1", "2,00"});
+    const QJsonArray gardens = QJsonDocument::fromJson(run({"--json", "garden", "list"}).out.toUtf8()).object()["rows"].toArray();
+    for (const auto& [kind, flag, mainMeter] : {std::tuple{"w", "Wasserzaehler", "1"}, std::tuple{"s", "Stromzaehler", "2"}}) {
+        int meters = 0;
+        for (const QJsonValue& g : gardens) {
+            const QJsonObject garden = g.toObject();
+            if (!garden.value("Paechter").toBool() || garden.value(QLatin1String(flag)).toBool() || meters == 2) continue;
+            const QString meter = QString::fromLatin1(kind).toUpper() + QString::number(++meters);
+            run({"meter", "add", kind, "--garten", garden.value("GBez").toString(), "--nummer", meter, "--hauptzaehler",
+                 mainMeter, "--stand", "100", "--date", "31.12.2025"});
+            run({"reading", "add", kind, meter, "--date", "01.03.2026", "--stand", "110,4"});
+        }
+        ASSERT_EQ(meters, 2) << kind;
+        run({"settle", kind, "--batch", "--date", "01.03.2026"});
+    }
+    run({"--yes", "invoices", "create", "--date", "01.03.2026"});
+    run({"sepa", "create", "L", "--due", "20.03.2026"});
+    test::writeTextFile(dir.path("pw.txt"), "Kassenwart-2026\n");
+    run({"user", "add", "kasse", "--password-file", dir.path("pw.txt")});
+
+    // Every list the help names, with what it needs beyond --json, and both kinds where there are two.
+    const QMap<QString, QList<QStringList>> needs{{"account list", {{"--year", "2026"}}},
+                                                  {"meter list", {{"w"}, {"s"}}},
+                                                  {"mainmeter list", {{"w"}, {"s"}}},
+                                                  {"settlement list", {{"w"}, {"s"}}},
+                                                  {"reading list", {{"w", "W1"}}},
+                                                  {"statement-layout list", {{"bilanz"}, {"guv"}}}};
+    QMap<QString, QMap<QString, QString>> types;  // key → type → the list it was seen in
+    QStringList badValues;
+    int lists = 0;
+    QStringList names = commandNames(runCli(dir.startDir(), {"--help"}).out);
+    names << "reading consumption";
+    for (const QString& name : names) {
+        if (!name.endsWith(QLatin1String(" list")) && name != QLatin1String("reading consumption")) continue;
+        for (const QStringList& extra : needs.value(name, {QStringList{"w"}})) {
+            const QStringList call = name.split(u' ') + (needs.contains(name) || name == u"reading consumption" ? extra : QStringList{});
+            const Result r = runCli(dir.startDir(), base + QStringList{"--json"} + call);
+            if (r.exitCode == 2 && !needs.contains(name)) continue;  // a list of one record's rows
+            ASSERT_EQ(r.exitCode, 0) << call.join(u' ').toStdString() << "\n" << r.err.toStdString();
+            const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+            ASSERT_TRUE(o.value("rows").isArray()) << call.join(u' ').toStdString();
+            EXPECT_GT(o.value("count").toInt(), 0) << call.join(u' ').toStdString() << " shows nothing to check";
+            collectTypes(o, QString(), call.join(u' '), types, badValues);
+            // The text form shows the same values: no sort key, no field with a trailing blank.
+            static const QRegularExpression paddedKey(QStringLiteral("(^|[ ;])0{4,}"));
+            for (const QString& line : runCli(dir.startDir(), base + call).out.split(u'\n', Qt::SkipEmptyParts)) {
+                if (paddedKey.match(line).hasMatch()) badValues << call.join(u' ') + QStringLiteral(" (Text): ") + line;
+                for (const QString& field : line.split(u';'))
+                    if (field.endsWith(u' ') && line.contains(u';'))
+                        badValues << call.join(u' ') + QStringLiteral(" (Text): ") + line;
+            }
+            ++lists;
+        }
+    }
+    EXPECT_GE(lists, 20);
+    for (auto it = types.cbegin(); it != types.cend(); ++it) {
+        if (it.value().size() == 1) continue;
+        QStringList seen;
+        for (auto t = it.value().cbegin(); t != it.value().cend(); ++t) seen << t.key() + QStringLiteral(" in ") + t.value();
+        ADD_FAILURE() << "\"" << it.key().toStdString() << "\" has several types: " << seen.join(", ").toStdString();
+    }
+    EXPECT_EQ(badValues, QStringList()) << "values with a padded key or a trailing blank";
+    // Numbers in text are German, in JSON plain.
+    EXPECT_TRUE(runCli(dir.startDir(), base + QStringList{"reading", "list", "w", "W1"}).out.contains(";110,4;j"));
+    EXPECT_TRUE(runCli(dir.startDir(), base + QStringList{"reading", "consumption", "w"}).out.contains("W1;2026;10,4;"));
 }
 
 // A refusal (exit code 1) is labelled as an error.

@@ -39,8 +39,8 @@ TEST_F(GardenCli, AddListAndRefusals) {
     const Result full = cli({"garden", "add", "--bez", "20", "--kolonie", "2", "--flaeche", "412,5", "--pachtpreis", "3",
                              "--wohnpauschal", "1.234,56", "--grundflaeche", "400"});
     ASSERT_EQ(full.exitCode, 0) << full.err.toStdString();
-    EXPECT_EQ(full.out.trimmed(), QStringLiteral("Garten angelegt: Garten Nr. \"20 \", GNr \"000000020 \"."));
-    EXPECT_EQ(designations(), (QStringList{"7 ", "7a", "12a", "20 ", "7 b"}));
+    EXPECT_EQ(full.out.trimmed(), QStringLiteral("Garten angelegt: Garten Nr. \"20\"."));
+    EXPECT_EQ(designations(), (QStringList{"7", "7a", "12a", "20", "7 b"}));
 
     const QJsonObject twenty = jsonArray({"garden", "list"}).at(3).toObject();
     EXPECT_EQ(twenty.value("Flaeche").toDouble(), 412.5);
@@ -61,7 +61,7 @@ TEST_F(GardenCli, AddListAndRefusals) {
     // Without --yes the question is answered with Cancel.
     EXPECT_EQ(cli({"garden", "delete", "7a"}).exitCode, 1);
     EXPECT_EQ(cli({"--yes", "garden", "delete", "7a"}).exitCode, 0);
-    EXPECT_EQ(designations(), (QStringList{"7 ", "12a", "20 ", "7 b"}));
+    EXPECT_EQ(designations(), (QStringList{"7", "12a", "20", "7 b"}));
 }
 
 TEST_F(GardenCli, ImportTakesAllRowsOrNone) {
@@ -91,7 +91,7 @@ TEST_F(GardenCli, ImportTakesAllRowsOrNone) {
     const QJsonArray list = jsonArray({"garden", "list"});
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list.at(0).toObject().value("Text").toString(), QStringLiteral("Laube; Grünland"));
-    EXPECT_EQ(list.at(1).toObject().value("GNr").toString(), QStringLiteral("000000012b"));
+    EXPECT_EQ(list.at(1).toObject().value("GNr").toString(), QStringLiteral("12b"));
 }
 
 TEST_F(GardenCli, ColonyRecalcGivesTheTargetsDifference) {

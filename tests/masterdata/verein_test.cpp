@@ -55,7 +55,7 @@ TEST_F(VereinTest, ARefusedFieldShowsItsMessageAndNothingIsWritten) {
              Case{"PLZ", "0410", "Die PLZ besteht aus fünf Ziffern."},
              Case{"PLZ", "0410a", "Die PLZ besteht aus fünf Ziffern."},
              Case{"Bankname", QString(28, u'x'), "Im Feld \"Bankname\" sind höchstens 27 Zeichen möglich."},
-             Case{"Kurzname", QString(28, u'x'), "Im Feld \"Vereinsname\" sind höchstens 27 Zeichen möglich."},
+             Case{"Kurzname", QString(28, u'x'), "Im Feld \"Vereinsname\" (Kurzname) sind höchstens 27 Zeichen möglich."},
          }) {
         ui.clearRecord();
         AssociationRecord r = loadAssociationRecord(db);

@@ -106,4 +106,9 @@ CliResult runCli(const QString& root, const QStringList& args) {
             QString::fromUtf8(p.readAllStandardError())};
 }
 
+CliResult runCliOn(const TestAssociation& association, const QString& today, const QStringList& args) {
+    return runCli(association.paths().startDir,
+                  QStringList{QStringLiteral("--verein"), association.paths().name, QStringLiteral("--today"), today} + args);
+}
+
 }  // namespace plvx::test

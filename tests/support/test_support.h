@@ -101,5 +101,7 @@ struct CliResult {
     QString err;
 };
 CliResult runCli(const QString& root, const QStringList& args);
+// plvx-cli on a test association (`--verein` its name), working with the date `today`.
+CliResult runCliOn(const TestAssociation& association, const QString& today, const QStringList& args);
 
 }  // namespace plvx::test

@@ -144,10 +144,7 @@ void TFStammMitgliedMandat::save() {
     mandate_.IBAN = binder_->value(QStringLiteral("IBAN")).toString();
     mandate_.BIC = binder_->value(QStringLiteral("BIC")).toString();
     mandate_.Bankname = binder_->value(QStringLiteral("Bankname")).toString();
-    if (!saveMandate(app_, mandate_)) return;
-    if (!savePerson(app_, mandate_.PNr,
-                    {{QStringLiteral("Zahlungsartschluessel"),
-                      binder_->value(QStringLiteral("Zahlungsartschluessel")).toString()}}))
+    if (!saveMandateAndPaymentMethod(app_, mandate_, binder_->value(QStringLiteral("Zahlungsartschluessel")).toString()))
         return;
     accept();
 }

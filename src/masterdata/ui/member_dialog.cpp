@@ -7,6 +7,7 @@
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
 #include "masterdata/mandate.h"
+#include "masterdata/member_record.h"
 #include "masterdata/master_data_prints.h"
 #include "masterdata/membership.h"
 #include "masterdata/persons.h"
@@ -51,7 +52,7 @@ const QStringList kPersonFields{"Name",    "Vorname", "AdrZusatz", "Strasse", "P
                                 "Mitgliedsnummer", "TelNrP", "TelNrG", "TelHandy1", "EMail1", "TelFax1",
                                 "GebDat",  "Beruf",   "Geschlecht", "Beitragsschluessel", "BDatum", "Bemerkung",
                                 "Text",    "Zahlungsartschluessel"};
-const QStringList kMandateFields{"MandatID", "MandatDatum", "IBAN", "BIC", "Bankname"};
+const QStringList& kMandateFields = memberMandateFields();
 
 // Key presses in the garden list that choose the garden (the old list took any key).
 class GardenKeys : public QObject {
@@ -595,26 +596,11 @@ bool TFStammMitgliedPflegen::confirmEdit() {
     if (pnr_ <= 0) return false;
     if (state_->editing()) {
         if (!binder_->checkAll()) return false;
-        QVariantMap person;
-        for (const QString& f : kPersonFields) person.insert(f, binder_->value(f));
-        if (!savePerson(app_, pnr_, person)) return false;
-        if (isMember(app_.db, pnr_) &&
-            !saveEintrittsdatum(app_, pnr_, binder_->value(QStringLiteral("Eintrittsdatum")).toString()))
-            return false;
-        // The mandate of the billing year takes what the bank group shows.
-        bool anyMandateField = false;
-        for (const QString& f : kMandateFields)
-            anyMandateField = anyMandateField || !binder_->value(f).toString().trimmed().isEmpty();
-        if (anyMandateField || storedMandate(app_.db, pnr_, year_)) {
-            MandateData m = mandateFor(app_.db, app_.clock, pnr_, year_);
-            m.MandatID = binder_->value(QStringLiteral("MandatID")).toString();
-            if (!binder_->value(QStringLiteral("MandatDatum")).toString().isEmpty())
-                m.MandatDatum = binder_->value(QStringLiteral("MandatDatum")).toString();
-            m.IBAN = binder_->value(QStringLiteral("IBAN")).toString();
-            m.BIC = binder_->value(QStringLiteral("BIC")).toString();
-            m.Bankname = binder_->value(QStringLiteral("Bankname")).toString();
-            if (!saveMandate(app_, m)) return false;
-        }
+        QVariantMap record;
+        for (const QString& f : kPersonFields + kMandateFields) record.insert(f, binder_->value(f));
+        if (isMember(app_.db, pnr_))
+            record.insert(QStringLiteral("Eintrittsdatum"), binder_->value(QStringLiteral("Eintrittsdatum")));
+        if (!saveMemberRecord(app_, pnr_, year_, record)) return false;
     }
     tx_.confirm();
     if (state_->editing()) state_->endEdit();
