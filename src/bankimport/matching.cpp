@@ -61,6 +61,8 @@ MatchContext::MatchContext(storage::Database& db) {
     }
     for (const auto& r : db.select(QStringLiteral("SELECT PaymentID, InfoID, InstructedAmount FROM PAYMENT")))
         sepaItems_.insert(r.text("PaymentID").toLongLong(), {r.text("InfoID"), r.money("InstructedAmount")});
+    for (const auto& r : db.select(QStringLiteral("SELECT RNr FROM ZAHLUNG WHERE ResString = 'Sammelzahlung '")))
+        collectedBooked_.insert(r.integer("RNr"));
     for (const auto& r : db.select(QStringLiteral("SELECT s.SZNr, s.Ausgefuehrt, s.Jahr, g.MessageID, i.InfoID FROM SAMMELZAHLUNG s"
                                                   " JOIN GROUPHEADER g ON g.DateiNr = s.DateiNr"
                                                   " LEFT JOIN PAYMENTINFO i ON i.MessageID = g.MessageID"
@@ -193,7 +195,9 @@ std::optional<Proposal> MatchContext::matchBatch(const LineToMatch& line) const 
             return other(line, QStringLiteral("Sammelgutschrift: die Einzelumsätze ergeben %1, gutgeschrieben %2").arg(money(sum), money(line.amount)));
         sz = *files.begin();
         const Collective& c = collectives_[sz];
-        if (c.booked) return other(line, QStringLiteral("Sammelgutschrift der %1, die schon gebucht ist").arg(c.label));
+        for (const auto& [apNr, rnr] : found)
+            if (collectedBooked_.contains(rnr))
+                return other(line, QStringLiteral("Sammelgutschrift der %1 mit der Lastschrift %2, die schon gebucht ist").arg(c.label).arg(rnr));
         Proposal p;
         p.group = kMatched;
         p.collective = sz;
@@ -203,12 +207,13 @@ std::optional<Proposal> MatchContext::matchBatch(const LineToMatch& line) const 
     }
     // A batch named by its file's references, without its transactions: the whole block.
     const Collective& c = collectives_[sz];
-    if (c.booked) return other(line, QStringLiteral("Sammelgutschrift der %1, die schon gebucht ist").arg(c.label));
     Money sum;
     int count = 0;
     const QString info = collectiveByInfo_.contains(line.paymentInfoId) ? line.paymentInfoId : QString();
     for (auto i = sepaItems_.cbegin(); i != sepaItems_.cend(); ++i)
         if (info.isEmpty() ? collectiveByInfo_.value(i->infoId) == sz : i->infoId == info) {
+            if (collectedBooked_.contains(i.key()))
+                return other(line, QStringLiteral("Sammelgutschrift der %1 mit der Lastschrift %2, die schon gebucht ist").arg(c.label).arg(i.key()));
             sum += i->amount;
             ++count;
         }

@@ -16,6 +16,7 @@
 #include "storage/database.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -94,6 +95,7 @@ private:
     QHash<int, std::vector<qint64>> openByPerson_;  // open invoices (rest > 0), oldest first
     QHash<qint64, std::vector<qint64>> openByRest_;  // rest in units → open invoices
     QHash<qint64, SepaItem> sepaItems_;           // invoice → its collection in a direct-debit file
+    QSet<qint64> collectedBooked_;                // invoices whose collection is booked (not reversed)
     QHash<QString, int> collectiveByInfo_;        // payment-information id → SZNr
     QHash<QString, int> collectiveByMessage_;     // message id → SZNr
     QHash<int, Collective> collectives_;
