@@ -22,6 +22,14 @@ using bookkeeping::PaymentKind;
 
 QString euro(Money m) { return m.toGerman() + QStringLiteral(" €"); }
 
+QString feeAccountMissing(int zeile, int year) {
+    return QStringLiteral("Zeile %1: Für die Gebühr der Rücklastschrift fehlt das Konto %2 (Kosten des Geldverkehrs) im Jahr %3. "
+                          "Bitte das Konto im Kontenplan anlegen.")
+        .arg(zeile)
+        .arg(kReturnFeeAccount)
+        .arg(year);
+}
+
 // A line refused while booking: the run stops and is undone; the message says which and why.
 struct Stop {
     QString message;
@@ -170,11 +178,7 @@ private:
         QStringList result{QStringLiteral("Lastschrift auf Rechnung %1 zurückgebucht, Buchung %2").arg(l.RNr).arg(bnr)};
         if (fee > Money()) {
             const auto feeAccount = bookkeeping::accountByNumber(db_, yearOfDate(l.Datum), kReturnFeeAccount);
-            if (!feeAccount)
-                throw Stop{QStringLiteral("Zeile %1: Für die Gebühr der Rücklastschrift fehlt das Konto %2 im Jahr %3.")
-                               .arg(l.Zeile)
-                               .arg(kReturnFeeAccount)
-                               .arg(yearOfDate(l.Datum))};
+            if (!feeAccount) throw Stop{feeAccountMissing(l.Zeile, yearOfDate(l.Datum))};
             bookkeeping::BookingInput b;
             b.Jahr = yearOfDate(l.Datum);
             b.Konto = bookkeeping::paymentAccountIknr(db_, bank_);
@@ -290,6 +294,13 @@ BookingOutcome bookStatement(AppContext& app, int kaNr) {
         }
         if (!payment) ++vouchers;
     }
+    // A return's fee goes to the costs of money transactions: the account must be there.
+    for (const Line& l : lines)
+        if (l.Gruppe == QLatin1String("r") && (l.Gebuehr > Money() || (l.Originalbetrag > Money() && -l.Betrag > l.Originalbetrag)) &&
+            !bookkeeping::accountByNumber(db, yearOfDate(l.Datum), kReturnFeeAccount)) {
+            app.ui.error(feeAccountMissing(l.Zeile, yearOfDate(l.Datum)));
+            return out;
+        }
     if (vouchers > 0) {
         const int unposted = db.scalar(QStringLiteral("SELECT COUNT(*) FROM VORBUCHUNG WHERE Gebucht IS NULL OR Gebucht = 0")).toInt();
         if (unposted + vouchers > bookkeeping::kVoucherLimit) {
