@@ -54,6 +54,16 @@ QString decisionWord(const QString& letter) {
     return QStringLiteral("offen");
 }
 
+QString statementLinesQuery() {
+    return QStringLiteral(
+        "SELECT AZNr, Zeile, Buchungsdatum, Betrag, Name, Verwendungszweck,"
+        " CASE Gruppe WHEN 'z' THEN 'zugeordnet' WHEN 'r' THEN 'Rückgabe' WHEN 'v' THEN 'Vorschlag' ELSE 'sonstige' END AS GruppeText,"
+        " CASE WHEN Gebucht = 1 THEN 'gebucht' WHEN Entscheidung = 'b' THEN 'bestätigt' WHEN Entscheidung = 'a' THEN 'abgelehnt'"
+        " ELSE 'offen' END AS Stand,"
+        " CASE WHEN Gebucht = 1 THEN Ergebnis ELSE Grund END AS Hinweis"
+        " FROM AUSZUGSZEILE WHERE KANr = ? AND (? = '' OR Gruppe = ?) ORDER BY Zeile");
+}
+
 std::vector<LineView> statementLines(storage::Database& db, int kaNr, const QString& group) {
     std::vector<LineView> out;
     const QString filter = group.isEmpty() ? QString() : QStringLiteral(" AND Gruppe = ?");

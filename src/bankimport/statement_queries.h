@@ -38,6 +38,11 @@ QString groupWord(const QString& letter);
 // o → "offen", b → "bestätigt", a → "abgelehnt".
 QString decisionWord(const QString& letter);
 
+// The grid query of the statement window: the lines of a statement (parameter 1) in their order,
+// only those of one group when parameters 2 and 3 give its letter ("" for all), with the group and
+// the decision in words and, for a booked line, what became of it in place of the reason.
+QString statementLinesQuery();
+
 // The lines of a statement in their order; `group` (a letter) keeps only that group.
 std::vector<LineView> statementLines(storage::Database& db, int kaNr, const QString& group = QString());
 

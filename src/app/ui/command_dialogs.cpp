@@ -5,6 +5,7 @@
 #include "app/ui/year_list_dialog.h"
 #include "bank/ui/payment_window.h"
 #include "bank/ui/sepa_commands.h"
+#include "bankimport/ui/statement_window.h"
 #include "billing/ui/invoice_preview_window.h"
 #include "billing/ui/invoice_window.h"
 #include "bookkeeping/book_prints.h"
@@ -157,6 +158,7 @@ void registerCommandDialogs(TFMain& window) {
     setModal<bookkeeping::TFBuchBuchVorlauf>(window, QStringLiteral("Belege"));
     setModal<bookkeeping::TFEBWerte>(window, QStringLiteral("EB-Werte"));
     setModal<bank::ui::TFBuchBuchZahlung>(window, QStringLiteral("Zahlung Jahresrechnung"));
+    setModal<bankimport::StatementWindow>(window, QStringLiteral("Kontoauszug einlesen"));
     window.setClosingControlOpener([&window] {
         openModal<bookkeeping::TFAbschlussSteuerung>(window, QStringLiteral("Abschlußsteuerung"),
                                                      followClosingCaptions<bookkeeping::TFAbschlussSteuerung>(window));
