@@ -75,6 +75,29 @@ private:
 
 }  // namespace
 
+std::optional<StatementEntry> entryOf(const AqTransaction& t) {
+    auto reference = [](const QString& r) {
+        return r.compare(QLatin1String("NOTPROVIDED"), Qt::CaseInsensitive) == 0 ? QString() : r.left(35);
+    };
+    StatementEntry e;
+    e.bookingDate = t.date.isValid() ? t.date : t.valutaDate;
+    e.valueDate = t.valutaDate;
+    if (!e.bookingDate.isValid()) return std::nullopt;
+    e.amount = t.value;
+    e.name = t.remoteName.left(70);
+    e.iban = t.remoteIban;
+    e.bic = t.remoteBic;
+    e.remittance = t.purpose;
+    e.bookingText = t.transactionText.left(100);
+    e.transactionCode = t.transactionCode ? QString::number(t.transactionCode) : QString();
+    e.endToEndId = reference(t.endToEnd);
+    e.mandateId = t.mandateId.left(35);
+    e.creditorId = t.creditorId.left(35);
+    e.bankReference = t.bankReference.left(35);
+    e.paymentInfoId = reference(t.customerReference);
+    return e;
+}
+
 AqImport importWithAqBanking(const char* importer, const QByteArray& profile, const QString& text) {
     const QByteArray bytes = text.toLatin1();
     AqImport out;

@@ -4,11 +4,13 @@
 // started for each file in a temporary folder of its own (it keeps settings there) with its
 // logging silenced, and gives back the accounts with their transactions, amounts exact.
 
+#include "bankimport/statement_data.h"
 #include "common/money.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace plvx::bankimport {
@@ -38,5 +40,10 @@ struct AqImport {
 // The library keeps its settings in a temporary folder, but looks for settings of older versions
 // in the user's home folder and leaves the empty folders ~/.aqbanking/settings* there.
 AqImport importWithAqBanking(const char* importer, const QByteArray& profile, const QString& text);
+
+// The entry of a transaction with what every format gives the same way (dates, amount, counterparty,
+// remittance, references; NOTPROVIDED as no reference, texts cut to their fields). The caller adds
+// what its format carries beyond that (return reason, charges). Nothing when it has no date.
+std::optional<StatementEntry> entryOf(const AqTransaction& t);
 
 }  // namespace plvx::bankimport

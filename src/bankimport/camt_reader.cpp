@@ -268,10 +268,7 @@ ParsedStatement readStatement(const xmlNode* stmt, StatementFormat format) {
         if (int(s.entries.size()) >= kMaxStatementEntries) throw Problem{QStringLiteral("Der Kontoauszug hat zu viele Buchungen.")};
         s.entries.push_back(readEntry(n, s.accountIban, number));
     }
-    for (const StatementEntry& e : s.entries) {
-        if (!s.from.isValid() || e.bookingDate < s.from) s.from = e.bookingDate;
-        if (!s.to.isValid() || e.bookingDate > s.to) s.to = e.bookingDate;
-    }
+    s.spanEntries();
     return s;
 }
 

@@ -120,20 +120,9 @@ ReadResult readCsvCamt(const QByteArray& bytes) {
     for (size_t i = 0; i < txs.size(); ++i) {
         if (!booked[i]) continue;  // only noted, not booked yet
         const AqTransaction& t = *txs[i];
-        StatementEntry e;
-        e.bookingDate = t.date.isValid() ? t.date : t.valutaDate;
-        e.valueDate = t.valutaDate;
-        if (!e.bookingDate.isValid()) return ReadResult::failed(QStringLiteral("Zeile %1: Buchungstag fehlt.").arg(i + 2));
-        e.amount = t.value;
-        e.name = t.remoteName.left(70);
-        e.iban = t.remoteIban;
-        e.bic = t.remoteBic;
-        e.remittance = t.purpose;
-        e.bookingText = t.transactionText.left(100);
-        if (t.endToEnd.compare(QLatin1String("NOTPROVIDED"), Qt::CaseInsensitive) != 0) e.endToEndId = t.endToEnd.left(35);
-        e.mandateId = t.mandateId.left(35);
-        e.creditorId = t.creditorId.left(35);
-        e.paymentInfoId = t.customerReference.left(35);
+        auto read = entryOf(t);
+        if (!read) return ReadResult::failed(QStringLiteral("Zeile %1: Buchungstag fehlt.").arg(i + 2));
+        StatementEntry& e = *read;
         if (isReturnText(e.bookingText)) {
             e.returnReason = reasonCodeIn(e.remittance);
             if (e.returnReason.isEmpty()) e.returnReason = QStringLiteral("NARR");
@@ -142,10 +131,7 @@ ReadResult readCsvCamt(const QByteArray& bytes) {
         }
         s.entries.push_back(std::move(e));
     }
-    for (const StatementEntry& e : s.entries) {
-        if (!s.from.isValid() || e.bookingDate < s.from) s.from = e.bookingDate;
-        if (!s.to.isValid() || e.bookingDate > s.to) s.to = e.bookingDate;
-    }
+    s.spanEntries();
     // The layout carries no statement number: the file itself is the statement.
     s.id = QStringLiteral("CSV ") + QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(24));
     return {std::move(s), {}};

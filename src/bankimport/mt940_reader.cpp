@@ -114,10 +114,6 @@ QString accountIban(const QString& field) {
     return f.contains(u'/') ? germanIban(f.section(u'/', 0, 0), QString(right).remove(currency)) : QString();
 }
 
-QString noneIfNotProvided(const QString& s) {
-    return s.compare(QLatin1String("NOTPROVIDED"), Qt::CaseInsensitive) == 0 ? QString() : s;
-}
-
 // Charges the bank names in the purpose of a returned debit ("ENTGELT 3,50", "ENTG.10,50").
 Money chargesIn(const QString& text) {
     static const QRegularExpression re(QStringLiteral("\\b(?:ENTGELT|ENTG\\.?|GEBUEHR|GEBÜHR|AUSLAGEN)\\s*(?:EUR\\s*)?(\\d{1,6},\\d\\d)\\b"),
@@ -188,22 +184,9 @@ ReadResult readMt940(const QByteArray& bytes) {
                                       .arg(txs.size()));
     for (size_t i = 0; i < txs.size(); ++i) {
         const AqTransaction& t = *txs[i];
-        StatementEntry e;
-        e.bookingDate = t.date.isValid() ? t.date : t.valutaDate;
-        e.valueDate = t.valutaDate;
-        if (!e.bookingDate.isValid()) return ReadResult::failed(QStringLiteral("Buchung %1: Buchungsdatum fehlt.").arg(i + 1));
-        e.amount = t.value;
-        e.name = t.remoteName.left(70);
-        e.iban = t.remoteIban;
-        e.bic = t.remoteBic;
-        e.remittance = t.purpose;
-        e.bookingText = t.transactionText.left(100);
-        e.transactionCode = t.transactionCode ? QString::number(t.transactionCode) : QString();
-        e.endToEndId = noneIfNotProvided(t.endToEnd).left(35);
-        e.mandateId = t.mandateId.left(35);
-        e.creditorId = t.creditorId.left(35);
-        e.bankReference = t.bankReference.left(35);
-        e.paymentInfoId = noneIfNotProvided(t.customerReference).left(35);
+        auto read = entryOf(t);
+        if (!read) return ReadResult::failed(QStringLiteral("Buchung %1: Buchungsdatum fehlt.").arg(i + 1));
+        StatementEntry& e = *read;
         if (isReturnCode(t.transactionCode) || isReturnText(t.transactionText)) {
             const QString supplement = subfield(fields86[i], 34);
             QString reason = reasonCodeIn(e.remittance + u' ' + e.bookingText);
@@ -214,10 +197,7 @@ ReadResult readMt940(const QByteArray& bytes) {
         if (e.isReturn()) e.originalAmount = (e.amount.isNegative() ? -e.amount : e.amount) - e.charges;
         s.entries.push_back(std::move(e));
     }
-    for (const StatementEntry& e : s.entries) {
-        if (!s.from.isValid() || e.bookingDate < s.from) s.from = e.bookingDate;
-        if (!s.to.isValid() || e.bookingDate > s.to) s.to = e.bookingDate;
-    }
+    s.spanEntries();
     return {std::move(s), {}};
 }
 

@@ -68,6 +68,14 @@ struct ParsedStatement {
     bool hasBalances = false;
     Money openingBalance, closingBalance;
     std::vector<StatementEntry> entries;
+
+    // Widens the period to the booking dates of the entries (a file may name none).
+    void spanEntries() {
+        for (const StatementEntry& e : entries) {
+            if (!from.isValid() || e.bookingDate < from) from = e.bookingDate;
+            if (!to.isValid() || e.bookingDate > to) to = e.bookingDate;
+        }
+    }
 };
 
 // What a reader returns: the statement, or the German reason why the file cannot be read.

@@ -82,8 +82,11 @@ TEST(StatementReader, EveryFormatGivesTheSameDayWithItsReferences) {
         const ParsedStatement& s = *r.statement;
         EXPECT_EQ(s.format, c.format);
         EXPECT_EQ(s.accountIban, QStringLiteral("DE02120300000000202051"));
-        if (c.id) EXPECT_EQ(s.id, QString::fromLatin1(c.id));
-        else EXPECT_TRUE(s.id.startsWith(QStringLiteral("CSV "))) << s.id.toStdString();
+        if (c.id) {
+            EXPECT_EQ(s.id, QString::fromLatin1(c.id));
+        } else {
+            EXPECT_TRUE(s.id.startsWith(QStringLiteral("CSV "))) << s.id.toStdString();
+        }
         EXPECT_EQ(s.hasBalances, c.balances);
         if (c.balances) {
             EXPECT_EQ(s.openingBalance, test::eur("1000"));
@@ -221,7 +224,9 @@ TEST(RfReference, AgreesWithStdnumAndIsFoundInFreeText) {
     for (const Found& f : texts) {
         const auto part = findRfReference(QString::fromUtf8(f.text));
         EXPECT_EQ(part.has_value(), f.part != nullptr) << f.text;
-        if (part && f.part) EXPECT_EQ(*part, QString::fromUtf8(f.part)) << f.text;
+        if (part && f.part) {
+            EXPECT_EQ(*part, QString::fromUtf8(f.part)) << f.text;
+        }
     }
 }
 
