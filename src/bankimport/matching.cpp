@@ -72,6 +72,12 @@ MatchContext::MatchContext(storage::Database& db) {
         collectiveByMessage_.insert(r.text("MessageID"), sz);
         if (!r.text("InfoID").isEmpty()) collectiveByInfo_.insert(r.text("InfoID"), sz);
     }
+    // The totals of the files not booked, for a batch credit the bank sends without any reference.
+    QHash<int, Money> sums;
+    for (auto i = sepaItems_.cbegin(); i != sepaItems_.cend(); ++i)
+        if (const int sz = collectiveByInfo_.value(i->infoId)) sums[sz] += i->amount;
+    for (auto c = sums.cbegin(); c != sums.cend(); ++c)
+        if (!collectives_.value(c.key()).booked) collectivesBySum_[c.value().units()].append(c.key());
     for (const auto& r : db.select(QStringLiteral("SELECT PNr, Name, Vorname, Mitgliedsnummer FROM PERSON WHERE COALESCE(Geloescht, 0) = 0"))) {
         const int pnr = r.toInt("PNr");
         names_.insert(pnr, r.text("Name") + QStringLiteral(", ") + r.text("Vorname"));
@@ -160,20 +166,16 @@ std::optional<Proposal> MatchContext::matchBatch(const LineToMatch& line) const 
     const bool listed = line.details.size() > 1;
     int sz = collectiveByInfo_.value(line.paymentInfoId, collectiveByMessage_.value(line.messageId, 0));
     if (!listed && !sz) {
-        // A batch without any reference: the amount may still be that of a whole block of a file.
+        // A batch without any reference: the amount may still be the total of one of our files.
         if (!line.iban.isEmpty() || !line.endToEndId.isEmpty()) return std::nullopt;
-        for (auto c = collectives_.cbegin(); c != collectives_.cend(); ++c) {
-            if (c->booked) continue;
-            Money sum;
-            for (auto i = sepaItems_.cbegin(); i != sepaItems_.cend(); ++i)
-                if (collectiveByInfo_.value(i->infoId) == c->szNr) sum += i->amount;
-            if (sum == line.amount) {
-                Proposal p;
-                p.group = kSuggested;
-                p.collective = c->szNr;
-                p.reason = QStringLiteral("Betrag entspricht der %1 (%2); keine Referenz der Bank").arg(c->label, money(sum));
-                return p;
-            }
+        const auto fits = collectivesBySum_.value(line.amount.units());
+        if (fits.size() == 1) {
+            const Collective& c = collectives_[fits.front()];
+            Proposal p;
+            p.group = kSuggested;
+            p.collective = c.szNr;
+            p.reason = QStringLiteral("Betrag entspricht der %1 (%2); keine Referenz der Bank").arg(c.label, money(line.amount));
+            return p;
         }
         return std::nullopt;
     }

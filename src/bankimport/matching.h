@@ -99,6 +99,7 @@ private:
     QHash<QString, int> collectiveByInfo_;        // payment-information id → SZNr
     QHash<QString, int> collectiveByMessage_;     // message id → SZNr
     QHash<int, Collective> collectives_;
+    QHash<qint64, QList<int>> collectivesBySum_;  // a file's total in units → its collective payments
     QHash<QString, QList<int>> personsByIban_;
     QHash<int, QList<int>> partners_;
     QHash<QString, QList<int>> personsBySurname_;  // normalized surname → persons
