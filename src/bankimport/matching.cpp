@@ -81,11 +81,17 @@ MatchContext::MatchContext(storage::Database& db) {
     for (const auto& r : db.select(QStringLiteral("SELECT PNr, Name, Vorname, Mitgliedsnummer FROM PERSON WHERE COALESCE(Geloescht, 0) = 0"))) {
         const int pnr = r.toInt("PNr");
         names_.insert(pnr, r.text("Name") + QStringLiteral(", ") + r.text("Vorname"));
-        const QStringList surname = matchWords(r.text("Name"));
-        if (!surname.isEmpty()) personsBySurname_[surname.join(u' ')].append(pnr);
-        firstNames_.insert(pnr, matchWords(r.text("Vorname")));
+        const QString surname = matchWords(r.text("Name")).join(u' ');
+        const QStringList first = matchWords(r.text("Vorname"));
+        if (surname.isEmpty()) continue;
+        ++surnameCount_[surname];
+        personsBySurname_[surname].append(pnr);
+        if (!first.isEmpty()) personsByName_[surname + u'|' + first.front()].append(pnr);
         if (r.toInt("Mitgliedsnummer") > 0) personByMemberNumber_.insert(r.toInt("Mitgliedsnummer"), pnr);
     }
+    // A surname alone names a person only when nobody else bears it.
+    for (auto it = personsBySurname_.begin(); it != personsBySurname_.end();)
+        it = it->size() == 1 ? std::next(it) : personsBySurname_.erase(it);
     auto knowIban = [&](const QString& iban, int pnr) {
         const QString key = QString(iban).remove(u' ').toUpper();
         if (key.isEmpty() || pnr <= 0) return;
@@ -127,11 +133,20 @@ Proposal MatchContext::match(const LineToMatch& line) const {
         if (const auto p = matchPayer(line)) return *p;
         // The amount alone names nobody; it is told so the treasurer sees who might have paid.
         const auto fits = openByRest_.value(line.amount.units());
+        // Named up to five; beyond that the count alone says enough.
+        QSet<int> persons;
         QStringList who;
-        for (qint64 rnr : fits) who << personName(invoices_.value(rnr).person);
-        who.removeDuplicates();
+        for (qint64 rnr : fits) {
+            const int pnr = invoices_.value(rnr).person;
+            if (persons.contains(pnr)) continue;
+            persons.insert(pnr);
+            who << personName(pnr);
+            if (who.size() > 5) break;
+        }
         if (who.size() > 1)
-            return other(line, QStringLiteral("Kein Zahler erkannt; der Betrag passt zu %1 Personen (%2)").arg(who.size()).arg(who.mid(0, 5).join(QStringLiteral(", "))));
+            return other(line, QStringLiteral("Kein Zahler erkannt; der Betrag passt zu %1 Personen (%2)")
+                                   .arg(who.size() > 5 ? QStringLiteral("mehr als 5") : QString::number(who.size()))
+                                   .arg(who.mid(0, 5).join(QStringLiteral(", "))));
         if (who.size() == 1)
             return other(line, QStringLiteral("Kein Zahler erkannt; der Betrag passt nur zu Rechnung %1 (%2)").arg(fits.front()).arg(who.front()));
         return other(line, QString());
@@ -285,18 +300,22 @@ std::optional<Proposal> MatchContext::matchPayer(const LineToMatch& line) const 
     }
     const QStringList words = matchWords(text);
     const QSet<QString> wordSet(words.begin(), words.end());
+    auto named = [&](int pnr, const QString& how) {
+        if (!evidence[pnr].contains(how)) evidence[pnr] << how;
+    };
+    // Surnames of one or two words, each with any first name the text holds: look-ups only.
     for (int w = 0; w < words.size(); ++w)
         for (int len = 1; len <= 2 && w + len <= words.size(); ++len) {
             const QString surname = words.mid(w, len).join(u' ');
-            for (int pnr : personsBySurname_.value(surname)) {
-                const QStringList first = firstNames_.value(pnr);
-                const bool withFirst = !first.isEmpty() && wordSet.contains(first.front());
-                // A surname alone names a person only when nobody else bears it.
-                if (withFirst || personsBySurname_.value(surname).size() == 1) {
-                    const QString how = withFirst ? QStringLiteral("Name") : QStringLiteral("Nachname");
-                    if (!evidence[pnr].contains(how)) evidence[pnr] << how;
+            if (!surnameCount_.contains(surname)) continue;
+            bool withFirst = false;
+            for (const QString& first : wordSet)
+                for (int pnr : personsByName_.value(surname + u'|' + first)) {
+                    named(pnr, QStringLiteral("Name"));
+                    withFirst = true;
                 }
-            }
+            if (!withFirst)
+                for (int pnr : personsBySurname_.value(surname)) named(pnr, QStringLiteral("Nachname"));
         }
     if (evidence.isEmpty()) return std::nullopt;
 

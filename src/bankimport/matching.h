@@ -102,8 +102,9 @@ private:
     QHash<qint64, QList<int>> collectivesBySum_;  // a file's total in units → its collective payments
     QHash<QString, QList<int>> personsByIban_;
     QHash<int, QList<int>> partners_;
-    QHash<QString, QList<int>> personsBySurname_;  // normalized surname → persons
-    QHash<int, QStringList> firstNames_;           // person → normalized first-name words
+    QHash<QString, QList<int>> personsByName_;     // normalized "SURNAME|FIRSTNAME" → persons
+    QHash<QString, QList<int>> personsBySurname_;  // normalized surname → persons (only where one bears it)
+    QHash<QString, int> surnameCount_;
     QHash<int, QString> names_;                    // person → "Name, Vorname"
     QHash<int, int> personByMemberNumber_;
     std::vector<Rule> rules_;
