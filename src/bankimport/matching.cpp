@@ -49,6 +49,7 @@ QStringList matchWords(const QString& text) {
 }
 
 MatchContext::MatchContext(storage::Database& db) {
+    calendarYear_ = db.scalar(QStringLiteral("SELECT Kalenderjahr FROM PROGRAMMSTATUS LIMIT 1")).toInt();
     for (const auto& r : db.select(QStringLiteral("SELECT Rechnungsnr, PNr, Rechnungsjahr, Bezeichnung, Rechnungsbetrag, Restbetrag"
                                                   " FROM JAHRESRECHNUNG ORDER BY Rechnungsjahr, Rechnungsnr"))) {
         Invoice i{r.integer("Rechnungsnr"), r.toInt("PNr"), r.text("Rechnungsjahr").toInt(), r.text("Bezeichnung"),
@@ -280,6 +281,8 @@ std::optional<Proposal> MatchContext::matchReference(const LineToMatch& line) co
         return other(line, QStringLiteral("Mehrere Rechnungen genannt (%1); bitte zuordnen").arg(numbers.join(QStringLiteral(", "))));
     }
     const Invoice& i = invoices_[named.front().rnr];
+    if (calendarYear_ > 0 && i.year > calendarYear_)
+        return other(line, QStringLiteral("%1: Rechnung %2 gehört zum Jahr %3 und wird erst dann gebucht").arg(named.front().how).arg(i.number).arg(i.year));
     Proposal p;
     p.invoice = i.number;
     p.person = i.person;

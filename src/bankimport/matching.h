@@ -108,6 +108,7 @@ private:
     QHash<int, QString> names_;                    // person → "Name, Vorname"
     QHash<int, int> personByMemberNumber_;
     std::vector<Rule> rules_;
+    int calendarYear_ = 0;
 };
 
 // Words of a name or text as matching compares them: upper case, umlauts written out (Ä → AE,

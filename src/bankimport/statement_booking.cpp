@@ -95,6 +95,9 @@ private:
     QString bookPayment(const Line& l, const QString& beleg, int& bnr) {
         const auto invoice = bookkeeping::invoiceByNumber(db_, l.RNr);
         if (!invoice) throw Stop{QStringLiteral("Zeile %1: Die Rechnung %2 ist nicht vorhanden.").arg(l.Zeile).arg(l.RNr)};
+        // As in the payment window: an invoice of the next year is paid in the next year.
+        if (invoice->Rechnungsjahr > bookkeeping::calendarYearOf(db_))
+            throw Stop{QStringLiteral("Zeile %1: Die Rechnung %2 kann erst im nächsten Jahr gebucht werden.").arg(l.Zeile).arg(l.RNr)};
         bookkeeping::PaymentInput in;
         in.Rechnungsnr = l.RNr;
         in.Betrag = l.Betrag;
