@@ -55,7 +55,8 @@ MatchContext::MatchContext(storage::Database& db) {
         Invoice i{r.integer("Rechnungsnr"), r.toInt("PNr"), r.text("Rechnungsjahr").toInt(), r.text("Bezeichnung"),
                   r.money("Rechnungsbetrag"), r.money("Restbetrag")};
         invoices_.insert(i.number, i);
-        if (i.rest > Money()) {
+        // Open and payable now: an invoice of the next year waits for its year.
+        if (i.rest > Money() && (calendarYear_ == 0 || i.year <= calendarYear_)) {
             openByPerson_[i.person].push_back(i.number);
             openByRest_[i.rest.units()].push_back(i.number);
         }
