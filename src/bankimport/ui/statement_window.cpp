@@ -76,6 +76,9 @@ StatementWindow::StatementWindow(AppContext& app, QWidget* parent) : QDialog(par
                                  {QStringLiteral("Hinweis"), QStringLiteral("Grund / Ergebnis")}},
                                 this);
     grid_ = ui::readOnlyGrid(this, model_, QStringLiteral("DBGridZeilen"));
+    // Position, date and amount are short; name and remittance are what the treasurer reads.
+    for (const auto& [column, width] : {std::pair{0, 45}, {1, 85}, {2, 90}, {3, 170}, {4, 240}, {5, 90}, {6, 80}})
+        grid_->setColumnWidth(column, width);
 
     auto* confirm = ui::makeButton(this, QStringLiteral("Bestätigen"), QStringLiteral("btnBestaetigen"));
     auto* reject = ui::makeButton(this, QStringLiteral("Ablehnen"), QStringLiteral("btnAblehnen"));
