@@ -257,10 +257,21 @@ std::optional<RunStop> runCreation(AppContext& app, storage::RunScope& run, Sepa
                        " LEFT JOIN MANDAT p1 ON p1.PNr = j.PNr AND p1.Jahr = ? AND p1.Verwendet = 1"
                        " LEFT JOIN MANDAT p2 ON p2.PNr = j.PNr AND p2.Jahr = ? AND p2.Verwendet = 1"
                        " WHERE j.Rechnungsjahr = ? AND p.Geloescht = 0 AND p.Rechnung = 1"
-                       "   AND p.Zahlungsartschluessel = 'l' AND ") +
+                       "   AND p.Zahlungsartschluessel = 'l' AND COALESCE(m.Sperrgrund, '') = '' AND ") +
         (dd ? QStringLiteral("j.Rechnungsbetrag > 0") : QStringLiteral("j.Rechnungsbetrag < 0")) +
         QStringLiteral(" ORDER BY j.Rechnungsnr"));
     query.bindAll({yearText(Y), yearText(Y - 1), yearText(Y - 2), yearText(Y)});
+    // A mandate held back after a returned debit (account closed, debtor deceased) is left out until
+    // the member's bank data are corrected; the protocol names whom.
+    if (dd)
+        for (const Row& held : db.select(QStringLiteral("SELECT p.Name, p.Vorname, m.Sperrgrund FROM JAHRESRECHNUNG j"
+                                                        " JOIN PERSON p ON p.PNr = j.PNr JOIN MANDAT m ON m.PNr = j.PNr AND m.Jahr = ?"
+                                                        " WHERE j.Rechnungsjahr = ? AND p.Zahlungsartschluessel = 'l' AND p.Rechnung = 1"
+                                                        " AND p.Geloescht = 0 AND j.Rechnungsbetrag > 0 AND COALESCE(m.Sperrgrund, '') <> ''"
+                                                        " ORDER BY p.Name, p.Vorname"),
+                                         {yearText(Y), yearText(Y)}))
+            run.protocol(QStringLiteral("Nicht eingezogen, Mandat gesperrt: ") + held.text("Name") + QStringLiteral(", ") +
+                         held.text("Vorname") + QStringLiteral(" – ") + held.text("Sperrgrund"));
     std::vector<InvoiceToPay> invoices;
     while (query.next()) invoices.push_back(invoiceAt(query));
     sortByDesignation(invoices);

@@ -234,6 +234,34 @@ std::optional<int> bookCollective(AppContext& app, const CollectiveInput& in) {
     return bnr;
 }
 
+std::optional<int> writeCollectiveCredit(AppContext& app, const CollectivePayment& s, PaymentKind bank, const QString& datum,
+                                         const QString& belegnr, const std::vector<std::pair<qint64, Money>>& items) {
+    storage::Database& db = app.db;
+    Money total;
+    for (const auto& item : items) total += item.second;
+    CollectiveInput in;
+    in.SZNr = s.SZNr;
+    in.bank = bank;
+    in.Belegnr = belegnr;
+    const auto b = collectiveBooking(app, s, in, total, false, datum);
+    if (!b) throw PostingRefused(QStringLiteral("Zahlungskonten nicht eingerichtet!"));
+    storage::TFTabFunc creators(db, app.ui, app.log);
+    const auto booked = createBooking(db, creators, *b);
+    if (!booked) return std::nullopt;
+    storage::RowInserter records(db, QStringLiteral("ZAHLUNG"), {"RNr", "ZBNr", "ResString", "ResInt", "ResCurr"});
+    storage::Statement invoice =
+        db.prepare(QStringLiteral("UPDATE JAHRESRECHNUNG SET Restbetrag = Restbetrag - ?, Zahlungsdatum = ? WHERE Rechnungsnr = ?"));
+    for (const auto& [rnr, amount] : items) {
+        const Money before = Money::fromUnits(db.scalar(QStringLiteral("SELECT Restbetrag FROM JAHRESRECHNUNG WHERE Rechnungsnr = ?"), {rnr}).toLongLong());
+        records.insert({rnr, booked->BNr, kShare, s.SZNr, storage::mv(before)});
+        invoice.reset();
+        invoice.bind(1, qint64(amount.units())).bind(2, datum).bind(3, rnr).run();
+    }
+    storage::updateRows(db, QStringLiteral("SAMMELZAHLUNG"), {{"BNr", booked->BNr}, {"Ausgefuehrt", true}}, QStringLiteral("SZNr = ?"),
+                        {s.SZNr});
+    return booked->BNr;
+}
+
 std::optional<int> reverseCollective(AppContext& app, const CollectiveInput& in) {
     storage::Database& db = app.db;
     const auto s = candidate(app, in.SZNr, true);

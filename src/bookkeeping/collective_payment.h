@@ -45,6 +45,15 @@ struct CollectiveInput {
 // own gets its share back.
 [[nodiscard]] std::optional<int> reverseCollective(AppContext& app, const CollectiveInput& in);
 
+// The part of a direct-debit file the bank credited as one line of its statement: one booking of
+// what was credited (`items`: invoice and the amount collected on it, as the file has it), one
+// record per invoice, each invoice's remaining amount less its amount, in the caller's transaction.
+// The file counts as booked from its first credit on, so that "Sz Buchen" does not book it again.
+// The booking number, or nothing after the creator's report.
+[[nodiscard]] std::optional<int> writeCollectiveCredit(AppContext& app, const CollectivePayment& s, PaymentKind bank,
+                                                       const QString& datum, const QString& belegnr,
+                                                       const std::vector<std::pair<qint64, Money>>& items);
+
 // One share of a booked collective payment: its record, its invoice and what the booking settled
 // on that invoice (in the invoice's sign).
 struct CollectiveShare {

@@ -165,16 +165,22 @@ std::optional<int> bookPayment(AppContext& app, const PaymentInput& in) {
             app.ui.error(problem);
             return std::nullopt;
         }
-    const int konto = paymentAccountIknr(db, in.kind), receivables = receivablesIknr(db);
-    if (!konto || !receivables) {
+    if (!paymentAccountIknr(db, in.kind) || !receivablesIknr(db)) {
         app.ui.error(QStringLiteral("Zahlungskonten nicht eingerichtet!"));
         return std::nullopt;
     }
-    const Money R = invoice->Restbetrag, B = in.Betrag, RB = invoice->Rechnungsbetrag;
     if (in.confirm && !app.ui.confirmOkCancel(invoice->Bezeichnung + QStringLiteral("\r\n") +
-                                              B.toGerman(currencyUnit(invoice->Rechnungsjahr)) +
+                                              in.Betrag.toGerman(currencyUnit(invoice->Rechnungsjahr)) +
                                               QStringLiteral(" werden gebucht!")))
         return std::nullopt;
+    return inPaymentTransaction(app, [&]() { return writePayment(app, *invoice, in); });
+}
+
+std::optional<int> writePayment(AppContext& app, const Invoice& invoice, const PaymentInput& in) {
+    storage::Database& db = app.db;
+    const int konto = paymentAccountIknr(db, in.kind), receivables = receivablesIknr(db);
+    if (!konto || !receivables) throw PostingRefused(QStringLiteral("Zahlungskonten nicht eingerichtet!"));
+    const Money R = invoice.Restbetrag, B = in.Betrag, RB = invoice.Rechnungsbetrag;
 
     // "zahlung " / "Zahlung " / "Teilzahlung " / "Restzahlung ", then a blank and the name.
     QString prefix = R.isNegative() ? QStringLiteral("Gutschrift ") : QStringLiteral("zahlung ");
@@ -187,6 +193,9 @@ std::optional<int> bookPayment(AppContext& app, const PaymentInput& in) {
     } else if (R > B) {
         prefix = QStringLiteral("Teil") + prefix;
         kind = QStringLiteral("T") + kind;
+    } else if (!R.isNegative()) {
+        // More than is open (a payment from a bank statement): the rest stays as a credit.
+        prefix = QStringLiteral("Überzahlung ");
     }
     prefix += QLatin1Char(' ');
 
@@ -198,18 +207,14 @@ std::optional<int> bookPayment(AppContext& app, const PaymentInput& in) {
     b.Buchungstyp = B.isNegative() ? kHaben : kSoll;
     b.Belegnr = in.Belegnr;
     b.Datum = formatDate(*parseDate(in.Datum));
-    b.Text = prefix + invoice->Bezeichnung;
-    return inPaymentTransaction(app, [&]() -> std::optional<int> {
-        storage::TFTabFunc creators(db, app.ui, app.log);
-        const auto booked = createBooking(db, creators, b);
-        if (!booked) return std::nullopt;  // the creator reported it
-        storage::insertRow(db, QStringLiteral("ZAHLUNG"),
-                           {{"RNr", in.Rechnungsnr}, {"ZBNr", booked->BNr}, {"ResString", kind}});
-        storage::updateRows(db, QStringLiteral("JAHRESRECHNUNG"),
-                            {{"Restbetrag", storage::mv(R - B)}, {"Zahlungsdatum", b.Datum}},
-                            QStringLiteral("Rechnungsnr = ?"), {in.Rechnungsnr});
-        return booked->BNr;
-    });
+    b.Text = prefix + invoice.Bezeichnung;
+    storage::TFTabFunc creators(db, app.ui, app.log);
+    const auto booked = createBooking(db, creators, b);
+    if (!booked) return std::nullopt;  // the creator reported it
+    storage::insertRow(db, QStringLiteral("ZAHLUNG"), {{"RNr", invoice.Rechnungsnr}, {"ZBNr", booked->BNr}, {"ResString", kind}});
+    storage::updateRows(db, QStringLiteral("JAHRESRECHNUNG"), {{"Restbetrag", storage::mv(R - B)}, {"Zahlungsdatum", b.Datum}},
+                        QStringLiteral("Rechnungsnr = ?"), {invoice.Rechnungsnr});
+    return booked->BNr;
 }
 
 std::optional<int> inPaymentTransaction(AppContext& app, const std::function<std::optional<int>()>& write,
@@ -244,7 +249,7 @@ std::vector<PaymentRecord> reversiblePayments(storage::Database& db, qint64 rnr)
     return out;
 }
 
-std::optional<int> reversePayment(AppContext& app, int zNr) {
+std::optional<int> reversePayment(AppContext& app, int zNr, const QString& datum, const QString& belegnr) {
     storage::Database& db = app.db;
     const auto rec = db.selectOne(QStringLiteral("SELECT * FROM ZAHLUNG WHERE ZNr = ?"), {zNr});
     const auto invoice = rec ? invoiceByNumber(db, rec->integer("RNr")) : std::nullopt;
@@ -293,7 +298,8 @@ std::optional<int> reversePayment(AppContext& app, int zNr) {
     b.Gegenkonto = receivables;
     b.Betrag = G.isNegative() ? -G : G;
     b.Buchungstyp = otherSide(reversed->text("Buchungstyp"));
-    b.Datum = formatDate(app.clock.today());
+    b.Datum = datum.isEmpty() ? formatDate(app.clock.today()) : datum;
+    b.Belegnr = belegnr;
     b.Text = QStringLiteral("STORNO ") + invoice->Bezeichnung;
     const Money newRest = R + G;
     return inPaymentTransaction(app, [&]() -> std::optional<int> {

@@ -72,6 +72,12 @@ struct PaymentInput {
 // The new booking number, or nothing when refused, cancelled or failed (each with its message).
 [[nodiscard]] std::optional<int> bookPayment(AppContext& app, const PaymentInput& in);
 
+// The writing part of "Buchen", inside the caller's transaction and without questions: the
+// booking, the payment record and the invoice's remaining amount. An amount beyond the remaining
+// amount (a payment read from a bank statement) leaves a credit, booked as "Überzahlung". Throws
+// PostingRefused when the payment accounts are not set up; nothing after the creator's report.
+[[nodiscard]] std::optional<int> writePayment(AppContext& app, const Invoice& invoice, const PaymentInput& in);
+
 // A payment record as the reversal dialog lists it.
 struct PaymentRecord {
     int ZNr = 0;
@@ -88,9 +94,11 @@ std::vector<PaymentRecord> reversiblePayments(storage::Database& db, qint64 rnr)
 // Every payment record of the invoice, oldest first.
 std::vector<PaymentRecord> paymentRecords(storage::Database& db, qint64 rnr);
 
-// "Storno" of the record `zNr`: the opposite booking today, the record marked "-…", a "STORNO"
-// record, the remaining amount restored. The new booking number, or nothing (with a message).
-[[nodiscard]] std::optional<int> reversePayment(AppContext& app, int zNr);
+// "Storno" of the record `zNr`: the opposite booking today (or on `datum`, with `belegnr`: a
+// returned debit read from a bank statement), the record marked "-…", a "STORNO" record, the
+// remaining amount restored. The new booking number, or nothing (with a message).
+[[nodiscard]] std::optional<int> reversePayment(AppContext& app, int zNr, const QString& datum = QString(),
+                                                const QString& belegnr = QString());
 
 // Runs `write` (which returns the new booking number, or nothing after the creator's report) in
 // one transaction: a refused posting shows its message, a storage failure the storage-error report

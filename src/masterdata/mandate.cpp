@@ -143,6 +143,10 @@ bool saveMandate(AppContext& app, MandateData& m) {
                                       {m.PNr, m.Jahr})
                             .toInt() > 0;
     if (stored) {
+        // A mandate held back after a returned debit is free again once its bank data are corrected.
+        storage::updateRows(app.db, QStringLiteral("MANDAT"), {{"Sperrgrund", QString()}},
+                            QStringLiteral("PNr = ? AND Jahr = ? AND (COALESCE(IBAN, '') <> ? OR COALESCE(MandatID, '') <> ?)"),
+                            {m.PNr, m.Jahr, m.IBAN, m.MandatID});
         storage::updateRows(app.db, QStringLiteral("MANDAT"), values, QStringLiteral("PNr = ? AND Jahr = ?"),
                             {m.PNr, m.Jahr});
     } else {

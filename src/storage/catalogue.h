@@ -115,6 +115,7 @@ std::vector<TableDef> consumptionPrintTables();
 std::vector<TableDef> bookkeepingTables();  // accounts, vouchers, bookings, closing
 std::vector<TableDef> bookkeepingWorkTables(); // evaluations' work tables
 std::vector<TableDef> bankTables();         // SEPA files and their rows
+std::vector<TableDef> bankStatementTables(); // bank statements read in, their lines and rules
 
 const std::vector<TableDef>& catalogue();
 const TableDef* findTable(const QString& tableName);

@@ -67,7 +67,8 @@ std::vector<TableDef> bookkeepingTables() {
               {"BNr"}, {index("iKonto", {"Konto"}), index("iGegenkonto", {"Gegenkonto"}),
                         index("iSteuerkonto", {"Steuerkonto"})}),
 
-        table("ZAHLUNGSSTEUERUNG", {text("Kennzeichen", 1), text("Bezeichnung", 20), integer("KontoNr")},
+        // IBAN: the bank account whose statements are booked on the row (bank 1 and 2).
+        table("ZAHLUNGSSTEUERUNG", {text("Kennzeichen", 1), text("Bezeichnung", 20), integer("KontoNr"), text("IBAN", 34) | since(5)},
               {"Kennzeichen"}),
 
         table("ZAHLUNG",

@@ -78,7 +78,9 @@ std::vector<TableDef> coreTables() {
         table("MANDAT",
               {integer("PNr"), text("Jahr", 4), text("Name", 70), text("Vorname", 70), text("MandatID", 35),
                dateText("MandatDatum"), text("CreditorID", 40), text("CreditorName", 70), text("IBAN", 34),
-               text("BIC", 11), text("Bankname", 40), boolean("Verwendet")},
+               text("BIC", 11), text("Bankname", 40), boolean("Verwendet"),
+               // why the next direct-debit file leaves the mandate out (a returned debit), until corrected
+               text("Sperrgrund", 100) | since(5)},
               {"PNr", "Jahr"},
               // references are stored in upper case, so equality finds a reference held twice
               {index("iMandatID", {"MandatID"})}),

@@ -12,8 +12,10 @@ namespace plvx::storage {
 // (schema_growth.h).
 // 1: the first catalogue. 2: indexes for look-ups by mandate reference, partner and garden
 // designation. 3: mandate dates as dd.mm.yyyy like every other date a person types.
-// 4: bookings by account, counter account and tax account. 5: the date the invoice's payment
-// texts name (RECHNUNGSTEXT.Termin).
+// 4: bookings by account, counter account and tax account.
+// 5: bank statements read in (their lines, transactions and assignment rules), the IBAN of a
+//    payment account, a mandate held back after a returned debit; the date the invoice's payment
+//    texts name (RECHNUNGSTEXT.Termin).
 constexpr int kSchemaVersion = 5;
 
 // The SQL that creates one table (and its indexes, one statement each).

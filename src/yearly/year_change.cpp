@@ -354,7 +354,8 @@ bool Lastschriftmandate_uebernehmen(AppContext& app, int year) {
                                    {{"PNr", pnr}, {"Jahr", y}, {"Name", old.text("Name")}, {"Vorname", old.text("Vorname")},
                                     {"MandatID", reference}, {"MandatDatum", old.value("MandatDatum")},
                                     {"CreditorID", old.text("CreditorID")}, {"IBAN", old.text("IBAN")},
-                                    {"BIC", old.text("BIC")}, {"Bankname", old.text("Bankname")}, {"Verwendet", false}});
+                                    {"BIC", old.text("BIC")}, {"Bankname", old.text("Bankname")}, {"Verwendet", false},
+                                    {"Sperrgrund", old.text("Sperrgrund")}});
                 return true;
             }))
             return false;

@@ -87,6 +87,7 @@ TEST_F(CommandDialogsTest, EachCommandOpensItsDialog) {
         {"Steuersätze", {"TFSteuersaetze"}},
         {"Belege", {"TFBuchungsjahr", "TFBuchBuchVorlauf"}},  // the year is asked first
         {"EB-Werte", {"TFEBWerte"}},
+        {"Kontoauszug einlesen", {"StatementWindow"}},
         {"Wasser", {"TFAbWasser"}},
         {"Strom", {"TFAbStrom"}},
         {"Kto-Stand", {"TFBuchKontenstand"}},

@@ -67,7 +67,7 @@ TEST_F(MainWindowTest, ShowsEveryCommandAndTheYears) {
     const QStringList later = {"Wasser", "Strom", "JahresRg", "Vorschau", "Mitglieder", "Verein", "Gärten", "Kolonien",
                                "Funktionen", "Listen", "Kontenplan", "Steuersätze", "Kto-Stand", "Kto-Blätter",
                                "Journal", "SuSa -Liste", "Bezahlte JRg", "Offene JRg", "Zahlung Jahresrechnung",
-                               "Belege", "EB-Werte", "Jahr abschließen", "Vorjahr öffnen"};
+                               "Kontoauszug einlesen", "Belege", "EB-Werte", "Jahr abschließen", "Vorjahr öffnen"};
     for (const QString& c : available) {
         ASSERT_NE(m.commandButton(c), nullptr) << c.toStdString();
         EXPECT_TRUE(m.commandButton(c)->isEnabled()) << c.toStdString();

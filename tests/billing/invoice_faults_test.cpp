@@ -4,6 +4,7 @@
 #include "billing/invoice_takeback.h"
 #include "invoice_fixture.h"
 #include "support/database_dump.h"
+#include "support/fault_sweep.h"
 #include "support/faulty_disk.h"
 
 #include <functional>
@@ -32,12 +33,6 @@ protected:
         const int wege = levy("Wegebau", "10,00");
         for (int p : {2, 5, 7}) storage::insertRow(db, "MITGLIED_UMLAGE", {{"MNr", p}, {"UNr", wege}, {"Jahr", 2026}});
     }
-    static void copy(sqlite3* to, sqlite3* from) {
-        sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
-        ASSERT_NE(b, nullptr);
-        sqlite3_backup_step(b, -1);
-        ASSERT_EQ(sqlite3_backup_finish(b), SQLITE_OK);
-    }
     // The books as on the disk, read by a connection of its own (a hot journal is played back),
     // with the check that the receivables are the open amounts of the posted invoices.
     QStringList onDisk() {
@@ -49,33 +44,10 @@ protected:
         EXPECT_EQ(receivables, open) << "receivables against open amounts";
         return test::dumpDatabase(*fresh, {"PROTOKOLL"});
     }
-    // Runs `work` with the n-th write or sync failing, for every n of a run without faults, each
-    // time from the state before: afterwards the books are as before or, where `work` succeeded,
-    // as after the run (or in a state `resumable` accepts, one a later run completes).
+    // Runs `work` with each of its writes and syncs failing in turn (support/fault_sweep.h).
     void sweep(const char* name, const std::function<bool()>& work,
                const std::function<bool()>& resumable = [] { return false; }) {
-        const auto saved = storage::Database::open(QStringLiteral(":memory:"), storage::Database::Mode::CreateNew);
-        copy(saved->handle(), db.handle());
-        const QStringList before = onDisk();
-        disk.count();
-        ASSERT_TRUE(work()) << name;
-        const int operations = disk.operations();
-        const QStringList after = onDisk();
-        ASSERT_NE(after, before) << name;
-        for (test::FaultyDisk::Fault fault : {test::FaultyDisk::Full, test::FaultyDisk::IoError}) {
-            for (int n = 1; n <= operations; ++n) {
-                SCOPED_TRACE(QStringLiteral("%1: fault %2 at %3 of %4").arg(name).arg(int(fault)).arg(n).arg(operations).toStdString());
-                copy(db.handle(), saved->handle());
-                disk.failAt(n, fault);
-                const bool done = work();
-                disk.off();
-                ASSERT_TRUE(disk.fired());
-                const QStringList now = onDisk();
-                if (done) EXPECT_EQ(now, after);
-                else EXPECT_TRUE(now == before || resumable())
-                    << "the books are neither before nor after the run";
-            }
-        }
+        test::sweepFailingDisk(disk, db, name, [this] { return onDisk(); }, work, resumable);
     }
 };
 

@@ -26,12 +26,16 @@ protected:
         a.ui.clearRecord();
     }
 
-    // A posted invoice: its receivable booked by the posting rule.
-    qint64 invoice(int pnr, const char* name, const char* amount) {
-        c.person(pnr, QString::fromUtf8(name), QStringLiteral("Vorname"));
-        c.mandate(pnr, QStringLiteral("M-%1").arg(pnr));
+    // A posted invoice: its receivable booked by the posting rule. A direct-debit payer ("l") gets a
+    // mandate; a person of an earlier invoice is not made again.
+    qint64 invoice(int pnr, const char* name, const char* amount, const char* vorname = "Vorname", const char* method = "l",
+                   int invoiceYear = 0) {
+        if (!a.db().selectOne(QStringLiteral("SELECT PNr FROM PERSON WHERE PNr = ?"), {pnr})) {
+            c.person(pnr, QString::fromUtf8(name), QString::fromUtf8(vorname), QString::fromLatin1(method));
+            if (QLatin1String(method) == QLatin1String("l")) c.mandate(pnr, QStringLiteral("M-%1").arg(pnr));
+        }
         const Money m = eur(amount);
-        const qint64 rnr = c.invoice(pnr, m);
+        const qint64 rnr = c.invoice(pnr, m, true, invoiceYear);
         storage::TFTabFunc creators(a.db(), a.ui, a.log());
         bookkeeping::BookingInput b{.Jahr = year, .Konto = acc(2100).IKNr, .Gegenkonto = acc(1401).IKNr,
                                     .Betrag = m.isNegative() ? -m : m,

@@ -227,6 +227,9 @@ TEST(CliJson, EachKeyHasOneTypeInEveryListAndNoValueAPaddedKey) {
     }
     run({"--yes", "invoices", "create", "--date", "01.03.2026"});
     run({"sepa", "create", "L", "--due", "20.03.2026"});
+    run({"--yes", "payment-accounts", "default"});
+    run({"--yes", "bank-statement", "import", QStringLiteral(PLVX_SOURCE_DIR_DEFAULT "/tests/bankimport/fixtures/mt940.sta"),
+         "--konto", "bank1"});
     test::writeTextFile(dir.path("pw.txt"), "Kassenwart-2026\n");
     run({"user", "add", "kasse", "--password-file", dir.path("pw.txt")});
 
@@ -241,9 +244,11 @@ TEST(CliJson, EachKeyHasOneTypeInEveryListAndNoValueAPaddedKey) {
     QStringList badValues;
     int lists = 0;
     QStringList names = commandNames(runCli(dir.startDir(), {"--help"}).out);
-    names << "reading consumption";
+    names << "reading consumption" << "bank-statement match";
     for (const QString& name : names) {
-        if (!name.endsWith(QLatin1String(" list")) && name != QLatin1String("reading consumption")) continue;
+        if (!name.endsWith(QLatin1String(" list")) && name != QLatin1String("reading consumption") &&
+            name != QLatin1String("bank-statement match"))
+            continue;
         for (const QStringList& extra : needs.value(name, {QStringList{"w"}})) {
             const QStringList call = name.split(u' ') + (needs.contains(name) || name == u"reading consumption" ? extra : QStringList{});
             const Result r = runCli(dir.startDir(), base + QStringList{"--json"} + call);

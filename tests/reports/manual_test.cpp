@@ -22,7 +22,7 @@ TEST(Manual, PrintsEveryChapterAndIsRewrittenOnlyWhenItsTextChanged) {
     const QString all = pages.join(u' ').simplified();
     for (const char* heading : {"PLVX – Handbuch für den Kassierer", "Stammdaten", "Das Vereinsjahr Schritt für Schritt",
                                 "Datensicherung und Wiederherstellung", "Wasser- und Stromabrechnung",
-                                "Jahresrechnung, SEPA und Zahlungen", "Buchhaltung und Jahresabschluss",
+                                "Jahresrechnung, SEPA und Zahlungen", "Buchhaltung und Jahresabschluss", "Kontoauszug einlesen",
                                 "Listen, Ausdrucke und Serienbriefe", "Die Kommandozeile"})
         EXPECT_TRUE(all.contains(QString::fromUtf8(heading))) << heading;
     // A chapter begins at the top of its page.

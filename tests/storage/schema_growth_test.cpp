@@ -100,7 +100,7 @@ TEST(SchemaGrowth, AnOlderDatabaseIsBackedUpBeforeItIsBroughtUp) {
 // holds rows, one of them required with a start value.
 std::vector<TableDef> grownCatalogue(int generation) {
     std::vector<TableDef> tables = catalogue();
-    tables.push_back(introducedIn(generation, table(QStringLiteral("KONTOAUSZUG"),
+    tables.push_back(introducedIn(generation, table(QStringLiteral("KASSENBUCH"),
                                                     {autonumber("AuszugNr"), text("Datei", 200) | required, money("Saldo")},
                                                     {"AuszugNr"}, {index("iDatei", {"Datei"})})));
     for (TableDef& t : tables)
@@ -117,8 +117,8 @@ TEST(SchemaGrowth, WhatTheCatalogueGainedIsAddedWithItsDefaults) {
     const int next = kSchemaVersion + 1;
     growSchema(*db, grownCatalogue(next), next, {});
     EXPECT_EQ(storedGeneration(*db), next);
-    EXPECT_TRUE(db->tableExists(QStringLiteral("KONTOAUSZUG")));
-    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'KONTOAUSZUG_iDatei'")).toInt(), 1);
+    EXPECT_TRUE(db->tableExists(QStringLiteral("KASSENBUCH")));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'KASSENBUCH_iDatei'")).toInt(), 1);
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT group_concat(Guthaben || Versand, ' ') FROM PERSON ORDER BY PNr")).toString(),
               QStringLiteral("0p 0p"));
     // The required field refuses a row without it, as one created whole would.
@@ -142,7 +142,7 @@ TEST(SchemaGrowth, AFailingStepLeavesTheDatabaseAsItWas) {
                   QStringLiteral("Die Umstellung der Datenbank auf Stand %1 ist fehlgeschlagen (Versand setzen).").arg(next));
     }
     EXPECT_EQ(storedGeneration(*db), kSchemaVersion);
-    EXPECT_FALSE(db->tableExists(QStringLiteral("KONTOAUSZUG")));
+    EXPECT_FALSE(db->tableExists(QStringLiteral("KASSENBUCH")));
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('PERSON') WHERE name = 'Guthaben'")).toInt(), 0);
     EXPECT_FALSE(db->inTransaction());
 }

@@ -2,7 +2,8 @@
 """Whole association years driven through plvx-cli, as a treasurer would run them.
 
 Each year: meter readings, the water and electricity settlements, the invoice run with its postings,
-the bank-data check, the direct-debit and the credit-transfer file with their collective bookings,
+the bank-data check, the direct-debit and the credit-transfer file, the bank's statement read in (the
+direct-debit file credited, transfers paid by reference, a returned debit) and booked,
 single and part payments and a storno, vouchers, the evaluations, the bookkeeping and billing year
 closing; then the first steps of the year after the last. After every step the books must agree with
 themselves and with independent readers: `plvx-cli check` is clean, the invoices' totals equal their
@@ -22,6 +23,7 @@ import subprocess
 import sys
 import tempfile
 from decimal import Decimal
+from xml.sax.saxutils import escape
 
 from plvx_year import BANK, CASH, Year, de, money, newest_xml
 
@@ -93,6 +95,9 @@ def year_through(y, year):
     y.step = f"{year} Zahlungskonten"
     y.today = f"01.03.{year}"
     y.run("payment-accounts", "set", BANK, BANK, CASH, CASH)
+    # The bank's fees of returned debits are costs of money transactions.
+    if not any(k == 7030 for k in y.accounts(year)):
+        y.run("account", "add", 7030, "--year", year)
     if year > FIRST_YEAR:
         # The calendar year change left the new year's bookkeeping form to be confirmed.
         y.run("closing", "confirm", "b", "--year", year)
@@ -145,8 +150,6 @@ def year_through(y, year):
     y.debits[year] = newest_xml(y.root)
     y.expect(y.debits[year] is not None and "pain.008" in read(y.debits[year]), "keine Lastschriftdatei geschrieben")
     y.check_sepa(y.debits[year])
-    y.run("payment", "collective", "book", "L", "--konto", "bank1", "--date", f"20.11.{year}")
-    y.check_invariants(year)
 
     y.step = f"{year} Gutschrift"
     y.run("sepa", "create", "G", "--due", f"20.11.{year}")
@@ -169,6 +172,10 @@ def year_through(y, year):
     y.check_invariants(year)
     still = {i["Rechnungsnr"]: money(i["Restbetrag"]) for i in y.invoices(year)}
     y.expect(all(still[i["Rechnungsnr"]] == 0 for i in credits), "eine ausgezahlte Gutschrift ist noch offen")
+
+    y.step = f"{year} Kontoauszug"
+    bank_statement(y, year)
+    y.check_invariants(year)
 
     y.step = f"{year} Einzelzahlungen"
     still_open = [i for i in y.invoices(year) if money(i["Restbetrag"]) > Decimal("10")]
@@ -216,6 +223,96 @@ def year_through(y, year):
     y.run("year-end", "close")
     y.run("billing", "close")
     y.check_invariants(year + 1, invoices_exist=False)
+
+
+def rf(reference):
+    """ISO 11649 creditor reference of an invoice number."""
+    digits = "".join(str(int(c, 36)) for c in str(reference) + "RF00")
+    return f"RF{98 - int(digits) % 97:02d}{reference}"
+
+
+def camt_statement(iban, stmt_id, entries):
+    """A camt.053.001.02 day statement as a German bank sends it."""
+    def party(e):
+        role = "Dbtr" if e["credit"] or e.get("reason") else "Cdtr"
+        return (f"<RltdPties><{role}><Nm>{escape(e['name'])}</Nm></{role}>"
+                f"<{role}Acct><Id><IBAN>{e['iban']}</IBAN></Id></{role}Acct></RltdPties>") if e.get("iban") else ""
+
+    def tx(e, d):
+        refs = f"<Refs><EndToEndId>{d.get('e2e', 'NOTPROVIDED')}</EndToEndId></Refs>"
+        amount = f"<AmtDtls><TxAmt><Amt Ccy=\"EUR\">{d['amount']}</Amt></TxAmt></AmtDtls>"
+        charges = f"<Chrgs><Amt Ccy=\"EUR\">{e['fee']}</Amt></Chrgs>" if e.get("fee") else ""
+        remittance = ""
+        if d.get("rf"):
+            remittance = f"<RmtInf><Strd><CdtrRefInf><Ref>{d['rf']}</Ref></CdtrRefInf></Strd></RmtInf>"
+        elif d.get("text"):
+            remittance = f"<RmtInf><Ustrd>{escape(d['text'])}</Ustrd></RmtInf>"
+        ret = f"<RtrInf><Rsn><Cd>{e['reason']}</Cd></Rsn></RtrInf>" if e.get("reason") else ""
+        return f"<TxDtls>{refs}{amount}{charges}{party(d)}{remittance}{ret}</TxDtls>"
+
+    body = []
+    for e in entries:
+        details = e.get("details") or [e]
+        batch = f"<Btch><NbOfTxs>{len(details)}</NbOfTxs></Btch>" if e.get("details") else ""
+        body.append(f"<Ntry><Amt Ccy=\"EUR\">{e['amount']}</Amt><CdtDbtInd>{'CRDT' if e['credit'] else 'DBIT'}</CdtDbtInd>"
+                    f"<Sts>BOOK</Sts><BookgDt><Dt>{e['date']}</Dt></BookgDt><ValDt><Dt>{e['date']}</Dt></ValDt>"
+                    f"<NtryDtls>{batch}{''.join(tx(e, d) for d in details)}</NtryDtls></Ntry>")
+    return ('<?xml version="1.0" encoding="UTF-8"?>'
+            '<Document xmlns="urn:iso:std:iso:20022:tech:xsd:camt.053.001.02"><BkToCstmrStmt>'
+            f'<GrpHdr><MsgId>{stmt_id}</MsgId><CreDtTm>2026-01-01T00:00:00</CreDtTm></GrpHdr>'
+            f'<Stmt><Id>{stmt_id}</Id><Acct><Id><IBAN>{iban}</IBAN></Id><Ccy>EUR</Ccy></Acct>'
+            + "".join(body) + "</Stmt></BkToCstmrStmt></Document>")
+
+
+def bank_statement(y, year):
+    """The bank's statement of late November: the direct-debit file credited with its transactions,
+    three transfer payers (two by the reference on their letter, one in part by the invoice number),
+    and one collection returned with reason AC04 and a fee. Everything is matched, booked in one run;
+    the returned invoice is open again and its mandate held back."""
+    xml = read(y.debits[year])
+    collected = re.findall(r"<EndToEndId>(\d+)</EndToEndId>.*?<InstdAmt Ccy=\"EUR\">([0-9.]+)</InstdAmt>", xml, re.S)
+    y.expect(len(collected) >= 2, "zu wenige Lastschriften für den Kontoauszug")
+    returned, returned_amount = collected[0]
+    transfers = [i for i in y.invoices(year)
+                 if money(i["Restbetrag"]) > Decimal("10") and str(i["Rechnungsnr"]) not in dict(collected)][:3]
+    y.expect(len(transfers) == 3, "zu wenige offene Rechnungen von Überweisern")
+    iban = y.scalar("SELECT IBAN FROM VEREIN")
+    batch = [{"e2e": rnr, "amount": amount, "name": "Mitglied", "iban": "", "credit": True} for rnr, amount in collected]
+    entries = [{"credit": True, "date": f"{year}-11-20", "amount": str(sum(Decimal(a) for _, a in collected)), "details": batch}]
+    for n, inv in enumerate(transfers):
+        part = n == 2
+        amount = Decimal("10.00") if part else money(inv["Restbetrag"])
+        entries.append({"credit": True, "date": f"{year}-11-21", "amount": str(amount), "name": inv.get("Name") or "Mitglied",
+                        "iban": "DE02500105170648489890",
+                        **({"text": f"Rechnung {inv['Rechnungsnr']} Rate"} if part else {"rf": rf(inv["Rechnungsnr"])})})
+    fee = Decimal("3.50")
+    entries.append({"credit": False, "date": f"{year}-11-27", "amount": str(Decimal(returned_amount) + fee),
+                    "e2e": returned, "reason": "AC04", "fee": str(fee), "name": "Mitglied", "iban": "DE02500105170648489890",
+                    "text": "RUECKLASTSCHRIFT"})
+    path = os.path.join(y.root, f"auszug-{year}-11.xml")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(camt_statement(iban, f"STMT-{year}-11", entries))
+    y.today = f"28.11.{year}"
+    y.run("bank-statement", "import", path)
+    again = y.run("bank-statement", "import", path, ok=False)
+    y.expect(again.returncode == 1, "ein zweites Einlesen wurde nicht abgelehnt")
+    lines = y.run("bank-statement", "match", json_out=True)["rows"]
+    y.expect(len(lines) == len(entries), f"{len(lines)} Zeilen statt {len(entries)}")
+    for line in lines:
+        y.expect(line["Gruppe"] in ("zugeordnet", "Rückgabe") and line["Entscheidung"] == "bestätigt",
+                 f"Zeile {line['Position']}: {line['Gruppe']}, {line['Entscheidung']}: {line['Grund']}")
+    before = {str(i["Rechnungsnr"]): money(i["Restbetrag"]) for i in y.invoices(year)}
+    y.run("bank-statement", "book")
+    after = {str(i["Rechnungsnr"]): money(i["Restbetrag"]) for i in y.invoices(year)}
+    for rnr, amount in collected:
+        expected = before[rnr] if rnr == returned else before[rnr] - Decimal(amount)
+        y.expect(after[rnr] == expected, f"Lastschrift {rnr}: offen {after[rnr]} statt {expected}")
+    paid = [str(i["Rechnungsnr"]) for i in transfers]
+    y.expect(after[paid[0]] == 0 and after[paid[1]] == 0, "eine mit Referenz bezahlte Rechnung ist noch offen")
+    y.expect(after[paid[2]] == before[paid[2]] - 10, "die Teilzahlung fehlt")
+    held = y.scalar("SELECT COUNT(*) FROM MANDAT m JOIN JAHRESRECHNUNG j ON j.PNr = m.PNr"
+                    " WHERE j.Rechnungsnr = ? AND m.Jahr = ? AND COALESCE(m.Sperrgrund, '') <> ''", int(returned), str(year))
+    y.expect(held == 1, "das Mandat der zurückgegebenen Lastschrift ist nicht gesperrt")
 
 
 def carried_state(y, year):

@@ -6,6 +6,7 @@
 #include "app/ui/year_list_dialog.h"
 #include "bank/ui/payment_window.h"
 #include "bank/ui/sepa_commands.h"
+#include "bankimport/ui/statement_window.h"
 #include "billing/ui/invoice_preview_window.h"
 #include "billing/ui/invoice_window.h"
 #include "billing/ui/participant_list_dialogs.h"
@@ -159,6 +160,7 @@ void registerCommandDialogs(TFMain& window) {
     setModal<bookkeeping::TFBuchBuchVorlauf>(window, QStringLiteral("Belege"));
     setModal<bookkeeping::TFEBWerte>(window, QStringLiteral("EB-Werte"));
     setModal<bank::ui::TFBuchBuchZahlung>(window, QStringLiteral("Zahlung Jahresrechnung"));
+    setModal<bankimport::StatementWindow>(window, QStringLiteral("Kontoauszug einlesen"));
     window.setClosingControlOpener([&window] {
         openModal<bookkeeping::TFAbschlussSteuerung>(window, QStringLiteral("Abschlußsteuerung"),
                                                      followClosingCaptions<bookkeeping::TFAbschlussSteuerung>(window));

@@ -69,7 +69,8 @@ const std::vector<std::pair<QString, QStringList>>& bookkeepingGroups() {
           QStringLiteral("SuSa -Liste"), QStringLiteral("Bezahlte JRg"), QStringLiteral("Offene JRg"),
           QStringLiteral("Bilanz erstellen"), QStringLiteral("GUV erstellen")}},
         {QStringLiteral("Buchen"),
-         {QStringLiteral("Zahlung Jahresrechnung"), QStringLiteral("Belege"), QStringLiteral("EB-Werte")}},
+         {QStringLiteral("Zahlung Jahresrechnung"), QStringLiteral("Kontoauszug einlesen"), QStringLiteral("Belege"),
+          QStringLiteral("EB-Werte")}},
         {QStringLiteral("Abschluss"), {QStringLiteral("Jahr abschließen"), QStringLiteral("Vorjahr öffnen")}},
     };
     return groups;
@@ -92,6 +93,8 @@ QString commandHint(const QString& caption) {
         {QStringLiteral("Kassenbericht / EÜR"), QStringLiteral("Kassenbericht bzw. Einnahmen-Überschuss-Rechnung erstellen")},
         {QStringLiteral("Belege"), QStringLiteral("Belege erfassen und buchen")},
         {QStringLiteral("Zahlung Jahresrechnung"), QStringLiteral("Zahlungen auf Jahresrechnungen buchen")},
+        {QStringLiteral("Kontoauszug einlesen"),
+         QStringLiteral("Kontoauszug der Bank einlesen, Zahlungen, Rücklastschriften und Belege zuordnen und buchen")},
     };
     return hints.value(caption);
 }
@@ -283,7 +286,7 @@ void TFMain::defineCommands() {
 
     commands_.at(QStringLiteral("Mitglieder")).check = [this] { return gardensExist(dm_.db(), ui_); };
     commands_.at(QStringLiteral("Vorschau")).check = [this] { return previewDataExist(dm_.db(), ui_); };
-    for (const char* c : {"Zahlung Jahresrechnung", "Belege", "EB-Werte"})
+    for (const char* c : {"Zahlung Jahresrechnung", "Kontoauszug einlesen", "Belege", "EB-Werte"})
         commands_.at(QString::fromUtf8(c)).check = [this] {
             return closingFormConfirmed(dm_.db(), ui_, closingControl_);
         };
