@@ -79,6 +79,8 @@ bool isTemporaryOutputOf(const QString& fileName, const QString& targetName);
 std::optional<QString> temporaryOutputTarget(const QString& fileName);
 // Makes a rename or removal in `folder` durable. False (errno set) when the folder cannot be synced.
 bool syncFolder(const QString& folder);
+// Puts what was written to `file` on the disk. False (errno set) when it cannot be synced.
+bool syncFile(const QString& file);
 
 // Writes `bytes` to `target` through a SafeOutputFile. The German reason on failure.
 [[nodiscard]] std::optional<QString> writeFileSafely(const QString& target, const QByteArray& bytes);
