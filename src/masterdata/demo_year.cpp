@@ -7,6 +7,7 @@
 #include "billing/invoice_queries.h"
 #include "billing/invoice_run.h"
 #include "billing/yearly_items.h"
+#include "bookkeeping/account_sheets.h"
 #include "bookkeeping/accounts.h"
 #include "bookkeeping/chart_of_accounts.h"
 #include "bookkeeping/closing_control.h"
@@ -90,6 +91,10 @@ struct DemoVoucher {
     const char* side;
     const char* text;
 };
+struct VoucherLine {
+    DemoVoucher v;
+    Money amount;
+};
 
 class LivedYear {
 public:
@@ -119,6 +124,9 @@ private:
     void on(const QDate& day) { clock_.set(QDateTime(std::min(day, today_), QTime(10, 0))); }
     QString day() const { return formatDate(clock_.today()); }
 
+    // About so many euros, as a bill comes.
+    Money around(int euros) { return Money::fromCents(qint64(euros) * rnd_.between(80, 120) + rnd_.below(100)); }
+
     void require(bool ok, const QString& step) {
         QStringList said = treasurer_.take();
         if (ok) return;
@@ -143,6 +151,10 @@ private:
     void directDebit();
     void payments();
     void vouchers();
+    // Types the lines as vouchers of `year` (dated today at the latest) and posts them when asked;
+    // returns how many.
+    int typeVouchers(int year, const std::vector<VoucherLine>& lines, bool post);
+    void accountSheets(int year);
     void yearEnd();
     void thisYear();
     void confirmYear(int year);
@@ -159,6 +171,7 @@ private:
     std::optional<ProtocolLog> log_;
     std::optional<AppContext> app_;
     std::vector<DemoMeter> meters_;
+    int voucherNumber_ = 0;
     LivedDemoSummary summary_;
 };
 
@@ -455,13 +468,8 @@ void LivedYear::vouchers() {
     };
     const int bank = bookkeeping::kBankAccount;
     const int members = std::max(1, options_.members);
-    struct Line {
-        DemoVoucher v;
-        Money amount;
-    };
     const auto share = [&](int from, int to, int percent) { return income(from, to).mulDiv(percent, 100).roundedToCents(); };
-    const auto around = [&](int euros) { return Money::fromCents(qint64(euros) * rnd_.between(80, 120) + rnd_.below(100)); };
-    const std::vector<Line> lines{
+    const std::vector<VoucherLine> lines{
         {{1, 20, 7030, bank, "s", "Kontoführung 4. Quartal Vorjahr"}, around(30)},
         {{2, 14, 7040, bank, "s", "Vereinshaftpflicht"}, around(180)},
         {{3, 3, 7000, bank, "s", "Büromaterial"}, around(45)},
@@ -486,13 +494,17 @@ void LivedYear::vouchers() {
         {{12, 18, 7030, bank, "s", "Kontoführung"}, around(90)},
     };
     on(QDate(last_, 12, 20));
+    summary_.vouchers = typeVouchers(last_, lines, true);
+}
+
+int LivedYear::typeVouchers(int year, const std::vector<VoucherLine>& lines, bool post) {
     bookkeeping::VoucherEntry entry(app());
-    require(entry.open(last_), QStringLiteral("Belegbuchung"));
-    int number = 0;
-    for (const Line& l : lines) {
+    require(entry.open(year), QStringLiteral("Belegbuchung"));
+    int typed = 0;
+    for (const VoucherLine& l : lines) {
         if (l.amount <= Money()) continue;
         require(entry.startLine(), QStringLiteral("Belegbuchung"));
-        QString date = formatDate(QDate(last_, l.v.month, l.v.day));
+        QString date = formatDate(std::min(QDate(year, l.v.month, l.v.day), clock_.today()));
         require(entry.leaveDate(date), QStringLiteral("Belegbuchung"));
         bookkeeping::VoucherDraft& d = entry.draft();
         d.Datum = date;
@@ -500,15 +512,24 @@ void LivedYear::vouchers() {
         d.Gegenkonto = QString::number(l.v.gegenkonto);
         d.Betrag = l.amount.toGerman();
         d.Buchungstyp = QString::fromLatin1(l.v.side);
-        d.Belegnr = QStringLiteral("B-%1").arg(++number);
+        d.Belegnr = QStringLiteral("B-%1").arg(++voucherNumber_);
         d.Text = QString::fromUtf8(l.v.text);
         require(entry.storeLine() == bookkeeping::VoucherField::None, QStringLiteral("Beleg %1").arg(d.Belegnr));
+        ++typed;
     }
-    const bookkeeping::PostingSummary posted = entry.post(false);
+    if (post) {
+        const bookkeeping::PostingSummary posted = entry.post(false);
+        // The group's sum line is posted with them.
+        require(posted.failed == 0 && posted.posted >= typed, QStringLiteral("Belege buchen"));
+    }
     entry.close();
-    // The group's sum line is posted with them.
-    require(posted.failed == 0 && posted.posted >= number, QStringLiteral("Belege buchen"));
-    summary_.vouchers = number;
+    return typed;
+}
+
+void LivedYear::accountSheets(int year) {
+    bookkeeping::AccountSheets sheets(app());
+    const auto created = sheets.createCurrent(year);
+    require(created.has_value() && *created > 0, QStringLiteral("Kontenblätter"));
 }
 
 // January: the calendar year turns, last year's statements are made, its books and its billing
@@ -523,6 +544,7 @@ void LivedYear::yearEnd() {
         bookkeeping::Statements statements(app(), kind);
         require(statements.create(last_).has_value(), QStringLiteral("Jahresabschluss"));
     }
+    accountSheets(last_);
     require(bookkeeping::closeBookkeepingYear(app()), QStringLiteral("Jahresabschluss"));
     require(billing::prepareBillingClose(app()) && billing::closeBillingYear(app()),
             QStringLiteral("Abschluss der Jahresrechnung"));
@@ -545,6 +567,21 @@ void LivedYear::thisYear() {
     }
     balances.push_back({1800, -assets});
     openingBalances(year, balances);
+
+    // The first vouchers of the year are posted; two more are typed and wait for the next
+    // posting run.
+    const int bank = bookkeeping::kBankAccount;
+    on(QDate(year, 2, 15));
+    (void)typeVouchers(year,
+                       {{{1, 20, 7030, bank, "s", "Kontoführung 4. Quartal"}, around(30)},
+                        {{2, 3, 7040, bank, "s", "Vereinshaftpflicht"}, around(180)},
+                        {{2, 10, 2700, bank, "h", "Spende Winterfeier"}, around(80)}},
+                       true);
+    on(QDate(year, 3, 1));
+    (void)typeVouchers(year,
+                       {{{2, 24, 7000, 1000, "s", "Druckerpapier und Umschläge"}, around(25)},
+                        {{2, 27, 7010, 1000, "s", "Briefmarken"}, around(40)}},
+                       false);
 
     if (billing::countWorkAssignment(db(), QStringLiteral("a")) > 0)
         require(billing::assignWorkShare(app(), Money::fromCents(3000), QStringLiteral("a")), QStringLiteral("Gemeinschaftsarbeit"));
