@@ -169,7 +169,7 @@ bool SafeOutputFile::open() {
         temporary_ = QFile::decodeName(pattern);
         // A replaced file keeps who may read it; a new one gets the rights any new file of the
         // user gets (the temporary file starts private).
-        (void)::fchmod(fd_, exists ? (st.st_mode & 07777) : (0666 & ~processUmask()));
+        (void)::fchmod(fd_, ownerOnly_ ? 0600 : exists ? (st.st_mode & 07777) : (0666 & ~processUmask()));
     }
     file_ = std::make_unique<CheckedFileDevice>(fd_, temporary_.isEmpty() && !S_ISREG(st.st_mode));
     if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return fail(file_->errorString());

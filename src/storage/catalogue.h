@@ -115,6 +115,7 @@ std::vector<TableDef> consumptionPrintTables();
 std::vector<TableDef> bookkeepingTables();  // accounts, vouchers, bookings, closing
 std::vector<TableDef> bookkeepingWorkTables(); // evaluations' work tables
 std::vector<TableDef> bankTables();         // SEPA files and their rows
+std::vector<TableDef> mailTables();         // the mail account and what was sent by e-mail
 
 const std::vector<TableDef>& catalogue();
 const TableDef* findTable(const QString& tableName);
