@@ -134,7 +134,10 @@ SendOutcome SmtpTransport::send(const MailMessage& message, const QByteArray& wi
     curl_easy_setopt(curl, CURLOPT_PASSWORD, nullptr);
 
     if (code == CURLE_OK) return {SendOutcome::Kind::Sent, replies.isEmpty() ? QString() : replies.last()};
-    const QString last = replies.isEmpty() ? QString() : replies.last();
+    // The answer that refused: the last one with a 4xx or 5xx code (the goodbye comes after it).
+    QString last;
+    for (const QString& r : replies)
+        if (r.startsWith(u'4') || r.startsWith(u'5')) last = r;
     const QString detail = QString::fromUtf8(error);
     // The sender refused: no message of the run would go.
     if (detail.startsWith(QLatin1String("MAIL failed")))
