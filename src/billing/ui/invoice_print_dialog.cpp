@@ -2,11 +2,17 @@
 
 #include "billing/billing_year.h"
 #include "billing/ui/invoice_choice_dialog.h"
+#include "common/clock.h"
+#include "common/dates.h"
 #include "common/interaction.h"
+#include "reports/report_files.h"
+#include "reports/report_engine.h"
+#include "reports/ui/protocol_preview.h"
 #include "reports/ui/report_preview.h"
 #include "widgets/kit.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -47,7 +53,13 @@ TFAbJahresDruck::TFAbJahresDruck(AppContext& app, QWidget* parent) : QDialog(par
     vorschau_ = ui::makeButton(this, QStringLiteral("Vorschau"), QStringLiteral("BitBtnVorschau"));
     drucken_ = ui::makeButton(this, QStringLiteral("Drucken"), QStringLiteral("BitBtnDrucken"));
     einrichten_ = ui::makeButton(this, QStringLiteral("Einrichten"), QStringLiteral("BitBtnEinrichten"));
+    email_ = ui::makeButton(this, QStringLiteral("Per E-Mail"), QStringLiteral("BitBtnEMail"));
+    email_->setToolTip(QStringLiteral("Die Jahresrechnungen des Jahres an alle Mitglieder mit E-Mail-Adresse senden"));
+    paperOnly_ = new QCheckBox(QStringLiteral("Nur Papier (nicht per E-Mail versandt)"), this);
+    paperOnly_->setObjectName(QStringLiteral("cbNurPapier"));
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(email_);
+    buttons->addWidget(paperOnly_);
     buttons->addStretch(1);
     buttons->addWidget(vorschau_);
     buttons->addWidget(drucken_);
@@ -65,8 +77,40 @@ TFAbJahresDruck::TFAbJahresDruck(AppContext& app, QWidget* parent) : QDialog(par
         ui::runDialog(run_, setUp);
     });
     connect(drucken_, &QPushButton::clicked, this, [this] { run(false); });
+    connect(email_, &QPushButton::clicked, this, &TFAbJahresDruck::sendByMail);
     showPreview = [this](const reports::ReportRequest& r) { reports::ui::previewReport(this, app_, r); };
     sendToPrinter = [this](const reports::ReportRequest& r) { reports::ui::printReport(this, app_, r, &printer_); };
+    mailTransport = [this] { return accountTransport(app_); };
+    showProtocol = [this] { reports::ui::previewProtocol(this, app_); };
+}
+
+void TFAbJahresDruck::sendByMail() {
+    if (years_->currentIndex() < 0) {
+        app_.ui.information(QStringLiteral("Für den Jahrgang sind keine Daten vorhanden."));
+        return;
+    }
+    InvoiceMailChoice choice;
+    choice.year = years_->currentData().toInt();
+    const auto due = app_.ui.askText(QStringLiteral("Jahresrechnungen per E-Mail"),
+                                     QStringLiteral("Zahlbar bis (für den E-Mail-Text):"),
+                                     formatDate(app_.clock.today().addDays(14)));
+    if (!due) return;
+    choice.dueDate = *due;
+    const auto transport = mailTransport();
+    if (!transport) return;
+    reports::ensureReportFiles(app_.paths.startDir);
+    reports::ReportEngine engine(app_.paths.reportsDir(), app_.ui, app_.clock);
+    const PdfRenderer render = [&](const reports::ReportRequest& request) {
+        reports::ReportRequest r = request;
+        r.imageDir = app_.paths.associationDir();
+        return engine.pdfData(r);
+    };
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto result = sendInvoiceMails(app_, choice, *transport, render);
+    QGuiApplication::restoreOverrideCursor();
+    if (result && showProtocol) showProtocol();
+    // What is left for the printer.
+    if (result) paperOnly_->setChecked(true);
 }
 
 void TFAbJahresDruck::singleChosen() {
@@ -85,6 +129,7 @@ void TFAbJahresDruck::run(bool preview) {
     choice.single = datenauswahl_->checkedId() == 1;
     choice.payment = InvoicePayment(zahlungsart_->checkedId());
     choice.order = InvoiceOrder(sortierung_->checkedId());
+    choice.paperOnly = paperOnly_->isChecked();
     if (choice.single) {
         InvoiceChoiceDialog pick(app_, choice.year, QStringLiteral("Jahresrechnungsdruck: Auswahl"), this);
         if (ui::runDialog(run_, pick) == QDialog::Accepted) choice.Rechnungsnr = pick.chosen();
