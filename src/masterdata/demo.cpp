@@ -182,7 +182,11 @@ private:
     QString vorname(const QString& geschlecht) {
         return text(geschlecht == u"w" ? rnd_.pick(kFemaleNames) : rnd_.pick(kMaleNames));
     }
-    QString street() { return text(rnd_.pick(kStreets)) + u' ' + QString::number(rnd_.between(1, 120)); }
+    // One draw per statement: the order of an expression's operands is the compiler's.
+    QString street() {
+        const QString name = text(rnd_.pick(kStreets));
+        return name + u' ' + QString::number(rnd_.between(1, 120));
+    }
     QString plz() { return QStringLiteral("%1").arg(city_->plz + rnd_.below(60), 5, 10, QChar(u'0')); }
     QString date(const QDate& d) { return formatDate(d); }
 
@@ -306,7 +310,10 @@ Generator::Born Generator::person(const QString& geschlecht, const QString& name
     if (rnd_.chance(60))
         fields.insert("EMail1", QString(mailName(first) + u'.' + mailName(name) + QStringLiteral("@example.org")));
     if (rnd_.chance(40))
-        fields.insert("TelHandy1", QString(QStringLiteral("01") + text(rnd_.pick(kMobilePrefixes)) + u' ' + rnd_.digits(8)));
+        fields.insert("TelHandy1", [&] {
+            const QString prefix = text(rnd_.pick(kMobilePrefixes));
+            return QString(QStringLiteral("01") + prefix + u' ' + rnd_.digits(8));
+        }());
     // An applicant pays the applicant's fee by transfer: without a payment type no route reaches
     // the invoice.
     if (applicant) {

@@ -125,7 +125,11 @@ private:
     QString day() const { return formatDate(clock_.today()); }
 
     // About so many euros, as a bill comes.
-    Money around(int euros) { return Money::fromCents(qint64(euros) * rnd_.between(80, 120) + rnd_.below(100)); }
+    // (One draw per statement: the order of an expression's operands is the compiler's.)
+    Money around(int euros) {
+        const qint64 cents = qint64(euros) * rnd_.between(80, 120);
+        return Money::fromCents(cents + rnd_.below(100));
+    }
 
     void require(bool ok, const QString& step) {
         QStringList said = treasurer_.take();
@@ -144,6 +148,7 @@ private:
     void create();
     void books();
     void meters();
+    void addMeter(MeterKind kind, const QString& gnr, int main, int reading, int priceClass, Money credit, int perYear);
     void tenantChange();
     void annualReadings(int year, const QDate& date);
     void settlements();
@@ -232,8 +237,8 @@ void LivedYear::books() {
         require(chart.addFromGroup(last_, group), QStringLiteral("Kontenplan %1").arg(group));
 
     const int members = std::max(1, options_.members);
-    const Money cash = Money::fromCents(rnd_.between(150, 450) * 100 + rnd_.below(100));
-    const Money bank = Money::fromCents(qint64(members) * rnd_.between(3500, 5500) + rnd_.below(100));
+    const Money cash = around(300);
+    const Money bank = around(members * 45);
     const Money savings = Money::fromCents(qint64(members) * 100 * rnd_.between(60, 120));
     openingBalances(last_, {{bookkeeping::kCashAccount, cash},
                             {1100, savings},
@@ -283,36 +288,39 @@ void LivedYear::meters() {
     require(setMainMeterTerms(app(), MeterKind::Electricity, powerMain, power), QStringLiteral("Hauptzähler"));
 
     // Most leased gardens have water, many electricity; the meters were read when the program came.
-    const QString installed = formatDate(QDate(last_ - 1, 9, 30));
     for (const GardenListEntry& g : gardens) {
         if (g.tenantPNr == 0) continue;
+        // Drawn one after the other: the order of a call's arguments is the compiler's.
         if (rnd_.chance(88)) {
-            NewMeter m;
-            m.designation = QStringLiteral("W%1").arg(meters_.size() + 1);
-            m.GNr = g.garden.GNr;
-            m.readingDate = installed;
-            m.reading = rnd_.between(40, 2400);
-            m.VPreis = rnd_.chance(8) ? 2 : 1;
-            m.HZNr = waterMain.at(g.garden.Kolonie);
-            const int izn = require(createMeter(app(), MeterKind::Water, m), QStringLiteral("Wasserzähler"));
-            meters_.push_back({MeterKind::Water, izn, m.HZNr, g.garden.GNr, *m.reading, double(rnd_.between(12, 110))});
-            ++summary_.waterMeters;
+            const int reading = rnd_.between(40, 2400);
+            const int priceClass = rnd_.chance(8) ? 2 : 1;
+            addMeter(MeterKind::Water, g.garden.GNr, waterMain.at(g.garden.Kolonie), reading, priceClass, Money(),
+                     rnd_.between(12, 110));
         }
+        // Last year's advance, paid before the program came, is an electricity meter's credit.
         if (rnd_.chance(62)) {
-            NewMeter m;
-            m.designation = QStringLiteral("S%1").arg(meters_.size() + 1);
-            m.GNr = g.garden.GNr;
-            m.readingDate = installed;
-            m.reading = rnd_.between(900, 48000);
-            m.HZNr = powerMain;
-            // Last year's advance, paid before the program came, is the meter's credit.
-            m.Guthaben = Money::fromCents(rnd_.between(3, 12) * 1000);
-            const int izn = require(createMeter(app(), MeterKind::Electricity, m), QStringLiteral("Stromzähler"));
-            meters_.push_back({MeterKind::Electricity, izn, powerMain, g.garden.GNr, *m.reading,
-                               double(rnd_.between(150, 1600))});
-            ++summary_.powerMeters;
+            const int reading = rnd_.between(900, 48000);
+            const Money credit = Money::fromCents(rnd_.between(3, 12) * 1000);
+            addMeter(MeterKind::Electricity, g.garden.GNr, powerMain, reading, 1, credit, rnd_.between(150, 1600));
         }
     }
+}
+
+void LivedYear::addMeter(MeterKind kind, const QString& gnr, int main, int reading, int priceClass, Money credit,
+                         int perYear) {
+    const bool water = kind == MeterKind::Water;
+    consumption::NewMeter m;
+    m.designation = QStringLiteral("%1%2").arg(water ? u'W' : u'S').arg(meters_.size() + 1);
+    m.GNr = gnr;
+    m.readingDate = formatDate(QDate(last_ - 1, 9, 30));
+    m.reading = reading;
+    m.VPreis = priceClass;
+    m.HZNr = main;
+    m.Guthaben = credit;
+    const int izn = require(consumption::createMeter(app(), kind, m),
+                            water ? QStringLiteral("Wasserzähler") : QStringLiteral("Stromzähler"));
+    meters_.push_back({kind, izn, main, gnr, double(reading), double(perYear)});
+    ++(water ? summary_.waterMeters : summary_.powerMeters);
 }
 
 // In June a tenant gives up the garden and leaves; an applicant joins and takes it over with
