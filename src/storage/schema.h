@@ -13,7 +13,7 @@ namespace plvx::storage {
 // 1: the first catalogue. 2: indexes for look-ups by mandate reference, partner and garden
 // designation. 3: mandate dates as dd.mm.yyyy like every other date a person types.
 // 4: bookings by account, counter account and tax account.
-// 5: the mail account and the record of invoices sent by e-mail.
+// 5: the mail account and the record of invoices sent by e-mail; meters by garden.
 constexpr int kSchemaVersion = 5;
 
 // The SQL that creates one table (and its indexes, one statement each).
