@@ -149,6 +149,11 @@ def check_lists(y):
     for what, sql in counts.items():
         n = y.scalar(sql)
         y.expect(n > 0, f"{what}: nichts da")
+    # Each main meter counts the meters on it, as the water and electricity windows show them.
+    wrong = y.scalar("select count(*) from HAUPTZAEHLER h where Anzahl_Zaehler <> (select count(*) from "
+                     "(select HZNr, Geloescht from WASSERZAEHLER where h.Typ = 'w' union all "
+                     "select HZNr, Geloescht from STROMZAEHLER where h.Typ = 's') z where z.HZNr = h.IHZNr and z.Geloescht = 0)")
+    y.expect(wrong == 0, f"{wrong} Hauptzähler mit falscher Zählerzahl")
     # The meters read this year wait for their settlement.
     y.expect(y.scalar(f"select count(*) from WABRECHNUNG where Jahr = {THIS}") == 0, "schon abgerechnet")
 
