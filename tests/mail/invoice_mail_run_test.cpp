@@ -1,0 +1,55 @@
+// The dispatch run inside the program, with a transport that takes every message: what a
+// take-back of the invoice run does to the record of what went.
+#include "billing/invoice_mail.h"
+#include "billing/invoice_run.h"
+#include "billing/invoice_takeback.h"
+#include "mail/mail_account.h"
+#include "masterdata/demo.h"
+#include "support/test_support.h"
+
+using namespace plvx;
+
+namespace {
+
+class TakingTransport final : public mail::MailTransport {
+public:
+    mail::SendOutcome send(const mail::MailMessage& m, const QByteArray&) override {
+        sent << m.toAddress;
+        return {mail::SendOutcome::Kind::Sent, QStringLiteral("250 OK")};
+    }
+    QStringList sent;
+};
+
+// Invoices taken back and made anew are new letters: they go again, once.
+TEST(InvoiceMailRun, ATakenBackRunSendsItsNewInvoicesAgain) {
+    test::TestAssociation assoc;
+    AppContext app = assoc.app();
+    ASSERT_TRUE(masterdata::fillDemoAssociation(app, {25, 3}));
+    mail::MailAccount account = mail::loadMailAccount(assoc.db());
+    account.server = {QStringLiteral("127.0.0.1"), 25, mail::MailSecurity::None, QString()};
+    account.from = QStringLiteral("kasse@example.org");
+    ASSERT_TRUE(mail::saveMailAccount(app, account, QString()));
+    auto created = billing::runInvoiceCreation(app, QStringLiteral("01.03.2026"));
+    ASSERT_TRUE(created && created->created);
+    const billing::PdfRenderer render = [](const reports::ReportRequest&) { return std::optional<QByteArray>("%PDF-1.4"); };
+    TakingTransport transport;
+    const billing::InvoiceMailChoice choice{2026, QStringLiteral("15.03.2026")};
+    const auto first = billing::sendInvoiceMails(app, choice, transport, render);
+    ASSERT_TRUE(first);
+    ASSERT_GT(first->sent, 3);
+    const int sent = int(transport.sent.size());
+    ASSERT_TRUE(billing::sendInvoiceMails(app, choice, transport, render));
+    EXPECT_EQ(transport.sent.size(), sent);
+
+    assoc.ui.answerOkCancel(true);  // "Die Jahresrechnungen werden zurückgenommen!"
+    ASSERT_TRUE(billing::takeBackInvoiceRun(app)) << assoc.ui.texts("error").join(u'\n').toStdString();
+    EXPECT_EQ(assoc.db().scalar("SELECT COUNT(*) FROM MAILVERSAND").toInt(), 0);
+    created = billing::runInvoiceCreation(app, QStringLiteral("02.03.2026"));
+    ASSERT_TRUE(created && created->created);
+    const auto again = billing::sendInvoiceMails(app, choice, transport, render);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->sent, first->sent);
+    EXPECT_EQ(again->before, 0);
+}
+
+}  // namespace
