@@ -304,7 +304,7 @@ const CommandRegistration demo{{
     .example = QStringLiteral("--verein Demo --yes demo --members 200 --seed 7"),
     .details = QStringLiteral("Das Vorjahr ist abgerechnet, eingezogen, gebucht und abgeschlossen; im laufenden Jahr "
                               "sind die Zählerstände erfasst und warten auf die Abrechnung. Ein vorhandener Verein "
-                              "muss leer sein und wird ersetzt.\n"
+                              "muss leer sein; sein Ordner bleibt als \"<Verein> - vor Demo\" daneben erhalten.\n"
                               "--members N   Anzahl der Mitglieder, Partner eingerechnet (1 bis 1000000, Vorgabe 120)\n"
                               "--seed S      Startwert des Zufalls: derselbe Wert gibt am selben Tag denselben Verein\n"
                               "--stammdaten  nur Stammdaten und das vorbereitete Abrechnungsjahr, ohne das gelebte "

@@ -614,22 +614,29 @@ bool emptyOrMissing(const AssociationPaths& paths, Interaction& ui) {
     return false;
 }
 
-// The finished demo takes the association's place: an empty one there is moved aside first and
-// removed once the demo stands in its place.
-bool putInPlace(const AssociationPaths& built, const AssociationPaths& target, const QString& scratchDir, Interaction& ui) {
+// The finished demo takes the association's place. What was there (an empty association, a
+// folder without a database) is kept beside it as "<name> - vor Demo", never removed.
+bool putInPlace(const AssociationPaths& built, const AssociationPaths& target, Interaction& ui) {
     const QString place = target.associationDir();
-    const QString aside = QDir(scratchDir).filePath(QStringLiteral("vorher"));
-    const bool existed = QFileInfo::exists(place);
-    if (existed && !QDir().rename(place, aside)) {
-        ui.error(scratchProblem(QStringLiteral("der Ordner %1 kann nicht ersetzt werden.").arg(QDir::toNativeSeparators(place))));
-        return false;
+    QString kept;
+    if (QFileInfo::exists(place)) {
+        for (int n = 1; n < 100 && kept.isEmpty(); ++n) {
+            const QString aside = place + QStringLiteral(" - vor Demo") + (n > 1 ? QStringLiteral(" (%1)").arg(n) : QString());
+            if (!QFileInfo::exists(aside)) kept = aside;
+        }
+        if (kept.isEmpty() || !QDir().rename(place, kept)) {
+            ui.error(scratchProblem(QStringLiteral("der Ordner %1 kann nicht beiseitegelegt werden.").arg(QDir::toNativeSeparators(place))));
+            return false;
+        }
     }
     if (!QDir().rename(built.associationDir(), place)) {
-        if (existed) (void)QDir().rename(aside, place);
+        if (!kept.isEmpty()) (void)QDir().rename(kept, place);
         ui.error(scratchProblem(QStringLiteral("der Ordner %1 kann nicht angelegt werden.").arg(QDir::toNativeSeparators(place))));
         return false;
     }
     (void)syncFolder(target.startDir);
+    if (!kept.isEmpty())
+        ui.information(QStringLiteral("Der bisherige Ordner des Vereins liegt jetzt unter %1.").arg(QDir::toNativeSeparators(kept)));
     try {
         CurrentAssociationFile(target.startDir).write(target.name);
         AssociationListFile(target.startDir).add(target.name);
@@ -688,7 +695,7 @@ std::optional<LivedDemoSummary> createLivedDemo(const AssociationPaths& paths, c
         ui.error(scratchProblem(germanSystemError(errno)));
         return std::nullopt;
     }
-    if (!putInPlace(built, paths, scratch.path(), ui)) return std::nullopt;
+    if (!putInPlace(built, paths, ui)) return std::nullopt;
     {
         auto db = storage::Database::open(paths.databaseFile());
         summary->openInvoices = db->scalar(QStringLiteral("SELECT COUNT(*) FROM JAHRESRECHNUNG WHERE Restbetrag <> 0")).toInt();

@@ -40,8 +40,9 @@ struct LivedDemoSummary {
 // Makes the association `paths` the demo. It is built in a scratch folder of the start
 // directory and put in place whole when every step succeeded, so that the association appears
 // complete or not at all. An association that exists already must be empty (no persons, no
-// gardens; the caller holds its lock): it is replaced. A refusal of any step is shown through
-// `ui` with the step's messages (also in `problems`), and nothing changes.
+// gardens; the caller holds its lock); its folder is kept beside the demo as "<name> - vor Demo".
+// A refusal of any step is shown through `ui` with the step's messages (also in `problems`), and
+// nothing changes.
 [[nodiscard]] std::optional<LivedDemoSummary> createLivedDemo(const AssociationPaths& paths, const Clock& clock,
                                                               Interaction& ui, const DemoOptions& options,
                                                               QStringList* problems = nullptr);
