@@ -16,7 +16,7 @@ namespace plvx::billing {
 
 namespace {
 
-constexpr const char* kInvoiceKind = "r";
+QString kindLetter(InvoiceMailKind kind) { return kind == InvoiceMailKind::Invoice ? QStringLiteral("r") : QStringLiteral("m"); }
 
 QString salutation(const storage::Row& p) {
     const QString name = p.text(QStringLiteral("Name"));
@@ -26,19 +26,24 @@ QString salutation(const storage::Row& p) {
     return QStringLiteral("Guten Tag ") + QString(p.text(QStringLiteral("Vorname")) + u' ' + name).trimmed();
 }
 
-// What earlier runs did with an invoice: sent, or refused for good at an address.
+// What earlier runs did with an invoice: sent (a reminder: today), or an address refused for good
+// (by either kind of message).
 struct Earlier {
     bool sent = false;
     QString refusedAddress;
     QString refusal;
 };
 
-Earlier earlierDispatch(storage::Database& db, qint64 rnr) {
+Earlier earlierDispatch(AppContext& app, qint64 rnr, InvoiceMailKind kind) {
     Earlier e;
-    for (const storage::Row& r : db.select(QStringLiteral("SELECT Adresse, Versendet, Papier, Antwort FROM MAILVERSAND "
-                                                          "WHERE Rechnungsnr = ? AND Art = ? ORDER BY VNr"),
-                                           {rnr, QString::fromLatin1(kInvoiceKind)})) {
-        if (r.boolean(QStringLiteral("Versendet"))) e.sent = true;
+    const QString today = formatDate(app.clock.today());
+    for (const storage::Row& r : app.db.select(QStringLiteral("SELECT Art, Adresse, Zeitpunkt, Versendet, Papier, Antwort "
+                                                              "FROM MAILVERSAND WHERE Rechnungsnr = ? ORDER BY VNr"),
+                                               {rnr})) {
+        const bool same = r.text(QStringLiteral("Art")) == kindLetter(kind);
+        if (same && r.boolean(QStringLiteral("Versendet")) &&
+            (kind == InvoiceMailKind::Invoice || r.text(QStringLiteral("Zeitpunkt")).startsWith(today)))
+            e.sent = true;
         if (r.boolean(QStringLiteral("Papier"))) {
             e.refusedAddress = r.text(QStringLiteral("Adresse"));
             e.refusal = r.text(QStringLiteral("Antwort"));
@@ -47,10 +52,10 @@ Earlier earlierDispatch(storage::Database& db, qint64 rnr) {
     return e;
 }
 
-void record(AppContext& app, qint64 rnr, const QString& address, const mail::SendOutcome& outcome) {
+void record(AppContext& app, qint64 rnr, InvoiceMailKind kind, const QString& address, const mail::SendOutcome& outcome) {
     storage::insertRow(app.db, QStringLiteral("MAILVERSAND"),
                        {{"Rechnungsnr", rnr},
-                        {"Art", QString::fromLatin1(kInvoiceKind)},
+                        {"Art", kindLetter(kind)},
                         {"Adresse", address},
                         {"Zeitpunkt", app.clock.now().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))},
                         {"Versendet", outcome.kind == mail::SendOutcome::Kind::Sent},
@@ -91,14 +96,18 @@ std::optional<InvoiceMailResult> sendInvoiceMails(AppContext& app, const Invoice
         app.ui.error(QStringLiteral("Bitte ein gültiges Fälligkeitsdatum angeben (TT.MM.JJJJ)."));
         return std::nullopt;
     }
+    const bool reminder = choice.kind == InvoiceMailKind::Reminder;
     const QString year = QString::number(choice.year);
     const auto invoices = app.db.select(
-        QStringLiteral("SELECT j.Rechnungsnr, j.PNr, j.Rechnungsbetrag, p.Name, p.Vorname, p.Geschlecht, p.EMail1, p.EMail2 "
-                       "FROM JAHRESRECHNUNG j JOIN PERSON p ON p.PNr = j.PNr "
-                       "WHERE j.Rechnungsjahr = ? AND COALESCE(p.Geloescht, 0) = 0 ORDER BY p.Name, p.Vorname, j.Rechnungsnr"),
+        QStringLiteral("SELECT j.Rechnungsnr, j.PNr, j.Rechnungsbetrag, j.Restbetrag, p.Name, p.Vorname, p.Geschlecht, "
+                       "p.EMail1, p.EMail2 FROM JAHRESRECHNUNG j JOIN PERSON p ON p.PNr = j.PNr "
+                       "WHERE j.Rechnungsjahr = ? AND COALESCE(p.Geloescht, 0) = 0") +
+            (reminder ? QStringLiteral(" AND j.Restbetrag > 0") : QString()) +
+            QStringLiteral(" ORDER BY p.Name, p.Vorname, j.Rechnungsnr"),
         {year});
     if (invoices.empty()) {
-        app.ui.information(QStringLiteral("Für %1 sind keine Jahresrechnungen vorhanden.").arg(year));
+        app.ui.information(reminder ? QStringLiteral("Für %1 sind keine offenen Jahresrechnungen vorhanden.").arg(year)
+                                    : QStringLiteral("Für %1 sind keine Jahresrechnungen vorhanden.").arg(year));
         return std::nullopt;
     }
     const QString verein = storage::vereinName(app.db);
@@ -113,14 +122,17 @@ std::optional<InvoiceMailResult> sendInvoiceMails(AppContext& app, const Invoice
     WithoutProgress quietUi(app.ui);
     AppContext quiet{app.db, quietUi, app.log, app.clock, app.paths};
     // Every record is committed at once: a message the server took is never sent again.
-    storage::RunScope run(app, {.caption = QStringLiteral("Jahresrechnungen per E-Mail"),
+    const QString what = reminder ? QStringLiteral("Erinnerungen") : QStringLiteral("Jahresrechnungen");
+    storage::RunScope run(app, {.caption = what + QStringLiteral(" per E-Mail"),
                                 .commitBlock = 1,
                                 .clearProtocol = true,
                                 .errorContext = QStringLiteral("MAILVERSAND")});
     if (!run.started()) return std::nullopt;
-    run.progress(QStringLiteral("Jahresrechnungen %1 werden versandt ...").arg(year), int(invoices.size()));
+    run.progress(QStringLiteral("%1 %2 werden versandt ...").arg(what, year), int(invoices.size()));
     auto finishProtocol = [&] {
-        run.protocol(QStringLiteral("Jahresrechnungen %1 per E-Mail, %2").arg(year, formatDate(app.clock.today())));
+        run.protocol(reminder ? QStringLiteral("Erinnerungen an offene Jahresrechnungen %1 per E-Mail, %2")
+                                    .arg(year, formatDate(app.clock.today()))
+                              : QStringLiteral("Jahresrechnungen %1 per E-Mail, %2").arg(year, formatDate(app.clock.today())));
         run.protocol(QStringLiteral("Per E-Mail versandt: %1").arg(result.sent));
         for (const QString& l : sentLines) run.protocol(l);
         run.protocol(QStringLiteral("Auf Papier: %1").arg(result.paper));
@@ -129,7 +141,9 @@ std::optional<InvoiceMailResult> sendInvoiceMails(AppContext& app, const Invoice
             run.protocol(QStringLiteral("Beim nächsten Versand erneut: %1").arg(result.later));
             for (const QString& l : laterLines) run.protocol(l);
         }
-        if (result.before > 0) run.protocol(QStringLiteral("Schon früher per E-Mail versandt: %1").arg(result.before));
+        if (result.before > 0)
+            run.protocol(reminder ? QStringLiteral("Heute schon erinnert: %1").arg(result.before)
+                                  : QStringLiteral("Schon früher per E-Mail versandt: %1").arg(result.before));
     };
     try {
         for (const storage::Row& inv : invoices) {
@@ -137,7 +151,7 @@ std::optional<InvoiceMailResult> sendInvoiceMails(AppContext& app, const Invoice
             const QString who = QStringLiteral("%1 %2, %3").arg(rnr).arg(inv.text(QStringLiteral("Name")),
                                                                       inv.text(QStringLiteral("Vorname")));
             const QString address = invoiceAddress(inv.text(QStringLiteral("EMail1")), inv.text(QStringLiteral("EMail2")));
-            const Earlier earlier = earlierDispatch(app.db, rnr);
+            const Earlier earlier = earlierDispatch(app, rnr, choice.kind);
             auto paper = [&](const QString& why) {
                 ++result.paper;
                 paperLines << QStringLiteral("  %1: %2").arg(who, why);
@@ -166,6 +180,7 @@ std::optional<InvoiceMailResult> sendInvoiceMails(AppContext& app, const Invoice
                     {QStringLiteral("Name"), inv.text(QStringLiteral("Name"))},
                     {QStringLiteral("Jahr"), year},
                     {QStringLiteral("Betrag"), inv.money(QStringLiteral("Rechnungsbetrag")).toGerman(unit)},
+                    {QStringLiteral("Offen"), inv.money(QStringLiteral("Restbetrag")).toGerman(unit)},
                     {QStringLiteral("Faellig"), formatDate(*due)},
                     {QStringLiteral("Rechnungsnr"), QString::number(rnr)},
                     {QStringLiteral("Verein"), verein}};
@@ -174,8 +189,8 @@ std::optional<InvoiceMailResult> sendInvoiceMails(AppContext& app, const Invoice
                 message.fromName = sender;
                 message.toAddress = address;
                 message.toName = inv.text(QStringLiteral("Vorname")) + u' ' + inv.text(QStringLiteral("Name"));
-                message.subject = mail::fillMailTemplate(account.subject, fields);
-                message.text = mail::fillMailTemplate(account.text, fields);
+                message.subject = mail::fillMailTemplate(reminder ? account.reminderSubject : account.subject, fields);
+                message.text = mail::fillMailTemplate(reminder ? account.reminderText : account.text, fields);
                 message.attachments.push_back(
                     {QStringLiteral("Jahresrechnung-%1-%2.pdf").arg(year).arg(rnr), QStringLiteral("application/pdf"), *pdf});
                 const QDateTime now = app.clock.now();
@@ -191,7 +206,7 @@ std::optional<InvoiceMailResult> sendInvoiceMails(AppContext& app, const Invoice
                                                      .arg(result.sent));
                     return result;
                 }
-                record(app, rnr, address, outcome);
+                record(app, rnr, choice.kind, address, outcome);
                 if (outcome.kind == Kind::Sent) {
                     ++result.sent;
                     sentLines << QStringLiteral("  %1 an %2").arg(who, address);
@@ -215,8 +230,9 @@ std::optional<InvoiceMailResult> sendInvoiceMails(AppContext& app, const Invoice
         return std::nullopt;
     }
     finishProtocol();
-    const QString summary = QStringLiteral("%1 Jahresrechnungen per E-Mail versandt, %2 auf Papier%3%4.")
+    const QString summary = QStringLiteral("%1 %2 per E-Mail versandt, %3 auf Papier%4%5.")
                                 .arg(result.sent)
+                                .arg(what)
                                 .arg(result.paper)
                                 .arg(result.later ? QStringLiteral(", %1 beim nächsten Versand erneut").arg(result.later) : QString())
                                 .arg(result.complete ? QString() : QStringLiteral(" (abgebrochen)"));

@@ -6,6 +6,9 @@
 // server's answer. A later run sends only what has not gone: an invoice sent before is left, an
 // address the server refused for good stays on paper, a refusal for now is tried again.
 //
+// Reminders of open invoices go the same way, with the account's reminder text and the invoice's
+// letter once more: to every invoice of the year with something open, once a day at most.
+//
 // The run protocol lists what went by e-mail, who gets paper and why, and what is tried again.
 // Each message's record is committed as soon as the server took it, so that a run stopped or
 // failed half-way never sends a message twice.
@@ -24,16 +27,19 @@ namespace plvx::billing {
 // after its message.
 using PdfRenderer = std::function<std::optional<QByteArray>(const reports::ReportRequest&)>;
 
+enum class InvoiceMailKind { Invoice, Reminder };
+
 struct InvoiceMailChoice {
     int year = 0;
     QString dueDate;  // dd.mm.yyyy, the text's {Faellig}
+    InvoiceMailKind kind = InvoiceMailKind::Invoice;
 };
 
 struct InvoiceMailResult {
     int sent = 0;
     int paper = 0;
     int later = 0;   // refused for now: tried again by the next run
-    int before = 0;  // sent by an earlier run
+    int before = 0;  // sent by an earlier run (a reminder: today)
     bool complete = true;  // false: stopped by the server, a failure or "Abbrechen"
 };
 

@@ -43,6 +43,9 @@ void showAccount(Context& ctx) {
     ctx.out(QStringLiteral("Betreff: %1").arg(a.subject));
     ctx.out(QStringLiteral("Text:"));
     for (const QString& line : a.text.split(u'\n')) ctx.out(QStringLiteral("  ") + line);
+    ctx.out(QStringLiteral("Betreff der Erinnerung: %1").arg(a.reminderSubject));
+    ctx.out(QStringLiteral("Text der Erinnerung:"));
+    for (const QString& line : a.reminderText.split(u'\n')) ctx.out(QStringLiteral("  ") + line);
 }
 
 int mailSetup(Context& ctx, const QStringList& args) {
@@ -92,19 +95,25 @@ int mailShow(Context& ctx, const QStringList& args) {
 }
 
 int mailText(Context& ctx, const QStringList& args) {
-    const QString usage = QStringLiteral("Aufruf: plvx-cli mail text [--betreff TEXT] [--text-file DATEI]");
-    ArgParser p(args, {"betreff", "text-file"});
-    if (!p.positional().isEmpty() || (!p.has("betreff") && !p.has("text-file"))) throw UsageError{usage};
+    const QString usage = QStringLiteral(
+        "Aufruf: plvx-cli mail text [--betreff TEXT] [--text-file DATEI] [--erinnerung-betreff TEXT] "
+        "[--erinnerung-text-file DATEI]");
+    ArgParser p(args, {"betreff", "text-file", "erinnerung-betreff", "erinnerung-text-file"});
+    if (!p.positional().isEmpty() || (!p.has("betreff") && !p.has("text-file") && !p.has("erinnerung-betreff") &&
+                                      !p.has("erinnerung-text-file")))
+        throw UsageError{usage};
     MailAccount account = loadMailAccount(ctx.db());
     if (!account.configured()) {
         ctx.refuse(QStringLiteral("Bitte zuerst den E-Mail-Versand einrichten (plvx-cli mail setup)."));
         return kFailed;
     }
     if (p.has("betreff")) account.subject = p.value("betreff");
-    if (p.has("text-file")) {
-        const auto text = readTextFile(ctx, p.value("text-file"), false);
-        if (!text) return kFailed;
-        account.text = *text;
+    if (p.has("erinnerung-betreff")) account.reminderSubject = p.value("erinnerung-betreff");
+    for (const auto& [option, text] : {std::pair{"text-file", &account.text}, std::pair{"erinnerung-text-file", &account.reminderText}}) {
+        if (!p.has(QString::fromLatin1(option))) continue;
+        const auto read = readTextFile(ctx, p.value(QString::fromLatin1(option)), false);
+        if (!read) return kFailed;
+        *text = *read;
     }
     AppContext app = ctx.app();
     if (!saveMailAccount(app, account, std::nullopt)) return kFailed;
@@ -113,12 +122,13 @@ int mailText(Context& ctx, const QStringList& args) {
     return kOk;
 }
 
-int invoicesMail(Context& ctx, const QStringList& args) {
-    const QString usage = QStringLiteral("Aufruf: plvx-cli invoices mail [--year JAHR] [--faellig TT.MM.JJJJ]");
+int sendMails(Context& ctx, const QStringList& args, billing::InvoiceMailKind kind, const QString& words) {
+    const QString usage = QStringLiteral("Aufruf: plvx-cli %1 [--year JAHR] [--faellig TT.MM.JJJJ]").arg(words);
     ArgParser p(args, {"year", "faellig"});
     if (!p.positional().isEmpty()) throw UsageError{usage};
     bool ok = true;
     billing::InvoiceMailChoice choice;
+    choice.kind = kind;
     choice.year = p.has("year") ? p.value("year").toInt(&ok) : billing::billingYear(ctx.db());
     if (!ok || choice.year <= 0) throw UsageError{usage};
     choice.dueDate = p.value("faellig", formatDate(ctx.clock().today().addDays(14)));
@@ -128,6 +138,14 @@ int invoicesMail(Context& ctx, const QStringList& args) {
     const auto result = billing::sendInvoiceMails(app, choice, *transport, pdfRenderer(ctx));
     for (const QString& line : storage::RunProtocol(ctx.db()).lines()) ctx.out(line);
     return result && result->complete ? kOk : kFailed;
+}
+
+int invoicesMail(Context& ctx, const QStringList& args) {
+    return sendMails(ctx, args, billing::InvoiceMailKind::Invoice, QStringLiteral("invoices mail"));
+}
+
+int remindersMail(Context& ctx, const QStringList& args) {
+    return sendMails(ctx, args, billing::InvoiceMailKind::Reminder, QStringLiteral("reminders mail"));
 }
 
 const CommandRegistration setup{{
@@ -153,11 +171,13 @@ const CommandRegistration show{{
     .example = QStringLiteral("mail show")}};
 const CommandRegistration text{{
     .words = {"mail", "text"},
-    .usage = QStringLiteral("[--betreff TEXT] [--text-file DATEI]"),
+    .usage = QStringLiteral("[--betreff TEXT] [--text-file DATEI] [--erinnerung-betreff TEXT] [--erinnerung-text-file DATEI]"),
     .run = mailText,
-    .summary = QStringLiteral("Ändert Betreff und Text der E-Mails zu den Jahresrechnungen."),
+    .summary = QStringLiteral("Ändert Betreff und Text der E-Mails zu den Jahresrechnungen und der Erinnerungen."),
     .example = QStringLiteral("mail text --betreff \"Jahresrechnung {Jahr}\" --text-file text.txt"),
-    .details = QStringLiteral("Felder: {Anrede} {Vorname} {Name} {Jahr} {Betrag} {Faellig} {Rechnungsnr} {Verein}")}};
+    .details = QStringLiteral("Felder: {Anrede} {Vorname} {Name} {Jahr} {Betrag} {Offen} {Faellig} {Rechnungsnr} {Verein}\n"
+                              "--erinnerung-betreff, --erinnerung-text-file  Betreff und Text der Erinnerung an eine offene "
+                              "Rechnung")}};
 const PageCommand mail{{
     .words = {"invoices", "mail"},
     .usage = QStringLiteral("[--year JAHR] [--faellig TT.MM.JJJJ]"),
@@ -167,6 +187,17 @@ const PageCommand mail{{
     .example = QStringLiteral("invoices mail --year 2026 --faellig 15.12.2026"),
     .details = QStringLiteral("Jede Rechnung geht nur einmal; was der Mailserver endgültig ablehnt, kommt auf Papier. "
                               "Das Protokoll nennt, wer Papier bekommt.\n"
+                              "--faellig D  das Datum im Text ({Faellig}); Vorgabe: heute in 14 Tagen")}};
+
+const PageCommand reminders{{
+    .words = {"reminders", "mail"},
+    .usage = QStringLiteral("[--year JAHR] [--faellig TT.MM.JJJJ]"),
+    .run = remindersMail,
+    .summary = QStringLiteral("Erinnert per E-Mail an die offenen Jahresrechnungen eines Jahres, die Rechnung als PDF "
+                              "im Anhang."),
+    .example = QStringLiteral("reminders mail --year 2025 --faellig 31.03.2026"),
+    .details = QStringLiteral("Jede offene Rechnung eines Mitglieds mit E-Mail-Adresse bekommt höchstens eine "
+                              "Erinnerung am Tag; das Protokoll nennt, wer auf Papier erinnert werden muss.\n"
                               "--faellig D  das Datum im Text ({Faellig}); Vorgabe: heute in 14 Tagen")}};
 
 }  // namespace

@@ -45,8 +45,9 @@ std::optional<QString> unknownField(const QString& text) {
 QString MailAccount::secretKey() const { return QStringLiteral("%1@%2:%3").arg(server.user, server.host).arg(server.port); }
 
 QStringList mailTemplateFields() {
-    return {QStringLiteral("Anrede"), QStringLiteral("Vorname"), QStringLiteral("Name"),  QStringLiteral("Jahr"),
-            QStringLiteral("Betrag"), QStringLiteral("Faellig"), QStringLiteral("Rechnungsnr"), QStringLiteral("Verein")};
+    return {QStringLiteral("Anrede"), QStringLiteral("Vorname"), QStringLiteral("Name"),
+            QStringLiteral("Jahr"),   QStringLiteral("Betrag"),  QStringLiteral("Offen"),
+            QStringLiteral("Faellig"), QStringLiteral("Rechnungsnr"), QStringLiteral("Verein")};
 }
 
 QString defaultMailSubject() { return QStringLiteral("Ihre Jahresrechnung {Jahr}"); }
@@ -61,10 +62,25 @@ QString defaultMailText() {
                           "{Verein}\n");
 }
 
+QString defaultReminderSubject() { return QStringLiteral("Erinnerung: Ihre Jahresrechnung {Jahr}"); }
+
+QString defaultReminderText() {
+    return QStringLiteral("{Anrede},\n\n"
+                          "nach unseren Unterlagen sind von Ihrer Jahresrechnung {Jahr} (Nr. {Rechnungsnr}) über "
+                          "{Betrag} noch {Offen} offen. Bitte zahlen Sie den Betrag bis zum {Faellig}. Die Rechnung "
+                          "liegt noch einmal bei.\n"
+                          "Haben Sie inzwischen bezahlt, ist diese Nachricht erledigt.\n\n"
+                          "Mit freundlichen Grüßen\n"
+                          "Der Vorstand\n"
+                          "{Verein}\n");
+}
+
 MailAccount loadMailAccount(storage::Database& db) {
     MailAccount a;
     a.subject = defaultMailSubject();
     a.text = defaultMailText();
+    a.reminderSubject = defaultReminderSubject();
+    a.reminderText = defaultReminderText();
     const auto row = db.selectOne(QStringLiteral("SELECT * FROM MAILKONTO WHERE Nr = 1"));
     if (!row) return a;
     a.server.host = row->text(QStringLiteral("Server"));
@@ -75,6 +91,9 @@ MailAccount loadMailAccount(storage::Database& db) {
     a.fromName = row->text(QStringLiteral("AbsenderName"));
     if (!row->text(QStringLiteral("Betreff")).isEmpty()) a.subject = row->text(QStringLiteral("Betreff"));
     if (!row->text(QStringLiteral("Text")).isEmpty()) a.text = row->text(QStringLiteral("Text"));
+    if (!row->text(QStringLiteral("ErinnerungBetreff")).isEmpty())
+        a.reminderSubject = row->text(QStringLiteral("ErinnerungBetreff"));
+    if (!row->text(QStringLiteral("ErinnerungText")).isEmpty()) a.reminderText = row->text(QStringLiteral("ErinnerungText"));
     return a;
 }
 
@@ -89,11 +108,11 @@ bool saveMailAccount(AppContext& app, const MailAccount& account, const std::opt
     if (!isMailAddress(account.from))
         return refuse(QStringLiteral("Die Absenderadresse \"%1\" ist keine gültige E-Mail-Adresse.").arg(headerSafe(account.from)));
     if (hasLineBreak(s.user) || hasLineBreak(account.fromName) || hasLineBreak(account.subject) ||
-        (password && hasLineBreak(*password)))
+        hasLineBreak(account.reminderSubject) || (password && hasLineBreak(*password)))
         return refuse(QStringLiteral("Benutzer, Absendername, Betreff und Kennwort dürfen keinen Zeilenumbruch enthalten."));
     if (password && !password->isEmpty() && s.user.isEmpty())
         return refuse(QStringLiteral("Ein Kennwort gehört zu einem Benutzer: bitte den Benutzer angeben."));
-    for (const QString& text : {account.subject, account.text})
+    for (const QString& text : {account.subject, account.text, account.reminderSubject, account.reminderText})
         if (const auto field = unknownField(text))
             return refuse(QStringLiteral("Das Feld {%1} gibt es im E-Mail-Text nicht; möglich sind {%2}.")
                               .arg(*field, mailTemplateFields().join(QStringLiteral("}, {"))));
@@ -113,7 +132,11 @@ bool saveMailAccount(AppContext& app, const MailAccount& account, const std::opt
                             {"Absender", account.from},
                             {"AbsenderName", headerSafe(account.fromName)},
                             {"Betreff", account.subject == defaultMailSubject() ? QString() : headerSafe(account.subject)},
-                            {"Text", account.text == defaultMailText() ? QString() : account.text}});
+                            {"Text", account.text == defaultMailText() ? QString() : account.text},
+                            {"ErinnerungBetreff", account.reminderSubject == defaultReminderSubject()
+                                                      ? QString()
+                                                      : headerSafe(account.reminderSubject)},
+                            {"ErinnerungText", account.reminderText == defaultReminderText() ? QString() : account.reminderText}});
         // The password follows the account: kept anew, moved to a changed account, or forgotten.
         QString problem;
         std::optional<QString> keep = password;

@@ -19,6 +19,8 @@ struct MailAccount {
     QString fromName;  // shown as sender; the association's short name when empty
     QString subject;   // with fields, see mailTemplateFields()
     QString text;
+    QString reminderSubject;  // of the reminder of an open invoice
+    QString reminderText;
 
     bool configured() const { return !server.host.isEmpty() && !from.isEmpty(); }
     // "user@host:port": what the password is kept under.
@@ -26,11 +28,14 @@ struct MailAccount {
 };
 
 // The fields a subject or text may hold, each as {Name}: Anrede (the whole salutation, "Sehr
-// geehrte Frau Müller"), Vorname, Name, Jahr, Betrag, Faellig, Rechnungsnr, Verein.
+// geehrte Frau Müller"), Vorname, Name, Jahr, Betrag, Offen (what is still open), Faellig,
+// Rechnungsnr, Verein.
 QStringList mailTemplateFields();
 // The text of a new account.
 QString defaultMailSubject();
 QString defaultMailText();
+QString defaultReminderSubject();
+QString defaultReminderText();
 
 // The stored account; a missing row gives an unconfigured account with the default texts.
 MailAccount loadMailAccount(storage::Database& db);

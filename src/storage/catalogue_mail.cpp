@@ -6,12 +6,13 @@ namespace plvx::storage {
 
 std::vector<TableDef> mailTables() {
     return {
-        // One row (Nr 1): the SMTP account the association sends from and the text of its
-        // messages. The account's password is never kept here (mail/secret_store.h).
+        // One row (Nr 1): the SMTP account the association sends from and the texts of its
+        // messages (the invoice's and the reminder's). The account's password is never kept here (mail/secret_store.h).
         introducedIn(5, table("MAILKONTO",
                               {integer("Nr"), text("Server", 253), integer("Port"), text("Verschluesselung", 8),
                                text("Benutzer", 254), text("Absender", 254), text("AbsenderName", 80),
-                               text("Betreff", 200), memo("Text")},
+                               text("Betreff", 200), memo("Text"), text("ErinnerungBetreff", 200),
+                               memo("ErinnerungText")},
                               {"Nr"})),
 
         // One row per message tried: to which address, when, and whether it went. A refusal keeps

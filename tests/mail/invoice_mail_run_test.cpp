@@ -52,4 +52,36 @@ TEST(InvoiceMailRun, ATakenBackRunSendsItsNewInvoicesAgain) {
     EXPECT_EQ(again->before, 0);
 }
 
+// A reminder goes to each invoice still open, at most once a day.
+TEST(InvoiceMailRun, RemindersGoToTheOpenInvoicesOnceADay) {
+    test::TestAssociation assoc;
+    AppContext app = assoc.app();
+    ASSERT_TRUE(masterdata::fillDemoAssociation(app, {25, 3}));
+    mail::MailAccount account = mail::loadMailAccount(assoc.db());
+    account.server = {QStringLiteral("127.0.0.1"), 25, mail::MailSecurity::None, QString()};
+    account.from = QStringLiteral("kasse@example.org");
+    ASSERT_TRUE(mail::saveMailAccount(app, account, QString()));
+    ASSERT_TRUE(billing::runInvoiceCreation(app, QStringLiteral("01.03.2026")));
+    // Half of them paid.
+    assoc.db().exec("UPDATE JAHRESRECHNUNG SET Restbetrag = 0 WHERE Rechnungsnr % 2 = 0");
+    const QStringList open = [&] {
+        QStringList a;
+        for (const auto& r : assoc.db().select("SELECT p.EMail1 FROM JAHRESRECHNUNG j JOIN PERSON p ON p.PNr = j.PNr "
+                                               "WHERE j.Restbetrag > 0 AND p.EMail1 <> '' ORDER BY p.Name, p.Vorname, j.Rechnungsnr"))
+            a << r.text("EMail1");
+        return a;
+    }();
+    ASSERT_GT(open.size(), 1);
+    const billing::PdfRenderer render = [](const reports::ReportRequest&) { return std::optional<QByteArray>("%PDF-1.4"); };
+    const billing::InvoiceMailChoice choice{2026, QStringLiteral("15.03.2026"), billing::InvoiceMailKind::Reminder};
+    TakingTransport transport;
+    ASSERT_TRUE(billing::sendInvoiceMails(app, choice, transport, render));
+    EXPECT_EQ(transport.sent, open);
+    ASSERT_TRUE(billing::sendInvoiceMails(app, choice, transport, render));
+    EXPECT_EQ(transport.sent, open);  // not again today
+    assoc.clock.set(QDateTime(QDate(2026, 3, 20), QTime(9, 0)));
+    ASSERT_TRUE(billing::sendInvoiceMails(app, choice, transport, render));
+    EXPECT_EQ(transport.sent, open + open);
+}
+
 }  // namespace

@@ -90,6 +90,10 @@ TEST(InvoiceMail, EachInvoiceWithAnAddressGoesOnceAsItsLetterTheOthersToPaper) {
         const char* odd[] = {"abgelehnt@example.org", "spaeter@example.org", "x@example.org\r\nBcc: dieb@example.com"};
         for (int i = 0; i < 3; ++i)
             db->exec("UPDATE PERSON SET EMail1 = ? WHERE PNr = ?", {QString::fromUtf8(odd[i]), withAddress[size_t(i)].toInt("PNr")});
+        // Two of the others have not paid yet (for the reminders).
+        for (size_t i = 3; i < 5; ++i)
+            db->exec("UPDATE JAHRESRECHNUNG SET Restbetrag = Rechnungsbetrag WHERE PNr = ? AND Rechnungsjahr = '2025'",
+                     {withAddress[i].toInt("PNr")});
         for (const auto& r : db->select("SELECT j.Rechnungsnr, j.Rechnungsbetrag, p.Name, p.Vorname, p.EMail1 FROM JAHRESRECHNUNG j "
                                         "JOIN PERSON p ON p.PNr = j.PNr WHERE j.Rechnungsjahr = '2025'"))
             invoices[r.integer("Rechnungsnr")] = {r.integer("Rechnungsnr"), r.text("Name"), r.text("Vorname"), r.text("EMail1"),
@@ -165,6 +169,31 @@ TEST(InvoiceMail, EachInvoiceWithAnAddressGoesOnceAsItsLetterTheOthersToPaper) {
     EXPECT_TRUE(r.out.contains(QStringLiteral("Per E-Mail versandt: 0\n")));
     EXPECT_TRUE(r.out.contains(QStringLiteral("Schon früher per E-Mail versandt: %1").arg(expected.size())));
     EXPECT_TRUE(r.out.contains(QStringLiteral("abgelehnt@example.org früher abgelehnt: 550")));
+
+    // Reminders go to the open invoices with an address, their letter attached once more.
+    std::multiset<QString> open;
+    {
+        auto db = storage::Database::open(dbFile);
+        for (const auto& row : db->select("SELECT j.Rechnungsnr, j.Restbetrag, p.EMail1 FROM JAHRESRECHNUNG j JOIN PERSON p "
+                                          "ON p.PNr = j.PNr WHERE j.Rechnungsjahr = '2025' AND j.Restbetrag > 0 AND "
+                                          "p.EMail1 LIKE '%@example.org' AND p.EMail1 NOT LIKE 'abgelehnt%' AND "
+                                          "p.EMail1 NOT LIKE 'spaeter%'"))
+            open.insert(QStringLiteral("%1 %2 %3").arg(row.integer("Rechnungsnr")).arg(row.text("EMail1"),
+                                                                                        row.money("Restbetrag").toGerman()));
+    }
+    ASSERT_FALSE(open.empty());
+    r = cli({"reminders", "mail", "--year", "2025", "--faellig", "31.03.2026"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const auto all = server.messages();
+    std::multiset<QString> reminded;
+    for (size_t i = messages.size(); i < all.size(); ++i) {
+        const QJsonObject& m = all[i];
+        EXPECT_EQ(m["subject"].toString(), QStringLiteral("Erinnerung: Ihre Jahresrechnung 2025"));
+        const QString rnr = m["attachments"].toArray()[0].toObject()["filename"].toString().section(u'-', 2, 2).section(u'.', 0, 0);
+        const QString amount = m["text"].toString().section(QStringLiteral(" noch "), 1).section(u' ', 0, 0);
+        reminded.insert(QStringLiteral("%1 %2 %3").arg(rnr, m["rcpt_tos"].toArray()[0].toString(), amount));
+    }
+    EXPECT_EQ(reminded, open);
 
     // A server that is gone stops the run with its reason; nothing new is recorded.
     server.stop();

@@ -56,7 +56,7 @@ TEST_F(MailAccountTest, RefusedInputChangesNothing) {
          "Ein Kennwort gehört zu einem Benutzer: bitte den Benutzer angeben."},
         {"field", [](MailAccount& a, auto&) { a.text = QStringLiteral("Ihr Kontostand: {Kontostand}"); },
          "Das Feld {Kontostand} gibt es im E-Mail-Text nicht; möglich sind {Anrede}, {Vorname}, {Name}, {Jahr}, "
-         "{Betrag}, {Faellig}, {Rechnungsnr}, {Verein}."},
+         "{Betrag}, {Offen}, {Faellig}, {Rechnungsnr}, {Verein}."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

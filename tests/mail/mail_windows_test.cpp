@@ -114,8 +114,8 @@ TEST(MailWindows, PerEMailSendsTheLettersAndLeavesTheRestForPaper) {
     ASSERT_EQ(window.years()->currentData().toInt(), 2025);
     RecordingTransport transport;
     int protocols = 0;
-    window.mailTransport = [&] { return std::unique_ptr<mail::MailTransport>(new ForwardingTransport(transport)); };
-    window.showProtocol = [&] { ++protocols; };
+    window.mailAction = {[&] { return std::unique_ptr<mail::MailTransport>(new ForwardingTransport(transport)); },
+                         [&] { ++protocols; }};
     ui.answerText(QStringLiteral("20.03.2026"));
     window.email()->click();
     EXPECT_EQ(transport.sent.size(), withAddress - 1);

@@ -2,12 +2,7 @@
 
 #include "billing/billing_year.h"
 #include "billing/ui/invoice_choice_dialog.h"
-#include "common/clock.h"
-#include "common/dates.h"
 #include "common/interaction.h"
-#include "reports/report_files.h"
-#include "reports/report_engine.h"
-#include "reports/ui/protocol_preview.h"
 #include "reports/ui/report_preview.h"
 #include "widgets/kit.h"
 
@@ -80,8 +75,7 @@ TFAbJahresDruck::TFAbJahresDruck(AppContext& app, QWidget* parent) : QDialog(par
     connect(email_, &QPushButton::clicked, this, &TFAbJahresDruck::sendByMail);
     showPreview = [this](const reports::ReportRequest& r) { reports::ui::previewReport(this, app_, r); };
     sendToPrinter = [this](const reports::ReportRequest& r) { reports::ui::printReport(this, app_, r, &printer_); };
-    mailTransport = [this] { return accountTransport(app_); };
-    showProtocol = [this] { reports::ui::previewProtocol(this, app_); };
+    mailAction = accountMailAction(this, app_);
 }
 
 void TFAbJahresDruck::sendByMail() {
@@ -89,28 +83,8 @@ void TFAbJahresDruck::sendByMail() {
         app_.ui.information(QStringLiteral("Für den Jahrgang sind keine Daten vorhanden."));
         return;
     }
-    InvoiceMailChoice choice;
-    choice.year = years_->currentData().toInt();
-    const auto due = app_.ui.askText(QStringLiteral("Jahresrechnungen per E-Mail"),
-                                     QStringLiteral("Zahlbar bis (für den E-Mail-Text):"),
-                                     formatDate(app_.clock.today().addDays(14)));
-    if (!due) return;
-    choice.dueDate = *due;
-    const auto transport = mailTransport();
-    if (!transport) return;
-    reports::ensureReportFiles(app_.paths.startDir);
-    reports::ReportEngine engine(app_.paths.reportsDir(), app_.ui, app_.clock);
-    const PdfRenderer render = [&](const reports::ReportRequest& request) {
-        reports::ReportRequest r = request;
-        r.imageDir = app_.paths.associationDir();
-        return engine.pdfData(r);
-    };
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto result = sendInvoiceMails(app_, choice, *transport, render);
-    QGuiApplication::restoreOverrideCursor();
-    if (result && showProtocol) showProtocol();
-    // What is left for the printer.
-    if (result) paperOnly_->setChecked(true);
+    // What is left goes to the printer.
+    if (runMailAction(app_, InvoiceMailKind::Invoice, years_->currentData().toInt(), mailAction)) paperOnly_->setChecked(true);
 }
 
 void TFAbJahresDruck::singleChosen() {

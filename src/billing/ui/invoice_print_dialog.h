@@ -6,8 +6,8 @@
 // (billing::sendInvoiceMails, as `plvx-cli invoices mail`) and shows the protocol with those
 // who get paper; "Nur Papier" then prints only the letters that did not go by e-mail.
 
-#include "billing/invoice_mail.h"
 #include "billing/invoice_print.h"
+#include "billing/ui/invoice_mail_action.h"
 #include "reports/report_request.h"
 #include "widgets/button_row.h"
 
@@ -45,8 +45,7 @@ public:
     std::function<void(const reports::ReportRequest&)> showPreview;
     std::function<void(const reports::ReportRequest&)> sendToPrinter;
     // The mail server of the association's account and the run protocol's window; tests replace them.
-    std::function<std::unique_ptr<mail::MailTransport>()> mailTransport;
-    std::function<void()> showProtocol;
+    MailAction mailAction;
 
 protected:
     void done(int result) override;

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace plvx::mail {
@@ -64,20 +65,30 @@ TFMailKonto::TFMailKonto(AppContext& app, QWidget* parent) : QDialog(parent), ap
     serverForm->addRow(QStringLiteral("Absenderadresse"), from_);
     serverForm->addRow(QStringLiteral("Absendername"), fromName_);
 
-    auto* textBox = new QGroupBox(QStringLiteral("E-Mail zur Jahresrechnung"), this);
-    auto* textForm = new QFormLayout(textBox);
-    subject_ = named(textBox, "Betreff");
-    subject_->setText(account.subject);
-    text_ = new QPlainTextEdit(account.text, textBox);
-    text_->setObjectName(QStringLiteral("Text"));
-    text_->setTabChangesFocus(true);
+    // The two messages, one page each: the invoice's and the reminder's.
+    auto* texts = new QTabWidget(this);
+    texts->setObjectName(QStringLiteral("Texte"));
+    auto page = [&](const QString& caption, const char* subjectName, const QString& subject, const char* textName,
+                    const QString& text, QLineEdit*& subjectEdit, QPlainTextEdit*& textEdit) {
+        auto* w = new QWidget(texts);
+        auto* form = new QFormLayout(w);
+        subjectEdit = named(w, subjectName);
+        subjectEdit->setText(subject);
+        textEdit = new QPlainTextEdit(text, w);
+        textEdit->setObjectName(QString::fromLatin1(textName));
+        textEdit->setTabChangesFocus(true);
+        form->addRow(QStringLiteral("Betreff"), subjectEdit);
+        form->addRow(QStringLiteral("Text"), textEdit);
+        texts->addTab(w, caption);
+    };
+    page(QStringLiteral("E-Mail zur Jahresrechnung"), "Betreff", account.subject, "Text", account.text, subject_, text_);
+    page(QStringLiteral("Erinnerung an offene Rechnung"), "ErinnerungBetreff", account.reminderSubject, "ErinnerungText",
+         account.reminderText, reminderSubject_, reminderText_);
     auto* fields = new QLabel(QStringLiteral("Felder: {") + mailTemplateFields().join(QStringLiteral("}, {")) +
-                                  QStringLiteral("}. {Anrede} ist die ganze Anrede („Sehr geehrte Frau Müller“)."),
-                              textBox);
+                                  QStringLiteral("}. {Anrede} ist die ganze Anrede („Sehr geehrte Frau Müller“), "
+                                                 "{Offen} der noch offene Betrag."),
+                              this);
     fields->setWordWrap(true);
-    textForm->addRow(QStringLiteral("Betreff"), subject_);
-    textForm->addRow(QStringLiteral("Text"), text_);
-    textForm->addRow(fields);
     auto* hint = new QLabel(QStringLiteral("Das Kennwort liegt im Schlüsselbund des Benutzers oder, wo es keinen gibt, in "
                                            "einer nur für ihn lesbaren Datei des Vereins – nie in der Datenbank."),
                             this);
@@ -90,7 +101,8 @@ TFMailKonto::TFMailKonto(AppContext& app, QWidget* parent) : QDialog(parent), ap
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(serverBox);
-    layout->addWidget(textBox, 1);
+    layout->addWidget(texts, 1);
+    layout->addWidget(fields);
     layout->addWidget(hint);
     layout->addLayout(buttons.layout);
     server_->setFocus();
@@ -106,6 +118,8 @@ void TFMailKonto::confirm() {
     account.fromName = fromName_->text().trimmed();
     account.subject = subject_->text();
     account.text = text_->toPlainText();
+    account.reminderSubject = reminderSubject_->text();
+    account.reminderText = reminderText_->toPlainText();
     // An empty field keeps the kept password; without a user there is none.
     std::optional<QString> password;
     if (!password_->text().isEmpty()) password = password_->text();

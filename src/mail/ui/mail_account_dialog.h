@@ -1,7 +1,8 @@
 #pragma once
 // "E-Mail-Versand" (`TFMailKonto`), opened from the association data: the SMTP account the
 // invoices go out from (server, port, encryption, login, sender) and the subject and text of the
-// messages with the fields the member's data fill in. The password field shows nothing of a kept
+// messages (the invoice's and the reminder's, one page each) with the fields the member's data
+// fill in. The password field shows nothing of a kept
 // password: left empty, the kept one stays. "OK" saves through mail::saveMailAccount.
 
 #include "storage/app_context.h"
@@ -30,6 +31,8 @@ public:
     QLineEdit* fromName() const { return fromName_; }
     QLineEdit* subject() const { return subject_; }
     QPlainTextEdit* text() const { return text_; }
+    QLineEdit* reminderSubject() const { return reminderSubject_; }
+    QPlainTextEdit* reminderText() const { return reminderText_; }
     QPushButton* okButton() const { return ok_; }
 
 private:
@@ -45,6 +48,8 @@ private:
     QLineEdit* fromName_;
     QLineEdit* subject_;
     QPlainTextEdit* text_;
+    QLineEdit* reminderSubject_;
+    QPlainTextEdit* reminderText_;
     QPushButton* ok_ = nullptr;
 };
 
