@@ -20,19 +20,27 @@ public:
     QStringList sent;
 };
 
-// Invoices taken back and made anew are new letters: they go again, once.
-TEST(InvoiceMailRun, ATakenBackRunSendsItsNewInvoicesAgain) {
+// The demo's master data with the invoices of 2026 and a mail account.
+class InvoiceMailRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(masterdata::fillDemoAssociation(app, {25, 3}));
+        mail::MailAccount account = mail::loadMailAccount(assoc.db());
+        account.server = {QStringLiteral("127.0.0.1"), 25, mail::MailSecurity::None, QString()};
+        account.from = QStringLiteral("kasse@example.org");
+        ASSERT_TRUE(mail::saveMailAccount(app, account, QString()));
+        const auto created = billing::runInvoiceCreation(app, QStringLiteral("01.03.2026"));
+        ASSERT_TRUE(created && created->created);
+    }
+
     test::TestAssociation assoc;
     AppContext app = assoc.app();
-    ASSERT_TRUE(masterdata::fillDemoAssociation(app, {25, 3}));
-    mail::MailAccount account = mail::loadMailAccount(assoc.db());
-    account.server = {QStringLiteral("127.0.0.1"), 25, mail::MailSecurity::None, QString()};
-    account.from = QStringLiteral("kasse@example.org");
-    ASSERT_TRUE(mail::saveMailAccount(app, account, QString()));
-    auto created = billing::runInvoiceCreation(app, QStringLiteral("01.03.2026"));
-    ASSERT_TRUE(created && created->created);
     const billing::PdfRenderer render = [](const reports::ReportRequest&) { return std::optional<QByteArray>("%PDF-1.4"); };
     TakingTransport transport;
+};
+
+// Invoices taken back and made anew are new letters: they go again, once.
+TEST_F(InvoiceMailRun, ATakenBackRunSendsItsNewInvoicesAgain) {
     const billing::InvoiceMailChoice choice{2026, QStringLiteral("15.03.2026")};
     const auto first = billing::sendInvoiceMails(app, choice, transport, render);
     ASSERT_TRUE(first);
@@ -44,7 +52,7 @@ TEST(InvoiceMailRun, ATakenBackRunSendsItsNewInvoicesAgain) {
     assoc.ui.answerOkCancel(true);  // "Die Jahresrechnungen werden zurückgenommen!"
     ASSERT_TRUE(billing::takeBackInvoiceRun(app)) << assoc.ui.texts("error").join(u'\n').toStdString();
     EXPECT_EQ(assoc.db().scalar("SELECT COUNT(*) FROM MAILVERSAND").toInt(), 0);
-    created = billing::runInvoiceCreation(app, QStringLiteral("02.03.2026"));
+    const auto created = billing::runInvoiceCreation(app, QStringLiteral("02.03.2026"));
     ASSERT_TRUE(created && created->created);
     const auto again = billing::sendInvoiceMails(app, choice, transport, render);
     ASSERT_TRUE(again);
@@ -53,15 +61,7 @@ TEST(InvoiceMailRun, ATakenBackRunSendsItsNewInvoicesAgain) {
 }
 
 // A reminder goes to each invoice still open, at most once a day.
-TEST(InvoiceMailRun, RemindersGoToTheOpenInvoicesOnceADay) {
-    test::TestAssociation assoc;
-    AppContext app = assoc.app();
-    ASSERT_TRUE(masterdata::fillDemoAssociation(app, {25, 3}));
-    mail::MailAccount account = mail::loadMailAccount(assoc.db());
-    account.server = {QStringLiteral("127.0.0.1"), 25, mail::MailSecurity::None, QString()};
-    account.from = QStringLiteral("kasse@example.org");
-    ASSERT_TRUE(mail::saveMailAccount(app, account, QString()));
-    ASSERT_TRUE(billing::runInvoiceCreation(app, QStringLiteral("01.03.2026")));
+TEST_F(InvoiceMailRun, RemindersGoToTheOpenInvoicesOnceADay) {
     // Half of them paid.
     assoc.db().exec("UPDATE JAHRESRECHNUNG SET Restbetrag = 0 WHERE Rechnungsnr % 2 = 0");
     const QStringList open = [&] {
@@ -72,9 +72,7 @@ TEST(InvoiceMailRun, RemindersGoToTheOpenInvoicesOnceADay) {
         return a;
     }();
     ASSERT_GT(open.size(), 1);
-    const billing::PdfRenderer render = [](const reports::ReportRequest&) { return std::optional<QByteArray>("%PDF-1.4"); };
     const billing::InvoiceMailChoice choice{2026, QStringLiteral("15.03.2026"), billing::InvoiceMailKind::Reminder};
-    TakingTransport transport;
     ASSERT_TRUE(billing::sendInvoiceMails(app, choice, transport, render));
     EXPECT_EQ(transport.sent, open);
     ASSERT_TRUE(billing::sendInvoiceMails(app, choice, transport, render));
