@@ -236,14 +236,8 @@ bool calendarYearChange(TdmMain& dm) {
         ui.error(QStringLiteral("Fehler bei Datenübernahme für Jahreswechsel!"));
         return false;
     }
-    // One step only: a database last used years ago moves straight to this year.
     try {
-        storage::Transaction tx(db);
-        const auto now = storage::readProgramStatus(db);  // the carry-over may have moved the bookkeeping year
-        storage::Values values{{"Kalenderjahr", year}};
-        if (now && now->Jahresabschluss < year - 1) values.push_back({"Jahresabschluss", year - 1});
-        storage::updateRows(db, QStringLiteral("PROGRAMMSTATUS"), values, QString(), {});
-        tx.commit();
+        yearly::setCalendarYear(db, year);
     } catch (const StorageError&) {
         ui.error(QStringLiteral("Programmstatus setzen ist fehlgeschlagen!"));
         return false;

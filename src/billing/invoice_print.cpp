@@ -213,6 +213,9 @@ bool selectInvoicesForPrint(AppContext& app, const InvoicePrintChoice& choice) {
             sql += QStringLiteral(" AND p.Zahlungsartschluessel = ?");
             params << key;
         }
+        if (choice.paperOnly)
+            sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM MAILVERSAND m WHERE m.Rechnungsnr = j.Rechnungsnr "
+                                  "AND m.Art = 'r' AND m.Versendet <> 0)");
         for (const storage::Row& r : app.db.select(sql, params))
             selected.push_back({r.integer(QStringLiteral("Rechnungsnr")), r.integer(QStringLiteral("PNr"))});
     }

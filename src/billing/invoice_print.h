@@ -28,6 +28,8 @@ struct InvoicePrintChoice {
     qint64 Rechnungsnr = 0;
     InvoicePayment payment = InvoicePayment::Alle;
     InvoiceOrder order = InvoiceOrder::NameVorname;
+    // Only the invoices that did not go by e-mail (invoice_mail.h).
+    bool paperOnly = false;
 };
 
 // The years of the window's list: the latest year up to the billing year that has invoices,

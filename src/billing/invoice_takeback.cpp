@@ -68,6 +68,8 @@ bool takeBackInvoiceRun(AppContext& app) {
             [&](int i) {
                 const QVariantList rnr{rows[size_t(i)].integer("Rechnungsnr")};
                 storage::deleteRows(db, QStringLiteral("RECHNUNGSDETAIL"), QStringLiteral("Rechnungsnr = ?"), rnr);
+                // What was sent of it by e-mail is no more; the run made again sends its invoice anew.
+                storage::deleteRows(db, QStringLiteral("MAILVERSAND"), QStringLiteral("Rechnungsnr = ?"), rnr);
                 storage::deleteRows(db, QStringLiteral("JAHRESRECHNUNG"), QStringLiteral("Rechnungsnr = ?"), rnr);
                 return true;
             },

@@ -6,6 +6,7 @@
 #include "masterdata/association_record.h"
 #include "masterdata/colonies.h"
 #include "yearly/demo.h"
+#include "yearly/demo_year.h"
 #include "masterdata/garden_import.h"
 #include "masterdata/gardens.h"
 #include "storage/association_setup.h"
@@ -244,14 +245,39 @@ int vereinSetCommand(Context& ctx, const QStringList& args) {
 // --- demo [--members N] [--seed S] ---------------------------------------------------
 
 int demoCommand(Context& ctx, const QStringList& args) {
-    ArgParser parser(args, {"members", "seed"});
+    ArgParser parser(args, {"members", "seed"}, {"stammdaten"});
     bool membersOk = true;
     bool seedOk = true;
     yearly::DemoOptions options;
     if (parser.has("members")) options.members = parser.value("members").toInt(&membersOk);
     if (parser.has("seed")) options.seed = parser.value("seed").toULongLong(&seedOk);
     if (!parser.positional().isEmpty() || !membersOk || !seedOk || options.members < 1 || options.members > 1000000)
-        throw UsageError{QStringLiteral("Aufruf: plvx-cli [--yes] demo [--members N] [--seed S]  (N von 1 bis 1000000)")};
+        throw UsageError{QStringLiteral(
+            "Aufruf: plvx-cli [--yes] demo [--members N] [--seed S] [--stammdaten]  (N von 1 bis 1000000)")};
+    if (!parser.has("stammdaten")) {
+        // Whatever is there (an empty association) is replaced: nobody else may hold it meanwhile.
+        ctx.lockAssociation();
+        const auto lived = yearly::createLivedDemo(ctx.paths(), ctx.clock(), ctx.ui(), options);
+        if (!lived) return kFailed;
+        const yearly::DemoSummary& m = lived->masterData;
+        ctx.out(QStringLiteral("Demoverein \"%1\" angelegt: %2 Personen, %3 Mitglieder, %4 Gärten in %5 Kolonien, %6 "
+                               "Lastschriftmandate, %7 Wasser- und %8 Stromzähler; %9 abgeschlossen mit %10 "
+                               "Jahresrechnungen über %11, davon %12 noch offen, und %13 Belegen.")
+                    .arg(ctx.paths().name)
+                    .arg(m.persons)
+                    .arg(m.members)
+                    .arg(m.gardens)
+                    .arg(m.colonies)
+                    .arg(m.mandates)
+                    .arg(lived->waterMeters)
+                    .arg(lived->powerMeters)
+                    .arg(lived->lastYear)
+                    .arg(lived->invoices)
+                    .arg(lived->invoiced.toGerman(QStringLiteral("€")))
+                    .arg(lived->openInvoices)
+                    .arg(lived->vouchers));
+        return kOk;
+    }
     // A new association first, unless the one named is there and still empty.
     if (!QFile::exists(ctx.paths().databaseFile()) && !storage::createAssociation(ctx.paths(), ctx.clock(), ctx.ui()))
         return kFailed;
@@ -273,12 +299,17 @@ int demoCommand(Context& ctx, const QStringList& args) {
 
 const CommandRegistration demo{{
     .words = {"demo"},
-    .usage = QStringLiteral("[--members N] [--seed S]"),
+    .usage = QStringLiteral("[--members N] [--seed S] [--stammdaten]"),
     .run = demoCommand,
-    .summary = QStringLiteral("Füllt einen neuen, leeren Verein mit einem vollständigen Demoverein zum Ausprobieren."),
+    .summary = QStringLiteral("Legt einen Demoverein zum Ausprobieren an, der ein Jahr mit dem Programm hinter sich hat."),
     .example = QStringLiteral("--verein Demo --yes demo --members 200 --seed 7"),
-    .details = QStringLiteral("--members N  Anzahl der Mitglieder (1 bis 1000000, Vorgabe 120)\n"
-                              "--seed S     Startwert des Zufalls: derselbe Wert gibt denselben Verein")}};
+    .details = QStringLiteral("Das Vorjahr ist abgerechnet, eingezogen, gebucht und abgeschlossen; im laufenden Jahr "
+                              "sind die Zählerstände erfasst und warten auf die Abrechnung. Ein vorhandener Verein "
+                              "muss leer sein; sein Ordner bleibt als \"<Verein> - vor Demo\" daneben erhalten.\n"
+                              "--members N   Anzahl der Mitglieder, Partner eingerechnet (1 bis 1000000, Vorgabe 120)\n"
+                              "--seed S      Startwert des Zufalls: derselbe Wert gibt am selben Tag denselben Verein\n"
+                              "--stammdaten  nur Stammdaten und das vorbereitete Abrechnungsjahr, ohne das gelebte "
+                              "Vorjahr")}};
 const CommandRegistration gardenAdd{{
     .words = {"garden", "add"},
     .usage = QStringLiteral("--bez TEXT --kolonie N --flaeche M2 [--pachtpreis 1|2|3|4] [--wohnflaeche M2] [--wg p|q] "

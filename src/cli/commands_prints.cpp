@@ -36,9 +36,11 @@ InvoiceOrder orderOption(const ArgParser& p, const QString& usage) {
 
 int invoicesPrint(Context& ctx, const QStringList& args) {
     const QString usage = QStringLiteral(
-        "Aufruf: plvx-cli invoices print --pdf DATEI.pdf [--year JAHR] [--zahlart l|u|b] [--order name|plz|garten] [--pnr N]");
+        "Aufruf: plvx-cli invoices print --pdf DATEI.pdf [--year JAHR] [--zahlart l|u|b] [--order name|plz|garten] [--pnr N] "
+        "[--papier]");
     ArgParser p(args, {QStringLiteral("pdf"), QStringLiteral("year"), QStringLiteral("zahlart"), QStringLiteral("order"),
-                       QStringLiteral("pnr")});
+                       QStringLiteral("pnr")},
+                {QStringLiteral("papier")});
     if (!p.positional().isEmpty() || p.value(QStringLiteral("pdf")).isEmpty()) throw UsageError{usage};
     AppContext app = ctx.app();
     const int year = yearOption(ctx, p, usage);
@@ -49,6 +51,7 @@ int invoicesPrint(Context& ctx, const QStringList& args) {
         InvoicePrintChoice choice;
         choice.year = year;
         choice.order = orderOption(p, usage);
+        choice.paperOnly = p.has(QStringLiteral("papier"));
         const QString pay = p.value(QStringLiteral("zahlart"));
         if (pay == u"l") choice.payment = InvoicePayment::Lastschrift;
         else if (pay == u"u") choice.payment = InvoicePayment::Ueberweisung;
@@ -129,14 +132,15 @@ const CommandRegistration alignment{{{"print-alignment"}, QStringLiteral("set --
                                      QStringLiteral("print-alignment set --links 3 --oben -2")}};
 const PageCommand print{{
     .words = {"invoices", "print"},
-    .usage = QStringLiteral("--pdf DATEI.pdf [--year JAHR] [--zahlart l|u|b] [--order name|plz|garten] [--pnr N]"),
+    .usage = QStringLiteral("--pdf DATEI.pdf [--year JAHR] [--zahlart l|u|b] [--order name|plz|garten] [--pnr N] [--papier]"),
     .run = invoicesPrint,
     .summary = QStringLiteral("Druckt die Jahresrechnungen eines Jahres als Briefe in eine PDF-Datei."),
     .example = QStringLiteral("invoices print --pdf rechnungen.pdf --zahlart u --order garten"),
     .details = QStringLiteral("--year     Rechnungsjahr (Vorgabe: Abrechnungsjahr)\n"
                               "--zahlart  nur Lastschrift (l), Überweisung (u) oder Bar (b); Vorgabe alle\n"
                               "--order    Name, Vorname (name), Postleitzahl (plz) oder Kolonie, Garten (garten)\n"
-                              "--pnr      nur die Rechnung dieser Person (Einzeldruck)")}};
+                              "--pnr      nur die Rechnung dieser Person (Einzeldruck)\n"
+                              "--papier   nur die Rechnungen, die nicht per E-Mail versandt wurden (invoices mail)")}};
 const PageCommand preview{{
     .words = {"invoices", "preview"},
     .usage = QStringLiteral("PNR --pdf DATEI.pdf [--year JAHR]"),

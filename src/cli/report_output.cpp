@@ -44,6 +44,12 @@ int writeReport(Context& ctx, const reports::ReportRequest& request, const QStri
     return writeReport(ctx, engine, withImages(ctx, request), pdf);
 }
 
+billing::PdfRenderer pdfRenderer(Context& ctx) {
+    reports::ensureReportFiles(ctx.paths().startDir);
+    auto engine = std::make_shared<reports::ReportEngine>(ctx.paths().reportsDir(), ctx.ui(), ctx.clock());
+    return [&ctx, engine](const reports::ReportRequest& request) { return engine->pdfData(withImages(ctx, request)); };
+}
+
 bool RecordedReport::render(const reports::ReportRequest& request) {
     reports::ensureReportFiles(ctx_.paths().startDir);
     reports::ReportEngine engine(ctx_.paths().reportsDir(), ctx_.ui(), ctx_.clock());

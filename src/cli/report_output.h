@@ -4,6 +4,7 @@
 
 #include "cli/cli.h"
 #include "common/safe_output.h"
+#include "billing/invoice_mail.h"
 #include "storage/report_request.h"
 
 namespace plvx::reports {
@@ -17,6 +18,10 @@ namespace plvx::cli {
 int writeReport(Context& ctx, reports::ReportEngine& engine, const reports::ReportRequest& request, const QString& pdf);
 // The same through the report files of the installation, put in place first.
 int writeReport(Context& ctx, const reports::ReportRequest& request, const QString& pdf);
+
+// Draws a report as PDF bytes through the report files of the installation, as writeReport
+// draws its files (the attachments of the invoices by e-mail).
+billing::PdfRenderer pdfRenderer(Context& ctx);
 
 // A printout the books record as made (a journal, the account sheets). The books hold the run
 // only with its file in place: inside the run's transaction render() leaves the file complete

@@ -40,6 +40,29 @@ public:
     bool longOperationQuestion();
 };
 
+// Everything passed on to another interaction but the progress window: a step inside a run
+// whose own window shows the progress (one letter printed for each message of a dispatch).
+class WithoutProgress final : public Interaction {
+public:
+    explicit WithoutProgress(Interaction& to) : to_(to) {}
+    void information(const QString& text) override { to_.information(text); }
+    void warning(const QString& text) override { to_.warning(text); }
+    void error(const QString& text) override { to_.error(text); }
+    bool confirmYesNo(const QString& text) override { return to_.confirmYesNo(text); }
+    bool confirmOkCancel(const QString& text) override { return to_.confirmOkCancel(text); }
+    std::optional<QString> askText(const QString& title, const QString& prompt, const QString& preset) override {
+        return to_.askText(title, prompt, preset);
+    }
+    void progressStart(const QString&, const QString&, int) override {}
+    void progressUpdate(int, const QString&) override {}
+    bool progressCancelled() override { return to_.progressCancelled(); }
+    void progressEnd() override {}
+    void setBusy(bool on) override { to_.setBusy(on); }
+
+private:
+    Interaction& to_;
+};
+
 // The progress window's bar advances every k items: k = 1 for n <= 100, n/10 for n <= 1000,
 // else n/100.
 int progressStepWidth(int n);

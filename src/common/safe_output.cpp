@@ -169,7 +169,7 @@ bool SafeOutputFile::open() {
         temporary_ = QFile::decodeName(pattern);
         // A replaced file keeps who may read it; a new one gets the rights any new file of the
         // user gets (the temporary file starts private).
-        (void)::fchmod(fd_, exists ? (st.st_mode & 07777) : (0666 & ~processUmask()));
+        (void)::fchmod(fd_, ownerOnly_ ? 0600 : exists ? (st.st_mode & 07777) : (0666 & ~processUmask()));
     }
     file_ = std::make_unique<CheckedFileDevice>(fd_, temporary_.isEmpty() && !S_ISREG(st.st_mode));
     if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return fail(file_->errorString());
@@ -253,8 +253,8 @@ std::optional<QString> temporaryOutputTarget(const QString& fileName) {
     return fileName.mid(1, fileName.size() - kSuffix - 2);
 }
 
-bool syncFolder(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+static bool syncPath(const QString& path, int flags) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
     if (fd < 0) return false;
     const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
     const int saved = errno;
@@ -262,6 +262,10 @@ bool syncFolder(const QString& folder) {
     errno = saved;
     return synced;
 }
+
+bool syncFolder(const QString& folder) { return syncPath(folder, O_DIRECTORY); }
+
+bool syncFile(const QString& file) { return syncPath(file, 0); }
 
 std::optional<QString> writeFileSafely(const QString& target, const QByteArray& bytes) {
     SafeOutputFile out(target);

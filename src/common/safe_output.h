@@ -35,6 +35,8 @@ public:
     SafeOutputFile(const SafeOutputFile&) = delete;
     SafeOutputFile& operator=(const SafeOutputFile&) = delete;
 
+    // Before open(): the file is for its owner alone (0600), whatever the file it replaces allowed.
+    void setOwnerOnly() { ownerOnly_ = true; }
     // Checks the target and creates the temporary file. False with errorMessage() set.
     [[nodiscard]] bool open();
     // The open file for writers that want a device (a PDF writer). Writers that ignore what a
@@ -71,6 +73,7 @@ private:
     QString error_;
     bool completed_ = false;
     bool committed_ = false;
+    bool ownerOnly_ = false;
 };
 
 // A temporary file SafeOutputFile leaves beside `target` while writing it: ".<name>.XXXXXX".
@@ -79,6 +82,8 @@ bool isTemporaryOutputOf(const QString& fileName, const QString& targetName);
 std::optional<QString> temporaryOutputTarget(const QString& fileName);
 // Makes a rename or removal in `folder` durable. False (errno set) when the folder cannot be synced.
 bool syncFolder(const QString& folder);
+// Puts what was written to `file` on the disk. False (errno set) when it cannot be synced.
+bool syncFile(const QString& file);
 
 // Writes `bytes` to `target` through a SafeOutputFile. The German reason on failure.
 [[nodiscard]] std::optional<QString> writeFileSafely(const QString& target, const QByteArray& bytes);

@@ -224,7 +224,9 @@ std::optional<int> createMeter(AppContext& app, MeterKind kind, const NewMeter& 
                             {"Art", kAnnualReading}});
         storage::updateRows(app.db, QStringLiteral("GARTEN"), {{k.gardenFlagField, true}}, QStringLiteral("GNr = ?"),
                             {meter.GNr});
-        recountMeters(app.db, kind);
+        // Only its main meter has one more: counting every main meter's meters for each new one
+        // made creating the meters of a large association slow beyond use.
+        recountMainMeter(app.db, kind, mainMeter);
     });
     if (!ok) return std::nullopt;
     return izn;
@@ -316,6 +318,13 @@ bool setFreeItems(AppContext& app, MeterKind kind, int izn, const QString& text1
                             {{"TextInd1", text1}, {"BetragInd1", mv(amount1)}, {"TextInd2", text2}, {"BetragInd2", mv(amount2)}},
                             QStringLiteral("IZNr = ?"), {izn});
     });
+}
+
+void recountMainMeter(storage::Database& db, MeterKind kind, int ihznr) {
+    const KindInfo& k = kindInfo(kind);
+    db.exec(QStringLiteral("UPDATE HAUPTZAEHLER SET Anzahl_Zaehler = (SELECT COUNT(*) FROM ") + k.meterTable +
+                QStringLiteral(" WHERE HZNr = ? AND ") + kNotDeleted + QStringLiteral(") WHERE IHZNr = ? AND Typ = ?"),
+            {ihznr, ihznr, k.letter});
 }
 
 int recountMeters(storage::Database& db, MeterKind kind) {

@@ -96,6 +96,8 @@ struct NewMeter {
 // The meter count of every main meter of the kind (Anzahl_Zaehler), in one grouped query;
 // returns the sum, the window's "Anzahl Wasserzähler".
 int recountMeters(storage::Database& db, MeterKind kind);
+// The meter count of one main meter.
+void recountMainMeter(storage::Database& db, MeterKind kind, int ihznr);
 
 // The tenant of a garden: its first PAECHTER row.
 struct Tenant {

@@ -9,9 +9,11 @@
 #include "storage/catalogue.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTemporaryDir>
 
 namespace plvx::reports {
 
@@ -113,6 +115,18 @@ int ReportEngine::paint(const PreparedReport& report, QPainter& painter, QPagedP
 bool ReportEngine::writePdf(const ReportRequest& request, const QString& pdfPath, int* pageCount) {
     const std::unique_ptr<PreparedReport> prepared = prepare(request);
     return prepared && writePdf(*prepared, pdfPath, pageCount);
+}
+
+std::optional<QByteArray> ReportEngine::pdfData(const ReportRequest& request) {
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath(QStringLiteral("bericht.pdf"));
+    if (!scratch.isValid() || !writePdf(request, path)) return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ui_.error(QStringLiteral("Die PDF-Datei kann nicht gelesen werden: ") + file.errorString());
+        return std::nullopt;
+    }
+    return file.readAll();
 }
 
 bool ReportEngine::writePdf(const PreparedReport& report, const QString& pdfPath, int* pageCount) {

@@ -7,9 +7,11 @@
 #include "reports/prepared_report.h"
 #include "storage/report_request.h"
 
+#include <QByteArray>
 #include <QPageLayout>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -40,6 +42,10 @@ public:
     // records what the file holds and then publishes it. False after the message, `out` empty.
     bool writePdf(const ReportRequest& request, SafeOutputFile& out, int* pageCount = nullptr);
     bool writePdf(const PreparedReport& report, SafeOutputFile& out, int* pageCount = nullptr);
+
+    // The report as the bytes of a PDF file, drawn as writePdf draws it (an e-mail's attachment).
+    // Nothing after the message.
+    std::optional<QByteArray> pdfData(const ReportRequest& request);
 
     // Lays the report out for `device` and draws it with `painter`, already active on it; the
     // device's page layout must be pageLayout(report). Returns the number of pages.

@@ -46,7 +46,7 @@ const std::vector<TableDef>& catalogue() {
         std::vector<TableDef> v;
         for (auto part : {coreTables(), billingTables(), invoicePrintTables(), consumptionTables(),
                           consumptionPrintTables(), bookkeepingTables(), bookkeepingWorkTables(),
-                          bankTables(), bankStatementTables()})
+                          bankTables(), bankStatementTables(), mailTables()})
             for (auto& t : part) v.push_back(std::move(t));
         return v;
     }();

@@ -116,6 +116,7 @@ std::vector<TableDef> bookkeepingTables();  // accounts, vouchers, bookings, clo
 std::vector<TableDef> bookkeepingWorkTables(); // evaluations' work tables
 std::vector<TableDef> bankTables();         // SEPA files and their rows
 std::vector<TableDef> bankStatementTables(); // bank statements read in, their lines and rules
+std::vector<TableDef> mailTables();         // the mail account and what was sent by e-mail
 
 const std::vector<TableDef>& catalogue();
 const TableDef* findTable(const QString& tableName);

@@ -11,11 +11,14 @@ namespace {
 
 TableDef meterTable(const QString& name) {
     // ZNr is unique only among meters not deleted, which the program checks; the index orders.
+    // A garden's meter and a main meter's count are looked up each time a meter is created
+    // (generation 5).
     return table(name,
                  {integer("IZNr"), text("ZNr", 12) | required, text("ZBez", 12), text("GNr", 10),
                   money("Guthaben") | required, boolean("Geloescht"), text("TextInd1", 50), text("TextInd2", 50),
                   money("BetragInd1"), money("BetragInd2"), integer("VPreis"), integer("HZNr"), integer("ResInt")},
-                 {"IZNr"}, {index("iZählernummer", {"ZNr"}), index("IResInt", {"ResInt"})});
+                 {"IZNr"}, {index("iZählernummer", {"ZNr"}), index("IResInt", {"ResInt"}), index("GNr", {"GNr"}),
+                  index("HZNr", {"HZNr", "Geloescht"})});
 }
 
 TableDef readingTable(const QString& name) {

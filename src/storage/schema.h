@@ -15,7 +15,8 @@ namespace plvx::storage {
 // 4: bookings by account, counter account and tax account.
 // 5: bank statements read in (their lines, transactions and assignment rules), the IBAN of a
 //    payment account, a mandate held back after a returned debit; the date the invoice's payment
-//    texts name (RECHNUNGSTEXT.Termin).
+//    texts name (RECHNUNGSTEXT.Termin); the mail account and the record of invoices sent by
+//    e-mail; meters by garden.
 constexpr int kSchemaVersion = 5;
 
 // The SQL that creates one table (and its indexes, one statement each).

@@ -1,5 +1,7 @@
 #include "yearly/demo.h"
 
+#include "yearly/demo_random.h"
+
 #include "common/account_checks.h"
 #include "billing/assignments.h"
 #include "billing/community_work.h"
@@ -28,7 +30,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <tuple>
 #include <vector>
 
@@ -40,32 +41,7 @@ using namespace plvx::billing;
 
 namespace {
 
-// mt19937_64 gives the same numbers everywhere; the mapping to ranges is our own, so the same seed
-// gives the same association on every machine.
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : engine_(seed) {}
-    int below(int n) { return n <= 1 ? 0 : int(engine_() % std::uint64_t(n)); }
-    int between(int lo, int hi) { return lo + below(hi - lo + 1); }
-    bool chance(int percent) { return below(100) < percent; }
-    template <typename T, size_t N>
-    const T& pick(const T (&list)[N]) { return list[below(int(N))]; }
-    QString digits(int n) {
-        QString s;
-        for (int i = 0; i < n; ++i) s += QChar(u'0' + below(10));
-        return s;
-    }
-    QDate date(const QDate& from, const QDate& to) {
-        return from >= to ? from : from.addDays(below(int(from.daysTo(to)) + 1));
-    }
-    template <typename T>
-    void shuffle(std::vector<T>& v) {
-        for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[size_t(below(int(i)))]);
-    }
-
-private:
-    std::mt19937_64 engine_;
-};
+using Random = DemoRandom;
 
 const char* const kMaleNames[] = {"Peter", "Klaus", "Wolfgang", "Jürgen", "Uwe", "Michael", "Thomas", "Frank",
                                   "Andreas", "Stefan", "Ralf", "Bernd", "Dieter", "Hans-Jürgen", "Günter", "Jörg",
@@ -191,12 +167,17 @@ private:
     void association();
     void catalogues();
     void gardens(int withTenant, int free);
+    struct Born {
+        int pnr = 0;
+        QDate birth;
+    };
     // A person at the given street; a partner passes the postcode of the household as well.
-    int person(const QString& geschlecht, const QString& name, const QString& street, bool applicant,
-               const QString& postcode = QString());
-    void member(int index, const QString& status, std::optional<QString> garden);
-    void partnerOf(int pnr, const QString& geschlecht, const QString& name, const QString& street, const QString& method);
-    void children(int pnr, const QString& name);
+    Born person(const QString& geschlecht, const QString& name, const QString& street, bool applicant,
+                const QString& postcode = QString());
+    void member(int index, const QString& status, std::optional<QString> garden, bool partnered);
+    void partnerOf(const Born& member, const QString& geschlecht, const QString& name, const QString& street,
+                   const QString& method);
+    void children(const Born& parent, const QString& name);
     void mandate(int pnr, const QString& name, const QString& vorname, const QDate& since);
     void board();
     void colonies();
@@ -205,7 +186,11 @@ private:
     QString vorname(const QString& geschlecht) {
         return text(geschlecht == u"w" ? rnd_.pick(kFemaleNames) : rnd_.pick(kMaleNames));
     }
-    QString street() { return text(rnd_.pick(kStreets)) + u' ' + QString::number(rnd_.between(1, 120)); }
+    // One draw per statement: the order of an expression's operands is the compiler's.
+    QString street() {
+        const QString name = text(rnd_.pick(kStreets));
+        return name + u' ' + QString::number(rnd_.between(1, 120));
+    }
     QString plz() { return QStringLiteral("%1").arg(city_->plz + rnd_.below(60), 5, 10, QChar(u'0')); }
     QString date(const QDate& d) { return formatDate(d); }
 
@@ -313,22 +298,26 @@ void Generator::gardens(int withTenant, int free) {
     colonyTenant_.assign(size_t(colonies_) + 1, 0);
 }
 
-int Generator::person(const QString& geschlecht, const QString& name, const QString& address, bool applicant,
-                      const QString& postcode) {
+Generator::Born Generator::person(const QString& geschlecht, const QString& name, const QString& address,
+                                  bool applicant, const QString& postcode) {
     const int pnr = require(createPerson(app_));
     const QString first = vorname(geschlecht);
+    const QDate birth = rnd_.date(QDate(1938, 1, 1), today_.addYears(-20));
     QVariantMap fields{{"Name", name},
                        {"Vorname", first},
                        {"Geschlecht", geschlecht},
                        {"Strasse", address},
                        {"PLZ", postcode.isEmpty() ? plz() : postcode},
                        {"Ort", text(city_->ort)},
-                       {"GebDat", date(rnd_.date(QDate(1938, 1, 1), today_.addYears(-20)))},
+                       {"GebDat", date(birth)},
                        {"TelNrP", QString(text(city_->area) + u' ' + rnd_.digits(rnd_.between(6, 7)))}};
     if (rnd_.chance(60))
         fields.insert("EMail1", QString(mailName(first) + u'.' + mailName(name) + QStringLiteral("@example.org")));
     if (rnd_.chance(40))
-        fields.insert("TelHandy1", QString(QStringLiteral("01") + text(rnd_.pick(kMobilePrefixes)) + u' ' + rnd_.digits(8)));
+        fields.insert("TelHandy1", [&] {
+            const QString prefix = text(rnd_.pick(kMobilePrefixes));
+            return QString(QStringLiteral("01") + prefix + u' ' + rnd_.digits(8));
+        }());
     // An applicant pays the applicant's fee by transfer: without a payment type no route reaches
     // the invoice.
     if (applicant) {
@@ -337,7 +326,7 @@ int Generator::person(const QString& geschlecht, const QString& name, const QStr
     }
     require(savePerson(app_, pnr, fields));
     ++summary_.persons;
-    return pnr;
+    return {pnr, birth};
 }
 
 void Generator::mandate(int pnr, const QString& name, const QString& first, const QDate& since) {
@@ -356,15 +345,18 @@ void Generator::mandate(int pnr, const QString& name, const QString& first, cons
     ++summary_.mandates;
 }
 
-void Generator::partnerOf(int pnr, const QString& geschlecht, const QString& name, const QString& address,
+void Generator::partnerOf(const Born& member, const QString& geschlecht, const QString& name, const QString& address,
                           const QString& method) {
+    const int pnr = member.pnr;
     const QString other = geschlecht == u"w" ? QStringLiteral("m") : QStringLiteral("w");
     const QString partnerName = rnd_.chance(65) ? name : text(rnd_.pick(kSurnames));
     const QString household = loadPerson(app_.db, pnr, {"PLZ"})->text(QStringLiteral("PLZ"));
-    const int partner = person(other, partnerName, address, false, household);
+    const Born partnerBorn = person(other, partnerName, address, false, household);
+    const int partner = partnerBorn.pnr;
     require(linkPartner(app_, pnr, partner));
-    // The partner joins and pays the partner contribution.
-    require(join(app_, partner, date(rnd_.date(QDate(1990, 1, 1), today_.addDays(-30)))));
+    // The partner joins and pays the partner contribution; nobody joins before the age of 18.
+    require(join(app_, partner,
+                 date(rnd_.date(std::max(QDate(1990, 1, 1), partnerBorn.birth.addYears(18)), today_.addDays(-30)))));
     // A partner with something of their own gets an invoice of their own: the household pays it
     // the way it pays the member's, from the same account (a mandate of the partner's own).
     require(savePerson(app_, partner, {{"Beitragsschluessel", QStringLiteral("e")}, {"Zahlungsartschluessel", method}}));
@@ -384,29 +376,37 @@ void Generator::partnerOf(int pnr, const QString& geschlecht, const QString& nam
     if (rnd_.chance(70)) {
         const auto view = partnerView(app_.db, pnr);
         require(view.has_value());
-        require(savePartnership(app_, view->ENr, true, date(rnd_.date(QDate(1965, 1, 1), today_.addYears(-1)))));
+        // Married once both were of age.
+        const QDate adult = std::max({QDate(1965, 1, 1), member.birth.addYears(18), partnerBorn.birth.addYears(18)});
+        require(savePartnership(app_, view->ENr, true, date(rnd_.date(adult, today_.addYears(-1)))));
     }
 }
 
-void Generator::children(int pnr, const QString& name) {
+void Generator::children(const Born& parent, const QString& name) {
+    // Children under 18, born while the parent was between 20 and 45.
+    const QDate from = std::max(today_.addYears(-17), parent.birth.addYears(20));
+    const QDate to = std::min(today_.addYears(-1), parent.birth.addYears(45));
+    if (from > to) return;
     const int count = rnd_.between(1, 3);
     for (int i = 0; i < count; ++i) {
         ChildData child;
         child.Geschlecht = rnd_.chance(50) ? QStringLiteral("w") : QStringLiteral("m");
         child.Name = name;
         child.Vorname = vorname(child.Geschlecht);
-        child.GebDat = date(rnd_.date(today_.addYears(-17), today_.addYears(-1)));
-        require(createChild(app_, pnr, child,
+        child.GebDat = date(rnd_.date(from, to));
+        require(createChild(app_, parent.pnr, child,
                             child.Geschlecht == u"w" ? QStringLiteral("Tochter") : QStringLiteral("Sohn")));
     }
 }
 
-void Generator::member(int index, const QString& status, std::optional<QString> garden) {
+void Generator::member(int index, const QString& status, std::optional<QString> garden, bool partnered) {
     const QString geschlecht = rnd_.chance(55) ? QStringLiteral("m") : QStringLiteral("w");
     const QString name = text(rnd_.pick(kSurnames));
     const QString address = street();
-    const int pnr = person(geschlecht, name, address, false);
-    const QDate joined = rnd_.date(QDate(1975, 1, 1), today_.addDays(-30));
+    const Born born = person(geschlecht, name, address, false);
+    const int pnr = born.pnr;
+    // Nobody joins before the age of 18.
+    const QDate joined = rnd_.date(std::max(QDate(1975, 1, 1), born.birth.addYears(18)), today_.addDays(-30));
     require(join(app_, pnr, date(joined)));
     ++summary_.members;
     const int payment = rnd_.below(100);
@@ -419,8 +419,8 @@ void Generator::member(int index, const QString& status, std::optional<QString> 
         tenants_.push_back(pnr);
     }
     if (method == u"l") mandate(pnr, name, loadPerson(app_.db, pnr, {"Vorname"})->text("Vorname"), joined);
-    if (rnd_.chance(30)) partnerOf(pnr, geschlecht, name, address, method);
-    if (rnd_.chance(18)) children(pnr, name);
+    if (partnered) partnerOf(born, geschlecht, name, address, method);
+    if (rnd_.chance(18)) children(born, name);
     if (joined.year() < 2000 && rnd_.chance(8)) require(setAward(app_, pnr, awardNr_[size_t(rnd_.below(int(awardNr_.size())))]));
 }
 
@@ -540,20 +540,26 @@ DemoSummary Generator::run() {
     association();
     catalogues();
 
-    // Who is what is drawn first, so that the gardens can be laid out for the tenants.
+    // Who is what is drawn first, so that the gardens can be laid out for the tenants. A partner
+    // who joins counts among the members asked for.
     std::vector<QString> statuses;
-    for (int i = 0; i < options_.members; ++i) {
+    std::vector<bool> partnered;
+    for (int planned = 0; planned < options_.members;) {
         const int r = rnd_.below(100);
         statuses.push_back(r < 84 ? QStringLiteral("a") : r < 93 ? QStringLiteral("f") : QStringLiteral("-"));
+        ++planned;
+        const bool partner = planned < options_.members && rnd_.chance(30);
+        partnered.push_back(partner);
+        if (partner) ++planned;
     }
     const int withTenant = int(std::count(statuses.begin(), statuses.end(), QStringLiteral("a")));
     gardens(withTenant, std::max(1, options_.members / 30));
 
     size_t nextGarden = 0;
-    for (int i = 0; i < options_.members; ++i) {
+    for (size_t i = 0; i < statuses.size(); ++i) {
         std::optional<QString> garden;
-        if (statuses[size_t(i)] == u"a") garden = gardenNumbers_[nextGarden++];
-        member(i + 1, statuses[size_t(i)], garden);
+        if (statuses[i] == u"a") garden = gardenNumbers_[nextGarden++];
+        member(int(i) + 1, statuses[i], garden, partnered[i]);
     }
     // Applicants waiting for a garden.
     for (int i = 0; i < std::max(1, options_.members / 20); ++i) {

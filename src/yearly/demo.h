@@ -17,7 +17,7 @@
 namespace plvx::yearly {
 
 struct DemoOptions {
-    int members = 120;
+    int members = 120;  // members, the partners who joined included
     std::uint64_t seed = 1;
 };
 

@@ -407,6 +407,15 @@ bool JahreswechselRechnung(AppContext& app, int year) {
     return carried;
 }
 
+void setCalendarYear(Database& db, int year) {
+    storage::Transaction tx(db);
+    const auto now = storage::readProgramStatus(db);  // the carry-over may have moved the bookkeeping year
+    storage::Values values{{"Kalenderjahr", year}};
+    if (now && now->Jahresabschluss < year - 1) values.push_back({"Jahresabschluss", year - 1});
+    storage::updateRows(db, QStringLiteral("PROGRAMMSTATUS"), values, QString(), {});
+    tx.commit();
+}
+
 bool JahreswechselKalender(AppContext& app, int year) {
     return wholeChange(app, [&] {
         app.ui.progressStart(QStringLiteral("Jahreswechsel durchführen"), QStringLiteral("Bitte warten ..."), 0);

@@ -18,6 +18,11 @@ namespace plvx::yearly {
 // billing year change when the billing year lags behind.
 [[nodiscard]] bool JahreswechselKalender(AppContext& app, int year);
 
+// The end of the calendar year's change: the status row's calendar year becomes `year`, and the
+// open bookkeeping year moves up to year − 1 when it lags further behind (one step only: a
+// database last used years ago moves straight to this year). Throws StorageError.
+void setCalendarYear(storage::Database& db, int year);
+
 // Makes `year` the billing year: everything yearly of year − 1 carried over, then
 // Jahresrechnung = year and JErstellung = year − 1.
 [[nodiscard]] bool JahreswechselRechnung(AppContext& app, int year);

@@ -1,12 +1,15 @@
 #include "window_tour.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -115,7 +118,14 @@ bool WindowTour::record(QWidget* w, const QString& path) {
     const QString className = QString::fromLatin1(w->metaObject()->className());
     const QString key = className + QLatin1Char('|') + w->windowTitle();
     if (!seen_.insert(key).second) return false;
-    Window entry{className, w->windowTitle(), path, w->frameGeometry().size().expandedTo(w->size()), QString()};
+    Window entry{className, w->windowTitle(), path, w->frameGeometry().size().expandedTo(w->size()), QString(), {}};
+    for (const QAbstractItemView* view : w->findChildren<QAbstractItemView*>()) {
+        if (qobject_cast<const QHeaderView*>(view) || view->window() != w || !view->isVisible() || !view->model() ||
+            view->model()->rowCount() > 0)
+            continue;
+        entry.emptyLists << (view->objectName().isEmpty() ? QString::fromLatin1(view->metaObject()->className())
+                                                          : view->objectName());
+    }
     if (!pictureDir_.isEmpty()) {
         int same = 0;
         for (const Window& other : windows_) same += other.className == className ? 1 : 0;

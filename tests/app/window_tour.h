@@ -25,6 +25,7 @@ public:
         QString path;     // captions pressed to get there, "Mitglieder › Neu / Edit"
         QSize size;
         QString picture;  // file name below the picture folder, empty without one
+        QStringList emptyLists;  // object names of the visible lists and grids without a row
     };
     struct Message {
         QString path;

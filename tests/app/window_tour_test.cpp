@@ -19,6 +19,31 @@ using namespace plvx::app;
 
 namespace {
 
+// Lists that show what is chosen elsewhere in their window, with nothing chosen when it opens,
+// and the one whose year has nothing yet in the autumn.
+struct EmptyByDesign {
+    const char* className;
+    const char* list;
+};
+constexpr EmptyByDesign kEmptyByDesign[] = {
+    {"plvx::bookkeeping::TFKontoHinzufuegen", "lbKontengruppen"},      // the groups of the chosen item
+    {"plvx::bookkeeping::TFBuchGuVAufbau", "DBGridZuordnung"},         // the accounts of the chosen line
+    {"plvx::bookkeeping::TFBuchBilanzAufbau", "DBGridZuordnung"},
+    {"plvx::bookkeeping::TFBuchKontenstand", "DBGridBuchungen"},       // the bookings of the chosen account
+    {"plvx::bookkeeping::TFBuchKontenblatt", "DBGridBuchungen"},       // the sheets of the chosen account
+    {"plvx::bookkeeping::TFBuchKontenblatt", "DBGridKontenblaetter"},
+    {"plvx::app::TfwinDatei", "FileListBox"},                          // the files of the chosen folder
+    {"plvx::billing::TFAbJahresVorschau", "GridZeilen"},               // the letter of the chosen member
+    {"plvx::billing::TFAbJahresUmlageAuswahl", "DBGridAuswahl"},       // the chosen member has every levy
+    {"plvx::bookkeeping::TFBuchOffeneJR", "DBGridJahresrechnungen"},   // this year's invoices come in November
+};
+
+bool emptyByDesign(const QString& className, const QString& list) {
+    for (const EmptyByDesign& e : kEmptyByDesign)
+        if (className == QLatin1String(e.className) && list == QLatin1String(e.list)) return true;
+    return false;
+}
+
 constexpr int kMaxWidth = 1280;
 constexpr int kMaxHeight = 800;
 
@@ -30,14 +55,6 @@ TEST(WindowTour, EveryWindowOpensOnTheDemoAssociationAndFitsTheScreen) {
     const test::CliResult made = test::runCli(
         root.path(), {"--verein", "Sonnenschein", "--today", "01.03.2026", "--yes", "demo", "--members", "40"});
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
-    // The bookkeeping windows open once the closing form of the year is confirmed.
-    const test::CliResult confirmed = test::runCli(
-        root.path(), {"--verein", "Sonnenschein", "--today", "01.03.2026", "--yes", "closing", "confirm", "b", "--year", "2026"});
-    ASSERT_EQ(confirmed.exitCode, 0) << confirmed.err.toStdString();
-    // The payment window opens once the payment accounts are chosen.
-    const test::CliResult accounts = test::runCli(
-        root.path(), {"--verein", "Sonnenschein", "--today", "01.03.2026", "--yes", "payment-accounts", "default"});
-    ASSERT_EQ(accounts.exitCode, 0) << accounts.err.toStdString();
 
     const QString pictures = qEnvironmentVariable("PLVX_SCREENS_DIR");
     if (!pictures.isEmpty()) {
@@ -72,6 +89,11 @@ TEST(WindowTour, EveryWindowOpensOnTheDemoAssociationAndFitsTheScreen) {
         EXPECT_LE(w.size.width(), kMaxWidth) << w.className.toStdString() << " (" << w.path.toStdString() << ")";
         EXPECT_LE(w.size.height(), kMaxHeight) << w.className.toStdString() << " (" << w.path.toStdString() << ")";
     }
+    // The demo has lived a year: what a window lists, it lists something of.
+    for (const auto& w : tour.windows())
+        for (const QString& list : w.emptyLists)
+            EXPECT_TRUE(emptyByDesign(w.className, list)) << w.className.toStdString() << " (" << w.path.toStdString()
+                                                          << "): " << list.toStdString() << " ist leer";
     // Opening a window from the main window never ends in an error.
     for (const auto& m : tour.messages()) {
         if (!m.path.contains(QStringLiteral(" › "))) {

@@ -24,7 +24,7 @@ TEST(SepaInvoiceCycle, DirectDebitFileOfTheInvoiceRunIsValidCompleteAndBooksBala
     test::TempStartDir dir{QString()};
     const AssociationPaths paths{dir.startDir(), QStringLiteral("Verein")};
     auto cli = [&](const QStringList& args) { return test::cli(paths, args); };
-    ASSERT_EQ(cli({"--yes", "demo", "--members", "40", "--seed", "3"}).exitCode, 0);
+    ASSERT_EQ(cli({"--yes", "demo", "--members", "40", "--seed", "3", "--stammdaten"}).exitCode, 0);
     test::CliResult r = cli({"invoices", "create", "--date", "15.03.2026"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     r = cli({"sepa", "bankcheck"});

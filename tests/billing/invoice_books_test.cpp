@@ -19,7 +19,7 @@ TEST(InvoiceBooks, TheRunOnTheDemoAssociationAgreesWithLedgerAndTakesBackWhole) 
     test::TempStartDir dir{QString()};
     const AssociationPaths paths{dir.startDir(), QStringLiteral("Verein")};
     auto cli = [&](const QStringList& args) { return test::cli(paths, args); };
-    ASSERT_EQ(cli({"--yes", "demo", "--members", "80", "--seed", "3"}).exitCode, 0);
+    ASSERT_EQ(cli({"--yes", "demo", "--members", "80", "--seed", "3", "--stammdaten"}).exitCode, 0);
     auto db = storage::Database::open(paths.databaseFile());
     auto konto = [&] {
         QStringList rows;
@@ -116,7 +116,7 @@ TEST(InvoiceBooks, NoAnswerCancelsTheRunAndAPaymentAsksBeforeItBooks) {
     test::TempStartDir dir{QString()};
     const AssociationPaths paths{dir.startDir(), QStringLiteral("Verein")};
     auto cli = [&](const QStringList& args) { return test::cli(paths, args); };
-    ASSERT_EQ(cli({"--yes", "demo", "--members", "60", "--seed", "4"}).exitCode, 0);
+    ASSERT_EQ(cli({"--yes", "demo", "--members", "60", "--seed", "4", "--stammdaten"}).exitCode, 0);
     auto db = storage::Database::open(paths.databaseFile());
     auto invoices = [&] { return db->scalar("SELECT count(*) FROM JAHRESRECHNUNG").toInt(); };
     auto created = [&] { return db->scalar("SELECT JErstellung FROM PROGRAMMSTATUS").toInt(); };

@@ -311,7 +311,7 @@ TEST(InvoicePrintPdf, TheLettersOfTheDemoAssociationShowEveryBookedAmountAndTheT
     test::TempStartDir dir{QString()};
     const AssociationPaths paths{dir.startDir(), QStringLiteral("Verein")};
     auto cli = [&](const QStringList& args) { return test::cli(paths, args); };
-    ASSERT_EQ(cli({"--yes", "demo", "--members", "30", "--seed", "5"}).exitCode, 0);
+    ASSERT_EQ(cli({"--yes", "demo", "--members", "30", "--seed", "5", "--stammdaten"}).exitCode, 0);
     test::CliResult r = cli({"invoices", "create", "--date", "15.03.2026"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 
@@ -375,7 +375,7 @@ TEST(InvoicePrintPdf, ALongLetterRepeatsItsHeadAndNumbersItsOwnPages) {
     test::TempStartDir dir{QString()};
     const AssociationPaths paths{dir.startDir(), QStringLiteral("Verein")};
     auto cli = [&](const QStringList& args) { return test::cli(paths, args); };
-    ASSERT_EQ(cli({"--yes", "demo", "--members", "12", "--seed", "2"}).exitCode, 0);
+    ASSERT_EQ(cli({"--yes", "demo", "--members", "12", "--seed", "2", "--stammdaten"}).exitCode, 0);
     ASSERT_EQ(cli({"invoices", "create", "--date", "15.03.2026"}).exitCode, 0);
     auto db = storage::Database::open(paths.databaseFile());
     const qint64 rnr = db->scalar("SELECT min(Rechnungsnr) FROM JAHRESRECHNUNG").toLongLong();

@@ -206,7 +206,7 @@ TEST(CliJson, EachKeyHasOneTypeInEveryListAndNoValueAPaddedKey) {
         EXPECT_EQ(r.exitCode, 0) << args.join(u' ').toStdString() << "\n" << r.err.toStdString();
         return r;
     };
-    run({"--yes", "demo", "--members", "8", "--seed", "3"});
+    run({"--yes", "demo", "--stammdaten", "--members", "8", "--seed", "3"});
     // Meters with their readings and settlements on two leased gardens, invoices, a user: every list
     // has rows to show.
     for (const char* kind : {"w", "s"})

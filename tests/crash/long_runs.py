@@ -185,7 +185,7 @@ class Harness:
         """The association through the year, copied away before each run."""
         y = self.year(os.path.join(self.work, "prep"))
         os.makedirs(y.root)
-        y.run("demo", "--members", self.members, "--seed", 5)
+        y.run("demo", "--members", self.members, "--seed", 5, "--stammdaten")
         y.run("start")
         y.run("account", "add", BANK, "--year", YEAR, "--name", "Bank")
         y.run("account", "add", CASH, "--year", YEAR, "--name", "Kasse")

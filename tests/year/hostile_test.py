@@ -64,7 +64,7 @@ def main():
 
 def hostile(y):
     y.step = "Verein"
-    y.run("demo", "--members", 30, "--seed", 9)
+    y.run("demo", "--members", 30, "--seed", 9, "--stammdaten")
     y.run("start")
     y.run("account", "add", BANK, "--year", 2026, "--name", "Bank")
     y.run("account", "add", CASH, "--year", 2026, "--name", "Kasse")

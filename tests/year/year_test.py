@@ -60,7 +60,7 @@ def main():
 def setup(y, members):
     y.step = "Demoverein"
     y.debits = {}
-    y.run("demo", "--members", members, "--seed", 3)
+    y.run("demo", "--members", members, "--seed", 3, "--stammdaten")
     y.run("start")
     y.run("account", "add", BANK, "--year", FIRST_YEAR, "--name", "Bank")
     y.run("account", "add", CASH, "--year", FIRST_YEAR, "--name", "Kasse")

@@ -49,6 +49,16 @@ TEST(Demo, TheSameSeedGivesTheSameAssociationAndTheDatabaseIsWhole) {
     EXPECT_EQ(dump(a.path("Verein/Daten/plvx.db")), first);
 }
 
+// Partners who join are members too: they count among those asked for, never beyond.
+TEST(Demo, GivesExactlyTheMembersAskedFor) {
+    for (const int members : {1, 2, 3, 41}) {
+        test::TestAssociation assoc;
+        AppContext app = assoc.app();
+        ASSERT_TRUE(fillDemoAssociation(app, {members, 9})) << members;
+        EXPECT_EQ(assoc.db().scalar("SELECT COUNT(*) FROM PERSON WHERE Mitglied <> 0 AND Geloescht = 0").toInt(), members);
+    }
+}
+
 class DemoTest : public test::GardenTest {
 protected:
     void SetUp() override {

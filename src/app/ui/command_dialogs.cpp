@@ -7,6 +7,7 @@
 #include "bank/ui/payment_window.h"
 #include "bank/ui/sepa_commands.h"
 #include "bankimport/ui/statement_window.h"
+#include "billing/ui/invoice_mail_action.h"
 #include "billing/ui/invoice_preview_window.h"
 #include "billing/ui/invoice_window.h"
 #include "billing/ui/participant_list_dialogs.h"
@@ -140,7 +141,12 @@ void registerCommandDialogs(TFMain& window) {
     setModal<bookkeeping::TFBuchKontenblatt>(window, QStringLiteral("Kto-Blätter"));
     setModal<bookkeeping::TFBuchJournal>(window, QStringLiteral("Journal"));
     setModal<bookkeeping::TFBuchSummenSalden>(window, QStringLiteral("SuSa -Liste"));
-    setModal<bookkeeping::TFBuchOffeneJR>(window, QStringLiteral("Offene JRg"));
+    setModal<bookkeeping::TFBuchOffeneJR>(window, QStringLiteral("Offene JRg"), [](bookkeeping::TFBuchOffeneJR& w) {
+        w.setReminderSender([&w](int year) {
+            AppContext& app = w.context();
+            (void)billing::runMailAction(app, billing::InvoiceMailKind::Reminder, year, billing::accountMailAction(&w, app));
+        });
+    });
     setGuarded(window, QStringLiteral("Bezahlte JRg"), [&window](AppContext& app) {
         const auto year = TFAbfrageJahr::ask(QStringLiteral("Übersicht für das Jahr:"), app.clock, app.ui, &window);
         if (year) bookkeeping::defaultEvaluationOutput(&window, app).showPreview(bookkeeping::BookPrints(app.db).jrBezahlt(*year));

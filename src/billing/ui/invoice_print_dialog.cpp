@@ -8,6 +8,7 @@
 #include "widgets/kit.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -48,7 +49,13 @@ TFAbJahresDruck::TFAbJahresDruck(AppContext& app, QWidget* parent) : QDialog(par
     vorschau_ = ui::makeButton(this, QStringLiteral("Vorschau"), QStringLiteral("BitBtnVorschau"));
     drucken_ = ui::makeButton(this, QStringLiteral("Drucken"), QStringLiteral("BitBtnDrucken"));
     einrichten_ = ui::makeButton(this, QStringLiteral("Einrichten"), QStringLiteral("BitBtnEinrichten"));
+    email_ = ui::makeButton(this, QStringLiteral("Per E-Mail"), QStringLiteral("BitBtnEMail"));
+    email_->setToolTip(QStringLiteral("Die Jahresrechnungen des Jahres an alle Mitglieder mit E-Mail-Adresse senden"));
+    paperOnly_ = new QCheckBox(QStringLiteral("Nur Papier (nicht per E-Mail versandt)"), this);
+    paperOnly_->setObjectName(QStringLiteral("cbNurPapier"));
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(email_);
+    buttons->addWidget(paperOnly_);
     buttons->addStretch(1);
     buttons->addWidget(vorschau_);
     buttons->addWidget(drucken_);
@@ -66,8 +73,19 @@ TFAbJahresDruck::TFAbJahresDruck(AppContext& app, QWidget* parent) : QDialog(par
         ui::runDialog(run_, setUp);
     });
     connect(drucken_, &QPushButton::clicked, this, [this] { run(false); });
+    connect(email_, &QPushButton::clicked, this, &TFAbJahresDruck::sendByMail);
     showPreview = [this](const reports::ReportRequest& r) { reports::ui::previewReport(this, app_, r); };
     sendToPrinter = [this](const reports::ReportRequest& r) { reports::ui::printReport(this, app_, r, &printer_); };
+    mailAction = accountMailAction(this, app_);
+}
+
+void TFAbJahresDruck::sendByMail() {
+    if (years_->currentIndex() < 0) {
+        app_.ui.information(QStringLiteral("Für den Jahrgang sind keine Daten vorhanden."));
+        return;
+    }
+    // What is left goes to the printer.
+    if (runMailAction(app_, InvoiceMailKind::Invoice, years_->currentData().toInt(), mailAction)) paperOnly_->setChecked(true);
 }
 
 void TFAbJahresDruck::singleChosen() {
@@ -86,6 +104,7 @@ void TFAbJahresDruck::run(bool preview) {
     choice.single = datenauswahl_->checkedId() == 1;
     choice.payment = InvoicePayment(zahlungsart_->checkedId());
     choice.order = InvoiceOrder(sortierung_->checkedId());
+    choice.paperOnly = paperOnly_->isChecked();
     if (choice.single) {
         InvoiceChoiceDialog pick(app_, choice.year, QStringLiteral("Jahresrechnungsdruck: Auswahl"), this);
         if (ui::runDialog(run_, pick) == QDialog::Accepted) choice.Rechnungsnr = pick.chosen();

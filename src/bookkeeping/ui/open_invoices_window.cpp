@@ -43,7 +43,16 @@ TFBuchOffeneJR::TFBuchOffeneJR(AppContext& app, QWidget* parent)
     sum_->setObjectName(QStringLiteral("lblSumme"));
     overview_ = ui::makeButton(this, QStringLiteral("Übersicht"), QStringLiteral("btnUebersicht"));
     controlFile_ = ui::makeButton(this, QStringLiteral("Steuerdatei"), QStringLiteral("btnSteuerdatei"));
+    reminder_ = ui::makeButton(this, QStringLiteral("Erinnerung per E-Mail"), QStringLiteral("btnErinnerungEMail"));
+    reminder_->setVisible(false);
     auto* exit = ui::makeButton(this, QStringLiteral("Exit"), QStringLiteral("btnExit"));
+    connect(reminder_, &QPushButton::clicked, this, [this] {
+        if (openInvoices(app_.db, year()).empty()) {
+            app_.ui.information(noOpenInvoicesText());
+            return;
+        }
+        sendReminders_(year());
+    });
     connect(overview_, &QPushButton::clicked, this, &TFBuchOffeneJR::overview);
     connect(controlFile_, &QPushButton::clicked, this, &TFBuchOffeneJR::controlFile);
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
@@ -61,6 +70,7 @@ TFBuchOffeneJR::TFBuchOffeneJR(AppContext& app, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(overview_);
     buttons->addWidget(controlFile_);
+    buttons->addWidget(reminder_);
     buttons->addStretch(1);
     buttons->addWidget(exit);
     auto* layout = new QVBoxLayout(this);
@@ -69,6 +79,11 @@ TFBuchOffeneJR::TFBuchOffeneJR(AppContext& app, QWidget* parent)
     layout->addLayout(totals);
     layout->addLayout(buttons);
     refresh();
+}
+
+void TFBuchOffeneJR::setReminderSender(std::function<void(int)> send) {
+    sendReminders_ = std::move(send);
+    reminder_->setVisible(bool(sendReminders_));
 }
 
 int TFBuchOffeneJR::year() const { return year_->currentData().toInt(); }

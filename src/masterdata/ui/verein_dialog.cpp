@@ -1,5 +1,6 @@
 #include "masterdata/ui/verein_dialog.h"
 
+#include "mail/ui/mail_account_dialog.h"
 #include "widgets/kit.h"
 #include "storage/row_writer.h"
 
@@ -59,6 +60,13 @@ TFStammVereinPflegen::TFStammVereinPflegen(AppContext& app, QWidget* parent) : Q
     auto* header = new QCheckBox(QStringLiteral("Vereinsname als Seitenkopf"), print);
     header->setObjectName(QStringLiteral("Jahresrechnungskopf"));
     printForm->addRow(header);
+    mail_ = ui::makeButton(print, QStringLiteral("E-Mail-Versand …"), QStringLiteral("BitBtnEMail"));
+    mail_->setToolTip(QStringLiteral("Mailkonto und Text für den Versand der Jahresrechnungen per E-Mail"));
+    printForm->addRow(QStringLiteral("Per E-Mail"), mail_);
+    connect(mail_, &QPushButton::clicked, this, [this] {
+        mail::TFMailKonto dialog(app_, this);
+        ui::runDialog(run_, dialog);
+    });
 
     binder_ = new ui::FieldBinder(this, app.ui);
     binder_->bind(associationRecordFields());

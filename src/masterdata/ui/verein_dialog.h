@@ -1,10 +1,11 @@
 #pragma once
 // "Stammdaten Verein": the association's address, bank connection, SEPA creditor identifier and
-// invoice-print settings. "OK" saves, "Abbrechen" (and Esc) discards; closing the window otherwise
+// invoice-print settings; "E-Mail-Versand" opens the mail account the invoices go out from. "OK" saves, "Abbrechen" (and Esc) discards; closing the window otherwise
 // asks whether to save the changes.
 
 #include "masterdata/association_record.h"
 #include "storage/app_context.h"
+#include "widgets/button_row.h"
 
 #include <QDialog>
 
@@ -24,6 +25,9 @@ public:
     ui::FieldBinder& binder() const { return *binder_; }
     QPushButton* okButton() const { return ok_; }
     QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* mailButton() const { return mail_; }
+    // The mail account's window runs through this (tests fill it in).
+    void setDialogRunner(ui::DialogRunner run) { run_ = std::move(run); }
     // The record as the fields show it.
     AssociationRecord edited() const;
 
@@ -37,6 +41,8 @@ private:
     ui::FieldBinder* binder_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    QPushButton* mail_ = nullptr;
+    ui::DialogRunner run_;
 };
 
 }  // namespace plvx::masterdata
