@@ -40,7 +40,7 @@ RunScope::RunScope(AppContext& app, RunSettings settings) : app_(app), settings_
         throw;
     }
     started_ = true;
-    if (innermost && &innermost->app_ == &app_) outer_ = innermost;
+    if (innermost && &innermost->app_.ui == &app_.ui) outer_ = innermost;
     previous_ = innermost;
     innermost = this;
 }
