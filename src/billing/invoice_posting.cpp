@@ -27,27 +27,23 @@ std::vector<storage::Row> invoicesOfYear(storage::Database& db, int year, const 
                      {QString::number(year)});
 }
 
-// Runs `work` for every invoice, each one whole or not at all (runInBlocks), with the progress
-// window and the step rule; a failing invoice is undone and logged. The account moves of the
-// invoices kept are collected and written once at the end, inside the caller's transaction.
+// Runs `work` for every invoice, each one whole or not at all, as a phase of the caller's run with
+// the progress window and the step rule; a failing invoice is undone and logged. The account moves
+// of the invoices kept are collected and written once at the end, inside the caller's transaction.
 template <typename Work>
 StepOutcome overInvoices(AppContext& app, const std::vector<storage::Row>& invoices, const QString& caption,
                          const QString& text, StepOutcome out, Work work) {
     const int n = int(invoices.size());
-    const int k = progressStepWidth(n);
-    app.ui.progressStart(caption, text, n);
+    storage::RunScope run(app, {.caption = caption, .transaction = false});
+    run.progress(text, n);
     bookkeeping::PostingTotals kept, pending;
-    const ItemOutcome done = runInBlocks(
-        app.db, n, [&](int i) { return work(invoices[size_t(i)], pending); },
+    const ItemOutcome done = eachItemPosted(
+        run, n, [&](int i) { return work(invoices[size_t(i)], pending); },
         [&](bool stays) {
             if (stays) kept.add(pending);
             pending.clear();
         },
-        [&](int i) { out.protocol << failureLine(invoices[size_t(i)]); },
-        [&](int i) {
-            if ((i + 1) % k == 0) app.ui.progressUpdate(i + 1);
-            return !app.ui.progressCancelled();
-        });
+        [&](int i) { out.protocol << failureLine(invoices[size_t(i)]); });
     out.done += done.done;
     out.errors += done.errors;
     out.cancelled = done.cancelled;
@@ -57,7 +53,6 @@ StepOutcome overInvoices(AppContext& app, const std::vector<storage::Row>& invoi
         ++out.errors;
         out.protocol << QStringLiteral("Fehler: ") + e.message();
     }
-    app.ui.progressEnd();
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include "common/storage_error_report.h"
 #include "storage/database.h"
 #include "storage/transaction.h"
+#include "storage/run_scope.h"
 
 #include <QHash>
 
@@ -233,21 +234,19 @@ std::optional<int> prepareInvoicePrint(AppContext& app) {
         const std::vector<storage::Row> invoices = app.db.select(kLetterSelect + QStringLiteral(" WHERE j.RNr > 0 ORDER BY j.RNr"));
         const int n = int(invoices.size());
         const QString absender = app.db.scalar(QStringLiteral("SELECT Absender FROM VEREIN LIMIT 1")).toString();
-        app.ui.progressStart(QStringLiteral("Jahresrechnungsdruck"),
-                             QStringLiteral("Druckaufbereitung für %1 Jahresrechnungen.").arg(n), n);
+        // The print's work tables go in the transaction above: the window only.
+        storage::RunScope run(app, {.caption = QStringLiteral("Jahresrechnungsdruck"), .transaction = false});
+        run.progress(QStringLiteral("Druckaufbereitung für %1 Jahresrechnungen.").arg(n), n, 100);
         QHash<int, InvoicePrintTexts> texts;  // by year; the selection holds one
-        int done = 0;
         for (const storage::Row& inv : invoices) {
             const int year = inv.text(QStringLiteral("Rechnungsjahr")).toInt();
             if (!texts.contains(year)) texts.insert(year, loadTexts(app.db, year));
             writeLetter(app.db, inv, inv.text(QStringLiteral("PersonZahlungsart")), absender, texts[year]);
-            if (++done % 100 == 0) app.ui.progressUpdate(done);
+            (void)run.stepItem();  // the preparation has no "Abbrechen"
         }
-        app.ui.progressEnd();
         tx.commit();
         return n;
     } catch (const storage::StorageError& e) {
-        app.ui.progressEnd();
         reportStorageError(app.ui, app.log, QStringLiteral("Druckzeile"), e.messages(), e.technical());
         app.ui.error(kWriteFailed);
         return std::nullopt;

@@ -584,7 +584,8 @@ StepOutcome createInvoices(AppContext& app, int year, const QString& date) {
     storage::Database& db = app.db;
     StepOutcome out;
     out.protocol << QStringLiteral("Erstellung der Jahresrechnungen für ") + QString::number(year);
-    app.ui.progressStart(QStringLiteral("Jahresrechnungen"), QStringLiteral("Erstellen - Vorbereitungen"), 4);
+    storage::RunScope run(app, {.caption = QStringLiteral("Jahresrechnungen"), .transaction = false});
+    run.progress(QStringLiteral("Erstellen - Vorbereitungen"), 4);
     try {
         storage::Transaction step(db);
         fillInvoiceData(db, year);
@@ -592,7 +593,6 @@ StepOutcome createInvoices(AppContext& app, int year, const QString& date) {
     } catch (const storage::StorageError&) {
         out.protocol << QStringLiteral("Fehler beim Füllen der allgemeinen Rechnungsdaten.");
         ++out.errors;
-        app.ui.progressEnd();
         return out;
     }
     const YearData data = loadYear(db, year, date);
@@ -603,15 +603,13 @@ StepOutcome createInvoices(AppContext& app, int year, const QString& date) {
                                                   "AND j.Rechnungsjahr = ?) "
                                                   "ORDER BY Name COLLATE DE, Vorname COLLATE DE, PNr"),
                                    {QString::number(year)});
-    app.ui.progressEnd();
     InvoiceWriter writer(db, data);
     const int n = int(persons.size());
-    const int k = progressStepWidth(n);
     // The persons whose invoice came out beyond what the money type and a payment can hold.
     std::set<int> overflowing;
-    app.ui.progressStart(QStringLiteral("Jahresrechnungen"), QStringLiteral("Erstellen für %1 Personen").arg(n), n);
-    const ItemOutcome done = runInBlocks(
-        db, n,
+    run.progress(QStringLiteral("Erstellen für %1 Personen").arg(n), n);
+    const ItemOutcome done = eachItemPosted(
+        run, n,
         [&](int i) {
             try {
                 writer.write(persons[size_t(i)]);
@@ -627,15 +625,11 @@ StepOutcome createInvoices(AppContext& app, int year, const QString& date) {
             QString line = QStringLiteral("Fehler: ") + p.text("PNr") + u':' + p.text("Name") + u',' + p.text("Vorname");
             if (overflowing.count(i)) line += QStringLiteral(": ") + QString::fromUtf8(MoneyOverflow().what());
             out.protocol << line;
-        },
-        [&](int i) {
-            if ((i + 1) % k == 0) app.ui.progressUpdate(i + 1);
-            return !app.ui.progressCancelled();
         });
     out.done = done.done;
     out.errors += done.errors;
     out.cancelled = done.cancelled;
-    app.ui.progressEnd();
+    (void)run.finish();  // the window closes before the messages (a phase leaves it to its run)
     for (int i : overflowing) {
         const storage::Row& p = persons[size_t(i)];
         app.ui.error(QStringLiteral("Die Jahresrechnung für %1, %2 (Person %3) übersteigt den Höchstbetrag von %4 €. "

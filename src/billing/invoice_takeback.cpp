@@ -63,8 +63,8 @@ bool takeBackInvoiceRun(AppContext& app) {
         // A posted invoice stops the take-back before anything goes.
         for (const storage::Row& r : rows)
             if (r.boolean("Sollstellung")) return run.fail(QStringLiteral("Die Jahresrechnungen sind bereits sollgestellt!"));
-        const ItemOutcome deleted = runInBlocks(
-            db, int(rows.size()),
+        const ItemOutcome deleted = eachItemPosted(
+            run, int(rows.size()),
             [&](int i) {
                 const QVariantList rnr{rows[size_t(i)].integer("Rechnungsnr")};
                 storage::deleteRows(db, QStringLiteral("RECHNUNGSDETAIL"), QStringLiteral("Rechnungsnr = ?"), rnr);
@@ -77,8 +77,7 @@ bool takeBackInvoiceRun(AppContext& app) {
             [&](int i) {
                 const storage::Row& r = rows[size_t(i)];
                 run.protocol(QStringLiteral("Fehler: ") + r.text("PNr") + u':' + r.text("Name") + u',' + r.text("Vorname"));
-            },
-            [&](int) { return run.step(); });
+            });
         if (deleted.cancelled) return run.cancel(runCancelledText());
         const int errors = deleted.errors;
         if (errors > 0) return run.fail(failed);

@@ -7,6 +7,7 @@
 #include "common/storage_error_report.h"
 #include "storage/row_writer.h"
 #include "storage/transaction.h"
+#include "storage/run_scope.h"
 
 namespace plvx::bookkeeping {
 
@@ -95,11 +96,8 @@ bool Journal::prepare(int jnr) {
         const int count = db.scalar(QStringLiteral("SELECT COUNT(*) FROM BUCHUNG WHERE Jahr = ? AND BNr >= ? AND BNr <= ?"),
                                     {run.Jahr, run.BNrAnfang, run.BNrEnde})
                               .toInt();
-        app_.ui.progressStart(QStringLiteral("Journal"), QStringLiteral("Buchungsdaten aufbereiten für %1 Sätze").arg(count), count);
-        struct End {
-            Interaction& ui;
-            ~End() { ui.progressEnd(); }
-        } end{app_.ui};
+        storage::RunScope window(app_, {.caption = QStringLiteral("Journal"), .transaction = false});
+        window.progress(QStringLiteral("Buchungsdaten aufbereiten für %1 Sätze").arg(count), count);
         // Account numbers as the user knows them; the tax kind of the key (m or v).
         db.exec(QStringLiteral(
                     "INSERT INTO BUCHUNGDRUCK (BNr, Konto, Gegenkonto, Betrag, Buchungstyp, Belegnr, Datum, Datumfeld, "
@@ -111,7 +109,7 @@ bool Journal::prepare(int jnr) {
                     "LEFT JOIN STEUERSCHLUESSEL s ON s.Kennzeichen = b.Steuerschluessel AND b.Steuerschluessel <> '0' "
                     "WHERE b.Jahr = ? AND b.BNr >= ? AND b.BNr <= ? ORDER BY b.BNr"),
                 {run.Jahr, run.BNrAnfang, run.BNrEnde});
-        app_.ui.progressUpdate(count);
+        window.show(count);
         tx.commit();
         return true;
     } catch (const storage::StorageError& e) {

@@ -10,6 +10,7 @@
 #include "storage/program_status.h"
 #include "storage/record_creators.h"
 #include "storage/row_writer.h"
+#include "storage/run_scope.h"
 #include "storage/transaction.h"
 
 namespace plvx::bookkeeping {
@@ -219,18 +220,21 @@ std::optional<int> writePayment(AppContext& app, const Invoice& invoice, const P
 
 std::optional<int> inPaymentTransaction(AppContext& app, const std::function<std::optional<int>()>& write,
                                         const QString& failureMessage) {
+    storage::RunScope run(app, {.errorContext = QStringLiteral("Zahlung")});
+    if (!run.started()) return std::nullopt;
+    std::optional<int> bnr;
     try {
-        storage::Transaction tx(app.db);
-        const auto bnr = write();
-        if (bnr) tx.commit();
-        return bnr;
+        bnr = write();
+        if (!bnr) return std::nullopt;  // reported by the creator; the scope rolls back
     } catch (const PostingRefused& e) {
-        app.ui.error(e.message());
+        (void)run.fail(e.message());
+        return std::nullopt;
     } catch (const storage::StorageError& e) {
-        reportStorageError(app.ui, app.log, QStringLiteral("Zahlung"), e.messages(), e.technical());
-        if (!failureMessage.isEmpty()) app.ui.error(failureMessage);
+        (void)run.fail(e, failureMessage);
+        return std::nullopt;
     }
-    return std::nullopt;
+    if (!run.finish()) return std::nullopt;
+    return bnr;
 }
 
 std::vector<PaymentRecord> paymentRecords(storage::Database& db, qint64 rnr) {

@@ -100,8 +100,8 @@ std::vector<PaymentRecord> paymentRecords(storage::Database& db, qint64 rnr);
 [[nodiscard]] std::optional<int> reversePayment(AppContext& app, int zNr, const QString& datum = QString(),
                                                 const QString& belegnr = QString());
 
-// Runs `write` (which returns the new booking number, or nothing after the creator's report) in
-// one transaction: a refused posting shows its message, a storage failure the storage-error report
+// Runs `write` (which returns the new booking number, or nothing after the creator's report) as a
+// run (RunScope): a refused posting shows its message, a storage failure the storage-error report
 // and then `failureMessage` (if any); either way everything is rolled back.
 [[nodiscard]] std::optional<int> inPaymentTransaction(AppContext& app, const std::function<std::optional<int>()>& write,
                                                       const QString& failureMessage = QString());

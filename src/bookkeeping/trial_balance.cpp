@@ -8,6 +8,7 @@
 #include "common/protocol_log.h"
 #include "storage/row_writer.h"
 #include "storage/transaction.h"
+#include "storage/run_scope.h"
 
 #include <QHash>
 
@@ -89,12 +90,9 @@ bool TrialBalance::create(const QDate& date) {
         app_.ui.error(QStringLiteral("BDE Fehler: ") + QString::fromUtf8(e.what()) + QStringLiteral(" Konto"));
         return false;
     }
-    app_.ui.progressStart(QStringLiteral("Aufbereitung"), QStringLiteral("Summen- und Saldenliste erstellen"), count);
-    app_.ui.progressUpdate(0, QStringLiteral("Auswertung für %1 Konten").arg(count));
-    struct ProgressEnd {
-        Interaction& ui;
-        ~ProgressEnd() { ui.progressEnd(); }
-    } progressEnd{app_.ui};
+    storage::RunScope window(app_, {.caption = QStringLiteral("Aufbereitung"), .transaction = false});
+    window.progress(QStringLiteral("Summen- und Saldenliste erstellen"), count);
+    window.show(0, QStringLiteral("Auswertung für %1 Konten").arg(count));
 
     std::vector<TrialBalanceRow> rows;
     try {
@@ -188,7 +186,7 @@ bool TrialBalance::create(const QDate& date) {
             insert.insert({r.IKNr, r.KontoNr, r.KLasse, r.Bezeichnung, storage::mv(r.EBAktiv), storage::mv(r.EBPassiv),
                            storage::mv(r.AbrSoll), storage::mv(r.AbrHaben), storage::mv(r.JahrSoll),
                            storage::mv(r.JahrHaben), storage::mv(r.SaldoSoll), storage::mv(r.SaldoHaben)});
-        app_.ui.progressUpdate(count);
+        window.show(count);
         tx.commit();
     } catch (const storage::StorageError& e) {
         app_.log.entry(QStringLiteral("Summen- und Saldenliste"), e.technical().isEmpty() ? e.messages().join(u' ') : e.technical());

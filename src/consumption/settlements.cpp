@@ -703,10 +703,10 @@ std::optional<int> resetStandardSettlements(AppContext& app, MeterKind kind) {
                                         QStringLiteral(" WHERE Jahr = ?"),
                                     {year})
                           .toInt();
-    app.ui.progressStart(k.batchTitle, QStringLiteral("Löschen"), total);
-    const int step = progressStepWidth(total);
+    // Each meter's settlement goes in a transaction of its own: the window only.
+    storage::RunScope run(app, {.caption = k.batchTitle, .transaction = false});
+    run.progress(QStringLiteral("Löschen"), total);
     int deleted = 0;
-    int seen = 0;
     for (const MeterData& m : listMeters(app.db, kind)) {
         const auto first = app.db.selectOne(QStringLiteral("SELECT RNr FROM ") + k.settlementTable +
                                                 QStringLiteral(" WHERE ZNr = ? AND Jahr = ? ORDER BY ZNrSort, RNr LIMIT 1"),
@@ -734,9 +734,8 @@ std::optional<int> resetStandardSettlements(AppContext& app, MeterKind kind) {
                 }
             }
         }
-        if (++seen % step == 0) app.ui.progressUpdate(seen);
+        (void)run.stepItem();  // the reset has no "Abbrechen": what is deleted is committed already
     }
-    app.ui.progressEnd();
     return deleted;
 }
 

@@ -21,6 +21,9 @@ void reportRunFailure(AppContext& app, const QString& context, const StorageErro
     app.ui.error(error.messages().front());
 }
 
+// The innermost run open now: a run opened inside it shares its progress window.
+thread_local RunScope* innermost = nullptr;
+
 }  // namespace
 
 RunScope::RunScope(AppContext& app, RunSettings settings) : app_(app), settings_(std::move(settings)) {
@@ -31,12 +34,15 @@ RunScope::RunScope(AppContext& app, RunSettings settings) : app_(app), settings_
     }
     app_.ui.setBusy(true);
     try {
-        block_.emplace(app_.db, settings_.commitBlock);
+        if (settings_.transaction) block_.emplace(app_.db, settings_.commitBlock);
     } catch (...) {
         app_.ui.setBusy(false);
         throw;
     }
     started_ = true;
+    if (innermost && &innermost->app_.ui == &app_.ui) outer_ = innermost;
+    previous_ = innermost;
+    innermost = this;
 }
 
 RunScope::~RunScope() {
@@ -45,9 +51,17 @@ RunScope::~RunScope() {
 
 void RunScope::progress(const QString& text, int count, int every) {
     stepWidth_ = every > 0 ? every : progressStepWidth(count);
+    inPhase_ = 0;
     app_.ui.progressStart(settings_.caption, text, count);
     progressShown_ = true;
 }
+
+void RunScope::phase(const QString& caption, const QString& text, int count, int every) {
+    settings_.caption = caption;
+    progress(text, count, every);
+}
+
+void RunScope::show(int value, const QString& text) { app_.ui.progressUpdate(value, text); }
 
 bool RunScope::step(const QString& text) {
     row();
@@ -57,8 +71,9 @@ bool RunScope::step(const QString& text) {
 bool RunScope::stepItem(const QString& text) {
     app_.db.refuseWhenLost();
     ++done_;
-    if (progressShown_ && done_ % stepWidth_ == 0) {
-        app_.ui.progressUpdate(done_, text);
+    ++inPhase_;
+    if (progressShown_ && inPhase_ % stepWidth_ == 0) {
+        app_.ui.progressUpdate(inPhase_, text);
         if (app_.ui.progressCancelled()) cancelled_ = true;
     }
     return !cancelled_;
@@ -112,8 +127,11 @@ void RunScope::end(bool keep) {
             reportStorageError(app_.ui, app_.log, QStringLiteral("PROTOKOLL"), e.messages(), e.technical());
         }
     }
-    if (progressShown_) app_.ui.progressEnd();
+    // A phase leaves the shared window to the run around it, which closes it.
+    if (progressShown_ && outer_) outer_->progressShown_ = true;
+    else if (progressShown_) app_.ui.progressEnd();
     progressShown_ = false;
+    if (started_ && innermost == this) innermost = previous_;
     app_.ui.setBusy(false);
     if (commitFailed) throw *commitFailed;
 }

@@ -23,12 +23,21 @@
 //     return run.finish(QStringLiteral("Fertig."));  // commit, protocol, final message; true
 //
 // Leaving the scope without finish() rolls back like fail() without a message.
+//
+// Phases: phase() gives the window a new caption, text and count for a later part of the run. A run
+// opened while another run of the same program shows its window is a phase of it: it shares that
+// window, which the outer run closes. `.transaction = false` makes a scope of the window only, for
+// a print that writes nothing or a phase inside a caller's transaction. eachItem() runs items each
+// in a savepoint of its own in effect (whole or not at all), for runs that write item by item.
+//
+// Only this scope talks to the progress window (scripts/check-run-progress holds it to that).
 
 #include "storage/app_context.h"
 #include "storage/transaction.h"
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <optional>
 
 namespace plvx::storage {
@@ -39,7 +48,19 @@ struct RunSettings {
     int commitBlock = 0;         // rows per committed block when the run owns its transaction; 0: one commit
     bool clearProtocol = false;  // the run protocol is emptied before this run's lines
     QString errorContext{};      // context of the storage-error report (usually a table name)
+    bool transaction = true;     // false: no transaction, no protocol; the window and busy cursor only
 };
+
+// What eachItem() did.
+struct ItemOutcome {
+    int done = 0;    // items kept
+    int errors = 0;  // items undone
+    bool cancelled = false;
+};
+
+// Items per savepoint in eachItem(): SQLite journals every page a savepoint changes again for each
+// savepoint, which for thousands of items costs more than the rows themselves.
+inline constexpr int kItemsPerBlock = 64;
 
 class RunScope {
 public:
@@ -56,6 +77,11 @@ public:
     void progress(const QString& text, int count, int every = 0);
     // The caption of the progress window from the next progress() on (a later phase of the run).
     void setCaption(const QString& caption) { settings_.caption = caption; }
+    // A later phase of the run: the window with a new caption, text and count (bar from 0).
+    void phase(const QString& caption, const QString& text, int count, int every = 0);
+    // Sets the bar to `value` and, if given, a new text, outside the step rule (a run whose work is
+    // one call: "Bitte warten ..." and what is being done).
+    void show(int value, const QString& text = QString());
     // One item done, written as one row: counts the row (row()), advances the bar by the step rule
     // and polls "Abbrechen" there. False once the user cancelled: the caller stops and calls cancel().
     [[nodiscard]] bool step(const QString& text = QString());
@@ -79,6 +105,17 @@ public:
     // (information) if any: false.
     [[nodiscard]] bool cancel(const QString& message = QString());
 
+    // Runs `work(i)` for the items 0 … n−1 in order, each whole or not at all, inside the run's
+    // transaction. An item fails when `work` returns false or throws StorageError; it then leaves
+    // nothing (a lost transaction goes out: the run failed as a whole). The items run in blocks of
+    // kItemsPerBlock under one savepoint; a block in which one fails is undone and run again item
+    // by item, each in a savepoint of its own. `settle(kept)` follows every savepoint: true when
+    // what the items since the last call wrote stays (for what the caller collects on the side).
+    // `failed(i)` follows every item undone. Every item advances the bar (stepItem()); "Abbrechen"
+    // stops the items after keeping those done.
+    template <typename Work, typename Settle, typename Failed>
+    ItemOutcome eachItem(int n, Work work, Settle settle, Failed failed);
+
     bool cancelled() const { return cancelled_; }
     // Items counted by step().
     int done() const { return done_; }
@@ -93,14 +130,79 @@ private:
 
     AppContext& app_;
     RunSettings settings_;
+    RunScope* outer_ = nullptr;     // the run this one is a phase of (same program), if any
+    RunScope* previous_ = nullptr;  // the innermost run before this one opened
     bool started_ = false;
     bool ended_ = false;
     bool cancelled_ = false;
     bool progressShown_ = false;
     int stepWidth_ = 1;
     int done_ = 0;
+    int inPhase_ = 0;  // items stepped since the window's last start
     QStringList protocol_;
     std::optional<BlockCommit> block_;
 };
+
+template <typename Work, typename Settle, typename Failed>
+ItemOutcome RunScope::eachItem(int n, Work work, Settle settle, Failed failed) {
+    ItemOutcome out;
+    auto attempt = [&](int i) {
+        try {
+            return bool(work(i));
+        } catch (const StorageError& e) {
+            if (e.transactionLost()) throw;  // the run has failed as a whole, not this item
+            return false;
+        }
+    };
+    int i = 0;
+    while (i < n && !out.cancelled) {
+        const int end = std::min(n, i + kItemsPerBlock);
+        int next = i;  // the first item not yet stepped
+        bool whole = true;
+        {
+            Transaction block(app_.db);
+            for (; next < end; ++next) {
+                if (!attempt(next)) {
+                    whole = false;
+                    break;
+                }
+                if (!stepItem()) {
+                    out.cancelled = true;
+                    ++next;
+                    break;
+                }
+            }
+            if (whole) block.commit();
+        }
+        settle(whole);
+        if (whole) {
+            out.done += next - i;
+            i = next;
+            continue;
+        }
+        // An item in the block failed: every item again on its own.
+        for (int k = i; k < end; ++k) {
+            bool ok = false;
+            {
+                Transaction one(app_.db);
+                ok = attempt(k);
+                if (ok) one.commit();
+            }
+            settle(ok);
+            if (ok) {
+                ++out.done;
+            } else {
+                ++out.errors;
+                failed(k);
+            }
+            if (k >= next && !stepItem()) {
+                out.cancelled = true;
+                break;
+            }
+        }
+        i = end;
+    }
+    return out;
+}
 
 }  // namespace plvx::storage

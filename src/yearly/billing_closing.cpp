@@ -4,6 +4,7 @@
 #include "yearly/year_change.h"
 #include "storage/backup.h"
 #include "storage/program_status.h"
+#include "storage/run_scope.h"
 
 namespace plvx::yearly {
 
@@ -48,10 +49,9 @@ bool closeBillingYear(AppContext& app) {
     if (status->JErstellung < year &&
         !app.ui.confirmOkCancel(QStringLiteral("Es wurden keine Jahresrechnungen erstellt. Wollen Sie trotzdem fortfahren? ")))
         return false;
-    app.ui.progressStart(QStringLiteral("Jahresrechnungsdaten übernehmen "), QStringLiteral("Bitte warten ..."), 0);
-    const bool carried = yearly::JahreswechselRechnung(app, year + 1);
-    app.ui.progressEnd();
-    return carried;
+    storage::RunScope window(app, {.caption = QStringLiteral("Jahresrechnungsdaten übernehmen "), .transaction = false});
+    window.progress(QStringLiteral("Bitte warten ..."), 0);
+    return yearly::JahreswechselRechnung(app, year + 1);
 }
 
 }  // namespace plvx::yearly

@@ -44,10 +44,12 @@ bool step(AppContext& app, const QString& context, const QString& failure, Work 
 
 // A whole change as one transaction: whatever fails (a step, the disk, a kill), the database is as
 // before it, never half carried into the new year. The steps are savepoints inside it.
+// `caption` not empty: the change's window with `text` from the start.
 template <typename Work>
-bool wholeChange(AppContext& app, Work work) {
-    storage::RunScope run(app, {.errorContext = QStringLiteral("Jahreswechsel")});
+bool wholeChange(AppContext& app, Work work, const QString& caption = QString(), const QString& text = QString()) {
+    storage::RunScope run(app, {.caption = caption, .errorContext = QStringLiteral("Jahreswechsel")});
     if (!run.started()) return false;
+    if (!caption.isEmpty()) run.progress(text, 0);
     try {
         if (!work()) return run.fail();
     } catch (const storage::StorageError& e) {
@@ -76,22 +78,19 @@ const ItemKindNames kInsurances{"VERSICHERUNG", "VNr", "VRNr", "Beitrag", "v", "
 
 QString s(const char* text) { return QString::fromUtf8(text); }
 
-// The message window during one step: its caption and text, and the bar over the step's rows,
-// advancing by the shared step rule (or every `every` rows).
+// The message window during one step, a phase of the change's window: its caption and text, and
+// the bar over the step's rows, advancing by the shared step rule (or every `every` rows).
 class StepProgress {
 public:
-    StepProgress(Interaction& ui, const QString& caption, const QString& text, int rows, int every = 0)
-        : ui_(ui), width_(every > 0 ? every : progressStepWidth(rows)) {
-        ui.progressStart(caption, text, rows);
+    StepProgress(AppContext& app, const QString& caption, const QString& text, int rows, int every = 0)
+        : run_(app, {.transaction = false}) {
+        run_.phase(caption, text, rows, every);
     }
-    void advance() {
-        if (++done_ % width_ == 0) ui_.progressUpdate(done_);
-    }
+    // The change has no "Abbrechen" of its own: it runs whole.
+    void advance() { (void)run_.stepItem(); }
 
 private:
-    Interaction& ui_;
-    int width_ = 1;
-    int done_ = 0;
+    storage::RunScope run_;
 };
 
 // Deletes the new year's account KNr and creates it anew in the group starting at `groupStart`.
@@ -118,7 +117,7 @@ bool copyDefinitions(AppContext& app, int year, const ItemKindNames& k) {
         const bool insurance = &k == &kInsurances;
         const auto previous =
             db.select(QStringLiteral("SELECT * FROM %1 WHERE Jahr = ? ORDER BY %2").arg(s(k.table), s(k.key)), {year - 1});
-        StepProgress progress(app.ui, s(k.caption), QStringLiteral("Definition"), int(previous.size()));
+        StepProgress progress(app, s(k.caption), QStringLiteral("Definition"), int(previous.size()));
         for (const Row& old : previous) {
             progress.advance();
             const int running = old.toInt(s(k.running));
@@ -169,7 +168,7 @@ bool copyAssignments(AppContext& app, int year, const ItemKindNames& k) {
                 .arg(key, s(k.assignments), s(k.table), s(k.running)),
             {year, year - 1});
         // The bar moves every tenth of the rows.
-        StepProgress progress(app.ui, s(k.caption), QStringLiteral("Zuordnungen"), int(rows.size()),
+        StepProgress progress(app, s(k.caption), QStringLiteral("Zuordnungen"), int(rows.size()),
                               std::max(1, int(rows.size()) / 10));
         for (const Row& a : rows) {
             progress.advance();
@@ -264,7 +263,7 @@ bool Konten_uebernehmen(AppContext& app, int year) {
                                                    "LEFT JOIN KONTENRAHMEN g ON g.Kgr = k.Kontengruppe "
                                                    "WHERE k.Jahr = ? ORDER BY k.KNr"),
                                     {year - 1});
-    StepProgress progress(app.ui, QStringLiteral("Jahreswechsel durchführen"), QStringLiteral("Konten"), int(previous.size()));
+    StepProgress progress(app, QStringLiteral("Jahreswechsel durchführen"), QStringLiteral("Konten"), int(previous.size()));
     for (const Row& a : previous) {
         progress.advance();
         if (exists(a.toInt("KNr")) || a.text("Nutzungsschluessel") == QLatin1String("j")) continue;
@@ -286,7 +285,7 @@ bool RechnungspostenFuellen(AppContext& app, int year) {
     storage::DatabaseInit init(app.db, app.ui, app.log);
     bool ok = true;
     const auto templates = app.db.select(QStringLiteral("SELECT * FROM RECHNUNGSSTEUERUNG ORDER BY Kennzeichen"));
-    StepProgress progress(app.ui, QStringLiteral("Rechnungsdaten übernehmen"), QStringLiteral("Rechnungsposten"),
+    StepProgress progress(app, QStringLiteral("Rechnungsdaten übernehmen"), QStringLiteral("Rechnungsposten"),
                           int(templates.size()), 1);
     // Every item on its own; one that fails does not stop the others.
     for (const Row& t : templates) {
@@ -300,7 +299,7 @@ bool RechnungspostenFuellen(AppContext& app, int year) {
 
 bool RechnungstexteFuellen(AppContext& app, int year) {
     Database& db = app.db;
-    StepProgress progress(app.ui, QStringLiteral("Rechnungsdaten übernehmen"), QStringLiteral("Rechnungstexte"), 4, 1);
+    StepProgress progress(app, QStringLiteral("Rechnungsdaten übernehmen"), QStringLiteral("Rechnungstexte"), 4, 1);
     if (!step(app, QString(), QStringLiteral("Fehler beim Initialisieren der Rechnungstexte "), [&] {
             if (db.scalar(QStringLiteral("SELECT count(*) FROM RECHNUNGSTEXT WHERE Jahr = ?"), {year}).toInt() > 0) return true;
             storage::insertTextBlocks(db, year, false);  // the lines come from the year before
@@ -328,7 +327,7 @@ bool Lastschriftmandate_uebernehmen(AppContext& app, int year) {
     Database& db = app.db;
     const QString y = QString::number(year);
     const auto previous = db.select(QStringLiteral("SELECT * FROM MANDAT WHERE Jahr = ? ORDER BY PNr"), {QString::number(year - 1)});
-    StepProgress progress(app.ui, QStringLiteral("Lastschriftmandate übernehmen"), QStringLiteral("Definition"),
+    StepProgress progress(app, QStringLiteral("Lastschriftmandate übernehmen"), QStringLiteral("Definition"),
                           int(previous.size()));
     for (const Row& old : previous) {
         progress.advance();
@@ -386,8 +385,9 @@ bool Zeitraeume_uebernehmen(AppContext& app, int year) {
 }
 
 bool JahreswechselRechnung(AppContext& app, int year) {
-    app.ui.progressStart(QStringLiteral("Datenübernahme"), QStringLiteral("Rechnungsdaten"), 0);
-    const bool carried = wholeChange(app, [&] {
+    return wholeChange(
+        app,
+        [&] {
         bool ok = RechnungspostenFuellen(app, year);
         ok = RechnungstexteFuellen(app, year) && ok;
         ok = ok && UmlagenDef_uebernehmen(app, year);
@@ -402,9 +402,8 @@ bool JahreswechselRechnung(AppContext& app, int year) {
                 return true;
             });
         return ok;
-    });
-    app.ui.progressEnd();
-    return carried;
+        },
+        QStringLiteral("Datenübernahme"), QStringLiteral("Rechnungsdaten"));
 }
 
 void setCalendarYear(Database& db, int year) {
@@ -418,20 +417,17 @@ void setCalendarYear(Database& db, int year) {
 
 bool JahreswechselKalender(AppContext& app, int year) {
     return wholeChange(app, [&] {
-        app.ui.progressStart(QStringLiteral("Jahreswechsel durchführen"), QStringLiteral("Bitte warten ..."), 0);
-        app.ui.progressUpdate(0, QStringLiteral("Abschlussverfahren"));
         bool ok = false;
-        try {
+        {
+            storage::RunScope window(app, {.caption = QStringLiteral("Jahreswechsel durchführen"), .transaction = false});
+            window.progress(QStringLiteral("Bitte warten ..."), 0);
+            window.show(0, QStringLiteral("Abschlussverfahren"));
             ok = AbschlusssteuerungFuellen(app, year, year - 1);
             if (ok) {
-                app.ui.progressUpdate(0, QStringLiteral("Konten übernehmen"));
+                window.show(0, QStringLiteral("Konten übernehmen"));
                 ok = Konten_uebernehmen(app, year);
             }
-        } catch (...) {
-            app.ui.progressEnd();
-            throw;
         }
-        app.ui.progressEnd();
         if (!ok) return false;
         const auto status = storage::readProgramStatus(app.db);
         if (status && status->Jahresrechnung < year - 1) return JahreswechselRechnung(app, year - 1);

@@ -6,6 +6,7 @@
 #include "common/money.h"
 #include "reports/ui/report_preview.h"
 #include "widgets/kit.h"
+#include "storage/run_scope.h"
 
 #include <QHBoxLayout>
 #include <algorithm>
@@ -24,11 +25,13 @@ TFAbJahresVorschau::TFAbJahresVorschau(AppContext& app, QWidget* parent)
     : QDialog(parent), app_(app), year_(billingYear(app.db)) {
     setObjectName(QStringLiteral("TFAbJahresVorschau"));
     setWindowTitle(QStringLiteral("Vorschau Jahresrechnung"));
-    app.ui.progressStart(QStringLiteral("Vorschau Jahresrechnung"), QStringLiteral("Rechnungsdaten vorbereiten ..."), 0);
-    model_ = new ui::QueryModel(app.db, previewPersonsQuery(), {},
-                                {{QStringLiteral("Name"), QStringLiteral("Name")}, {QStringLiteral("Vorname"), QStringLiteral("Vorname")}},
-                                this);
-    app.ui.progressEnd();
+    {
+        storage::RunScope window(app, {.caption = QStringLiteral("Vorschau Jahresrechnung"), .transaction = false});
+        window.progress(QStringLiteral("Rechnungsdaten vorbereiten ..."), 0);
+        model_ = new ui::QueryModel(app.db, previewPersonsQuery(), {},
+                                    {{QStringLiteral("Name"), QStringLiteral("Name")}, {QStringLiteral("Vorname"), QStringLiteral("Vorname")}},
+                                    this);
+    }
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("EditName"));
     view_ = ui::readOnlyGrid(this, model_, QStringLiteral("DBGridPerson"));
