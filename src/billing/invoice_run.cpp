@@ -1,5 +1,6 @@
 #include "billing/invoice_run.h"
 
+#include "billing/invoice_run_loader.h"
 #include "billing/invoiced_persons.h"
 #include "billing/item_blocks.h"
 #include "billing/yearly_items.h"
@@ -42,176 +43,12 @@ Money priceTimesArea(double area, double price) {
     return Money::fromUnits(std::llrint(units)).roundedToCents();
 }
 
-struct Fees {
-    Money land, verein, b1, b2;
-};
-
-struct Levy {
-    int Nummer = 0, URNr = 0;
-    Money Betrag;
-};
-
-struct Insurance {
-    int Nummer = 0, VRNr = 0;
-};
-
-struct Garden {
-    QString GNr, GBez;
-    int Kolonie = 0;
-    double Flaeche = 0, Wohnflaeche = 0, Grundflaeche = 0;
-    int Pachtpreis = 0;
-    QString WGBerechnung, GBerechnung;
-    Money Wohnpauschal, GrundPauschal;
-};
-
-struct PersonInfo {
-    QString Name, Vorname, key;
-    bool Rechnung = false;
-};
-
-struct Settlement {
-    int RNr = 0;
-    Money RBetrag;
-};
-
-struct Work {
-    Money Anteil, Geleistet;
-};
-
-struct Individual {
-    std::array<Money, 5> amount;
-    std::array<QString, 5> text;
-};
-
-struct Assignment {
-    int nr = 0;  // VNr / UNr
-    int StaffelNr = 0;
-    Money Betrag;
-};
-
-// Everything the invoices of one year are built from, read once per run.
-struct YearData {
-    int year = 0;
-    QString date;
-    std::array<double, 5> leasePrice{};
-    double Wohnpreis = 0, Grundsteuerpreis = 0;
-    std::unordered_map<QString, Fees> fees;
-    std::unordered_map<QString, int> postenNr;  // item code → Postennr of the template
-    std::unordered_map<int, int> itemOfPosten;  // PostenNr of the year → IPNr
-    std::unordered_map<int, Levy> levies;
-    std::unordered_map<int, Insurance> insurances;
-    std::unordered_map<int, QString> stepName;
-    std::unordered_map<int, QString> colonyText;
-    std::unordered_map<QString, Garden> gardens;
-    std::unordered_map<int, QString> firstGarden;  // MNr → GNr
-    std::unordered_map<int, PersonInfo> persons;
-    std::unordered_map<int, int> partnerOf;
-    std::unordered_map<int, Individual> individual;
-    std::unordered_map<int, std::vector<Assignment>> insured, levied;
-    std::unordered_map<int, Work> work;
-    bool electricityOnInvoice = false, waterOnInvoice = false;
-    std::unordered_map<int, Settlement> electricity, water;
-
-    // IPNr of the item of code c (plus the running number − 1 for u and v); throws when missing.
-    int item(const QString& code, int running = 1) const {
-        const auto p = postenNr.find(code);
-        if (p != postenNr.end()) {
-            const auto i = itemOfPosten.find(p->second + running - 1);
-            if (i != itemOfPosten.end()) return i->second;
-        }
-        throw storage::StorageError(QStringLiteral("Rechnungsposten %1 für %2 nicht vorhanden").arg(code).arg(year));
-    }
-};
-
-const QString kFinalSettlement =
-    QStringLiteral("Jahr = ? AND RTyp IN ('Std', 'End', 'EoZ', 'EmZ')");
-
-void loadSettlements(storage::Database& db, const QString& table, int year, std::unordered_map<int, Settlement>& into) {
-    for (const storage::Row& r : db.select(QStringLiteral("SELECT RNr, PNr, RBetrag FROM ") + table +
-                                           QStringLiteral(" WHERE ") + kFinalSettlement +
-                                           QStringLiteral(" ORDER BY RNr"),
-                                           {year}))
-        into.try_emplace(r.toInt("PNr"), Settlement{r.toInt("RNr"), r.money("RBetrag")});
-}
-
-YearData loadYear(storage::Database& db, int year, const QString& date) {
-    YearData d;
-    d.year = year;
-    d.date = date;
-    if (const auto v = db.selectOne(QStringLiteral("SELECT * FROM VEREIN ORDER BY rowid LIMIT 1"))) {
-        for (int i = 0; i < 5; ++i) d.leasePrice[size_t(i)] = v->real(QStringLiteral("Pachtpreis%1").arg(i + 1));
-        d.Wohnpreis = v->real("Wohnpreis");
-        d.Grundsteuerpreis = v->real("Grundsteuerpreis");
-    }
-    for (const storage::Row& r : db.select(QStringLiteral("SELECT * FROM BEITRAGSSTATUS")))
-        d.fees[r.text("Kennzeichen")] = {r.money("BeitragLand"), r.money("BeitragVerein"), r.money("Beitrag1"),
-                                         r.money("Beitrag2")};
-    for (const storage::Row& r : db.select(QStringLiteral("SELECT Kennzeichen, Postennr FROM RECHNUNGSSTEUERUNG")))
-        d.postenNr[r.text("Kennzeichen")] = r.toInt("Postennr");
-    for (const storage::Row& r : db.select(QStringLiteral("SELECT IPNr, PostenNr FROM RECHNUNGSPOSTEN WHERE Jahr = ?"), {year}))
-        d.itemOfPosten[r.toInt("PostenNr")] = r.toInt("IPNr");
-    for (const storage::Row& r : db.select(QStringLiteral("SELECT UNr, Nummer, URNr, Betrag FROM UMLAGE WHERE Jahr = ?"), {year}))
-        d.levies[r.toInt("UNr")] = {r.toInt("Nummer"), r.toInt("URNr"), r.money("Betrag")};
-    for (const storage::Row& r : db.select(QStringLiteral("SELECT VNr, Nummer, VRNr FROM VERSICHERUNG WHERE Jahr = ?"), {year}))
-        d.insurances[r.toInt("VNr")] = {r.toInt("Nummer"), r.toInt("VRNr")};
-    for (const storage::Row& r : db.select(QStringLiteral("SELECT ENr, Bezeichnung FROM STAFFELBEITRAG")))
-        d.stepName[r.toInt("ENr")] = r.text("Bezeichnung");
-    for (const storage::Row& r : db.select(QStringLiteral("SELECT KolonieNr, Text FROM KOLONIE")))
-        d.colonyText[r.toInt("KolonieNr")] = r.text("Text");
-    for (const storage::Row& r : db.select(QStringLiteral("SELECT GNr, GBez, Kolonie, Flaeche, Wohnflaeche, Grundflaeche, "
-                                                          "Pachtpreis, WGBerechnung, GBerechnung, Wohnpauschal, GrundPauschal "
-                                                          "FROM GARTEN"))) {
-        Garden g;
-        g.GNr = r.text("GNr");
-        g.GBez = r.text("GBez");
-        g.Kolonie = r.toInt("Kolonie");
-        g.Flaeche = r.real("Flaeche");
-        g.Wohnflaeche = r.real("Wohnflaeche");
-        g.Grundflaeche = r.real("Grundflaeche");
-        g.Pachtpreis = r.toInt("Pachtpreis");
-        g.WGBerechnung = r.text("WGBerechnung");
-        g.GBerechnung = r.text("GBerechnung");
-        g.Wohnpauschal = r.money("Wohnpauschal");
-        g.GrundPauschal = r.money("GrundPauschal");
-        d.gardens[g.GNr] = g;
-    }
-    // The first tenancy in key order.
-    for (const storage::Row& r : db.select(QStringLiteral("SELECT MNr, GNr FROM PAECHTER ORDER BY MNr, GNr")))
-        d.firstGarden.try_emplace(r.toInt("MNr"), r.text("GNr"));
-    for (const storage::Row& r : db.select(QStringLiteral("SELECT PNr, Name, Vorname, Beitragsschluessel, Rechnung FROM PERSON")))
-        d.persons[r.toInt("PNr")] = {r.text("Name"), r.text("Vorname"), r.text("Beitragsschluessel"), r.boolean("Rechnung")};
-    // A row naming the person first wins over one naming the person second.
-    const auto partners = db.select(QStringLiteral("SELECT PNr1, PNr2 FROM PARTNERSCHAFT ORDER BY ENr"));
-    for (const storage::Row& r : partners) d.partnerOf.try_emplace(r.toInt("PNr1"), r.toInt("PNr2"));
-    for (const storage::Row& r : partners) d.partnerOf.try_emplace(r.toInt("PNr2"), r.toInt("PNr1"));
-    for (const storage::Row& r : db.select(QStringLiteral("SELECT MNr, BetragInd1, BetragInd2, BetragInd3, BetragInd4, "
-                                                          "BetragInd5, TextInd1, TextInd2, TextInd3, TextInd4, TextInd5 "
-                                                          "FROM MITGLIED"))) {
-        Individual ind;
-        for (int i = 0; i < 5; ++i) {
-            ind.amount[size_t(i)] = r.money(QStringLiteral("BetragInd%1").arg(i + 1));
-            ind.text[size_t(i)] = r.text(QStringLiteral("TextInd%1").arg(i + 1));
-        }
-        d.individual[r.toInt("MNr")] = ind;
-    }
-    for (const storage::Row& r : db.select(QStringLiteral("SELECT MNr, VNr, StaffelNr, Betrag FROM MITGLIED_VERSICHERUNG "
-                                                          "WHERE Jahr = ? ORDER BY MNr, Jahr, RNr, ZNr"),
-                                           {year}))
-        d.insured[r.toInt("MNr")].push_back({r.toInt("VNr"), r.toInt("StaffelNr"), r.money("Betrag")});
-    for (const storage::Row& r : db.select(QStringLiteral("SELECT MNr, UNr FROM MITGLIED_UMLAGE WHERE Jahr = ? "
-                                                          "ORDER BY MNr, Jahr, RNr, ZNr"),
-                                           {year}))
-        d.levied[r.toInt("MNr")].push_back({r.toInt("UNr"), 0, Money()});
-    for (const storage::Row& r : db.select(QStringLiteral("SELECT PNr, Anteil, Geleistet FROM ARBEIT WHERE Jahr = ?"), {year}))
-        d.work[r.toInt("PNr")] = {r.money("Anteil"), r.money("Geleistet")};
-    for (const storage::Row& r : db.select(QStringLiteral("SELECT Kennzeichen, Jahresrechnung FROM VERBRAUCHSABRECHNUNG"))) {
-        if (r.text("Kennzeichen") == u"s") d.electricityOnInvoice = r.boolean("Jahresrechnung");
-        if (r.text("Kennzeichen") == u"w") d.waterOnInvoice = r.boolean("Jahresrechnung");
-    }
-    if (d.electricityOnInvoice) loadSettlements(db, QStringLiteral("SABRECHNUNG"), year, d.electricity);
-    if (d.waterOnInvoice) loadSettlements(db, QStringLiteral("WABRECHNUNG"), year, d.water);
-    return d;
-}
+// The year in memory, read by invoice_run_loader.cpp.
+using invoice_year::Assignment;
+using invoice_year::Garden;
+using invoice_year::Settlement;
+using invoice_year::YearData;
+using invoice_year::loadYear;
 
 // The invoice fields in one fixed order, so that one prepared statement writes every invoice.
 const QStringList& invoiceFields() {

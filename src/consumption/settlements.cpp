@@ -9,6 +9,8 @@
 #include "consumption/meters.h"
 #include "consumption/readings.h"
 #include "consumption/settlement_computation.h"
+#include "consumption/settlement_writers.h"
+#include "consumption/settlement_reading_lookup.h"
 #include "storage/program_status.h"
 #include "storage/row_writer.h"
 #include "storage/run_protocol.h"
@@ -76,52 +78,6 @@ QString gardenDesignation(storage::Database& db, const QString& gnr) {
     return db.scalar(QStringLiteral("SELECT GBez FROM GARTEN WHERE GNr = ?"), {gnr}).toString();
 }
 
-struct FoundReading {
-    int ENr = 0;
-    double Stand = 0;
-    QString Ablesedatum;
-};
-
-// Where a settlement finds a meter's readings, looked up by (meter, year, kind of reading), the
-// first in ENr order. A single settlement asks the table; the batch reads the readings of the
-// period's two years once, so that no meter costs a query of its own.
-class ReadingLookup {
-public:
-    ReadingLookup(storage::Database& db, const KindInfo& k) : db_(db), k_(k) {}
-
-    void preload(const SettlementPeriod& p) {
-        storage::Statement st = db_.prepare(QStringLiteral("SELECT ZNr, Jahr, Art, ENr, Stand, Ablesedatum FROM ") +
-                                            k_.readingTable + QStringLiteral(" WHERE Jahr IN (?, ?) ORDER BY ENr"));
-        st.bind(1, p.Zaehler1).bind(2, p.Zaehler2);
-        while (st.next())
-            found_.try_emplace(key(st.column(0).toInt(), st.column(1).toInt(), st.column(2).toString()),
-                               FoundReading{st.column(3).toInt(), st.column(4).toDouble(), st.column(5).toString()});
-        preloaded_ = true;
-    }
-
-    std::optional<FoundReading> find(int izn, int year, const QString& art) {
-        if (preloaded_) {
-            const auto it = found_.find(key(izn, year, art));
-            if (it == found_.end()) return std::nullopt;
-            return it->second;
-        }
-        const auto r = db_.selectOne(QStringLiteral("SELECT ENr, Stand, Ablesedatum FROM ") + k_.readingTable +
-                                         QStringLiteral(" WHERE ZNr = ? AND Jahr = ? AND Art = ? ORDER BY ENr LIMIT 1"),
-                                     {izn, year, art});
-        if (!r) return std::nullopt;
-        return FoundReading{r->toInt("ENr"), r->real("Stand"), r->text("Ablesedatum")};
-    }
-
-private:
-    static qint64 key(int izn, int year, const QString& art) {
-        return (qint64(izn) << 20) | (qint64(year & 0x7ffff) << 1) | (art == kInterimReading ? 1 : 0);
-    }
-    storage::Database& db_;
-    const KindInfo& k_;
-    bool preloaded_ = false;
-    std::unordered_map<qint64, FoundReading> found_;
-};
-
 // Everything one settlement of one meter stands on, read before anything is written.
 struct MeterCase {
     MeterData meter;
@@ -129,36 +85,6 @@ struct MeterCase {
     QString GBez;
     Tenant person;
 };
-
-// The opening and closing reading of a settlement type; the year of a missing one in `missingYear`.
-struct ReadingPair {
-    std::optional<FoundReading> opening, closing;
-    int missingYear = 0;
-};
-ReadingPair readingsFor(ReadingLookup& readings, int izn, SettlementType t, const SettlementPeriod& p) {
-    ReadingPair pair;
-    auto interimReading = [&] {
-        auto z = readings.find(izn, p.Zaehler2, kInterimReading);
-        return z ? z : readings.find(izn, p.Zaehler1, kInterimReading);
-    };
-    if (t == SettlementType::EmZ) {
-        pair.opening = interimReading();
-        pair.closing = readings.find(izn, p.Zaehler2, kAnnualReading);
-        if (!pair.opening) pair.missingYear = p.Zaehler2;
-        else if (!pair.closing) pair.missingYear = p.Zaehler2;
-    } else if (isInterim(t)) {
-        pair.opening = readings.find(izn, p.Zaehler1, kAnnualReading);
-        pair.closing = interimReading();
-        if (!pair.opening) pair.missingYear = p.Zaehler1;
-        else if (!pair.closing) pair.missingYear = p.Zaehler2;
-    } else {
-        pair.opening = readings.find(izn, p.Zaehler1, kAnnualReading);
-        pair.closing = readings.find(izn, p.Zaehler2, kAnnualReading);
-        if (!pair.opening) pair.missingYear = p.Zaehler1;
-        else if (!pair.closing) pair.missingYear = p.Zaehler2;
-    }
-    return pair;
-}
 
 QString refusalText(ComputeRefusal refusal, const MeterCase& c) {
     switch (refusal) {
@@ -175,72 +101,6 @@ QString refusalText(ComputeRefusal refusal, const MeterCase& c) {
     }
     return QString();
 }
-
-// Writes settlement rows and moves the meter's credit, with statements prepared once per run.
-class SettlementInserter {
-public:
-    SettlementInserter(storage::Database& db, MeterKind kind)
-        : db_(db),
-          kind_(kindInfo(kind)),
-          insert_(db, kind_.settlementTable,
-                  {"ZNr", "ZNrSort", "PNr", "RTyp", "Jahr", "RDatum", "Bezeichnung", "Anrede", "Stand_Alt", "Stand_Neu",
-                   "VerbrTage", "Verbrauch", "Schwund", "Anteil_Sch", "VerbrSumme", kind_.basicFeeField,
-                   kind_.unitPriceField, "NVerbrBetrag", "NettoBetrag", "ProzentS", "AnteilSteuer", "BruttoBetrag",
-                   "Voraus", "Guthaben", "Schwundpauschale", "TextInd1", "BetragInd1", "TextInd2", "BetragInd2",
-                   "RBetrag", "RFNr"}) {}
-
-    int insert(const SettlementRow& r) {
-        return int(insert_.insert({r.ZNr, r.ZNrSort, r.PNr, r.RTyp, r.Jahr, r.RDatum, r.Bezeichnung, r.Anrede,
-                                   r.Stand_Alt, r.Stand_Neu, r.VerbrTage, r.Verbrauch, r.Schwund, r.Anteil_Sch,
-                                   r.VerbrSumme, mv(r.Grund), mv(r.Preis), mv(r.NVerbrBetrag), mv(r.NettoBetrag),
-                                   r.ProzentS, mv(r.AnteilSteuer), mv(r.BruttoBetrag), mv(r.Voraus), mv(r.Guthaben),
-                                   mv(r.Schwundpauschale), r.TextInd1, mv(r.BetragInd1), r.TextInd2, mv(r.BetragInd2),
-                                   mv(r.RBetrag), 0}));
-    }
-    // The batch keeps the meters' new credits and writes them after its last meter.
-    void deferCredits() { deferred_.emplace(); }
-    bool defersCredits() const { return deferred_.has_value(); }
-    void setCredit(int izn, Money credit) {
-        if (deferred_) {
-            deferred_->push_back({izn, credit});
-            return;
-        }
-        writeCredit(izn, credit);
-    }
-    void writeDeferredCredits() {
-        if (!deferred_) return;
-        for (const auto& [izn, credit] : *deferred_) writeCredit(izn, credit);
-        deferred_->clear();
-    }
-
-private:
-    void writeCredit(int izn, Money credit) {
-        storage::Statement& st =
-            db_.cached(QStringLiteral("UPDATE ") + kind_.meterTable + QStringLiteral(" SET Guthaben = ? WHERE IZNr = ?"));
-        st.bindInt64(1, credit.units()).bindInt64(2, izn).run();
-        st.reset();
-    }
-
-    storage::Database& db_;
-    const KindInfo& kind_;
-    storage::RowInserter insert_;
-    std::optional<std::vector<std::pair<int, Money>>> deferred_;
-};
-
-// The run protocol's lines of a settlement, written with one prepared statement.
-class ProtocolSink {
-public:
-    explicit ProtocolSink(storage::Database& db) : insert_(db, QStringLiteral("PROTOKOLL"), {"Text"}) {}
-    void append(const QString& line) {
-        insert_.insert({line});
-        last_ = line;
-    }
-    const QString& last() const { return last_; }
-
-private:
-    storage::RowInserter insert_;
-    QString last_;
-};
 
 // Where a settlement's protocol lines go: at once (single settlement) or to the run (batch).
 using LogLine = std::function<void(const QString&)>;

@@ -1,7 +1,7 @@
 // The billing dialogs driven as a user drives them: the invoice window and the master-data,
 // assignment and community-work dialogs it opens. The rules themselves are tested with the logic.
 #include "yearly/ui/billing_closing_dialog.h"
-#include "support/gui_app.h"
+#include "support/dialog_driver.h"
 #include "app/ui/command_dialogs.h"
 #include "widgets/kit.h"
 #include "app/ui/main_window.h"
@@ -44,7 +44,9 @@ using namespace plvx::billing;
 
 namespace {
 
+using test::child;
 using test::eur;
+using test::type;
 
 class BillingDialogTest : public test::BillingTest {
 protected:
@@ -52,20 +54,7 @@ protected:
 
     template <typename D>
     std::unique_ptr<D> open() {
-        auto d = std::make_unique<D>(app, nullptr);
-        d->show();
-        return d;
-    }
-    static void type(QLineEdit* edit, const QString& text) {
-        edit->setFocus(Qt::OtherFocusReason);
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    }
-    template <typename W = QWidget>
-    static W* child(QWidget* d, const QString& name) {
-        auto* w = d->findChild<W*>(name);
-        EXPECT_TRUE(w) << name.toStdString();
-        return w;
+        return test::showDialog<D>(app);
     }
 };
 

@@ -10,7 +10,7 @@
 #include "reports/report_engine.h"
 #include "reports/report_files.h"
 #include "storage/program_status.h"
-#include "support/gui_app.h"
+#include "support/dialog_driver.h"
 #include "support/pdf_support.h"
 
 #include <QApplication>
@@ -30,6 +30,9 @@ using namespace plvx::masterdata;
 namespace {
 
 using Shown = ScriptedInteraction::Shown;
+using test::child;
+using test::focus;
+using test::type;
 
 class GardenDialogTest : public test::GardenTest {
 protected:
@@ -37,27 +40,7 @@ protected:
 
     template <typename D>
     std::unique_ptr<D> open() {
-        auto d = std::make_unique<D>(app, nullptr);
-        d->show();
-        d->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(d.get()));
-        return d;
-    }
-    template <typename W = QWidget>
-    static W* child(QWidget* d, const char* name) {
-        auto* w = d->findChild<W*>(QString::fromLatin1(name));
-        EXPECT_TRUE(w) << name;
-        return w;
-    }
-    static void focus(QWidget* w) {
-        w->setFocus(Qt::OtherFocusReason);
-        QCoreApplication::processEvents();
-    }
-    static void type(QWidget* d, const char* field, const QString& text) {
-        auto* edit = child<QLineEdit>(d, field);
-        focus(edit);
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
+        return test::showDialog<D>(app);
     }
     // Tab out of the focused field and let the deferred checks and their follow-ups run.
     static void tab() {

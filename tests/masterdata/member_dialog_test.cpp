@@ -6,7 +6,7 @@
 #include "reports/report_files.h"
 #include "member_fixture.h"
 #include "storage/program_status.h"
-#include "support/gui_app.h"
+#include "support/dialog_driver.h"
 #include "support/pdf_support.h"
 
 #include <QApplication>
@@ -26,6 +26,9 @@ using namespace plvx::masterdata;
 namespace {
 
 using Shown = ScriptedInteraction::Shown;
+using test::child;
+using test::click;
+using test::type;
 
 const QString kNextPerson = QStringLiteral("Möchten Sie noch \n\reinen Datensatz eingeben");
 
@@ -33,26 +36,7 @@ class MemberDialogTest : public test::MemberTest {
 protected:
     MemberDialogTest() { test::guiApp(); }
 
-    std::unique_ptr<TFStammMitgliedPflegen> open() {
-        auto d = std::make_unique<TFStammMitgliedPflegen>(app, nullptr);
-        d->show();
-        d->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(d.get()));
-        return d;
-    }
-    template <typename W = QWidget>
-    W* child(QWidget* d, const char* name) {
-        auto* w = d->findChild<W*>(QString::fromLatin1(name));
-        EXPECT_TRUE(w) << name;
-        return w;
-    }
-    void type(QWidget* d, const char* field, const QString& text) {
-        auto* edit = child<QLineEdit>(d, field);
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    }
-    void click(QWidget* d, const char* name) { child<QPushButton>(d, name)->click(); }
+    std::unique_ptr<TFStammMitgliedPflegen> open() { return test::showDialog<TFStammMitgliedPflegen>(app); }
     // Tab out of a field, and the check and flow that follow it.
     void tabOut(QWidget* d, const char* field) {
         QTest::keyClick(child(d, field), Qt::Key_Tab);

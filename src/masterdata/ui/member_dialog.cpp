@@ -17,35 +17,25 @@
 #include "masterdata/ui/function_dialog.h"
 #include "widgets/grid_rows.h"
 #include "masterdata/ui/mandate_dialog.h"
+#include "masterdata/ui/member_pages.h"
 #include "masterdata/ui/partner_dialog.h"
 #include "reports/ui/report_preview.h"
 #include "storage/program_status.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace plvx::masterdata {
 
 namespace {
-
-QPushButton* button(QWidget* parent, const QString& caption, const QString& name) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
 
 // Fields of the binder that are PERSON fields, and those of the mandate of the billing year.
 const QStringList kPersonFields{"Name",    "Vorname", "AdrZusatz", "Strasse", "PLZ",    "Ort",
@@ -104,7 +94,7 @@ TFStammMitgliedPflegen::TFStammMitgliedPflegen(AppContext& app, QWidget* parent)
     pages_ = new QTabWidget(this);
     pages_->setMinimumWidth(420);  // every page's tab readable at once
     pages_->setObjectName(QStringLiteral("PageControl"));
-    pages_->addTab(buildAddressPage(), QStringLiteral("Adresse"));
+    pages_->addTab(new MemberAddressPage(this), QStringLiteral("Adresse"));
     pages_->addTab(buildStatusPage(), QStringLiteral("Status"));
     pages_->addTab(buildBankPage(), QStringLiteral("Bank"));
     pages_->addTab(buildRelationsPage(), QStringLiteral("Partner / Kinder"));
@@ -115,7 +105,8 @@ TFStammMitgliedPflegen::TFStammMitgliedPflegen(AppContext& app, QWidget* parent)
     state_->lockWhileEditing(view_);
     state_->lockWhileEditing(selection_);
     state_->lockWhileEditing(search_);
-    stammblatt_ = button(this, QStringLiteral("Stammblatt"), QStringLiteral("BitBtnStammblatt"));
+    stammblatt_ = new QPushButton(QStringLiteral("Stammblatt"), this);
+    stammblatt_->setObjectName(QStringLiteral("BitBtnStammblatt"));
     state_->buttonLayout()->addWidget(stammblatt_);
     connect(stammblatt_, &QPushButton::clicked, this, &TFStammMitgliedPflegen::printMasterSheet);
     showPreview = [this](const reports::ReportRequest& r) { reports::ui::previewReport(this, app_, r); };
@@ -164,7 +155,7 @@ TFStammMitgliedPflegen::TFStammMitgliedPflegen(AppContext& app, QWidget* parent)
                               this);
     notice->setObjectName(QStringLiteral("LabelAnzeigemodus"));
     notice->setVisible(displayMode_);
-    if (ui::openInDisplayMode(app.ui, displayMode_, {state_->anlegen(), status_})) {
+    if (ui::openInDisplayMode(app.ui, displayMode_, {state_->anlegen(), statusPage_->status})) {
         // Captions of the address fields in red.
         pages_->widget(0)->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
     }
@@ -191,219 +182,39 @@ TFStammMitgliedPflegen::TFStammMitgliedPflegen(AppContext& app, QWidget* parent)
     showPerson(model_->rowCount() > 0 ? model_->rowAt(0).toInt(QStringLiteral("PNr")) : 0);
 }
 
-QWidget* TFStammMitgliedPflegen::buildAddressPage() {
-    auto* page = new QWidget(this);
-    auto* form = new QFormLayout(page);
-    form->addRow(QStringLiteral("Nr."), ui::fieldEdit(page, QStringLiteral("Mitgliedsnummer")));
-    auto* nr = page->findChild<QLineEdit*>(QStringLiteral("Mitgliedsnummer"));
-    nr->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(nr, &QWidget::customContextMenuRequested, nr, [nr](const QPoint& at) {
-        QToolTip::showText(nr->mapToGlobal(at), QStringLiteral("- Nummerisches Feld\r- Vereins-Nr oder 0\r- Nr der Wege\r- ...\r"));
-    });
-    auto* anrede = new QComboBox(page);
-    anrede->setObjectName(QStringLiteral("Geschlecht"));
-    anrede->addItem(QStringLiteral("Frau"), QStringLiteral("w"));
-    anrede->addItem(QStringLiteral("Herr"), QStringLiteral("m"));
-    anrede->addItem(QStringLiteral("An"), QStringLiteral("a"));
-    form->addRow(QStringLiteral("Anrede"), anrede);
-    form->addRow(QStringLiteral("Name"), ui::fieldEdit(page, QStringLiteral("Name")));
-    form->addRow(QStringLiteral("Vorname"), ui::fieldEdit(page, QStringLiteral("Vorname")));
-    form->addRow(QStringLiteral("Adresszusatz"), ui::fieldEdit(page, QStringLiteral("AdrZusatz")));
-    form->addRow(QStringLiteral("Strasse"), ui::fieldEdit(page, QStringLiteral("Strasse")));
-    auto* plzOrt = new QHBoxLayout;
-    plzOrt->addWidget(ui::fieldEdit(page, QStringLiteral("PLZ")));
-    plzOrt->addWidget(ui::fieldEdit(page, QStringLiteral("Ort")), 1);
-    form->addRow(QStringLiteral("PLZ / Ort"), plzOrt);
-    form->addRow(QStringLiteral("Privat"), ui::fieldEdit(page, QStringLiteral("TelNrP")));
-    form->addRow(QStringLiteral("Geschäftlich"), ui::fieldEdit(page, QStringLiteral("TelNrG")));
-    form->addRow(QStringLiteral("Mobil"), ui::fieldEdit(page, QStringLiteral("TelHandy1")));
-    form->addRow(QStringLiteral("E-Mail"), ui::fieldEdit(page, QStringLiteral("EMail1")));
-    form->addRow(QStringLiteral("Fax"), ui::fieldEdit(page, QStringLiteral("TelFax1")));
-    form->addRow(QStringLiteral("Geburtsdatum"), ui::named(new ui::DateEdit(page), QStringLiteral("GebDat")));
-    form->addRow(QStringLiteral("Beruf"), ui::fieldEdit(page, QStringLiteral("Beruf")));
-    return page;
-}
-
 QWidget* TFStammMitgliedPflegen::buildStatusPage() {
-    auto* page = new QWidget(this);
-    auto* layout = new QVBoxLayout(page);
-    auto* form = new QFormLayout;
-    status_ = new QComboBox(page);
-    status_->setObjectName(QStringLiteral("Beitragsschluessel"));
-    form->addRow(QStringLiteral("Beitragsstatus"), status_);
-    auto* applied = ui::named(new ui::DateEdit(page), QStringLiteral("BDatum"));
-    applied->setToolTip(QStringLiteral("Bewerbungsdatum: der Tag, an dem die Bewerbung einging"));
-    form->addRow(QStringLiteral("Bew. Datum"), applied);
-    form->addRow(QStringLiteral("Bemerkung"), ui::fieldEdit(page, QStringLiteral("Bemerkung")));
-    layout->addLayout(form);
-    auto* joinLeave = new QHBoxLayout;
-    eintreten_ = button(page, QStringLiteral("Eintreten"), QStringLiteral("BtnEintreten"));
-    verlassen_ = button(page, QStringLiteral("Verlassen"), QStringLiteral("BtnVerlassen"));
-    joinLeave->addWidget(eintreten_);
-    joinLeave->addWidget(verlassen_);
-    layout->addLayout(joinLeave);
-    connect(eintreten_, &QPushButton::clicked, this, &TFStammMitgliedPflegen::joinAssociation);
-    connect(verlassen_, &QPushButton::clicked, this, &TFStammMitgliedPflegen::leaveAssociation);
-
-    // What only members have: entry date, award, functions, remarks and the garden.
-    memberOnly_ = new QWidget(page);
-    auto* member = new QVBoxLayout(memberOnly_);
-    member->setContentsMargins(0, 0, 0, 0);
-    auto* memberForm = new QFormLayout;
-    memberForm->addRow(QStringLiteral("Eintritt am"), ui::named(new ui::DateEdit(memberOnly_), QStringLiteral("Eintrittsdatum")));
-    award_ = new QComboBox(memberOnly_);
-    award_->setObjectName(QStringLiteral("ComboAuszeichnung"));
-    auto* awardDelete = button(memberOnly_, QStringLiteral("Löschen"), QStringLiteral("BtnAuszeichnungLoeschen"));
-    auto* awardRow = new QHBoxLayout;
-    awardRow->addWidget(award_, 1);
-    awardRow->addWidget(awardDelete);
-    memberForm->addRow(QStringLiteral("Auszeichnung"), awardRow);
-    member->addLayout(memberForm);
-    connect(award_, &QComboBox::activated, this, &TFStammMitgliedPflegen::chooseAward);
-    connect(awardDelete, &QPushButton::clicked, this, &TFStammMitgliedPflegen::removeAward);
-
-    auto* functionBox = new QGroupBox(QStringLiteral("Sonderfunktion"), memberOnly_);
-    auto* fl = new QVBoxLayout(functionBox);
-    functions_ = new ui::QueryModel(app_.db, functionsOfQuery(), {0},
-                                    {{QStringLiteral("Bezeichnung"), QStringLiteral("Sonderfunktion")}}, this);
-    functionView_ = ui::choiceGrid(functionBox, functions_, QStringLiteral("DBGridFunktion"));
-    auto* fButtons = new QHBoxLayout;
-    auto* fAssign = button(functionBox, QStringLiteral("Zuordnen"), QStringLiteral("BtnFunktionZuordnen"));
-    functionRemove_ = button(functionBox, QStringLiteral("Aufheben"), QStringLiteral("BtnFunktionAufheben"));
-    fButtons->addWidget(fAssign);
-    fButtons->addWidget(functionRemove_);
-    fl->addWidget(functionView_);
-    fl->addLayout(fButtons);
-    member->addWidget(functionBox);
-    connect(fAssign, &QPushButton::clicked, this, &TFStammMitgliedPflegen::chooseFunction);
-    connect(functionRemove_, &QPushButton::clicked, this, &TFStammMitgliedPflegen::removeFunction);
-
-    auto* remarks = new QPlainTextEdit(memberOnly_);
-    remarks->setObjectName(QStringLiteral("Text"));
-    remarks->setTabChangesFocus(true);
-    member->addWidget(new QLabel(QStringLiteral("Bemerkungen"), memberOnly_));
-    member->addWidget(remarks);
-
-    auto* gardenBox = new QGroupBox(QStringLiteral("Garten"), memberOnly_);
-    gardenBox->setObjectName(QStringLiteral("GroupBoxGarten"));
-    auto* gl = new QGridLayout(gardenBox);
-    gardenTitle_ = new QLabel(gardenBox);
-    gardenTitle_->setObjectName(QStringLiteral("LabelGarten"));
-    gardenColony_ = new QLabel(gardenBox);
-    gardenColony_->setObjectName(QStringLiteral("LabelKolonie"));
-    gardenSteward_ = new QLabel(gardenBox);
-    gardenSteward_->setObjectName(QStringLiteral("LabelObmann"));
-    gardenChange_ = button(gardenBox, QStringLiteral("Ändern"), QStringLiteral("BtnGartenAendern"));
-    gardenDelete_ = button(gardenBox, QStringLiteral("Löschen"), QStringLiteral("BtnGartenLoeschen"));
-    freeGardens_ = new ui::QueryModel(app_.db, freeGardenQuery(), {},
-                                      {{QStringLiteral("GBez"), QStringLiteral("Garten Nr.")},
-                                       {QStringLiteral("Kolonie"), QStringLiteral("Kolonie"), ui::Column::Kind::Integer}},
-                                      this);
-    gardenView_ = ui::choiceGrid(gardenBox, freeGardens_, QStringLiteral("DBGridGarten"));
-    gardenView_->setVisible(false);
+    auto* page = statusPage_ = new MemberStatusPage(app_.db, this);
+    connect(page->join, &QPushButton::clicked, this, &TFStammMitgliedPflegen::joinAssociation);
+    connect(page->leave, &QPushButton::clicked, this, &TFStammMitgliedPflegen::leaveAssociation);
+    connect(page->award, &QComboBox::activated, this, &TFStammMitgliedPflegen::chooseAward);
+    connect(page->awardRemove, &QPushButton::clicked, this, &TFStammMitgliedPflegen::removeAward);
+    connect(page->functionAssign, &QPushButton::clicked, this, &TFStammMitgliedPflegen::chooseFunction);
+    connect(page->functionRemove, &QPushButton::clicked, this, &TFStammMitgliedPflegen::removeFunction);
     // Chosen from the keyboard the entry goes on with the next person.
-    gardenView_->installEventFilter(new GardenKeys(gardenView_, [this] {
+    page->gardenView->installEventFilter(new GardenKeys(page->gardenView, [this] {
         if (chooseGarden()) askForNextPerson();
     }));
-    connect(gardenView_, &QTableView::doubleClicked, this, [this] { chooseGarden(); });
-    gl->addWidget(gardenTitle_, 0, 0);
-    gl->addWidget(gardenColony_, 1, 0);
-    gl->addWidget(gardenSteward_, 2, 0);
-    gl->addWidget(gardenChange_, 0, 1);
-    gl->addWidget(gardenDelete_, 1, 1);
-    gl->addWidget(gardenView_, 3, 0, 1, 2);
-    member->addWidget(gardenBox);
-    connect(gardenChange_, &QPushButton::clicked, this, &TFStammMitgliedPflegen::toggleGardenChoice);
-    connect(gardenDelete_, &QPushButton::clicked, this, &TFStammMitgliedPflegen::removeGarden);
-
-    layout->addWidget(memberOnly_);
-    layout->addStretch(1);
+    connect(page->gardenView, &QTableView::doubleClicked, this, [this] { chooseGarden(); });
+    connect(page->gardenChange, &QPushButton::clicked, this, &TFStammMitgliedPflegen::toggleGardenChoice);
+    connect(page->gardenDelete, &QPushButton::clicked, this, &TFStammMitgliedPflegen::removeGarden);
     return page;
 }
 
 QWidget* TFStammMitgliedPflegen::buildBankPage() {
-    auto* page = new QWidget(this);
-    auto* layout = new QVBoxLayout(page);
-    auto* payment = new QComboBox(page);
-    payment->setObjectName(QStringLiteral("Zahlungsartschluessel"));
-    payment->addItem(QString(), QString());
-    payment->addItem(QStringLiteral("Lastschrift"), QStringLiteral("l"));
-    payment->addItem(QStringLiteral("Überweisung"), QStringLiteral("u"));
-    payment->addItem(QStringLiteral("Bar"), QStringLiteral("b"));
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Zahlungsart"), payment);
-    layout->addLayout(form);
-    connect(payment, &QComboBox::currentIndexChanged, this, [this] { showPaymentFields(); });
-
-    accountFields_ = new QWidget(page);
-    auto* account = new QFormLayout(accountFields_);
-    account->setContentsMargins(0, 0, 0, 0);
-    QLineEdit* iban = ui::fieldEdit(accountFields_, QStringLiteral("IBAN"));
-    ui::widenFor(iban, ui::kLongestIban);
-    account->addRow(QStringLiteral("IBAN"), iban);
-    account->addRow(QStringLiteral("BIC"), ui::fieldEdit(accountFields_, QStringLiteral("BIC")));
-    account->addRow(QStringLiteral("Bankname"), ui::fieldEdit(accountFields_, QStringLiteral("Bankname")));
-    layout->addWidget(accountFields_);
-
-    mandateFields_ = new QGroupBox(QStringLiteral("Mandat"), page);
-    auto* mandate = new QFormLayout(mandateFields_);
-    mandate->addRow(QStringLiteral("Mandat-ID"), ui::fieldEdit(mandateFields_, QStringLiteral("MandatID")));
-    mandateYear_ = new QLabel(mandateFields_);
-    mandateYear_->setObjectName(QStringLiteral("LabelJahr"));
-    mandate->addRow(QStringLiteral("Jahr"), mandateYear_);
-    mandate->addRow(QStringLiteral("Unterschrieben"), ui::named(new ui::DateEdit(mandateFields_), QStringLiteral("MandatDatum")));
-    auto* edit = button(mandateFields_, QStringLiteral("Neu / Edit"), QStringLiteral("BtnMandat"));
-    mandate->addRow(QString(), edit);
-    connect(edit, &QPushButton::clicked, this, &TFStammMitgliedPflegen::editMandate);
-    layout->addWidget(mandateFields_);
-    layout->addStretch(1);
+    auto* page = bankPage_ = new MemberBankPage(this);
+    connect(page->payment, &QComboBox::currentIndexChanged, this, [this] { showPaymentFields(); });
+    connect(page->mandateEdit, &QPushButton::clicked, this, &TFStammMitgliedPflegen::editMandate);
     return page;
 }
 
 QWidget* TFStammMitgliedPflegen::buildRelationsPage() {
-    auto* page = new QWidget(this);
-    auto* layout = new QVBoxLayout(page);
-    auto* partnerBox = new QGroupBox(QStringLiteral("Partner"), page);
-    auto* pl = new QVBoxLayout(partnerBox);
-    partnerName_ = new QLabel(partnerBox);
-    partnerName_->setObjectName(QStringLiteral("LabelPartner"));
-    pl->addWidget(partnerName_);
-    auto* pButtons = new QHBoxLayout;
-    partnerAssign_ = button(partnerBox, QStringLiteral("Zuordnen"), QStringLiteral("BtnPartnerZuordnen"));
-    partnerDissolve_ = button(partnerBox, QStringLiteral("Aufheben"), QStringLiteral("BtnPartnerAufheben"));
-    partnerData_ = button(partnerBox, QStringLiteral("Partnerdaten"), QStringLiteral("BtnPartnerdaten"));
-    pButtons->addWidget(partnerAssign_);
-    pButtons->addWidget(partnerDissolve_);
-    pButtons->addWidget(partnerData_);
-    pl->addLayout(pButtons);
-    layout->addWidget(partnerBox);
-    connect(partnerAssign_, &QPushButton::clicked, this, &TFStammMitgliedPflegen::choosePartner);
-    connect(partnerDissolve_, &QPushButton::clicked, this, &TFStammMitgliedPflegen::dissolvePartner);
-    connect(partnerData_, &QPushButton::clicked, this, &TFStammMitgliedPflegen::showPartner);
-
-    auto* childBox = new QGroupBox(QStringLiteral("Kinder"), page);
-    auto* cl = new QVBoxLayout(childBox);
-    children_ = new ui::QueryModel(app_.db, childrenOfQuery(), {0},
-                                   {{QStringLiteral("Name"), QStringLiteral("Name")},
-                                    {QStringLiteral("Vorname"), QStringLiteral("Vorname")},
-                                    {QStringLiteral("GebDat"), QStringLiteral("geboren am")},
-                                    {QStringLiteral("BBezeichnung"), QStringLiteral("Beziehung")}},
-                                   this);
-    childView_ = ui::choiceGrid(childBox, children_, QStringLiteral("DBGridKinder"));
-    ui::fitNameColumns(childView_, {0, 1}, 12);
-    cl->addWidget(childView_);
-    auto* cButtons = new QHBoxLayout;
-    auto* cAssign = button(childBox, QStringLiteral("Zuordnen"), QStringLiteral("BtnKindZuordnen"));
-    auto* cRemove = button(childBox, QStringLiteral("Aufheben"), QStringLiteral("BtnKindAufheben"));
-    auto* cEdit = button(childBox, QStringLiteral("Bearbeiten"), QStringLiteral("BtnKindBearbeiten"));
-    cButtons->addWidget(cAssign);
-    cButtons->addWidget(cRemove);
-    cButtons->addWidget(cEdit);
-    cl->addLayout(cButtons);
-    layout->addWidget(childBox);
-    connect(cAssign, &QPushButton::clicked, this, &TFStammMitgliedPflegen::chooseChild);
-    connect(cRemove, &QPushButton::clicked, this, &TFStammMitgliedPflegen::removeChild);
-    connect(cEdit, &QPushButton::clicked, this, &TFStammMitgliedPflegen::editChild);
+    auto* page = relationsPage_ = new MemberRelationsPage(app_.db, this);
+    connect(page->partnerAssign, &QPushButton::clicked, this, &TFStammMitgliedPflegen::choosePartner);
+    connect(page->partnerDissolve, &QPushButton::clicked, this, &TFStammMitgliedPflegen::dissolvePartner);
+    connect(page->partnerData, &QPushButton::clicked, this, &TFStammMitgliedPflegen::showPartner);
+    connect(page->childAssign, &QPushButton::clicked, this, &TFStammMitgliedPflegen::chooseChild);
+    connect(page->childRemove, &QPushButton::clicked, this, &TFStammMitgliedPflegen::removeChild);
+    connect(page->childEdit, &QPushButton::clicked, this, &TFStammMitgliedPflegen::editChild);
     return page;
 }
 
@@ -430,7 +241,7 @@ void TFStammMitgliedPflegen::bindFields() {
             return ok;
         });
     binder_->setCheck(QStringLiteral("Eintrittsdatum"), [this](QVariant& v) {
-        if (!memberOnly_->isVisibleTo(this)) return true;  // checked while shown
+        if (!statusPage_->memberOnly->isVisibleTo(this)) return true;  // checked while shown
         QString text = v.toString();
         const bool ok = checkEintrittsdatum(text, app_.ui, app_.clock);
         v = text;
@@ -439,21 +250,21 @@ void TFStammMitgliedPflegen::bindFields() {
     // Bank fields are checked while they are shown and filled in; the bank-data check before a
     // direct-debit file reports what is missing.
     binder_->setCheck(QStringLiteral("IBAN"), [this](QVariant& v) {
-        if (!accountFields_->isVisibleTo(this) || v.toString().trimmed().isEmpty()) return true;
+        if (!bankPage_->accountFields->isVisibleTo(this) || v.toString().trimmed().isEmpty()) return true;
         const auto r = checkIban(v.toString());
         if (!r.valid) app_.ui.error(r.message);
         else v = r.normalized;
         return r.valid;
     });
     binder_->setCheck(QStringLiteral("BIC"), [this](QVariant& v) {
-        if (!accountFields_->isVisibleTo(this)) return true;
+        if (!bankPage_->accountFields->isVisibleTo(this)) return true;
         const auto r = checkBic(v.toString());
         if (!r.valid) app_.ui.error(r.message);
         else v = r.normalized;
         return r.valid;
     });
     binder_->setCheck(QStringLiteral("MandatID"), [this](QVariant& v) {
-        if (!mandateFields_->isVisibleTo(this) || v.toString().trimmed().isEmpty()) return true;
+        if (!bankPage_->mandateFields->isVisibleTo(this) || v.toString().trimmed().isEmpty()) return true;
         const auto id = checkMandateId(app_.db, app_.ui, v.toString(), pnr_);
         if (id) v = *id;
         return id.has_value();
@@ -525,20 +336,20 @@ void TFStammMitgliedPflegen::showPerson(int pnr) {
     pnr_ = pnr;
     const auto record = pnr > 0 ? memberDialogRecord(app_.db, pnr, year_) : std::nullopt;
     // The statuses offered for this person, the current one always among them.
-    status_->clear();
+    statusPage_->status->clear();
     if (record) {
         QStringList codes = statusChoices(app_.db, pnr);
         if (!codes.contains(record->text("Beitragsschluessel"))) codes << record->text("Beitragsschluessel");
         for (const QString& code : codes) {
             const QString label = storage::codeLabel(app_.db, QStringLiteral("BEITRAGSSTATUS"), code);
-            status_->addItem(label.isEmpty() ? code : label, code);
+            statusPage_->status->addItem(label.isEmpty() ? code : label, code);
         }
     }
     if (record) binder_->load(*record);
     else binder_->clear();
     nameOnArrival_ = record ? record->text("Name") : QString();
     if (!search_->hasFocus()) search_->setText(nameOnArrival_);
-    mandateYear_->setText(QString::number(year_));
+    bankPage_->mandateYear->setText(QString::number(year_));
     // A name used for direct debits is changed only by marriage.
     if (auto* vorname = findChild<QLineEdit*>(QStringLiteral("Vorname")))
         vorname->setReadOnly(record && hasUsedMandate(app_.db, pnr));
@@ -551,29 +362,29 @@ void TFStammMitgliedPflegen::showPerson(int pnr) {
 
 void TFStammMitgliedPflegen::showMemberParts() {
     const bool member = pnr_ > 0 && isMember(app_.db, pnr_);
-    eintreten_->setEnabled(pnr_ > 0 && !member);
-    verlassen_->setEnabled(member);
-    memberOnly_->setVisible(member);
+    statusPage_->join->setEnabled(pnr_ > 0 && !member);
+    statusPage_->leave->setEnabled(member);
+    statusPage_->memberOnly->setVisible(member);
 
     const auto tenancy = member ? tenancyOf(app_.db, pnr_) : std::nullopt;
-    gardenTitle_->setText(tenancy ? tenancy->title : QStringLiteral("Garten : "));
-    gardenColony_->setText(tenancy ? tenancy->colony : QString());
-    gardenSteward_->setText(tenancy ? tenancy->steward : QString());
-    gardenView_->setVisible(false);
-    gardenChange_->setText(QStringLiteral("Ändern"));
+    statusPage_->gardenTitle->setText(tenancy ? tenancy->title : QStringLiteral("Garten : "));
+    statusPage_->gardenColony->setText(tenancy ? tenancy->colony : QString());
+    statusPage_->gardenSteward->setText(tenancy ? tenancy->steward : QString());
+    statusPage_->gardenView->setVisible(false);
+    statusPage_->gardenChange->setText(QStringLiteral("Ändern"));
 
-    functions_->setParams({pnr_});
-    functionRemove_->setEnabled(functions_->rowCount() > 0);
-    award_->clear();
-    award_->addItem(QString(), 0);
-    for (const auto& a : allAwards(app_.db)) award_->addItem(a.Bezeichnung, a.Nr);
-    if (const auto held = awardOf(app_.db, pnr_)) award_->setCurrentIndex(award_->findData(held->Nr));
+    statusPage_->functions->setParams({pnr_});
+    statusPage_->functionRemove->setEnabled(statusPage_->functions->rowCount() > 0);
+    statusPage_->award->clear();
+    statusPage_->award->addItem(QString(), 0);
+    for (const auto& a : allAwards(app_.db)) statusPage_->award->addItem(a.Bezeichnung, a.Nr);
+    if (const auto held = awardOf(app_.db, pnr_)) statusPage_->award->setCurrentIndex(statusPage_->award->findData(held->Nr));
 }
 
 void TFStammMitgliedPflegen::showPaymentFields() {
     const QString method = binder_->value(QStringLiteral("Zahlungsartschluessel")).toString();
-    accountFields_->setVisible(method == u"l" || method == u"u");
-    mandateFields_->setVisible(method == u"l");
+    bankPage_->accountFields->setVisible(method == u"l" || method == u"u");
+    bankPage_->mandateFields->setVisible(method == u"l");
 }
 
 void TFStammMitgliedPflegen::showRelations() {
@@ -583,11 +394,11 @@ void TFStammMitgliedPflegen::showRelations() {
         text = partner->Name + QStringLiteral(", ") + partner->Vorname + QStringLiteral("  ") + partner->GebDat;
         if (partner->Ehe) text += QStringLiteral("\nverheiratet seit ") + partner->Datum;
     }
-    partnerName_->setText(text);
-    partnerAssign_->setEnabled(pnr_ > 0 && !partner);
-    partnerDissolve_->setEnabled(partner.has_value());
-    partnerData_->setEnabled(partner.has_value());
-    children_->setParams({pnr_});
+    relationsPage_->partnerName->setText(text);
+    relationsPage_->partnerAssign->setEnabled(pnr_ > 0 && !partner);
+    relationsPage_->partnerDissolve->setEnabled(partner.has_value());
+    relationsPage_->partnerData->setEnabled(partner.has_value());
+    relationsPage_->children->setParams({pnr_});
 }
 
 // --- confirming and cancelling -------------------------------------------------------------
@@ -628,7 +439,7 @@ void TFStammMitgliedPflegen::keepInView(int pnr) {
 
 void TFStammMitgliedPflegen::cancelEdit() {
     tx_.cancel();
-    gardenView_->setVisible(false);
+    statusPage_->gardenView->setVisible(false);
     refreshList();
 }
 
@@ -692,7 +503,7 @@ void TFStammMitgliedPflegen::fieldLeft(const QString& field, Qt::FocusReason rea
         if (!tab && QApplication::focusWidget() == state_->ok()) return;
         if (!confirmEdit() || !tab) return;
         showPage(1);
-        QWidget* next = status_->isEnabled() ? static_cast<QWidget*>(status_)
+        QWidget* next = statusPage_->status->isEnabled() ? static_cast<QWidget*>(statusPage_->status)
                                              : binder_->widget(QStringLiteral("BDatum"));
         next->setFocus(Qt::TabFocusReason);
         return;
@@ -710,7 +521,7 @@ void TFStammMitgliedPflegen::afterRemarks() {
         return;
     }
     if (!freeGardens(app_.db).empty()) {
-        if (!gardenView_->isVisible()) toggleGardenChoice();
+        if (!statusPage_->gardenView->isVisible()) toggleGardenChoice();
         return;
     }
     app_.ui.information(QStringLiteral("Es sind keine Gärten mehr frei!"));
@@ -733,10 +544,10 @@ void TFStammMitgliedPflegen::joinAssociation() {
     if (!state_->editing()) state_->beginEdit();
     binder_->setValue(QStringLiteral("Beitragsschluessel"), QStringLiteral("-"));
     const QString chosen = QStringLiteral("-");
-    status_->clear();
+    statusPage_->status->clear();
     for (const QString& code : statusChoices(app_.db, pnr_))
-        status_->addItem(storage::codeLabel(app_.db, QStringLiteral("BEITRAGSSTATUS"), code), code);
-    status_->setCurrentIndex(status_->findData(chosen));
+        statusPage_->status->addItem(storage::codeLabel(app_.db, QStringLiteral("BEITRAGSSTATUS"), code), code);
+    statusPage_->status->setCurrentIndex(statusPage_->status->findData(chosen));
     showMemberParts();
     showPage(1);
     binder_->widget(QStringLiteral("Eintrittsdatum"))->setFocus();
@@ -749,9 +560,9 @@ void TFStammMitgliedPflegen::leaveAssociation() {
 }
 
 void TFStammMitgliedPflegen::toggleGardenChoice() {
-    if (gardenView_->isVisible()) {
-        gardenView_->setVisible(false);
-        gardenChange_->setText(QStringLiteral("Ändern"));
+    if (statusPage_->gardenView->isVisible()) {
+        statusPage_->gardenView->setVisible(false);
+        statusPage_->gardenChange->setText(QStringLiteral("Ändern"));
         return;
     }
     if (allGardens(app_.db).empty()) {
@@ -762,20 +573,20 @@ void TFStammMitgliedPflegen::toggleGardenChoice() {
         app_.ui.information(QStringLiteral("Es sind keine Gärten mehr frei!"));
         return;
     }
-    freeGardens_->refresh();
-    gardenView_->setCurrentIndex(freeGardens_->index(0, 0));
-    gardenView_->setVisible(true);
-    gardenChange_->setText(QStringLiteral("Ändern Aus"));
-    gardenView_->setFocus();
+    statusPage_->freeGardens->refresh();
+    statusPage_->gardenView->setCurrentIndex(statusPage_->freeGardens->index(0, 0));
+    statusPage_->gardenView->setVisible(true);
+    statusPage_->gardenChange->setText(QStringLiteral("Ändern Aus"));
+    statusPage_->gardenView->setFocus();
 }
 
 bool TFStammMitgliedPflegen::chooseGarden() {
-    const int row = ui::currentRow(gardenView_);
+    const int row = ui::currentRow(statusPage_->gardenView);
     if (row < 0 || pnr_ <= 0) return false;
     tx_.begin();
-    const bool ok = assignGarden(app_, pnr_, freeGardens_->rowAt(row).text(QStringLiteral("GNr")));
-    gardenView_->setVisible(false);
-    gardenChange_->setText(QStringLiteral("Ändern"));
+    const bool ok = assignGarden(app_, pnr_, statusPage_->freeGardens->rowAt(row).text(QStringLiteral("GNr")));
+    statusPage_->gardenView->setVisible(false);
+    statusPage_->gardenChange->setText(QStringLiteral("Ändern"));
     afterStep(ok, true);
     return ok;
 }
@@ -823,17 +634,17 @@ void TFStammMitgliedPflegen::chooseChild() {
 }
 
 void TFStammMitgliedPflegen::removeChild() {
-    const int row = ui::currentRow(childView_);
+    const int row = ui::currentRow(relationsPage_->childView);
     if (row < 0) return;
     tx_.begin();
-    afterStep(unlinkChild(app_, pnr_, children_->rowAt(row).toInt(QStringLiteral("KindNr"))), false);
+    afterStep(unlinkChild(app_, pnr_, relationsPage_->children->rowAt(row).toInt(QStringLiteral("KindNr"))), false);
 }
 
 void TFStammMitgliedPflegen::editChild() {
-    const int row = ui::currentRow(childView_);
+    const int row = ui::currentRow(relationsPage_->childView);
     if (row < 0) return;
     tx_.begin();
-    TFStammMitgliedKindPflegen dialog(app_, pnr_, children_->rowAt(row).toInt(QStringLiteral("KindNr")), this);
+    TFStammMitgliedKindPflegen dialog(app_, pnr_, relationsPage_->children->rowAt(row).toInt(QStringLiteral("KindNr")), this);
     afterStep(dialog.exec() == QDialog::Accepted, false);
 }
 
@@ -845,14 +656,14 @@ void TFStammMitgliedPflegen::chooseFunction() {
 }
 
 void TFStammMitgliedPflegen::removeFunction() {
-    const int row = ui::currentRow(functionView_);
+    const int row = ui::currentRow(statusPage_->functionView);
     if (row < 0) return;
     tx_.begin();
-    afterStep(masterdata::removeFunction(app_, pnr_, functions_->rowAt(row).toInt(QStringLiteral("ENr"))), false);
+    afterStep(masterdata::removeFunction(app_, pnr_, statusPage_->functions->rowAt(row).toInt(QStringLiteral("ENr"))), false);
 }
 
 void TFStammMitgliedPflegen::chooseAward(int index) {
-    const int nr = award_->itemData(index).toInt();
+    const int nr = statusPage_->award->itemData(index).toInt();
     if (nr <= 0) return;
     tx_.begin();
     afterStep(setAward(app_, pnr_, nr), false);

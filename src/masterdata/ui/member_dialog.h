@@ -27,6 +27,10 @@ class QueryModel;
 
 namespace plvx::masterdata {
 
+class MemberBankPage;
+class MemberRelationsPage;
+class MemberStatusPage;
+
 class TFStammMitgliedPflegen : public QDialog {
     Q_OBJECT
 public:
@@ -43,7 +47,7 @@ public:
     std::function<void(const reports::ReportRequest&)> showPreview;
 
 private:
-    QWidget* buildAddressPage();
+    // The pages (member_pages.h) with their parts taken over and their buttons connected.
     QWidget* buildStatusPage();
     QWidget* buildBankPage();
     QWidget* buildRelationsPage();
@@ -115,34 +119,9 @@ private:
     QTabWidget* pages_ = nullptr;
     QPushButton* stammblatt_ = nullptr;
 
-    QComboBox* status_ = nullptr;
-    QPushButton* eintreten_ = nullptr;
-    QPushButton* verlassen_ = nullptr;
-    QWidget* memberOnly_ = nullptr;
-
-    QLabel* gardenTitle_ = nullptr;
-    QLabel* gardenColony_ = nullptr;
-    QLabel* gardenSteward_ = nullptr;
-    QPushButton* gardenChange_ = nullptr;
-    QPushButton* gardenDelete_ = nullptr;
-    ui::QueryModel* freeGardens_ = nullptr;
-    QTableView* gardenView_ = nullptr;
-
-    ui::QueryModel* functions_ = nullptr;
-    QTableView* functionView_ = nullptr;
-    QPushButton* functionRemove_ = nullptr;
-    QComboBox* award_ = nullptr;
-
-    QWidget* accountFields_ = nullptr;
-    QWidget* mandateFields_ = nullptr;
-    QLabel* mandateYear_ = nullptr;
-
-    QLabel* partnerName_ = nullptr;
-    QPushButton* partnerAssign_ = nullptr;
-    QPushButton* partnerDissolve_ = nullptr;
-    QPushButton* partnerData_ = nullptr;
-    ui::QueryModel* children_ = nullptr;
-    QTableView* childView_ = nullptr;
+    MemberStatusPage* statusPage_ = nullptr;
+    MemberBankPage* bankPage_ = nullptr;
+    MemberRelationsPage* relationsPage_ = nullptr;
 };
 
 }  // namespace plvx::masterdata
