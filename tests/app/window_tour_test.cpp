@@ -1,4 +1,5 @@
-// Every window a user can reach from the main window, opened on a demo association: none fails to
+// Every window a user can reach from the main window, opened on a demo association (with meter
+// billing set up, so the consumption windows show all their buttons): none fails to
 // open and none is larger than a small laptop screen. With PLVX_SCREENS_DIR set, the tour also
 // leaves a picture of each window and a gallery page there (scripts/screenshots).
 #include "app/ui/command_dialogs.h"
@@ -19,8 +20,9 @@ using namespace plvx::app;
 
 namespace {
 
-constexpr int kMaxWidth = 1280;
-constexpr int kMaxHeight = 800;
+// A small laptop screen, as treasurers have it.
+constexpr int kMaxWidth = 1366;
+constexpr int kMaxHeight = 768;
 
 TEST(WindowTour, EveryWindowOpensOnTheDemoAssociationAndFitsTheScreen) {
     test::guiApp();
@@ -38,6 +40,18 @@ TEST(WindowTour, EveryWindowOpensOnTheDemoAssociationAndFitsTheScreen) {
     const test::CliResult accounts = test::runCli(
         root.path(), {"--verein", "Sonnenschein", "--today", "01.03.2026", "--yes", "payment-accounts", "default"});
     ASSERT_EQ(accounts.exitCode, 0) << accounts.err.toStdString();
+    // The water and electricity windows in their fuller state: billed by meter, with a main
+    // meter and a meter, so every group of their buttons shows.
+    for (const QStringList& step :
+         {QStringList{"consumption", "settings", "w", "--method", "o"}, QStringList{"consumption", "settings", "s", "--method", "o"},
+          QStringList{"mainmeter", "add", "w", "--name", "HZ-W"}, QStringList{"mainmeter", "add", "s", "--name", "HZ-S"},
+          // Main meters are numbered across both kinds: the second one is the electricity one.
+          QStringList{"meter", "add", "w", "--garten", "1", "--nummer", "W1", "--hauptzaehler", "1", "--stand", "120", "--date", "01.03.2026"},
+          QStringList{"meter", "add", "s", "--garten", "1", "--nummer", "S1", "--hauptzaehler", "2", "--stand", "800", "--date", "01.03.2026"}}) {
+        const test::CliResult done = test::runCli(
+            root.path(), QStringList{"--verein", "Sonnenschein", "--today", "01.03.2026", "--yes"} + step);
+        ASSERT_EQ(done.exitCode, 0) << step.join(u' ').toStdString() << ": " << done.err.toStdString() << done.out.toStdString();
+    }
 
     const QString pictures = qEnvironmentVariable("PLVX_SCREENS_DIR");
     if (!pictures.isEmpty()) {
@@ -65,7 +79,8 @@ TEST(WindowTour, EveryWindowOpensOnTheDemoAssociationAndFitsTheScreen) {
     QStringList classes;
     for (const auto& w : tour.windows()) classes << w.className;
     for (const char* expected : {"plvx::app::TFMain", "plvx::masterdata::TFStammMitgliedPflegen",
-                                 "plvx::billing::TFAbJahresErstellung", "plvx::bookkeeping::TFKontenplan"})
+                                 "plvx::billing::TFAbJahresErstellung", "plvx::bookkeeping::TFKontenplan",
+                                 "plvx::consumption::ui::TFAbWasser", "plvx::consumption::ui::TFAbStrom"})
         EXPECT_TRUE(classes.contains(QString::fromLatin1(expected))) << expected;
 
     for (const auto& w : tour.windows()) {
