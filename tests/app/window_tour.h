@@ -25,6 +25,8 @@ public:
         QString path;     // captions pressed to get there, "Mitglieder › Neu / Edit"
         QSize size;
         QString picture;  // file name below the picture folder, empty without one
+        bool hasField = false;       // an input field a user can type into shows
+        bool focusOnButton = false;  // the keyboard focus sits on a push button (or nowhere)
     };
     struct Message {
         QString path;

@@ -1,7 +1,8 @@
 // Every window a user can reach from the main window, opened on a demo association (with meter
 // billing set up, so the consumption windows show all their buttons): none fails to
-// open and none is larger than a small laptop screen. With PLVX_SCREENS_DIR set, the tour also
-// leaves a picture of each window and a gallery page there (scripts/screenshots).
+// open, none is larger than a small laptop screen and none with fields opens on a button. With
+// PLVX_SCREENS_DIR set, the tour also leaves a picture of each window and a gallery page there
+// (scripts/screenshots).
 #include "app/ui/command_dialogs.h"
 #include "app/ui/desktop_interaction.h"
 #include "app/ui/main_window.h"
@@ -86,6 +87,12 @@ TEST(WindowTour, EveryWindowOpensOnTheDemoAssociationAndFitsTheScreen) {
     for (const auto& w : tour.windows()) {
         EXPECT_LE(w.size.width(), kMaxWidth) << w.className.toStdString() << " (" << w.path.toStdString() << ")";
         EXPECT_LE(w.size.height(), kMaxHeight) << w.className.toStdString() << " (" << w.path.toStdString() << ")";
+    }
+    // A dialog with fields opens on one of them: what a keyboard user types first must not be
+    // lost to (or pressed as) a button.
+    for (const auto& w : tour.windows()) {
+        if (w.path.isEmpty() || !w.hasField) continue;
+        EXPECT_FALSE(w.focusOnButton) << w.className.toStdString() << " (" << w.path.toStdString() << ")";
     }
     // Opening a window from the main window never ends in an error.
     for (const auto& m : tour.messages()) {

@@ -16,6 +16,7 @@
 #include "reports/manual.h"
 #include "reports/report_files.h"
 #include "storage/backup.h"
+#include "widgets/first_field_focus.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -129,6 +130,8 @@ TFMain::TFMain(const QString& startDir, const Clock& clock, Interaction& ui, QWi
     setObjectName(QStringLiteral("TFMain"));
     setWindowTitle(QStringLiteral("Plavex PLVX 8.0"));
     currentUser_.rights = Rights::all();
+    // Every dialog the program opens starts on its first field.
+    ui::installFirstFieldFocus();
     buildUi();
     defineCommands();
     updateCommandStates();
