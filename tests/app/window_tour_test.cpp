@@ -67,7 +67,6 @@ TEST(WindowTour, EveryWindowOpensOnTheDemoAssociationAndFitsTheScreen) {
     registerCommandDialogs(*window);
     window->setLoginHandler([] { return CurrentUser{std::nullopt, Rights::all(), true}; });
     window->setRestartHandler([](TdmMain&) {});
-    window->resize(window->sizeHint());
 
     test::WindowTour tour(4, pictures);
     tour.walk(window.get(), [&] {
