@@ -89,6 +89,27 @@ TEST_F(MainWindowTest, ShowsEveryCommandAndTheYears) {
     EXPECT_TRUE(m.bookkeepingTabVisible());
 }
 
+// The window opens with the association's name, the year and the status line whole, and the
+// next start finds it where it was closed.
+TEST_F(MainWindowTest, OpensShowingNameYearAndStatusWholeAndRemembersItsPlace) {
+    TFMain& m = window();
+    m.show();
+    QCoreApplication::processEvents();
+    for (QLabel* label : {m.billingYearLabel(), m.associationLabel()}) {
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+    }
+    auto* title = m.findChild<QLabel*>(QStringLiteral("lblTitel"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_LE(title->heightForWidth(title->width()), title->height()) << title->text().toStdString();
+
+    m.resize(900, 640);
+    m.move(40, 30);
+    m.close();
+    TFMain& again = window();
+    EXPECT_EQ(again.size(), QSize(900, 640));
+    again.close();
+}
+
 TEST_F(MainWindowTest, RightsHideTheBooksAndDisableTheirCommands) {
     Rights rights = Rights::all();
     rights.cbxBuchen = false;

@@ -5,6 +5,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QColorDialog>
 #include <QDialog>
 #include <QDir>
@@ -103,6 +108,16 @@ void showPageOf(QWidget* w, QWidget* top) {
     }
 }
 
+bool showsInputField(QWidget* w) {
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+        if (c->window() != w || !c->isVisible() || !c->isEnabled()) continue;
+        if (auto* e = qobject_cast<QLineEdit*>(c); e && !e->isReadOnly()) return true;
+        if (auto* s = qobject_cast<QAbstractSpinBox*>(c); s && !s->isReadOnly()) return true;
+        if (qobject_cast<QComboBox*>(c)) return true;
+    }
+    return false;
+}
+
 QString fileStem(const QString& className) {
     QString s = className;
     s.remove(QLatin1String("plvx::"));
@@ -119,6 +134,9 @@ bool WindowTour::record(QWidget* w, const QString& path) {
     const QString key = className + QLatin1Char('|') + w->windowTitle();
     if (!seen_.insert(key).second) return false;
     Window entry{className, w->windowTitle(), path, w->frameGeometry().size().expandedTo(w->size()), QString(), {}};
+    entry.hasField = showsInputField(w);
+    QWidget* focus = w->focusWidget();
+    entry.focusOnButton = !focus || qobject_cast<QPushButton*>(focus) || qobject_cast<QToolButton*>(focus);
     for (const QAbstractItemView* view : w->findChildren<QAbstractItemView*>()) {
         if (qobject_cast<const QHeaderView*>(view) || view->window() != w || !view->isVisible() || !view->model() ||
             view->model()->rowCount() > 0)

@@ -26,6 +26,8 @@ public:
         QSize size;
         QString picture;  // file name below the picture folder, empty without one
         QStringList emptyLists;  // object names of the visible lists and grids without a row
+        bool hasField = false;       // an input field a user can type into shows
+        bool focusOnButton = false;  // the keyboard focus sits on a push button (or nowhere)
     };
     struct Message {
         QString path;

@@ -1,6 +1,8 @@
-// Every window a user can reach from the main window, opened on a demo association: none fails to
-// open and none is larger than a small laptop screen. With PLVX_SCREENS_DIR set, the tour also
-// leaves a picture of each window and a gallery page there (scripts/screenshots).
+// Every window a user can reach from the main window, opened on a demo association (with meter
+// billing set up, so the consumption windows show all their buttons): none fails to
+// open, none is larger than a small laptop screen and none with fields opens on a button. With
+// PLVX_SCREENS_DIR set, the tour also leaves a picture of each window and a gallery page there
+// (scripts/screenshots).
 #include "app/ui/command_dialogs.h"
 #include "app/ui/desktop_interaction.h"
 #include "app/ui/main_window.h"
@@ -36,6 +38,7 @@ constexpr EmptyByDesign kEmptyByDesign[] = {
     {"plvx::billing::TFAbJahresVorschau", "GridZeilen"},               // the letter of the chosen member
     {"plvx::billing::TFAbJahresUmlageAuswahl", "DBGridAuswahl"},       // the chosen member has every levy
     {"plvx::bookkeeping::TFBuchOffeneJR", "DBGridJahresrechnungen"},   // this year's invoices come in November
+    {"plvx::bankimport::StatementWindow", "DBGridZeilen"},             // the demo has read no bank statement yet
 };
 
 bool emptyByDesign(const QString& className, const QString& list) {
@@ -44,8 +47,9 @@ bool emptyByDesign(const QString& className, const QString& list) {
     return false;
 }
 
-constexpr int kMaxWidth = 1280;
-constexpr int kMaxHeight = 800;
+// A small laptop screen, as treasurers have it.
+constexpr int kMaxWidth = 1366;
+constexpr int kMaxHeight = 768;
 
 TEST(WindowTour, EveryWindowOpensOnTheDemoAssociationAndFitsTheScreen) {
     test::guiApp();
@@ -69,7 +73,6 @@ TEST(WindowTour, EveryWindowOpensOnTheDemoAssociationAndFitsTheScreen) {
     registerCommandDialogs(*window);
     window->setLoginHandler([] { return CurrentUser{std::nullopt, Rights::all(), true}; });
     window->setRestartHandler([](TdmMain&) {});
-    window->resize(window->sizeHint());
 
     test::WindowTour tour(4, pictures);
     tour.walk(window.get(), [&] {
@@ -82,7 +85,8 @@ TEST(WindowTour, EveryWindowOpensOnTheDemoAssociationAndFitsTheScreen) {
     QStringList classes;
     for (const auto& w : tour.windows()) classes << w.className;
     for (const char* expected : {"plvx::app::TFMain", "plvx::masterdata::TFStammMitgliedPflegen",
-                                 "plvx::billing::TFAbJahresErstellung", "plvx::bookkeeping::TFKontenplan"})
+                                 "plvx::billing::TFAbJahresErstellung", "plvx::bookkeeping::TFKontenplan",
+                                 "plvx::consumption::ui::TFAbWasser", "plvx::consumption::ui::TFAbStrom"})
         EXPECT_TRUE(classes.contains(QString::fromLatin1(expected))) << expected;
 
     for (const auto& w : tour.windows()) {
@@ -94,6 +98,12 @@ TEST(WindowTour, EveryWindowOpensOnTheDemoAssociationAndFitsTheScreen) {
         for (const QString& list : w.emptyLists)
             EXPECT_TRUE(emptyByDesign(w.className, list)) << w.className.toStdString() << " (" << w.path.toStdString()
                                                           << "): " << list.toStdString() << " ist leer";
+    // A dialog with fields opens on one of them: what a keyboard user types first must not be
+    // lost to (or pressed as) a button.
+    for (const auto& w : tour.windows()) {
+        if (w.path.isEmpty() || !w.hasField) continue;
+        EXPECT_FALSE(w.focusOnButton) << w.className.toStdString() << " (" << w.path.toStdString() << ")";
+    }
     // Opening a window from the main window never ends in an error.
     for (const auto& m : tour.messages()) {
         if (!m.path.contains(QStringLiteral(" › "))) {

@@ -28,11 +28,12 @@ TEST_F(ConsumptionDialogs, ReadingDialogKeepsARefusedReading) {
     EXPECT_EQ(d.windowTitle(), "Wasser: Zählerstand erfassen");
     d.dateEdit()->setText("31.12.2025");
     d.standEdit()->setText("99");
-    ui.answerYesNo(true);
     QTest::mouseClick(d.weiterButton(), Qt::LeftButton);
     EXPECT_NE(d.result(), QDialog::Accepted);
     EXPECT_EQ(d.standEdit()->text(), "99");
     EXPECT_EQ(ui.texts("error"), QStringList{"Der Zählerstand muß größer oder gleich der letzten Ablesung sein!"});
+    // Refused before the question about the next record is asked.
+    EXPECT_TRUE(ui.texts("confirmYesNo").isEmpty());
     EXPECT_EQ(count("WZAEHLERSTAND"), 1);
 
     d.standEdit()->setText("110,5");

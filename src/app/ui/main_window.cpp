@@ -6,6 +6,7 @@
 #include "app/command_checks.h"
 #include "app/memo_files.h"
 #include "app/settings_store.h"
+#include "app/window_geometry.h"
 #include "app/ui/backup_window.h"
 #include "app/ui/editor.h"
 #include "app/ui/info_window.h"
@@ -16,6 +17,7 @@
 #include "reports/manual.h"
 #include "reports/report_files.h"
 #include "storage/backup.h"
+#include "widgets/first_field_focus.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -29,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -129,9 +132,22 @@ TFMain::TFMain(const QString& startDir, const Clock& clock, Interaction& ui, QWi
     setObjectName(QStringLiteral("TFMain"));
     setWindowTitle(QStringLiteral("Plavex PLVX 8.0"));
     currentUser_.rights = Rights::all();
+    // Every dialog the program opens starts on its first field.
+    ui::installFirstFieldFocus();
     buildUi();
     defineCommands();
     updateCommandStates();
+    openAtRememberedPlace();
+}
+
+void TFMain::openAtRememberedPlace() {
+    const QByteArray saved = savedWindowGeometry(dm_.startDir(), objectName());
+    if (!saved.isEmpty() && restoreGeometry(saved)) return;
+    // Large enough for a long association name, the years and the status line, and never larger
+    // than the screen it opens on.
+    QSize size(1100, 720);
+    if (const QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size() - QSize(16, 48));
+    resize(size);
 }
 
 TFMain::~TFMain() = default;
@@ -179,11 +195,15 @@ QWidget* TFMain::buildCommandTab(const std::vector<std::pair<QString, QStringLis
 
 void TFMain::buildUi() {
     setStyleSheet(QString::fromUtf8(kStyle));
-    resize(1100, 720);
 
     // Left: title and the three memo tabs.
     title_ = new QLabel(QStringLiteral("PLVX"), this);
     title_->setObjectName(QStringLiteral("lblTitel"));
+    // A long association name breaks into a second line instead of being cut.
+    title_->setWordWrap(true);
+    // Room for a name in two lines, in the style sheet's title font.
+    title_->ensurePolished();
+    title_->setMinimumHeight(2 * title_->fontMetrics().lineSpacing() + 4);
     auto* subtitle = new QLabel(QStringLiteral("Kleingartenverein – Mitglieder, Abrechnung und Buchhaltung"), this);
     subtitle->setObjectName(QStringLiteral("lblUntertitel"));
 
@@ -218,10 +238,11 @@ void TFMain::buildUi() {
     bookkeepingTab_ = buildCommandTab(bookkeepingGroups(), bookkeepingYear_);
     commandTabs_->addTab(bookkeepingTab_, QStringLiteral("Buchhaltung"));
     auto* scroll = new QScrollArea(this);
+    commandScroll_ = scroll;
     scroll->setWidget(commandTabs_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMinimumWidth(commandTabs_->sizeHint().width() + 24);
+    fitCommandColumn();
 
     auto* split = new QSplitter(this);
     split->addWidget(left);
@@ -429,6 +450,16 @@ void TFMain::showYears() {
     billingYear_->setText(QString::number(years.billingYear));
     bookkeepingYear_->setText(QString::number(years.bookkeepingYear));
     setClosingCaptions(years.closingCaptions);
+    fitCommandColumn();
+}
+
+void TFMain::fitCommandColumn() {
+    // Measured with the style sheet's large year font, once the years are in: measured before,
+    // the column cut the year to its first digit.
+    commandTabs_->ensurePolished();
+    for (QLabel* year : {billingYear_, bookkeepingYear_})
+        year->setMinimumWidth(year->fontMetrics().horizontalAdvance(QStringLiteral("00000")));
+    commandScroll_->setMinimumWidth(commandTabs_->sizeHint().width() + 24);
 }
 
 void TFMain::setClosingCaptions(const QStringList& captions) {
@@ -474,6 +505,7 @@ void TFMain::restart() {
 void TFMain::closeEvent(QCloseEvent* event) {
     if (!closed_) {
         closed_ = true;
+        saveWindowGeometry(dm_.startDir(), objectName(), saveGeometry());
         saveMemos();
         if (!sessionStart_.isValid()) sessionStart_ = clock_.now();
         closeSession(dm_, sessionStart_);

@@ -17,6 +17,7 @@ class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 class QTextEdit;
 class QTimer;
@@ -100,6 +101,10 @@ private:
     void ensureReportFiles(const QString& startDir) override;
 
     void buildUi();
+    // The size and place of the last close, else a size that shows the name, years and status line.
+    void openAtRememberedPlace();
+    // The command column as wide as its widest line, the years included.
+    void fitCommandColumn();
     QWidget* buildCommandTab(const std::vector<std::pair<QString, QStringList>>& groups, QLabel*& yearLabel);
     void defineCommands();
     void updateCommandStates();
@@ -146,6 +151,7 @@ private:
     QLabel* billingYear_ = nullptr;
     QLabel* bookkeepingYear_ = nullptr;
     QLabel* title_ = nullptr;
+    QScrollArea* commandScroll_ = nullptr;
     QLabel* dbLabel_ = nullptr;
     QLabel* dateTime_ = nullptr;
     QListWidget* associationList_ = nullptr;

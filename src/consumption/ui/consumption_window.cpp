@@ -23,6 +23,7 @@
 #include "storage/program_status.h"
 
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -183,13 +184,20 @@ QPushButton* ConsumptionWindow::addButton(QGroupBox* box, const QString& group, 
 
 void ConsumptionWindow::buildButtons(QWidget* column) {
     const bool water = kind_.meterKind == MeterKind::Water;
+    // Three groups side by side in two rows: one column of all 27 buttons would be some
+    // 1270 pixels high and push "Einstellung" and "Exit" off a laptop screen.
     auto* layout = new QVBoxLayout(column);
+    auto* grid = new QGridLayout;
+    layout->addLayout(grid);
+    int placed = 0;
     auto groupBox = [&](const QString& title, const QStringList& captions) {
         auto* box = new QGroupBox(title, column);
-        new QVBoxLayout(box);
+        auto* inner = new QVBoxLayout(box);
         for (const QString& c : captions) addButton(box, title, c);
+        inner->addStretch(1);
         groups_.insert(title, box);
-        layout->addWidget(box);
+        grid->addWidget(box, placed / 3, placed % 3);
+        ++placed;
         return box;
     };
     groupBox(QStringLiteral("Zähler"), {QStringLiteral("Zhl-Neu"), QStringLiteral("Zhl-Löschen"), QStringLiteral("Stand-Erfassen"),

@@ -79,6 +79,12 @@ void TFAbWasserZStErf::weiter() {
         stand_->setFocus();
         return;
     }
+    // A reading below the last one is refused before asking about the next record: asked first,
+    // the answer was wasted on a reading that could not be kept.
+    if (stand && !checkReadingValue(app_, kind_, izn_, *stand)) {
+        stand_->setFocus();
+        return;
+    }
     const bool more = app_.ui.confirmYesNo(kAnotherRecord);
     const auto enr = addReading(app_, kind_, izn_,
                                 NewReading{date_->text(), stand, interim_->isChecked() ? kInterimReading : kAnnualReading});
