@@ -264,7 +264,7 @@ BookingOutcome bookStatement(AppContext& app, int kaNr) {
     }
     const PaymentKind bank = statement->text("Zahlungskonto") == QLatin1String("2") ? PaymentKind::Bank2 : PaymentKind::Bank1;
     if (!bookkeeping::paymentAccountIknr(db, bank) || !bookkeeping::receivablesIknr(db)) {
-        app.ui.error(QStringLiteral("Zahlungskonten nicht eingerichtet!"));
+        app.ui.error(QString::fromUtf8(bookkeeping::kPaymentAccountsMissing));
         return out;
     }
     // Payments go first, so a collection returned on the same statement is booked before its return.

@@ -1,5 +1,6 @@
 #include "bankimport/statement_import.h"
 
+#include "bookkeeping/payments.h"
 #include "bankimport/entry_key.h"
 #include "bankimport/statement_reader.h"
 #include "common/clock.h"
@@ -112,7 +113,7 @@ ImportOutcome importStatement(AppContext& app, const QString& path, std::optiona
         return out;
     }
     if (!bookkeeping::paymentAccountIknr(db, *account.bank)) {
-        app.ui.error(QStringLiteral("Zahlungskonten nicht eingerichtet!"));
+        app.ui.error(QString::fromUtf8(bookkeeping::kPaymentAccountsMissing));
         return out;
     }
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());

@@ -1,5 +1,6 @@
 #include "bookkeeping/collective_payment.h"
 
+#include "bookkeeping/payments.h"
 #include "bookkeeping/accounts.h"
 #include "bookkeeping/posting_rule.h"
 #include "common/money.h"
@@ -79,7 +80,7 @@ std::optional<BookingInput> collectiveBooking(AppContext& app, const CollectiveP
                                               Money total, bool reversal, const QString& datum) {
     const int bank = paymentAccountIknr(app.db, in.bank), receivables = receivablesIknr(app.db);
     if (!bank || !receivables) {
-        app.ui.error(QStringLiteral("Zahlungskonten nicht eingerichtet!"));
+        app.ui.error(QString::fromUtf8(kPaymentAccountsMissing));
         return std::nullopt;
     }
     const bool debit = total.isNegative() == reversal;
@@ -244,7 +245,7 @@ std::optional<int> writeCollectiveCredit(AppContext& app, const CollectivePaymen
     in.bank = bank;
     in.Belegnr = belegnr;
     const auto b = collectiveBooking(app, s, in, total, false, datum);
-    if (!b) throw PostingRefused(QStringLiteral("Zahlungskonten nicht eingerichtet!"));
+    if (!b) throw PostingRefused(QString::fromUtf8(kPaymentAccountsMissing));
     storage::TFTabFunc creators(db, app.ui, app.log);
     const auto booked = createBooking(db, creators, *b);
     if (!booked) return std::nullopt;

@@ -79,7 +79,7 @@ int receivablesIknr(storage::Database& db) {
 bool paymentAccountsReady(AppContext& app) {
     for (PaymentKind k : {PaymentKind::Bank1, PaymentKind::Bank2, PaymentKind::Cash1, PaymentKind::Cash2})
         if (!paymentAccountIknr(app.db, k)) {
-            app.ui.error(QStringLiteral("Zahlungskonten nicht eingerichtet!"));
+            app.ui.error(QString::fromUtf8(kPaymentAccountsMissing));
             return false;
         }
     return true;
@@ -167,7 +167,7 @@ std::optional<int> bookPayment(AppContext& app, const PaymentInput& in) {
             return std::nullopt;
         }
     if (!paymentAccountIknr(db, in.kind) || !receivablesIknr(db)) {
-        app.ui.error(QStringLiteral("Zahlungskonten nicht eingerichtet!"));
+        app.ui.error(QString::fromUtf8(kPaymentAccountsMissing));
         return std::nullopt;
     }
     if (in.confirm && !app.ui.confirmOkCancel(invoice->Bezeichnung + QStringLiteral("\r\n") +
@@ -180,7 +180,7 @@ std::optional<int> bookPayment(AppContext& app, const PaymentInput& in) {
 std::optional<int> writePayment(AppContext& app, const Invoice& invoice, const PaymentInput& in) {
     storage::Database& db = app.db;
     const int konto = paymentAccountIknr(db, in.kind), receivables = receivablesIknr(db);
-    if (!konto || !receivables) throw PostingRefused(QStringLiteral("Zahlungskonten nicht eingerichtet!"));
+    if (!konto || !receivables) throw PostingRefused(QString::fromUtf8(kPaymentAccountsMissing));
     const Money R = invoice.Restbetrag, B = in.Betrag, RB = invoice.Rechnungsbetrag;
 
     // "zahlung " / "Zahlung " / "Teilzahlung " / "Restzahlung ", then a blank and the name.
@@ -276,7 +276,7 @@ std::optional<int> reversePayment(AppContext& app, int zNr, const QString& datum
     }
     const int receivables = receivablesIknr(db);
     if (!receivables) {
-        app.ui.error(QStringLiteral("Zahlungskonten nicht eingerichtet!"));
+        app.ui.error(QString::fromUtf8(kPaymentAccountsMissing));
         return std::nullopt;
     }
 

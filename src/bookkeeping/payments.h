@@ -15,6 +15,12 @@
 
 namespace plvx::bookkeeping {
 
+// The refusal while the four payment accounts are missing, with where to set them up on a line of
+// its own.
+inline constexpr const char* kPaymentAccountsMissing =
+    "Zahlungskonten nicht eingerichtet!\n"
+    "Sie werden im Kontenplan unter „Zahlungskonten“ festgelegt (Kommandozeile: plvx-cli payment-accounts).";
+
 // "Bankkonto 1", "Bankkonto 2", "Kasse 1", "Kasse 2": ZAHLUNGSSTEUERUNG rows 1, 2, 5, 6.
 enum class PaymentKind { Bank1, Bank2, Cash1, Cash2 };
 QString steeringKeyOf(PaymentKind kind);

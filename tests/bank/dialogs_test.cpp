@@ -320,7 +320,7 @@ TEST(BankDialogsWithoutAccounts, PaymentWindowRefuses) {
     c.person(1, QStringLiteral("Albers"), QStringLiteral("Anna"));
     c.invoice(1, eur("10,00"));
     TFBuchBuchZahlung w(app);
-    EXPECT_EQ(a.ui.texts(QStringLiteral("error")), QStringList{QStringLiteral("Zahlungskonten nicht eingerichtet!")});
+    EXPECT_EQ(a.ui.texts(QStringLiteral("error")), (QStringList{QStringLiteral("Zahlungskonten nicht eingerichtet!\nSie werden im Kontenplan unter „Zahlungskonten“ festgelegt (Kommandozeile: plvx-cli payment-accounts).")}));
     EXPECT_FALSE(w.entryPanel()->isEnabled());
     EXPECT_FALSE(w.button(QStringLiteral("Buchen"))->isEnabled());
 }
