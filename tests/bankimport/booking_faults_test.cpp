@@ -1,5 +1,5 @@
-// Booking a statement on a disk that fails at any write or sync: the books are afterwards exactly
-// as before the run or as after it, and the receivables equal the open amounts.
+// Reading and booking a statement on a disk that fails at any write or sync: the books are
+// afterwards exactly as before the run or as after it, and the receivables equal the open amounts.
 #include "bankimport/line_decisions.h"
 #include "bankimport/statement_booking.h"
 #include "bankimport/statement_import.h"
@@ -44,6 +44,15 @@ TEST_F(BookingFaults, BookingAStatementOnAFailingDiskLeavesItWholeOrNotBookedAtA
     ASSERT_TRUE(decideLine(app, a.db().scalar(QStringLiteral("SELECT AZNr FROM AUSZUGSZEILE WHERE Zeile = 7")).toInt(), fee));
     test::sweepFailingDisk(disk, a.db(), "Kontoauszug buchen", [this] { return onDisk(); },
                            [this] { return bookStatement(app, 1).ok; });
+}
+
+// Reading a statement in is a run of its own: on a failing disk the statement is afterwards read
+// whole, with every line matched, or not at all, so that reading it again is never refused as a
+// statement read before.
+TEST_F(BookingFaults, ReadingAStatementOnAFailingDiskLeavesItWholeOrNotReadAtAll) {
+    directDebitFile();
+    test::sweepFailingDisk(disk, a.db(), "Kontoauszug einlesen", [this] { return onDisk(); },
+                           [this] { return importStatement(app, test::statementFixture(QStringLiteral("camt053-v02.xml"))).KANr == 1; });
 }
 
 }  // namespace
