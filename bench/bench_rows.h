@@ -91,7 +91,7 @@ inline TableRows rowsFor(storage::Database& db, const QString& query, const QVar
 // The rows written again with SQLite's own prepared statements in one transaction. False when
 // SQLite refused a row.
 inline bool rawInsert(storage::Database& db, const std::vector<TableRows>& tables) {
-    sqlite3* h = db.handle();
+    sqlite3* h = db.sqliteHandle();
     sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
     for (const TableRows& t : tables) {
         if (t.rows.empty()) continue;

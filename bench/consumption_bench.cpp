@@ -66,7 +66,7 @@ Seconds rawWriteSeconds(Database& db) {
     db.exec("DELETE FROM WABRECHNUNG");
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = cpuSeconds();
-    sqlite3* h = db.handle();
+    sqlite3* h = db.sqliteHandle();
     sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     const QStringList names{"ZNr", "ZNrSort", "PNr", "RTyp", "Jahr", "RDatum", "Bezeichnung", "Anrede", "Stand_Alt",

@@ -45,7 +45,7 @@ void BM_InsertRawSqlite(benchmark::State& state) {
         state.PauseTiming();
         auto db = freshDatabase();
         state.ResumeTiming();
-        sqlite3* h = db->handle();
+        sqlite3* h = db->sqliteHandle();
         sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(h,

@@ -41,9 +41,9 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const QString& startDir) {
         // A new store, or one whose creation was interrupted: create the table as one step.
         Transaction tx(db);
         for (const QString& sql : createStatements(userTable())) db.exec(sql);
-        db.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+        db.setSchemaGeneration(kSchemaVersion);
         tx.commit();
-    } else if (db.scalar(QStringLiteral("PRAGMA user_version")).toInt() != kSchemaVersion) {
+    } else if (db.schemaGeneration() != kSchemaVersion) {
         throw StorageError(QStringLiteral("Die Datei %1 ist kein Einstellungsspeicher dieses Programms.").arg(file));
     }
     return store;

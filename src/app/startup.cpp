@@ -8,6 +8,7 @@
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
 #include "yearly/year_change.h"
+#include "storage/association_database.h"
 #include "storage/association_setup.h"
 #include "storage/backup.h"
 #include "storage/database_init.h"
@@ -62,7 +63,7 @@ QString TdmMain::lockRefusal() const {
 
 void TdmMain::OpenPLVX() {
     if (db_) return;
-    auto db = Database::open(paths_.databaseFile());
+    auto db = storage::openAssociationDatabase(paths_);
     storage::upgradeAfterBackup(*db, paths_, clock_, *log_, ui_);
     db_ = std::move(db);
 }

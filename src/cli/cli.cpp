@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 #include "bookkeeping/journal_export.h"
 
+#include "storage/association_database.h"
 #include "storage/backup.h"
 #include "storage/run_protocol.h"
 #include "storage/schema.h"
@@ -65,7 +66,7 @@ void Context::lockAssociation() {
 storage::Database& Context::db() {
     if (!db_) {
         lockAssociation();
-        auto db = storage::Database::open(paths_.databaseFile());
+        auto db = storage::openAssociationDatabase(paths_);
         storage::upgradeAfterBackup(*db, paths_, *clock_, log(), ui_);
         db_ = std::move(db);
     }

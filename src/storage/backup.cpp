@@ -1,5 +1,7 @@
 #include "storage/backup.h"
 
+#include "storage/association_database.h"
+
 #include "common/clock.h"
 #include "common/dates.h"
 #include "common/interaction.h"
@@ -342,6 +344,8 @@ bool DatenSichern(const AssociationPaths& paths, const ProtocolLog& log, Interac
     QDir(staging).removeRecursively();
     QStringList damaged;
     std::optional<QString> problem = copyDataDirectory(paths.dataDir(), staging, &damaged);
+    // An association kept on a server is backed up as every other: its data as an SQLite file.
+    if (!problem) problem = exportServerDatabase(paths, QDir(staging).filePath(kDatabaseFileName));
     QString used;
     if (!problem) problem = renameToFreeName(staging, clean, used);
     if (problem) {

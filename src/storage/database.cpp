@@ -1,13 +1,14 @@
 #include "storage/database.h"
 
 #include "common/system_error_text.h"
+#include "storage/connection.h"
+#include "storage/sqlite_connection.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include <QFile>
+#include <QDate>
 #include <QFileInfo>
-#include <sys/stat.h>
 #include <sqlite3.h>
 
 namespace plvx::storage {
@@ -29,13 +30,6 @@ QString causeText(int rc) {
     case SQLITE_INTERRUPT: return QStringLiteral("Der Lauf wurde unterbrochen und nicht gespeichert.");
     default: return cause.isEmpty() ? cause : cause + QStringLiteral(" Der Lauf wurde nicht gespeichert.");
     }
-}
-
-// A statement that starts or ends a transaction or savepoint (SQLite counts them as read-only).
-bool controlsTransaction(const QString& sql) {
-    const QString head = sql.trimmed().section(u' ', 0, 0).toUpper();
-    return head == QLatin1String("BEGIN") || head == QLatin1String("COMMIT") || head == QLatin1String("END") ||
-           head == QLatin1String("SAVEPOINT") || head == QLatin1String("RELEASE");
 }
 
 }  // namespace
@@ -76,51 +70,42 @@ const QVariant& Row::value(const QString& column) const {
 // --- Statement ----------------------------------------------------------------------------
 
 Statement::Statement(Database& db, const QString& sql) : db_(&db), sql_(sql) {
-    const QByteArray utf8 = sql.toUtf8();
-    db.check(sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &stmt_, nullptr), sql);
-    if (!stmt_) throw StorageError(QStringLiteral("Leere SQL-Anweisung: ") + sql);
+    const int rc = db.conn_->prepare(sql, cursor_);
+    if (rc == SQLITE_MISUSE && !cursor_) throw StorageError(QStringLiteral("Leere SQL-Anweisung: ") + sql);
+    db.check(rc, sql);
 }
 
-Statement::~Statement() {
-    if (stmt_) sqlite3_finalize(stmt_);
-}
+Statement::~Statement() = default;
 
 Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), stmt_(other.stmt_), sql_(std::move(other.sql_)), names_(std::move(other.names_)) {
-    other.stmt_ = nullptr;
-}
+    : db_(other.db_), cursor_(std::move(other.cursor_)), sql_(std::move(other.sql_)), names_(std::move(other.names_)) {}
 
 Statement& Statement::bind(int position, const QVariant& value) {
     int rc = SQLITE_OK;
     if (!value.isValid() || value.isNull()) {
-        rc = sqlite3_bind_null(stmt_, position);
+        rc = cursor_->bindNull(position);
     } else if (value.metaType() == QMetaType::fromType<Money>()) {
-        rc = sqlite3_bind_int64(stmt_, position, value.value<Money>().units());
+        rc = cursor_->bindInt64(position, value.value<Money>().units());
     } else {
         switch (value.metaType().id()) {
         case QMetaType::Bool:
-            rc = sqlite3_bind_int(stmt_, position, value.toBool() ? 1 : 0);
+            rc = cursor_->bindInt64(position, value.toBool() ? 1 : 0);
             break;
         case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
         case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
-            rc = sqlite3_bind_int64(stmt_, position, value.toLongLong());
+            rc = cursor_->bindInt64(position, value.toLongLong());
             break;
         case QMetaType::Double: case QMetaType::Float:
-            rc = sqlite3_bind_double(stmt_, position, value.toDouble());
+            rc = cursor_->bindDouble(position, value.toDouble());
             break;
-        case QMetaType::QByteArray: {
-            const QByteArray b = value.toByteArray();
-            rc = sqlite3_bind_blob(stmt_, position, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        case QMetaType::QByteArray:
+            rc = cursor_->bindBlob(position, value.toByteArray());
             break;
-        }
         case QMetaType::QDate:
-            rc = sqlite3_bind_text(stmt_, position, value.toDate().toString(Qt::ISODate).toUtf8().constData(), -1,
-                                   SQLITE_TRANSIENT);
+            rc = cursor_->bindText(position, value.toDate().toString(Qt::ISODate));
             break;
-        default: {
-            const QByteArray t = value.toString().toUtf8();
-            rc = sqlite3_bind_text(stmt_, position, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        }
+        default:
+            rc = cursor_->bindText(position, value.toString());
         }
     }
     db_->check(rc, sql_);
@@ -128,27 +113,27 @@ Statement& Statement::bind(int position, const QVariant& value) {
 }
 
 Statement& Statement::bindNull(int position) {
-    db_->check(sqlite3_bind_null(stmt_, position), sql_);
+    db_->check(cursor_->bindNull(position), sql_);
     return *this;
 }
 
 Statement& Statement::bindInt64(int position, qint64 value) {
-    db_->check(sqlite3_bind_int64(stmt_, position, value), sql_);
+    db_->check(cursor_->bindInt64(position, value), sql_);
     return *this;
 }
 
 Statement& Statement::bindDouble(int position, double value) {
-    db_->check(sqlite3_bind_double(stmt_, position, value), sql_);
+    db_->check(cursor_->bindDouble(position, value), sql_);
     return *this;
 }
 
 Statement& Statement::bindText(int position, QStringView text) {
-    db_->check(sqlite3_bind_text16(stmt_, position, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT), sql_);
+    db_->check(cursor_->bindText(position, text), sql_);
     return *this;
 }
 
 Statement& Statement::bindUtf8Static(int position, const std::string& utf8) {
-    db_->check(sqlite3_bind_text(stmt_, position, utf8.data(), int(utf8.size()), SQLITE_STATIC), sql_);
+    db_->check(cursor_->bindUtf8Static(position, utf8), sql_);
     return *this;
 }
 
@@ -160,8 +145,8 @@ Statement& Statement::bindAll(const QVariantList& values) {
 bool Statement::next() {
     // After a lost transaction nothing may write on its own: it would be committed by itself,
     // apart from the work the scope lost. Reading is harmless.
-    if (db_->lost_ && (!sqlite3_stmt_readonly(stmt_) || controlsTransaction(sql_))) db_->refuseWhenLost();
-    const int rc = sqlite3_step(stmt_);
+    if (db_->lost_ && !cursor_->readOnly()) db_->refuseWhenLost();
+    const int rc = cursor_->step();
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     db_->check(rc, sql_);
@@ -173,76 +158,34 @@ void Statement::run() {
     }
 }
 
-QVariant Statement::column(int i) const {
-    switch (sqlite3_column_type(stmt_, i)) {
-    case SQLITE_INTEGER: return QVariant::fromValue<qlonglong>(sqlite3_column_int64(stmt_, i));
-    case SQLITE_FLOAT: return sqlite3_column_double(stmt_, i);
-    case SQLITE_TEXT:
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)),
-                                 sqlite3_column_bytes(stmt_, i));
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)), sqlite3_column_bytes(stmt_, i));
-    default: return QVariant();
-    }
-}
+QVariant Statement::column(int i) const { return cursor_->column(i); }
 
 Row Statement::row() const {
     auto* self = const_cast<Statement*>(this);
-    const int n = sqlite3_column_count(stmt_);
-    if (!names_) {
-        QStringList names;
-        for (int i = 0; i < n; ++i) names << QString::fromUtf8(sqlite3_column_name(stmt_, i));
-        self->names_ = std::make_shared<const QStringList>(names);
-    }
+    const int n = cursor_->columnCount();
+    if (!names_) self->names_ = std::make_shared<const QStringList>(columnNames());
     std::vector<QVariant> values;
     values.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) values.push_back(column(i));
+    for (int i = 0; i < n; ++i) values.push_back(cursor_->column(i));
     return Row(names_, std::move(values));
 }
 
 QStringList Statement::columnNames() const {
     QStringList names;
-    const int n = sqlite3_column_count(stmt_);
-    for (int i = 0; i < n; ++i) names << QString::fromUtf8(sqlite3_column_name(stmt_, i));
+    const int n = cursor_->columnCount();
+    for (int i = 0; i < n; ++i) names << cursor_->columnName(i);
     return names;
 }
 
 void Statement::reset() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
+    cursor_->reset();
     names_.reset();  // the columns of "SELECT *" change with the schema
 }
 
 // --- Database -----------------------------------------------------------------------------
 
-// Plain ASCII on both sides (most names and keys): the German rule is the case-folded byte order
-// with the bytes themselves breaking ties, so no text needs converting or normalising.
-static bool isAscii(const unsigned char* s, int n) {
-    for (int i = 0; i < n; ++i)
-        if (s[i] >= 0x80) return false;
-    return true;
-}
-
-static int compareAsciiGerman(const unsigned char* a, int la, const unsigned char* b, int lb) {
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : int(c); };
-    const int n = std::min(la, lb);
-    for (int i = 0; i < n; ++i) {
-        const int ca = lower(a[i]), cb = lower(b[i]);
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    if (la != lb) return la < lb ? -1 : 1;
-    const int raw = std::memcmp(a, b, size_t(n));
-    return raw < 0 ? -1 : (raw > 0 ? 1 : 0);
-}
-
-static int collateGerman(void*, int la, const void* a, int lb, const void* b) {
-    const auto* ua = static_cast<const unsigned char*>(a);
-    const auto* ub = static_cast<const unsigned char*>(b);
-    if (isAscii(ua, la) && isAscii(ub, lb)) return compareAsciiGerman(ua, la, ub, lb);
-    const QString sa = QString::fromUtf8(static_cast<const char*>(a), la);
-    const QString sb = QString::fromUtf8(static_cast<const char*>(b), lb);
-    return germanCompare(sa, sb);
-}
+Database::Database(std::unique_ptr<backend::Connection> connection, QString file)
+    : conn_(std::move(connection)), file_(std::move(file)) {}
 
 std::unique_ptr<Database> Database::open(const QString& file, Mode mode) {
     const bool memory = file == QLatin1String(":memory:");
@@ -253,31 +196,7 @@ std::unique_ptr<Database> Database::open(const QString& file, Mode mode) {
         if (mode == Mode::CreateNew && exists)
             throw StorageError(QStringLiteral("Die Datenbank %1 ist bereits vorhanden.").arg(file), SQLITE_CANTOPEN);
     }
-    sqlite3* handle = nullptr;
-    // The program uses a connection from one thread only: no locking inside SQLite.
-    const int flags =
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == Mode::CreateNew ? SQLITE_OPEN_CREATE : 0);
-    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &handle, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        // The cause in German where the disk or the system names one; SQLite's text otherwise.
-        QString msg = germanStorageCause(rc);
-        if (msg.isEmpty() && handle && sqlite3_system_errno(handle) != 0) msg = germanSystemError(sqlite3_system_errno(handle));
-        if (msg.isEmpty()) msg = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : germanStorageCause(SQLITE_NOMEM);
-        sqlite3_close(handle);
-        throw StorageError(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: %2").arg(file, msg), rc);
-    }
-    // A new database holds members' bank data: readable by its owner only (the journal files
-    // SQLite makes beside it take its permissions).
-    if (!memory && mode == Mode::CreateNew) ::chmod(QFile::encodeName(file).constData(), 0600);
-    std::unique_ptr<Database> db(new Database(handle, file));
-    sqlite3_extended_result_codes(handle, 1);
-    sqlite3_busy_timeout(handle, busyTimeoutMs());
-    // Room for the pages one run changes (64 MiB, taken only as used): with SQLite's default of
-    // 2 MiB a run over thousands of wide rows, such as the invoices' remaining amounts of a
-    // collective payment, spills changed pages into the file mid-transaction and pays a journal
-    // sync for each spill.
-    sqlite3_exec(handle, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
-    sqlite3_create_collation(handle, "DE", SQLITE_UTF8, nullptr, collateGerman);
+    std::unique_ptr<Database> db(new Database(backend::openSqlite(file, mode == Mode::CreateNew), file));
     // A damaged file shows here, before anybody works on it.
     try {
         db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
@@ -288,6 +207,10 @@ std::unique_ptr<Database> Database::open(const QString& file, Mode mode) {
                            e.code());
     }
     return db;
+}
+
+std::unique_ptr<Database> Database::adopt(std::unique_ptr<backend::Connection> connection, QString name) {
+    return std::unique_ptr<Database>(new Database(std::move(connection), std::move(name)));
 }
 
 Statement& Database::cached(const QString& sql) {
@@ -304,15 +227,20 @@ Statement& Database::cached(const QString& sql) {
 
 Database::~Database() {
     cache_.clear();
-    if (inTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(db_);
+    conn_.reset();  // an open transaction is rolled back with the connection
 }
+
+sqlite3* Database::sqliteHandle() const {
+    return onServer() ? nullptr : static_cast<sqlite3*>(conn_->nativeHandle());
+}
+
+int Database::execQuietly(const QByteArray& sql) { return conn_->execQuietly(sql); }
 
 void Database::check(int rc, const QString& context) const {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
     const int primary = rc & 0xff;
     const QString technical =
-        QString::fromUtf8(sqlite3_errmsg(db_)) + QStringLiteral(" (") + context.simplified().left(200) + u')';
+        conn_->errorText() + QStringLiteral(" (") + context.simplified().left(200) + u')';
     QStringList messages;
     QString withheld;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
@@ -329,7 +257,7 @@ void Database::check(int rc, const QString& context) const {
     error.technical_ = withheld;
     // SQLite may roll the whole transaction back after a failed statement (a full disk, an I/O
     // error, no memory, an interrupt, a failed COMMIT). The scopes still open have failed then.
-    if (scopes_ > 0 && sqlite3_get_autocommit(db_)) {
+    if (scopes_ > 0 && !conn_->inTransaction()) {
         markLost(error);
         throw *lost_;
     }
@@ -397,14 +325,14 @@ bool Database::tableExists(const QString& table) {
                   {table}).toInt() > 0;
 }
 
-qint64 Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
-int Database::changes() const { return sqlite3_changes(db_); }
+qint64 Database::lastInsertId() const { return conn_->lastInsertId(); }
+int Database::changes() const { return conn_->changes(); }
 
-bool Database::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+bool Database::inTransaction() const { return conn_->inTransaction(); }
 
 void Database::Tarns_Start() {
     refuseWhenLost();
-    if (!inTransaction()) exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!inTransaction()) exec(QString::fromLatin1(conn_->beginStatement()));
 }
 
 void Database::Trans_Com() {
@@ -414,6 +342,82 @@ void Database::Trans_Com() {
 
 void Database::rollback() {
     if (inTransaction()) exec(QStringLiteral("ROLLBACK"));
+}
+
+// --- What the schema checks read ----------------------------------------------------------
+// Each engine keeps its own catalogue of tables; the questions are the same.
+
+bool Database::onServer() const { return conn_->engine() == backend::Connection::Engine::Postgres; }
+
+namespace {
+QStringList firstColumn(Database& db, const QString& sql, const QVariantList& params = {}) {
+    QStringList out;
+    for (const Row& r : db.select(sql, params)) out << r.value(0).toString();
+    return out;
+}
+}  // namespace
+
+QStringList Database::tableNames() {
+    if (onServer())
+        return firstColumn(*this, QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                                 "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE'"));
+    return firstColumn(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+}
+
+QStringList Database::indexNames() {
+    if (onServer())
+        return firstColumn(*this, QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()"));
+    return firstColumn(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+}
+
+QStringList Database::viewsAndTriggers() {
+    if (onServer())
+        return firstColumn(*this, QStringLiteral("SELECT 'view ' || table_name FROM information_schema.views "
+                                                 "WHERE table_schema = current_schema() "
+                                                 "UNION ALL SELECT DISTINCT 'trigger ' || trigger_name FROM "
+                                                 "information_schema.triggers WHERE trigger_schema = current_schema() "
+                                                 "AND trigger_name NOT LIKE 'plvx_%' ORDER BY 1"));
+    return firstColumn(*this, QStringLiteral("SELECT type || ' ' || name FROM sqlite_master "
+                                             "WHERE type IN ('trigger', 'view') ORDER BY type, name"));
+}
+
+QStringList Database::columnNames(const QString& table) {
+    if (onServer())
+        return firstColumn(*this, QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
+                                                 "table_schema = current_schema() AND upper(table_name) = upper(?) "
+                                                 "AND column_name <> 'rowid' ORDER BY ordinal_position"),
+                           {table});
+    return firstColumn(*this, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+}
+
+QString Database::integrityProblem() {
+    // The server checks its pages itself, as it reads them.
+    if (onServer()) return {};
+    const QString quick = scalar(QStringLiteral("PRAGMA quick_check")).toString();
+    return quick == QLatin1String("ok") ? QString() : quick;
+}
+
+int Database::schemaGeneration() {
+    if (onServer()) {
+        // Kept as the comment of the association's schema, which changes with the transaction.
+        const QString note = scalar(QStringLiteral("SELECT obj_description(oid, 'pg_namespace') FROM pg_namespace "
+                                                   "WHERE nspname = current_schema()")).toString();
+        return note.startsWith(QLatin1String("plvx ")) ? note.mid(5).toInt() : 0;
+    }
+    return scalar(QStringLiteral("PRAGMA user_version")).toInt();
+}
+
+void Database::setSchemaGeneration(int generation) {
+    if (onServer()) {
+        const QString schema = scalar(QStringLiteral("SELECT current_schema()")).toString();
+        exec(QStringLiteral("COMMENT ON SCHEMA \"%1\" IS 'plvx %2'").arg(schema).arg(generation));
+        return;
+    }
+    exec(QStringLiteral("PRAGMA user_version = %1").arg(generation));
+}
+
+void Database::relaxDurability() {
+    exec(onServer() ? QStringLiteral("SET synchronous_commit = off") : QStringLiteral("PRAGMA synchronous = OFF"));
 }
 
 // --- German order -------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
-// The association database: one SQLite file, one transaction at a time, parameterised
-// statements only. Rows are written through the catalogue (row_writer.h), which cuts texts to
+// The association database: one SQLite file or one database on a PostgreSQL server (the engine
+// is the storage's business, connection.h), one transaction at a time, parameterised statements
+// only. Rows are written through the catalogue (row_writer.h), which cuts texts to
 // their width and stores money in ten-thousandths.
 
 #include "common/money.h"
@@ -16,9 +17,13 @@
 #include <vector>
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace plvx::storage {
+
+namespace backend {
+class Connection;
+class Cursor;
+}  // namespace backend
 
 // A failure reported by the storage. messages() holds one line per problem, the way the
 // storage-error report shows them one box each.
@@ -114,7 +119,7 @@ public:
 
 private:
     Database* db_;
-    sqlite3_stmt* stmt_ = nullptr;
+    std::unique_ptr<backend::Cursor> cursor_;
     QString sql_;
     std::shared_ptr<const QStringList> names_;
 };
@@ -125,6 +130,8 @@ public:
     // Opens a database file. OpenExisting fails when the file is missing; CreateNew fails
     // when it exists. ":memory:" gives an in-memory database (tests).
     static std::unique_ptr<Database> open(const QString& file, Mode mode = Mode::OpenExisting);
+    // A database on an engine the storage opened itself (a server's, see server_database.h).
+    static std::unique_ptr<Database> adopt(std::unique_ptr<backend::Connection> connection, QString name);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -153,8 +160,29 @@ public:
     void rollback();
     bool inTransaction() const;
 
-    sqlite3* handle() const { return db_; }
-    // Throws StorageError with SQLite's message when rc is an error code; a full disk, an I/O
+    // SQLite's handle of a database kept in its file (nullptr on a server): for tests that make
+    // SQLite fail on purpose.
+    sqlite3* sqliteHandle() const;
+    // Runs program text (transaction control) without throwing; the result code for the caller to judge.
+    int execQuietly(const QByteArray& sql);
+
+    // What the schema checks read of the database, the same on every engine. Names as stored.
+    QStringList tableNames();
+    QStringList indexNames();
+    // Views and triggers nobody of ours made: "view NAME" or "trigger NAME".
+    QStringList viewsAndTriggers();
+    QStringList columnNames(const QString& table);
+    // Empty when the engine finds the stored data sound, else its finding.
+    QString integrityProblem();
+    // The schema generation the database says it has (0: none, not one of ours).
+    int schemaGeneration();
+    void setSchemaGeneration(int generation);
+    // Commits stop waiting for the disk: for a database that is nobody's data until it is complete.
+    void relaxDurability();
+    // Whether the association lives on a server rather than in its file.
+    bool onServer() const;
+
+    // Throws StorageError with the engine's message when rc is an error code; a full disk, an I/O
     // error, lack of memory and an interrupt are named in German first.
     void check(int rc, const QString& context) const;
     // Whether SQLite ended the transaction under open Transaction scopes (transaction.h). Until
@@ -166,11 +194,11 @@ public:
 private:
     friend class Statement;
     friend class Transaction;
-    Database(sqlite3* db, QString file) : db_(db), file_(std::move(file)) {}
+    Database(std::unique_ptr<backend::Connection> connection, QString file);
     void scopeOpened() { ++scopes_; }
     void scopeEnded();
     void markLost(const StorageError& cause) const;
-    sqlite3* db_;
+    std::unique_ptr<backend::Connection> conn_;
     QString file_;
     std::unordered_map<QString, std::unique_ptr<Statement>> cache_;
     int scopes_ = 0;  // open Transaction objects, savepoints included

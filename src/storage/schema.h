@@ -20,11 +20,11 @@ namespace plvx::storage {
 constexpr int kSchemaVersion = 5;
 
 // The SQL that creates one table (and its indexes, one statement each).
-QStringList createStatements(const TableDef& table);
+QStringList createStatements(const TableDef& table, bool server = false);
 // A table or column name as SQL spells it (names come from the catalogue only).
 QString quotedName(const QString& name);
 // One column of CREATE TABLE or ALTER TABLE ADD COLUMN: name, type, NOT NULL, default.
-QString columnDefinition(const TableDef& table, const FieldDef& field);
+QString columnDefinition(const TableDef& table, const FieldDef& field, bool server = false);
 // CREATE [UNIQUE] INDEX [IF NOT EXISTS] of a named index.
 QString indexStatement(const TableDef& table, const IndexDef& index, bool ifNotExists);
 

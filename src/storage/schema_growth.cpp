@@ -26,14 +26,13 @@ const std::vector<DataStep>& dataSteps() {
 
 QSet<QString> columnsOf(Database& db, const QString& table) {
     QSet<QString> columns;
-    for (const Row& r : db.select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
-        columns.insert(r.text("name").toUpper());
+    for (const QString& name : db.columnNames(table)) columns.insert(name.toUpper());
     return columns;
 }
 
 }  // namespace
 
-int storedGeneration(Database& db) { return db.scalar(QStringLiteral("PRAGMA user_version")).toInt(); }
+int storedGeneration(Database& db) { return db.schemaGeneration(); }
 
 bool needsUpgrade(Database& db) {
     const int stored = storedGeneration(db);
@@ -50,13 +49,13 @@ void growSchema(Database& db, const std::vector<TableDef>& tables, int target, c
     for (const TableDef& t : tables) {
         if (!db.tableExists(t.name)) {
             if (t.since > stored)
-                for (const QString& sql : createStatements(t)) db.exec(sql);
+                for (const QString& sql : createStatements(t, db.onServer())) db.exec(sql);
             continue;  // a table the stored generation had and lost is damage
         }
         const QSet<QString> columns = columnsOf(db, t.name);
         for (const FieldDef& f : t.fields)
             if (f.since > stored && !columns.contains(f.name.toUpper()))
-                db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quotedName(t.name), columnDefinition(t, f)));
+                db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quotedName(t.name), columnDefinition(t, f, db.onServer())));
         for (const IndexDef& ix : t.indexes) db.exec(indexStatement(t, ix, true));
     }
     for (const DataStep& step : steps) {
@@ -71,7 +70,7 @@ void growSchema(Database& db, const std::vector<TableDef>& tables, int target, c
                                e.code());
         }
     }
-    db.exec(QStringLiteral("PRAGMA user_version = %1").arg(target));
+    db.setSchemaGeneration(target);
     tx.commit();
 }
 

@@ -13,7 +13,7 @@ QByteArray nextSavepointName() {
 }
 
 // For paths that must not throw: the outcome is checked by the caller's own state.
-int execQuietly(Database& db, const QByteArray& sql) { return sqlite3_exec(db.handle(), sql.constData(), nullptr, nullptr, nullptr); }
+int execQuietly(Database& db, const QByteArray& sql) { return db.execQuietly(sql); }
 
 }  // namespace
 
@@ -24,7 +24,7 @@ Transaction::Transaction(Database& db) : db_(db) {
         savepoint_ = nextSavepointName();
         db_.exec(QStringLiteral("SAVEPOINT ") + QString::fromLatin1(savepoint_));
     } else {
-        db_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        db_.Tarns_Start();
     }
     db_.scopeOpened();
 }

@@ -172,7 +172,7 @@ void LivedYear::create() {
     db_ = storage::Database::open(paths_.databaseFile());
     // Nobody's data until the whole demo is in place, and synced then: no waiting for the disk at
     // every one of the year's thousands of small commits.
-    db_->exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    db_->relaxDurability();
     log_.emplace(paths_.associationDir(), clock_);
     app_.emplace(AppContext{*db_, treasurer_, *log_, clock_, paths_});
     QStringList problems;

@@ -441,10 +441,10 @@ TEST_F(StartupTest, OldPaymentsAreMarkedInBlocksOf51) {
     insert.insert({999, QStringLiteral("NEU")});
 
     int commits = 0;
-    sqlite3_commit_hook(a.db().handle(), countCommit, &commits);
+    sqlite3_commit_hook(a.db().sqliteHandle(), countCommit, &commits);
     EXPECT_EQ(markOldPayments(a.db(), ui, a.log()), 120);
     EXPECT_EQ(commits, 3);  // after 51, after 102, at the end
-    sqlite3_commit_hook(a.db().handle(), nullptr, nullptr);
+    sqlite3_commit_hook(a.db().sqliteHandle(), nullptr, nullptr);
 
     a.reopen();
     EXPECT_EQ(a.db().scalar(QStringLiteral("SELECT count(*) FROM ZAHLUNG WHERE ResString = 'ALT'")).toInt(), 120);

@@ -384,9 +384,9 @@ TEST_F(SepaMaintenance, TheFileComesIntoPlaceOnlyAfterItsRowIsCommitted) {
     twoPayers();
     ASSERT_EQ(sepaPrecheck(app, SepaKind::DirectDebit), SepaPrecheck::Ok);
     CommitMoment moment{a.paths().exchangeDir(), {}};
-    sqlite3_commit_hook(a.db().handle(), &CommitMoment::hook, &moment);
+    sqlite3_commit_hook(a.db().sqliteHandle(), &CommitMoment::hook, &moment);
     EXPECT_FALSE(createSepaFile(app, SepaKind::DirectDebit, QDate(2026, 11, 2)).ok);
-    sqlite3_commit_hook(a.db().handle(), nullptr, nullptr);
+    sqlite3_commit_hook(a.db().sqliteHandle(), nullptr, nullptr);
     // at the commit the file lay complete under its temporary name only
     ASSERT_EQ(moment.seen.size(), 1) << moment.seen.join(' ').toStdString();
     EXPECT_TRUE(isTemporaryOutputOf(moment.seen.front(), QStringLiteral("SEPA0000001L.XML"))) << moment.seen.front().toStdString();
@@ -407,10 +407,10 @@ TEST_F(SepaMaintenance, TakeBackRemovesTheFileOnlyAfterItsRowsAreGone) {
     const QByteArray bytes = test::fileBytes(o.path);
     const int rows = fileRows();
     CommitMoment moment{a.paths().exchangeDir(), {}};
-    sqlite3_commit_hook(a.db().handle(), &CommitMoment::hook, &moment);
+    sqlite3_commit_hook(a.db().sqliteHandle(), &CommitMoment::hook, &moment);
     a.ui.clearRecord();
     EXPECT_FALSE(takeBackSepaFile(app, 2026, SepaKind::DirectDebit));
-    sqlite3_commit_hook(a.db().handle(), nullptr, nullptr);
+    sqlite3_commit_hook(a.db().sqliteHandle(), nullptr, nullptr);
     // at the commit the file was still on the disk, set aside under a temporary name: a kill
     // there leaves its rows and the file the next start puts back
     ASSERT_EQ(moment.seen.size(), 1) << moment.seen.join(' ').toStdString();

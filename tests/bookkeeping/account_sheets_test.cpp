@@ -215,10 +215,10 @@ TEST_F(SheetsTest, SheetsAndJournalsAreKeptOnlyWithTheirCommitAndTheirPrintout) 
 
     // the run's commit refused by SQLite, as on a full disk
     bool full = false;
-    sqlite3_commit_hook(a.db().handle(), [](void* disk) { return *static_cast<bool*>(disk) ? 1 : 0; }, &full);
+    sqlite3_commit_hook(a.db().sqliteHandle(), [](void* disk) { return *static_cast<bool*>(disk) ? 1 : 0; }, &full);
     a.ui.answerOkCancel(true);
     const auto refused = s.createCurrent(2009, [&] { return full = true; });
-    sqlite3_commit_hook(a.db().handle(), nullptr, nullptr);
+    sqlite3_commit_hook(a.db().sqliteHandle(), nullptr, nullptr);
     EXPECT_FALSE(refused);
     EXPECT_EQ(count("SELECT COUNT(*) FROM KONTENBLATT"), 0);
 

@@ -95,10 +95,10 @@ TEST_F(EvaluationCommands, APrintoutWhoseRunDoesNotCommitLeavesTheOldFile) {
         SCOPED_TRACE(args.join(' ').toStdString());
         const QString target = pdf(QStringLiteral("alt"));
         test::writeTextFile(target, QStringLiteral("die Ausgabe von gestern"));
-        ASSERT_EQ(sqlite3_exec(a.db().handle(), "BEGIN DEFERRED; SELECT COUNT(*) FROM KONTO;", nullptr, nullptr, nullptr),
+        ASSERT_EQ(sqlite3_exec(a.db().sqliteHandle(), "BEGIN DEFERRED; SELECT COUNT(*) FROM KONTO;", nullptr, nullptr, nullptr),
                   SQLITE_OK);
         const test::CliResult r = cli(args + QStringList{"--pdf", target});
-        ASSERT_EQ(sqlite3_exec(a.db().handle(), "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(a.db().sqliteHandle(), "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
         EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(storage::kDatabaseBusy))) << r.err.toStdString();
         EXPECT_EQ(test::readTextFile(target), QStringLiteral("die Ausgabe von gestern"));

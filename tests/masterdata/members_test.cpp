@@ -33,10 +33,10 @@ int denyPersonNumbers(void*, int action, const char* table, const char* column, 
 }
 
 TEST_F(MemberTest, NoNumberNoRow) {
-    sqlite3_set_authorizer(db.handle(), denyPersonNumbers, nullptr);
+    sqlite3_set_authorizer(db.sqliteHandle(), denyPersonNumbers, nullptr);
     EXPECT_EQ(nextPersonNumber(db), -1);
     EXPECT_FALSE(createPerson(app).has_value());
-    sqlite3_set_authorizer(db.handle(), nullptr, nullptr);
+    sqlite3_set_authorizer(db.sqliteHandle(), nullptr, nullptr);
     EXPECT_EQ(ui.shown(), (std::vector<Shown>{{"error", "Fehler in den Personendaten: Anlegen nicht möglich!"}}));
     EXPECT_EQ(count("PERSON"), 0);
 }

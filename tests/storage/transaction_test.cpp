@@ -415,7 +415,7 @@ TEST_F(FailingDiskTest, AfterTheStorageEndedTheTransactionEveryScopeRefusesUntil
     const std::vector<Case> cases = {
         {"full disk", [&] { disk.failAt(1, test::FaultyDisk::Full); }, kDiskFull},
         {"write error", [&] { disk.failAt(1, test::FaultyDisk::IoError); }, kWriteError},
-        {"interrupt", [&] { sqlite3_progress_handler(db->handle(), 1, [](void*) { return 1; }, nullptr); }, kInterrupted},
+        {"interrupt", [&] { sqlite3_progress_handler(db->sqliteHandle(), 1, [](void*) { return 1; }, nullptr); }, kInterrupted},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -435,7 +435,7 @@ TEST_F(FailingDiskTest, AfterTheStorageEndedTheTransactionEveryScopeRefusesUntil
                 EXPECT_EQ(e.messages(), QStringList{c.message});
                 EXPECT_FALSE(e.technical().isEmpty());
             }
-            sqlite3_progress_handler(db->handle(), 0, nullptr, nullptr);
+            sqlite3_progress_handler(db->sqliteHandle(), 0, nullptr, nullptr);
             disk.off();
             ASSERT_FALSE(db->inTransaction()) << "SQLite kept the transaction: no case for this test";
 

@@ -26,7 +26,7 @@ inline void copyDatabase(sqlite3* to, sqlite3* from) {
 inline void sweepFailingDisk(FaultyDisk& disk, storage::Database& db, const char* name, const std::function<QStringList()>& onDisk,
                              const std::function<bool()>& work, const std::function<bool()>& resumable = [] { return false; }) {
     const auto saved = storage::Database::open(QStringLiteral(":memory:"), storage::Database::Mode::CreateNew);
-    copyDatabase(saved->handle(), db.handle());
+    copyDatabase(saved->sqliteHandle(), db.sqliteHandle());
     const QStringList before = onDisk();
     disk.count();
     ASSERT_TRUE(work()) << name;
@@ -36,7 +36,7 @@ inline void sweepFailingDisk(FaultyDisk& disk, storage::Database& db, const char
     for (FaultyDisk::Fault fault : {FaultyDisk::Full, FaultyDisk::IoError}) {
         for (int n = 1; n <= operations; ++n) {
             SCOPED_TRACE(QStringLiteral("%1: fault %2 at %3 of %4").arg(QLatin1String(name)).arg(int(fault)).arg(n).arg(operations).toStdString());
-            copyDatabase(db.handle(), saved->handle());
+            copyDatabase(db.sqliteHandle(), saved->sqliteHandle());
             disk.failAt(n, fault);
             const bool done = work();
             disk.off();

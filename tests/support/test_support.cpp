@@ -64,9 +64,27 @@ void writeTextFile(const QString& path, const QString& content) {
 
 }  // namespace plvx::test
 
+#include "storage/association_database.h"
 #include "storage/association_setup.h"
+#include "support/server_engine.h"
 
 namespace plvx::test {
+
+namespace {
+
+// On the server runs the association moves to a schema of its own on the test cluster, as
+// `plvx-cli server move` does, and is used from there.
+void moveToServerWhenAsked(const AssociationPaths& paths) {
+    if (!onServerEngine()) return;
+    const storage::ServerAddress address = freshServerSchema();
+    auto file = storage::Database::open(paths.databaseFile());
+    auto server = storage::connectServer(address);
+    storage::createServerSchema(*server, address.schema);
+    storage::copyAssociation(*file, *server);
+    storage::writeServerAddress(paths.associationDir(), address);
+}
+
+}  // namespace
 
 TestAssociation::TestAssociation(QDate today, const QString& name)
     : clock(today), dir_(QString()), paths_{dir_.startDir(), name} {
@@ -77,12 +95,13 @@ TestAssociation::TestAssociation(QDate today, const QString& name)
     }
     ui.clearRecord();
     log_ = std::make_unique<ProtocolLog>(paths_.associationDir(), clock);
-    db_ = storage::Database::open(paths_.databaseFile());
+    moveToServerWhenAsked(paths_);
+    db_ = storage::openAssociationDatabase(paths_);
 }
 
 void TestAssociation::reopen() {
     db_.reset();
-    db_ = storage::Database::open(paths_.databaseFile());
+    db_ = storage::openAssociationDatabase(paths_);
 }
 
 }  // namespace plvx::test

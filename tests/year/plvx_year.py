@@ -3,13 +3,27 @@ with themselves and with independent readers (ledger on the exported journal, xm
 files, SQLite read directly). Shared by the year test and the crash harness."""
 import json
 import os
+import re
 import sqlite3
 import subprocess
+import tempfile
 from decimal import Decimal
 
 
 RECEIVABLES = 1401
 BANK, CASH = 1200, 1000
+
+
+def test_cluster():
+    """The tests' PostgreSQL cluster (scripts/pg-cluster) when PLVX_PG_CLUSTER names it: libpq's
+    connection fields, and PGPASSFILE set for every plvx-cli started from here."""
+    folder = os.environ.get("PLVX_PG_CLUSTER")
+    if not folder:
+        return None
+    with open(os.path.join(folder, "env"), encoding="utf-8") as f:
+        conninfo = re.search(r'PLVX_TEST_PG="([^"]*)"', f.read()).group(1)
+    os.environ["PGPASSFILE"] = os.path.join(folder, "pgpass")
+    return dict(re.findall(r"(\w+)=(\S+)", conninfo))
 
 
 class Year:
@@ -20,6 +34,17 @@ class Year:
         self.verein = verein
         self.today = "01.03.2026"
         self.step = "Anfang"
+        self.on_server = False
+
+    def move_to_server_when_asked(self):
+        """On the server runs the association moves to a schema of its own on the test cluster."""
+        cluster = test_cluster()
+        if not cluster:
+            return
+        schema = re.sub(r"[^a-z0-9_]", "_", f"y{os.getpid()}_{os.path.basename(self.root)}".lower())
+        self.run("server", "move", "--host", cluster["host"], "--port", cluster["port"], "--db", cluster["dbname"],
+                 "--user", cluster["user"], "--schema", schema, "--ssl", "disable")
+        self.on_server = True
 
     # --- running the command line -------------------------------------------------------
     def run(self, *args, ok=True, json_out=False):
@@ -38,8 +63,12 @@ class Year:
         return [self.cli_path, "--root", self.root, "--verein", self.verein, "--today", self.today, "--yes"]
 
     def database(self):
-        """The association's database, read directly (read-only) beside the program."""
+        """The association's database, read directly (read-only) beside the program; on a server, the
+        SQLite copy every backup holds, written just now."""
         path = os.path.join(self.root, self.verein, "Daten", "plvx.db")
+        if self.on_server:
+            path = os.path.join(self.root, "server-copy.db")
+            self.run("server", "export", path)
         return sqlite3.connect(f"file:{path}?mode=ro", uri=True)
 
     def scalar(self, sql, *params):

@@ -61,6 +61,7 @@ def setup(y, members):
     y.step = "Demoverein"
     y.debits = {}
     y.run("demo", "--members", members, "--seed", 3, "--stammdaten")
+    y.move_to_server_when_asked()
     y.run("start")
     y.run("account", "add", BANK, "--year", FIRST_YEAR, "--name", "Bank")
     y.run("account", "add", CASH, "--year", FIRST_YEAR, "--name", "Kasse")

@@ -212,13 +212,13 @@ TEST_F(YearChange, AFailingDiskLeavesEitherChangeWholeOrNotAtAll) {
     // What is on the disk, read by a connection of its own (a hot journal is played back).
     auto onDisk = [&] { return test::dumpDatabase(*storage::Database::open(assoc.paths().databaseFile())); };
     const auto before = storage::Database::open(QStringLiteral(":memory:"), storage::Database::Mode::CreateNew);
-    copy(before->handle(), db.handle());
+    copy(before->sqliteHandle(), db.sqliteHandle());
     const QStringList beforeDump = onDisk();
     const std::pair<const char*, bool (*)(AppContext&, int)> changes[] = {{"billing year", &JahreswechselRechnung},
                                                                         {"calendar year", &JahreswechselKalender}};
     for (const auto& [name, change] : changes) {
         SCOPED_TRACE(name);
-        copy(db.handle(), before->handle());
+        copy(db.sqliteHandle(), before->sqliteHandle());
         disk.count();
         ASSERT_TRUE(change(app, 2027));
         const int operations = disk.operations();
@@ -227,7 +227,7 @@ TEST_F(YearChange, AFailingDiskLeavesEitherChangeWholeOrNotAtAll) {
         for (test::FaultyDisk::Fault fault : {test::FaultyDisk::Full, test::FaultyDisk::IoError}) {
             for (int n = 1; n <= operations; ++n) {
                 SCOPED_TRACE(QStringLiteral("fault %1 at %2 of %3").arg(int(fault)).arg(n).arg(operations).toStdString());
-                copy(db.handle(), before->handle());
+                copy(db.sqliteHandle(), before->sqliteHandle());
                 disk.failAt(n, fault);
                 const bool done = change(app, 2027);
                 disk.off();

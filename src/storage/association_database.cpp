@@ -1,0 +1,104 @@
+#include "storage/association_database.h"
+
+#include "storage/catalogue.h"
+#include "storage/schema.h"
+#include "storage/server_connection.h"
+#include "storage/transaction.h"
+
+#include <QFile>
+#include <optional>
+
+namespace plvx::storage {
+
+std::unique_ptr<Database> connectServer(const ServerAddress& address) {
+    return Database::adopt(backend::connectPostgres(address), address.describe());
+}
+
+std::unique_ptr<Database> openAssociationDatabase(const AssociationPaths& paths) {
+    if (const auto address = readServerAddress(paths.associationDir())) return connectServer(*address);
+    return Database::open(paths.databaseFile());
+}
+
+bool serverSchemaInUse(Database& server) { return !server.tableNames().isEmpty(); }
+
+void createServerSchema(Database& server, const QString& schema) {
+    Transaction tx(server);
+    server.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + quotedName(schema));
+    tx.commit();
+    createSchema(server);
+}
+
+namespace {
+
+QString fieldList(const TableDef& t) {
+    QStringList names;
+    for (const FieldDef& f : t.fields) names << quotedName(f.name);
+    return names.join(QStringLiteral(", "));
+}
+
+// Rows in the order they were written (rowid), so a copy keeps the order a plain SELECT shows.
+QString selectAll(const TableDef& t) {
+    return QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(fieldList(t), quotedName(t.name));
+}
+
+}  // namespace
+
+void copyAssociation(Database& from, Database& to) {
+    // One moment of the source: on a server every table read sees the same committed state.
+    std::optional<Transaction> snapshot;
+    if (!from.inTransaction()) {
+        snapshot.emplace(from);
+        if (from.onServer()) from.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+    }
+    Transaction tx(to);
+    for (const TableDef& t : catalogue()) {
+        QStringList marks;
+        for (qsizetype i = 0; i < qsizetype(t.fields.size()); ++i) marks << QStringLiteral("?");
+        Statement insert = to.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                          .arg(quotedName(t.name), fieldList(t), marks.join(QStringLiteral(", "))));
+        Statement read = from.prepare(selectAll(t));
+        while (read.next()) {
+            insert.reset();
+            for (int i = 0; i < int(t.fields.size()); ++i) insert.bind(i + 1, read.column(i));
+            insert.run();
+        }
+    }
+    to.setSchemaGeneration(from.schemaGeneration());
+    tx.commit();
+    if (snapshot) snapshot->commit();
+}
+
+std::optional<QString> exportServerDatabase(const AssociationPaths& paths, const QString& file) {
+    const auto address = readServerAddress(paths.associationDir());
+    if (!address) return std::nullopt;
+    try {
+        auto server = connectServer(*address);
+        QFile::remove(file);
+        auto copy = Database::open(file, Database::Mode::CreateNew);
+        createSchema(*copy);
+        copyAssociation(*server, *copy);
+        return std::nullopt;
+    } catch (const StorageError& e) {
+        QFile::remove(file);
+        return QStringLiteral("Die Daten vom Server (%1) können nicht gesichert werden: %2")
+            .arg(address->describe(), e.messages().join(u' '));
+    }
+}
+
+QStringList dumpAssociation(Database& db) {
+    QStringList lines;
+    for (const TableDef& t : catalogue()) {
+        Statement read = db.prepare(selectAll(t));
+        while (read.next()) {
+            QStringList values;
+            for (int i = 0; i < int(t.fields.size()); ++i) {
+                const QVariant v = read.column(i);
+                values << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+            }
+            lines << t.name + u'|' + values.join(u'|');
+        }
+    }
+    return lines;
+}
+
+}  // namespace plvx::storage

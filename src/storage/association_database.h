@@ -1,0 +1,39 @@
+#pragma once
+// Opening an association's database wherever it lives: its SQLite file in the data folder, or a
+// database on a PostgreSQL server named by the association's server record (server_address.h).
+// And moving an association between the two, table by table, row by row.
+
+#include "common/association_paths.h"
+#include "storage/database.h"
+#include "storage/server_address.h"
+
+#include <memory>
+#include <optional>
+
+namespace plvx::storage {
+
+// The association's database: the server's when the association has a server record, else its file.
+std::unique_ptr<Database> openAssociationDatabase(const AssociationPaths& paths);
+
+// Connects to a server database; throws StorageError with a German cause.
+std::unique_ptr<Database> connectServer(const ServerAddress& address);
+
+// Whether the association's schema on the server holds tables already.
+bool serverSchemaInUse(Database& server);
+
+// Makes the schema of an association on the server (the schema itself when missing) from the
+// catalogue, empty, at this program's generation.
+void createServerSchema(Database& server, const QString& schema);
+
+// Copies every catalogue table's rows from one database into the other, whose tables must be
+// empty, in one transaction of the target, and gives it the source's schema generation.
+void copyAssociation(Database& from, Database& to);
+
+// For an association kept on a server: writes the server's data as an SQLite file `file` (the
+// form of every backup), and gives why it failed in German. Nothing for an association in its file.
+std::optional<QString> exportServerDatabase(const AssociationPaths& paths, const QString& file);
+
+// Every catalogue table's rows in a fixed order and form, one line each, to compare two databases.
+QStringList dumpAssociation(Database& db);
+
+}  // namespace plvx::storage
