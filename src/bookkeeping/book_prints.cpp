@@ -128,7 +128,8 @@ reports::ReportRequest BookPrints::bilanzKonten(int year) {
 }
 
 // The statements take no parameters; their heading follows the year's closing method, which
-// the layout reads from the closing control of the year.
+// the layout reads from the closing control of the year, and names the association as every
+// other printout of the books does.
 reports::ReportRequest BookPrints::statement(const QString& report, const QString& table, StatementKind kind, int year) {
     auto r = base(report, QString(), year);
     const auto control = closingControlOf(db_, year);
@@ -138,6 +139,7 @@ reports::ReportRequest BookPrints::statement(const QString& report, const QStrin
          table, QStringLiteral("Zeile"));
     bind(r, QStringLiteral("RvTC_Buch_Abschlusssteuerung"), QStringLiteral("ABSCHLUSSSTEUERUNG"), QStringLiteral("Jahr"),
          QStringLiteral("Jahr = ?"), {year});
+    bind(r, QStringLiteral("RvTC_Buch_Verein"), QStringLiteral("VEREIN"), QStringLiteral("rowid"));
     return r;
 }
 

@@ -49,7 +49,7 @@ struct Element {
 struct Band {
     double height = 0;  // mm
     std::vector<Element> elements;
-    ExprPtr condition;   // rows: printed only when not empty
+    ExprPtr condition;   // printed (and taking room) only when not empty
     bool paperOrigin = false;  // forms: elements from the paper's corner, one page per band
     ExprPtr dx, dy;            // forms: offsets in mm (alignment of the printer)
 };

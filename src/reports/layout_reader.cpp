@@ -226,7 +226,7 @@ private:
 
     Band readBand(const ReportDef& r, const FontSpec& inherited, bool isRow) {
         if (isRow) checkAttributes({"height", "if", "origin", "dx", "dy", "family", "size", "bold", "italic"});
-        else checkAttributes({"height", "family", "size", "bold", "italic"});
+        else checkAttributes({"height", "if", "family", "size", "bold", "italic"});
         Band b;
         b.height = number("height", 0);
         if (b.height < 0) fail(QStringLiteral("negative Höhe"));

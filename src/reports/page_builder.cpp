@@ -263,12 +263,12 @@ private:
         pages_.emplace_back();
         sectionOfPage_.push_back(section_);
         y_ = def_.top;
-        if (def_.pageHeader) {
+        if (def_.pageHeader && holds(def_.pageHeader->condition, nullptr)) {
             place(*def_.pageHeader, def_.left, y_, nullptr, {});
             y_ += def_.pageHeader->height;
         }
         for (Open& o : open_) {
-            if (o.block->header && o.headerShown) {
+            if (o.block->header && o.headerShown && holds(o.block->header->condition, o.block)) {
                 place(*o.block->header, def_.left, y_, o.block, {});
                 y_ += o.block->header->height;
             }
@@ -276,7 +276,7 @@ private:
         bodyTop_ = y_;
     }
     void finishPage() {
-        if (def_.pageFooter) place(*def_.pageFooter, def_.left, limit(), nullptr, {});
+        if (def_.pageFooter && holds(def_.pageFooter->condition, nullptr)) place(*def_.pageFooter, def_.left, limit(), nullptr, {});
     }
     void newPage() {
         if (!pageOpen_) return;
@@ -328,15 +328,33 @@ private:
             return;
         }
         ensurePage();
+        // A band with a condition that does not hold takes no room (a carry-over line that only
+        // further pages show).
+        if (!holds(b.condition, home)) return;
         Texts texts;
         const double h = bandHeight(b, home, texts);
         const double needed = std::max(h + keepWithNext, bandReach(b, texts, h));
         if (y_ + needed > limit() + 1e-6 && !pageFresh()) {
+            // Blank space that does not fit is left out: it would only begin a page of nothing (the
+            // empty lines that end a letter) or push the next page's first line down.
+            if (!drawsAnything(b, home, texts)) return;
             newPage();
             ensurePage();
         }
         place(b, def_.left, y_, home, texts, h);
         y_ += h;
+    }
+
+    bool drawsAnything(const Band& b, const DataBlock* home, const Texts& texts) {
+        for (size_t i = 0; i < b.elements.size(); ++i) {
+            const Element& e = b.elements[i];
+            if (e.kind == Element::Kind::Text || e.kind == Element::Kind::QrCode) {
+                if (!texts[i].isEmpty()) return true;
+            } else if (holds(e.condition, home)) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // A form: its own page, elements from the paper's corner moved by the band's offsets.

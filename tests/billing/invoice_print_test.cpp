@@ -371,6 +371,37 @@ TEST(InvoicePrintPdf, TheLettersOfTheDemoAssociationShowEveryBookedAmountAndTheT
     EXPECT_FALSE(QFileInfo::exists(none));
 }
 
+// The letters of the demo's lived year are the usual kind (lease, levies, insurance, water and
+// electricity, seven lines of payment text beside the payment code): each fits one page, its
+// heading names it and its greeting stands on it.
+TEST(InvoicePrintPdf, TheUsualLetterIsOnePageWithItsHeadingAndClosing) {
+    test::TempStartDir dir{QString()};
+    const AssociationPaths paths{dir.startDir(), QStringLiteral("Verein")};
+    auto cli = [&](const QStringList& args) { return test::cli(paths, args); };
+    ASSERT_EQ(cli({"--yes", "demo", "--members", "20", "--seed", "7"}).exitCode, 0);
+    const QString pdf = dir.path("rechnungen.pdf");
+    const test::CliResult r = cli({"invoices", "print", "--year", "2025", "--pdf", pdf});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    auto db = storage::Database::open(paths.databaseFile());
+    QMap<QString, QString> headingOf;  // invoice number → heading
+    for (const auto& inv : db->select("SELECT Rechnungsnr, Ueberschrift FROM JAHRESRECHNUNG WHERE RNr > 0"))
+        headingOf.insert(QString::number(inv.integer("Rechnungsnr")), inv.text("Ueberschrift"));
+    ASSERT_GE(headingOf.size(), 10);
+    const QStringList pages = test::pdfPages(pdf);
+    ASSERT_EQ(pages.size(), headingOf.size());
+    for (const QString& page : pages) {
+        const QStringList lines = test::squeezedLines(page);
+        const QString rnr = QRegularExpression("Rechnung (\\d+)$").match(lines.filter(" Rechnung ").value(0)).captured(1);
+        ASSERT_TRUE(headingOf.contains(rnr)) << page.toStdString();
+        const QString heading = "Jahresrechnung " + headingOf.take(rnr).trimmed();
+        EXPECT_TRUE(lines.contains(heading)) << heading.toStdString() << "\n" << page.toStdString();
+        EXPECT_TRUE(lines.filter(QRegularExpression("^Rechnungsbetrag ")).size() == 1) << page.toStdString();
+        EXPECT_TRUE(lines.filter("Mit freundlichen Grüßen").size() == 1) << page.toStdString();
+        EXPECT_TRUE(lines.filter("Übertrag").isEmpty()) << page.toStdString();
+        EXPECT_TRUE(lines.last().endsWith("Seite 1 von 1")) << page.toStdString();
+    }
+}
+
 TEST(InvoicePrintPdf, ALongLetterRepeatsItsHeadAndNumbersItsOwnPages) {
     test::TempStartDir dir{QString()};
     const AssociationPaths paths{dir.startDir(), QStringLiteral("Verein")};
@@ -397,6 +428,8 @@ TEST(InvoicePrintPdf, ALongLetterRepeatsItsHeadAndNumbersItsOwnPages) {
     const QStringList pages = test::pdfPages(pdf);
     ASSERT_EQ(pages.size(), 2);
     EXPECT_TRUE(pages[0].contains("Seite 1 von 2"));
+    EXPECT_EQ(test::squeezedLines(pages[0]).filter(QRegularExpression("^Jahresrechnung 2026(/|$)")).size(), 1);
+    EXPECT_FALSE(pages[0].contains("Übertrag"));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Jahresrechnung %1 –").arg(rnr)));
     EXPECT_TRUE(pages[1].contains("Seite 2 von 2"));
     EXPECT_TRUE(pages[1].contains("Übertrag"));

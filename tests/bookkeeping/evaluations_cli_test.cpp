@@ -155,7 +155,9 @@ TEST_F(EvaluationCommands, EveryPrintoutOfTheBooksWithItsTitle) {
     EXPECT_EQ(cli({"open-invoices", "--reminder-file", a.paths().dataDir() + "/m.txt"}).exitCode, 1);
 }
 
-TEST_F(EvaluationCommands, StatementHeadingsFollowTheClosingMethod) {
+TEST_F(EvaluationCommands, StatementHeadingsNameTheAssociationAndFollowTheClosingMethod) {
+    const QString verein = QStringLiteral("Kleingärtnerverein \"Gartenfreunde Nord\" e.V.");
+    a.db().exec("UPDATE VEREIN SET Name = ?", {verein});
     const struct {
         const char* method;
         const char* bilanz;
@@ -165,9 +167,9 @@ TEST_F(EvaluationCommands, StatementHeadingsFollowTheClosingMethod) {
     for (const auto& c : cases) {
         a.db().exec("UPDATE ABSCHLUSSSTEUERUNG SET Abschlusstyp = ? WHERE Jahr = 2026", {c.method});
         QStringList text = printed({"print", "buch", "bilanz", "--year", "2026"}, "bilanz");
-        EXPECT_TRUE(text.contains(c.bilanz)) << text.join('\n').toStdString();
+        EXPECT_EQ(text.mid(0, 2), (QStringList{verein, c.bilanz})) << text.join('\n').toStdString();
         text = printed({"print", "buch", "guv", "--year", "2026"}, "guv");
-        EXPECT_TRUE(text.contains(c.guv)) << text.join('\n').toStdString();
+        EXPECT_EQ(text.mid(0, 2), (QStringList{verein, c.guv})) << text.join('\n').toStdString();
     }
     const test::CliResult r = cli({"statement", "bilanz", "--proposal"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();

@@ -192,7 +192,7 @@ TEST_F(WindowTest, PrintDialogsHandTheirRequestsOn) {
     ASSERT_EQ(previewed.size(), 2u);
     EXPECT_EQ(previewed[1].report, kBillReport);
     EXPECT_EQ(f.billOrder(), QStringLiteral("%1:1").arg(marked));
-    EXPECT_EQ(f.a.ui.texts("information"), QStringList{"Abr Vorschauw"});
+    EXPECT_EQ(f.a.ui.texts("information"), QStringList{}) << "the preview opens without a box before it";
 
     TFAbWasserAbDruckAuswahl chooser(kindInfo(MeterKind::Water), {{5, "1 ", "Wasserabrechnung 2025"}, {6, "2 ", "x"}});
     EXPECT_EQ(chooser.windowTitle(), QStringLiteral("Wasserabrechnungsdruck: Auswahl"));

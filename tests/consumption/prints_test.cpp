@@ -163,6 +163,9 @@ TEST_P(PrintPdfTest, BillsOneLetterPerSettlement) {
                         {"Voraus", storage::mv(test::eur("26,18"))}, {"RBetrag", storage::mv(test::eur("78,54"))}});
     f.settlement({.znr = 3, .pnr = 1, .rbetrag = "12,00"});
     f.settlement({.znr = 2, .pnr = 2, .rbetrag = "5,00"});
+    // a name as long as real ones are: the letterhead has the line's whole width for it
+    const QString longName = QStringLiteral("Kleingärtnerverein \"Gartenfreunde Nord\" Bachdorf e.V.");
+    storage::updateRows(f.a.db(), QStringLiteral("VEREIN"), {{"Name", longName}}, QStringLiteral("1"), {});
     AppContext app = f.a.app();
     const auto r = bills(app, f.kind, 2025, BillOrder::NameVorname);
     ASSERT_TRUE(r);
@@ -171,6 +174,7 @@ TEST_P(PrintPdfTest, BillsOneLetterPerSettlement) {
     ASSERT_EQ(pages, 3);
     ASSERT_EQ(text.size(), 3);
     EXPECT_TRUE(text[0].contains(QStringLiteral("Udo Adam"))) << text[0].toStdString();
+    for (const QString& page : text) EXPECT_EQ(test::squeezedLines(page).value(0), longName) << page.toStdString();
     const QStringList weiss = test::squeezedLines(text[1]);
     const QString unit = GetParam() == u'w' ? QStringLiteral("cbm") : QStringLiteral("kWh");
     for (const QString& line : QStringList{QStringLiteral("Eva Weiß"), QStringLiteral("KGV Am Bach, Weg 1, 12345 Bachdorf"),

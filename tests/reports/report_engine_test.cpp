@@ -253,6 +253,50 @@ TEST_F(ReportEngineTest, AQrCodeReachesBelowItsRowButNeverPastThePage) {
     EXPECT_EQ(*codes, (QStringList{QString(), QStringLiteral("Zeile 45 äöü"), QStringLiteral("Zeile 100 äöü")}));
 }
 
+// A letter's carry-over line takes room on further pages only, and the empty lines that end a
+// letter never begin a page of their own. 277 mm of A4 between the margins: 55 lines of 5 mm.
+TEST_F(ReportEngineTest, ACarryOverHeaderStandsOnFurtherPagesOnlyAndBlankLinesBeginNoPage) {
+    writeLayout(QStringLiteral("RvP_Test.rav"), QStringLiteral(R"(<reports>
+  <report name="RepBrief">
+    <page size="A4" orientation="portrait" left="20" top="10" right="15" bottom="10"/>
+    <data connection="RvTC_Test">
+      <header height="5" if="rowpage() - 1"><text w="60">Übertrag</text></header>
+      <row height="5"><text w="60">{Name}</text></row>
+    </data>
+  </report>
+</reports>)"));
+    struct Case {
+        int lines;       // lines with text, then
+        int blanks;      // empty lines, then
+        int moreLines;   // lines with text again
+        int pages;
+        const char* secondPageStart;  // the first two lines of page 2
+    };
+    const Case cases[] = {
+        {55, 3, 0, 1, ""},                           // the empty lines at the end go nowhere
+        {56, 0, 0, 2, "Übertrag\nZeile 56"},         // one line more: over it goes, with the carry-over
+        {55, 1, 1, 2, "Übertrag\nZeile 57"},         // no empty line on top of page 2
+        {54, 1, 1, 2, "Übertrag\nZeile 56"},         // the empty line fits on page 1 and stays there
+    };
+    for (const Case& c : cases) {
+        db->exec(QStringLiteral("DELETE FROM T"));
+        int nr = 0;
+        for (int i = 0; i < c.lines; ++i, ++nr) addRow(nr + 1, QStringLiteral("Zeile %1").arg(nr + 1), 0, 0);
+        for (int i = 0; i < c.blanks; ++i, ++nr) addRow(nr + 1, QString(), 0, 0);
+        for (int i = 0; i < c.moreLines; ++i, ++nr) addRow(nr + 1, QStringLiteral("Zeile %1").arg(nr + 1), 0, 0);
+        ReportRequest r = listRequest();
+        r.report = QStringLiteral("RepBrief");
+        int pages = 0;
+        ASSERT_TRUE(engine.writePdf(r, out(), &pages)) << ui.texts(QStringLiteral("error")).join(u'\n').toStdString();
+        EXPECT_EQ(pages, c.pages) << c.lines << '+' << c.blanks << '+' << c.moreLines;
+        const QStringList text = pdfPages(out());
+        ASSERT_EQ(text.size(), c.pages);
+        EXPECT_EQ(squeezedLines(text[0]).first(), QStringLiteral("Zeile 1"));
+        EXPECT_FALSE(text[0].contains(QStringLiteral("Übertrag")));
+        if (c.pages > 1) EXPECT_EQ(squeezedLines(text[1]).mid(0, 2).join(u'\n'), QString::fromUtf8(c.secondPageStart));
+    }
+}
+
 TEST_F(ReportEngineTest, FontsAreEmbedded) {
     writeLayout(QStringLiteral("RvP_Test.rav"), QString::fromUtf8(kListLayout));
     addRow(1, QStringLiteral("Grundstück 25 m² à 3,50 €, Straße"), 0, 8750);

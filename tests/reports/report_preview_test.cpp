@@ -7,6 +7,7 @@
 #include "reports/ui/report_preview.h"
 #include "support/test_support.h"
 
+#include <QAction>
 #include <QDir>
 #include <QScreen>
 #include <QPrintPreviewDialog>
@@ -44,6 +45,7 @@ TEST(ReportPreview, ShowsThePagesFittedToTheWindowsWidthOnTheScreen) {
     // 20 rows of 30 mm on pages with 297 - 30 - 8 mm for rows: 8 per page, 3 pages.
     int pages = -1;
     QPrintPreviewWidget::ZoomMode mode = QPrintPreviewWidget::CustomZoom;
+    bool fitWidthPressed = false;
     QRect frame;
     QTimer::singleShot(0, [&]() {
         auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
@@ -52,12 +54,16 @@ TEST(ReportPreview, ShowsThePagesFittedToTheWindowsWidthOnTheScreen) {
         auto* view = dialog->findChild<QPrintPreviewWidget*>();
         pages = view ? view->pageCount() : -1;
         mode = view ? view->zoomMode() : mode;
+        // the toolbar tells the same: "fit width" pressed, not "fit page"
+        auto* fitWidth = dialog->findChild<QAction*>(QStringLiteral("fitWidthAction"));
+        fitWidthPressed = fitWidth && fitWidth->isChecked();
         frame = dialog->frameGeometry();
         dialog->reject();
     });
     EXPECT_TRUE(ui::previewReport(nullptr, engine, r));
     EXPECT_EQ(pages, 3);
     EXPECT_EQ(mode, QPrintPreviewWidget::FitToWidth);
+    EXPECT_TRUE(fitWidthPressed);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(screen.contains(frame)) << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x' << frame.height()
                                         << " on " << screen.width() << 'x' << screen.height();
@@ -77,6 +83,30 @@ TEST(ReportPreview, ShowsThePagesFittedToTheWindowsWidthOnTheScreen) {
     EXPECT_FALSE(opened);
     EXPECT_EQ(ui.texts(QStringLiteral("error")),
               QStringList{"Die Datenverbindung \"RvTC_Zeilen\" des Berichts \"RepZeilen\" ist nicht belegt."});
+}
+
+// A landscape list fitted to the window's width must stay legible on a laptop's screen: its 8 pt
+// text (2.8 mm) at least 9 pixels high, where an 800 pixels wide window drew it at 6 to 7.
+TEST(ReportPreview, WiderPagesOpenWiderWindowsAsTheScreenAllows) {
+    const QSizeF portrait(210, 297), landscape(297, 210);
+    const QSize laptop(1366, 740), small(1024, 700);
+    struct Case {
+        QSizeF page;
+        QSize room;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {portrait, laptop, {800, 740}},
+        {landscape, laptop, {1131, 740}},
+        {landscape, small, {1024, 700}},  // never beyond the screen
+        {portrait, QSize(1920, 1050), {800, 800}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::previewWindowSize(c.page, c.room), c.expected) << c.page.width() << " on " << c.room.width();
+
+    const double scrollBarAndMargins = 40;  // pixels of the window's width the page does not get
+    const double pixelsPerMm = (ui::previewWindowSize(landscape, laptop).width() - scrollBarAndMargins) / landscape.width();
+    EXPECT_GE(8 * 25.4 / 72 * pixelsPerMm, 9.0);
 }
 
 }  // namespace

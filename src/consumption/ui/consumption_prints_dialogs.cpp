@@ -213,7 +213,6 @@ void BillPrintDialog::run(bool preview) {
     const auto request = busy(app_, kind_, [&] { return bills(app_, kind_, year, BillOrder(order_->checkedId()), chooseSingle); });
     if (!request) return;
     if (preview) {
-        app_.ui.information(QStringLiteral("Abr Vorschau") + kind_.letter);
         output.showPreview(*request);
     } else {
         output.sendToPrinter(*request);

@@ -3,6 +3,7 @@
 
 #include "common/interaction.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPrintDialog>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 namespace plvx::reports::ui {
 namespace {
@@ -29,12 +31,11 @@ void setUp(QPrinter& printer, const PreparedReport& report) {
     printer.setCreator(QStringLiteral("PLVX 8.0"));
 }
 
-// 800 × 800 where the screen has room, else as much as it has, and wholly on it with its frame.
-// The frame is known once the window is shown: placed again then.
-void placeOnScreen(QWidget& window, QWidget* parent) {
+// Wholly on the screen with its frame. The frame is known once the window is shown: placed again then.
+void placeOnScreen(QWidget& window, QWidget* parent, const QSizeF& pageMm) {
     QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     if (!screen) {
-        window.resize(800, 800);
+        window.resize(previewWindowSize(pageMm, QSize(800, 800)));
         return;
     }
     const QRect room = screen->availableGeometry();
@@ -43,13 +44,30 @@ void placeOnScreen(QWidget& window, QWidget* parent) {
     const QRect outer = window.frameGeometry();
     const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                          outer.bottom() - inner.bottom());
-    QRect wanted(0, 0, std::min(800 + frame.left() + frame.right(), room.width()),
-                 std::min(800 + frame.top() + frame.bottom(), room.height()));
+    QRect wanted(QPoint(0, 0), previewWindowSize(pageMm, room.size().shrunkBy(frame)).grownBy(frame));
     wanted.moveCenter(room.center());
     window.setGeometry(wanted.marginsRemoved(frame));
 }
 
+// The toolbar's own "fit width" button, so that its state tells how the page is shown (the
+// dialog starts with "fit page" pressed whatever the view does).
+void fitToWidth(QPrintPreviewDialog& dialog) {
+    if (auto* fitWidth = dialog.findChild<QAction*>(QStringLiteral("fitWidthAction"))) {
+        fitWidth->trigger();
+        return;
+    }
+    if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) view->setZoomMode(QPrintPreviewWidget::FitToWidth);
+}
+
 }  // namespace
+
+QSize previewWindowSize(const QSizeF& pageMm, const QSize& room) {
+    // 800 pixels show a portrait A4 page at about its size on a common screen; a wider page gets
+    // as much more, so that a landscape list is as legible as a letter.
+    constexpr double kPortraitWidthMm = 210.0;
+    const double widthFactor = pageMm.width() > kPortraitWidthMm ? pageMm.width() / kPortraitWidthMm : 1.0;
+    return QSize(std::min(int(std::lround(800 * widthFactor)), room.width()), std::min(800, room.height()));
+}
 
 bool previewReport(QWidget* parent, ReportEngine& engine, const ReportRequest& request) {
     const std::unique_ptr<PreparedReport> prepared = prepareWithWaitCursor(engine, request);
@@ -58,10 +76,11 @@ bool previewReport(QWidget* parent, ReportEngine& engine, const ReportRequest& r
     setUp(printer, *prepared);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(prepared->title);
-    placeOnScreen(dialog, parent);
-    QTimer::singleShot(0, &dialog, [&dialog, parent] { placeOnScreen(dialog, parent); });
+    const QSizeF pageMm = ReportEngine::pageLayout(*prepared).fullRect(QPageLayout::Millimeter).size();
+    placeOnScreen(dialog, parent, pageMm);
+    QTimer::singleShot(0, &dialog, [&dialog, parent, pageMm] { placeOnScreen(dialog, parent, pageMm); });
     // The page fills the window's width: readable without zooming, whatever the report's paper.
-    if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) view->setZoomMode(QPrintPreviewWidget::FitToWidth);
+    fitToWidth(dialog);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
         QPainter painter(target);
         ReportEngine::paint(*prepared, painter, *target);

@@ -6,14 +6,20 @@
 #include "reports/report_engine.h"
 #include "storage/app_context.h"
 
+#include <QSize>
+
 class QPrinter;
 class QWidget;
 
 namespace plvx::reports::ui {
 
-// The preview window, 800 × 800 as far as the screen allows and wholly on it, the page fitted to
-// the window's width; it may print and save the report. False when the report could not be
-// prepared (after the message).
+// The preview window, of previewWindowSize() and wholly on the screen, the page fitted to the
+// window's width; it may print and save the report. False when the report could not be prepared
+// (after the message).
+// The preview window's inner size for a page of `pageMm` millimetres in `room` pixels: 800 × 800
+// for a portrait page, wider in proportion for a wider page, never more than the room.
+QSize previewWindowSize(const QSizeF& pageMm, const QSize& room);
+
 bool previewReport(QWidget* parent, ReportEngine& engine, const ReportRequest& request);
 
 // The preview over the report files of the association's installation (Bin/Reports).
