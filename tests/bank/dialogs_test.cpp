@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -189,7 +190,10 @@ TEST_F(BankDialogs, PaymentWindowBooksRefusesAndReverses) {
     // this one, too
     EXPECT_EQ(w.yearBox()->currentText(), QStringLiteral("2025"));
     EXPECT_TRUE(w.hint()->isVisible());
-    EXPECT_EQ(a.ui.texts(QStringLiteral("information")), QStringList{QStringLiteral("Es sind keine offenen Jahresrechnungen vorhanden.")});
+    // ... and says where the open invoices are
+    const QString none = QStringLiteral("Es sind keine offenen Jahresrechnungen vorhanden.\n"
+                                        "Offene Jahresrechnungen gibt es im Jahr 2026: bitte oben unter „Rechnungsjahr“ 2026 wählen.");
+    EXPECT_EQ(a.ui.texts(QStringLiteral("information")), QStringList{none});
     w.yearBox()->setCurrentIndex(w.yearBox()->findText(QStringLiteral("2026")));
     EXPECT_EQ(w.yearBox()->itemText(0), QStringLiteral("2021"));
     EXPECT_FALSE(w.hint()->isVisible());
@@ -247,7 +251,30 @@ TEST_F(BankDialogs, PaymentWindowBooksRefusesAndReverses) {
     w.yearBox()->setCurrentIndex(w.yearBox()->findText(QStringLiteral("2025")));
     EXPECT_TRUE(w.hint()->isVisible());
     EXPECT_FALSE(w.button(QStringLiteral("Sz Buchen"))->isEnabled());
-    EXPECT_EQ(last("information"), QStringLiteral("Es sind keine offenen Jahresrechnungen vorhanden."));
+    EXPECT_EQ(last("information"), none);
+}
+
+// Long names and amounts are shown whole, the window fits the laptop's screen, and with open
+// invoices in several years the message names them all.
+TEST_F(BankDialogs, PaymentWindowShowsItsColumnsWholeAndNamesTheOpenYears) {
+    invoice(1, "Müller-Lüdenscheidt-Oberhausen", "12.345,67");
+    invoice(2, "Brandt", "80,50", "Vorname", "l", 2025);
+    TFBuchBuchZahlung w(app);
+    showFor(w);
+    w.yearBox()->setCurrentIndex(w.yearBox()->findText(QStringLiteral("2024")));
+    EXPECT_EQ(last("information"), QStringLiteral("Es sind keine offenen Jahresrechnungen vorhanden.\n"
+                                                  "Offene Jahresrechnungen gibt es in den Jahren 2025 und 2026: bitte oben "
+                                                  "unter „Rechnungsjahr“ eines davon wählen."));
+    w.yearBox()->setCurrentIndex(w.yearBox()->findText(QStringLiteral("2026")));
+    QApplication::processEvents();
+    const QHeaderView* header = w.grid()->horizontalHeader();
+    for (int c = 0; c < w.grid()->model()->columnCount(); ++c) {
+        const int content = static_cast<const QAbstractItemView*>(w.grid())->sizeHintForColumn(c);
+        EXPECT_GE(header->sectionSize(c), std::max(content, header->sectionSizeHint(c)))
+            << w.grid()->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+    }
+    EXPECT_LE(w.width(), 1366);
+    EXPECT_LE(w.height(), 768);
 }
 
 TEST_F(BankDialogs, CollectivePaymentThroughItsDialogAndBack) {

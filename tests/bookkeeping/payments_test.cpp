@@ -103,10 +103,17 @@ TEST_F(Payments, RefusedPaymentsChangeNothing) {
                                            QStringLiteral("Der Zahlungsbetrag muß größer Null sein!"),
                                            QStringLiteral("Betrag darf Restbetrag nicht überschreiten!"),
                                            QStringLiteral("Ungültiges Buchungsdatum")}));
-    // the confirmation, answered with Cancel
-    a.ui.answerOkCancel(false);
-    EXPECT_FALSE(bookPayment(app, {r1, eur("10,00"), QStringLiteral("10.03.2026"), PaymentKind::Bank1, {}, true}));
-    EXPECT_EQ(a.ui.shown().back().text, QStringLiteral("Albers 2026\r\n10,00 € werden gebucht!"));
+    // the confirmation, answered with Cancel: two members of one surname are told apart by the
+    // invoice number and the first name
+    const qint64 bernd = invoice(4, "Albers", "30,00", "Bernd");
+    a.ui.clearRecord();
+    for (qint64 r : {r1, bernd}) {
+        a.ui.answerOkCancel(false);
+        EXPECT_FALSE(bookPayment(app, {r, eur("10,00"), QStringLiteral("10.03.2026"), PaymentKind::Bank1, {}, true}));
+    }
+    EXPECT_EQ(a.ui.texts(QStringLiteral("confirmOkCancel")),
+              (QStringList{QStringLiteral("Albers 2026\r\n10,00 € werden gebucht!\r\nRechnung 20261: Albers, Vorname"),
+                           QStringLiteral("Albers 2026\r\n10,00 € werden gebucht!\r\nRechnung 20264: Albers, Bernd")}));
     EXPECT_EQ(rest(r1), eur("120,00"));
 }
 
