@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -292,6 +293,14 @@ TEST_F(BankDialogs, CollectivePaymentThroughItsDialogAndBack) {
         if (!s) return 0;
         caption = s->windowTitle();
         EXPECT_EQ(s->grid()->rowCount(), 1);
+        // the file's amount shown whole beside its count, no column cut
+        showFor(*s);
+        EXPECT_EQ(s->grid()->item(0, 3)->text(), QStringLiteral("200,50 €"));
+        const QHeaderView* header = s->grid()->horizontalHeader();
+        for (int col = 0; col < s->grid()->columnCount(); ++col)
+            EXPECT_GE(header->sectionSize(col), std::max(static_cast<const QAbstractItemView*>(s->grid())->sizeHintForColumn(col),
+                                                         header->sectionSizeHint(col)));
+        EXPECT_EQ(s->grid()->horizontalScrollBar()->maximum(), 0);
         if (s->dateEdit()->isEnabled()) {
             // a date outside the calendar year is refused and the dialog stays
             s->dateEdit()->setText(QStringLiteral("05.11.2025"));
@@ -305,6 +314,7 @@ TEST_F(BankDialogs, CollectivePaymentThroughItsDialogAndBack) {
     });
     QTest::mouseClick(w.button(QStringLiteral("Sz Buchen")), Qt::LeftButton);
     EXPECT_EQ(caption, QStringLiteral("Buchung Sammelzahlung"));
+    EXPECT_EQ(last("information"), QStringLiteral("Sammelzahlung gebucht: 2 Rechnungen, zusammen 200,50 €."));
     EXPECT_EQ(rest(r1), Money());
     EXPECT_EQ(rest(r2), Money());
     EXPECT_EQ(acc(1200).Soll, eur("200,50"));
@@ -312,6 +322,7 @@ TEST_F(BankDialogs, CollectivePaymentThroughItsDialogAndBack) {
 
     QTest::mouseClick(w.button(QStringLiteral("Sz Stornieren")), Qt::LeftButton);
     EXPECT_EQ(caption, QStringLiteral("Stornierung Sammelzahlung"));
+    EXPECT_EQ(last("information"), QStringLiteral("Sammelzahlung storniert: 2 Rechnungen, zusammen 200,50 €."));
     EXPECT_EQ(rest(r1), eur("120,00"));
     EXPECT_EQ(acc(1200).Haben, eur("200,50"));
     EXPECT_EQ(w.grid()->model()->rowCount(), 2);

@@ -186,7 +186,8 @@ TEST_F(Payments, CollectiveBookingAfterAPartPaymentBooksWhatTheBankCollects) {
     expectReceivablesMatchOpenInvoices();
     const QString named = QStringLiteral("Überzahlt: Albers 2026, Guthaben 20,00 €");
     EXPECT_TRUE(storage::RunProtocol(a.db()).lines().contains(named));
-    EXPECT_EQ(a.ui.texts(QStringLiteral("information")), QStringList{named});
+    EXPECT_EQ(a.ui.texts(QStringLiteral("information")),
+              QStringList{QStringLiteral("Sammelzahlung gebucht: 2 Rechnungen, zusammen 200,50 €.\n") + named});
 
     // the credit is refunded like any credit
     ASSERT_TRUE(pay(r1, "-20,00"));
@@ -226,7 +227,9 @@ TEST_F(Payments, CreditTransferOfARefundedCreditLeavesItOwed) {
     EXPECT_EQ(rest(r3), eur("25,50"));
     EXPECT_EQ(acc(1200).Soll - acc(1200).Haben, eur("-51,00"));
     expectReceivablesMatchOpenInvoices();
-    EXPECT_EQ(a.ui.texts(QStringLiteral("information")), QStringList{QStringLiteral("Zuviel ausgezahlt: Claus 2026, offen 25,50 €")});
+    EXPECT_EQ(a.ui.texts(QStringLiteral("information")),
+              QStringList{QStringLiteral("Sammelzahlung gebucht: 1 Rechnung, zusammen 25,50 €.\n"
+                                         "Zuviel ausgezahlt: Claus 2026, offen 25,50 €")});
 }
 
 // A file booked as a collective payment cannot be taken back: its booking would be left without
