@@ -101,13 +101,21 @@ TEST_F(BankDialogs, SepaButtonsCreateListAndTakeBack) {
     int previews = 0;
     commands.setProtocolViewer([&] { ++previews; });
     QStringList shown;
-    QString exchangeText;
+    QString exchangeText, summary;
     commands.setDialogRunner([&](QDialog& d) {
         shown << d.objectName();
         if (auto* due = qobject_cast<TFAbJahresErstellungFaelligDatum*>(&d)) {
             QTest::mouseClick(due->okButton(), Qt::LeftButton);
         } else if (auto* w = qobject_cast<TFBankDatenaustausch*>(&d)) {
+            showFor(*w);
             exchangeText = w->protocolView()->toPlainText();
+            summary = w->summary()->isVisible() ? w->summary()->text() : QString();
+            // every line whole on a 1366 x 768 screen
+            EXPECT_LE(w->width(), 1366);
+            EXPECT_LE(w->height(), 768);
+            const QFontMetrics fm(w->protocolView()->font());
+            for (const QString& line : exchangeText.split(u'\n'))
+                EXPECT_LE(fm.horizontalAdvance(line), w->protocolView()->viewport()->width()) << line.toStdString();
             QTest::mouseClick(w->protocolButton(), Qt::LeftButton);
             QTest::mouseClick(w->okButton(), Qt::LeftButton);
         } else if (auto* list = qobject_cast<TFAbJahresPayment*>(&d)) {
@@ -127,9 +135,18 @@ TEST_F(BankDialogs, SepaButtonsCreateListAndTakeBack) {
     ASSERT_TRUE(commands.run(QStringLiteral("Lastschrift"), QStringLiteral("Erstellen")));
     EXPECT_EQ(shown, (QStringList{QStringLiteral("TFAbJahresErstellungFaelligDatum"), QStringLiteral("TFBankDatenaustausch")}));
     EXPECT_TRUE(exchangeText.contains(QStringLiteral("Datei SEPA0000001L.XML erstellt."))) << exchangeText.toStdString();
+    // amounts as the treasurer reads them, with count, total, file and folder
+    EXPECT_TRUE(exchangeText.contains(QStringLiteral(" Betrag: 80,50 EUR "))) << exchangeText.toStdString();
+    EXPECT_FALSE(exchangeText.contains(QStringLiteral("80.50"))) << exchangeText.toStdString();
+    EXPECT_EQ(summary, QStringLiteral("Lastschriftdatei SEPA0000001L.XML erstellt: 2 Lastschriften, Summe 200,50 EUR\n"
+                                      "Verzeichnis: ") + QDir::toNativeSeparators(a.paths().exchangeDir()));
     EXPECT_EQ(previews, 1);
     const QString file = QDir(a.paths().exchangeDir()).filePath(QStringLiteral("SEPA0000001L.XML"));
     EXPECT_EQ(test::xmllintProblems(file, true), QString());
+    // the file keeps the format's dot
+    QFile xml(file);
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(xml.readAll().contains("<InstdAmt Ccy=\"EUR\">80.5"));
 
     // made once only: the second "Erstellen" is refused before any dialog
     shown.clear();
