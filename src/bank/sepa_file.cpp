@@ -40,6 +40,11 @@ struct RunStop {
 
 QString yearText(int y) { return QString::number(y); }
 
+// "Lastschriften" / "Gutschriften".
+QString kindPlural(SepaKind kind) {
+    return kind == SepaKind::DirectDebit ? QStringLiteral("Lastschriften") : QStringLiteral("Gutschriften");
+}
+
 // The columns of a mandate as the invoice query reads them under a prefix ("m", "p1", "p2").
 const char* const kMandateColumns[] = {"PNr", "MandatID", "MandatDatum", "CreditorID", "CreditorName", "IBAN", "BIC"};
 QString mandateColumns(const char* alias) {
@@ -406,10 +411,14 @@ std::optional<RunStop> runCreation(AppContext& app, storage::RunScope& run, Sepa
                         QStringLiteral("DateiNr = ?"), {dateiNr});
     storage::updateRows(db, QStringLiteral("SAMMELZAHLUNG"), {{"DateiNr", dateiNr}}, QStringLiteral("SZNr = ?"), {SZNr});
     storage::updateRows(db, QStringLiteral("GROUPHEADER"), {{"DateiNr", dateiNr}}, QStringLiteral("MessageID = ?"), {msgId});
+    run.protocol(QStringLiteral("Anzahl der %1: %2").arg(kindPlural(kind)).arg(file.transactions));
+    run.protocol(QStringLiteral("Summe: ") + sum.toGerman() + QStringLiteral(" EUR"));
     run.protocol(QStringLiteral("Datei ") + fileName + QStringLiteral(" erstellt."));
     run.protocol(QStringLiteral("Verzeichnis: ") + folder);
 
     out.ok = true;
+    out.folder = folder;
+    out.total = sum;
     out.DateiNr = dateiNr;
     out.DateiName = fileName;
     out.transactions = file.transactions;
@@ -419,6 +428,14 @@ std::optional<RunStop> runCreation(AppContext& app, storage::RunScope& run, Sepa
 }  // namespace
 
 QString typLetter(SepaKind kind) { return kind == SepaKind::DirectDebit ? QStringLiteral("L") : QStringLiteral("G"); }
+QString sepaOutcomeSummary(const SepaOutcome& outcome, SepaKind kind) {
+    const QString what = outcome.transactions == 1 ? kindWord(kind) : kindPlural(kind);
+    return QStringLiteral("%1datei %2 erstellt: %3 %4, Summe %5 EUR\nVerzeichnis: %6")
+        .arg(kindWord(kind), outcome.DateiName)
+        .arg(outcome.transactions)
+        .arg(what, outcome.total.toGerman(), QDir::toNativeSeparators(outcome.folder));
+}
+
 QString kindWord(SepaKind kind) {
     return kind == SepaKind::DirectDebit ? QStringLiteral("Lastschrift") : QStringLiteral("Gutschrift");
 }

@@ -10,6 +10,7 @@
 // renamed into place only after the commit (exchange_folder.h: what a kill leaves between).
 
 #include "bank/sepa_schema.h"
+#include "common/money.h"
 #include "storage/app_context.h"
 
 #include <QDate>
@@ -43,8 +44,14 @@ struct SepaOutcome {
     int DateiNr = 0;
     QString DateiName;
     QString path;  // the written file
+    QString folder;
     int transactions = 0;
+    Money total;  // what the file collects (pays out)
 };
+
+// What the window after the run tells the treasurer of a written file: kind, name, count and total
+// (German amount, "EUR" as in the protocol) on the first line, the folder on the second.
+QString sepaOutcomeSummary(const SepaOutcome& outcome, SepaKind kind);
 
 // The file of the billing year with due date `due` (steps after the due-date dialog). The run
 // protocol holds the writer's lines afterwards, also after a failure.

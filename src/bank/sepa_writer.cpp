@@ -188,16 +188,18 @@ struct PaymentColumns {
 
 using PaymentRow = std::vector<QVariant>;
 
-// One payment's values, each converted once for the XML and the protocol alike.
+// One payment's values, each converted once for the XML and the protocol.
 struct PaymentTexts {
     PaymentTexts(const PaymentRow& p, const PaymentColumns& c)
         : id(p[c.id].toString()),
           amount(instructedAmountText(Money::fromUnits(p[c.amount].toLongLong()))),
+          germanAmount(Money::fromUnits(p[c.amount].toLongLong()).toGerman()),
           iban(compactUpper(p[c.iban].toString())),
           bic(compactUpper(p[c.bic].toString())),
           name(p[c.name].toString()),
           remittance(p[c.remittance].toString()) {}
-    QString id, amount, iban, bic, name, remittance;
+    // The file's form ("521.73") and the reader's ("521,73") for the protocol.
+    QString id, amount, germanAmount, iban, bic, name, remittance;
 };
 
 void writeAmendment(LineWriter& w, const PaymentRow& p, const PaymentColumns& c, const storage::Row& block) {
@@ -358,7 +360,7 @@ SepaXml writeSepaXml(const SepaMessage& message, SepaKind kind) {
                     if (dd) {
                         const QString mandatId = p[columns.mandatId].toString();
                         writeDirectDebit(w, p, columns, t, mandatId, block);
-                        out.protocol << QStringLiteral("Rechnungsnummer: ") + t.id + QStringLiteral(" Betrag: ") + t.amount +
+                        out.protocol << QStringLiteral("Rechnungsnummer: ") + t.id + QStringLiteral(" Betrag: ") + t.germanAmount +
                                             QStringLiteral(" EUR MandatID ") + mandatId;
                     } else {
                         writeCreditTransfer(w, t);

@@ -144,7 +144,8 @@ bool ChartOfAccounts::leaveNewNumber(int year, const AccountGroup& group, QStrin
     const int knr = t.toInt(&ok);
     if (!ok || knr < group.Anfangskonto || knr > group.Endkonto) {
         app_.ui.error(QStringLiteral("Kontonummer liegt nicht im ausgewählten Bereich!"));
-        knrText = QString::number(group.Anfangskonto);
+        // Back to a number that can be taken, not to the group's first account when it exists.
+        knrText = QString::number(firstFreeNumber(year, group).value_or(group.Anfangskonto));
         return false;
     }
     if (accountByNumber(app_.db, year, knr)) {
@@ -153,6 +154,17 @@ bool ChartOfAccounts::leaveNewNumber(int year, const AccountGroup& group, QStrin
     }
     knrText = QString::number(knr);
     return true;
+}
+
+std::optional<int> ChartOfAccounts::firstFreeNumber(int year, const AccountGroup& group) {
+    int candidate = group.Anfangskonto;
+    for (const auto& r : app_.db.select(QStringLiteral("SELECT KNr FROM KONTO WHERE Jahr = ? AND KNr BETWEEN ? AND ? ORDER BY KNr"),
+                                        {year, group.Anfangskonto, group.Endkonto})) {
+        if (r.toInt("KNr") > candidate) break;
+        candidate = r.toInt("KNr") + 1;
+    }
+    if (candidate > group.Endkonto) return std::nullopt;
+    return candidate;
 }
 
 bool ChartOfAccounts::addNew(int year, int kgr, QString knrText, const QString& name, const TaxChoice& taxIn) {

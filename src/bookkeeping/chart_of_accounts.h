@@ -54,8 +54,11 @@ public:
     // "Kontendefinition übernehmen": the group's account (its Anfangskonto) in `year`.
     bool addFromGroup(int year, int kgr, const TaxChoice& tax = {});
     // "Neues Konto", leaving the number field: empty, outside the group's range (the text is
-    // reset to Anfangskonto) or existing are refused.
+    // reset to the group's first free number) or existing are refused.
     bool leaveNewNumber(int year, const AccountGroup& group, QString& knrText);
+    // The number "Neues Konto" proposes: the group's lowest number not taken in `year` (its
+    // Anfangskonto while that is free), nothing when every number is taken.
+    std::optional<int> firstFreeNumber(int year, const AccountGroup& group);
     // "Übernehmen" of "Neues Konto".
     bool addNew(int year, int kgr, QString knrText, const QString& name, const TaxChoice& tax = {});
 

@@ -29,8 +29,14 @@ CollectivePayment fromRow(const storage::Row& r) {
     c.Typ = r.text("Typ");
     c.Datum = r.text("Datum");
     c.Ausgefuehrt = r.boolean("Ausgefuehrt");
+    c.Summe = r.money("Summe");
     return c;
 }
+
+// The collective payments with the control sum of their file.
+const QString kCollectiveSelect = QStringLiteral(
+    "SELECT s.*, (SELECT COALESCE(SUM(g.ControlSum), 0) FROM GROUPHEADER g WHERE g.DateiNr = s.DateiNr) AS Summe"
+    " FROM SAMMELZAHLUNG s");
 
 // The candidate `szNr` with its file and group header, or nothing after the message.
 std::optional<CollectivePayment> candidate(AppContext& app, int szNr, bool booked) {
@@ -62,6 +68,15 @@ std::optional<CollectivePayment> candidate(AppContext& app, int szNr, bool booke
         return std::nullopt;
     }
     return found;
+}
+
+// "Sammelzahlung gebucht: 2 Rechnungen, zusammen 200,50 €." (the total as booked, without sign).
+QString doneText(const QString& done, int invoices, Money total, const QString& unit) {
+    return QStringLiteral("Sammelzahlung %1: %2 %3, zusammen %4.")
+        .arg(done)
+        .arg(invoices)
+        .arg(invoices == 1 ? QStringLiteral("Rechnung") : QStringLiteral("Rechnungen"),
+             (total.isNegative() ? -total : total).toGerman(unit));
 }
 
 QString kindText(const CollectivePayment& c, bool reversal) {
@@ -100,15 +115,15 @@ std::optional<BookingInput> collectiveBooking(AppContext& app, const CollectiveP
 
 std::vector<CollectivePayment> collectiveCandidates(storage::Database& db, bool booked) {
     std::vector<CollectivePayment> out;
-    for (const auto& r : db.select(QStringLiteral("SELECT * FROM SAMMELZAHLUNG WHERE Jahr = ? AND COALESCE(Ausgefuehrt, 0) = ?"
-                                                  " ORDER BY SZNr"),
+    for (const auto& r : db.select(kCollectiveSelect + QStringLiteral(" WHERE s.Jahr = ? AND COALESCE(s.Ausgefuehrt, 0) = ?"
+                                                                      " ORDER BY s.SZNr"),
                                    {calendarYearOf(db), booked ? 1 : 0}))
         out.push_back(fromRow(r));
     return out;
 }
 
 std::optional<CollectivePayment> collectivePaymentOf(storage::Database& db, int year, const QString& typ) {
-    const auto r = db.selectOne(QStringLiteral("SELECT * FROM SAMMELZAHLUNG WHERE Jahr = ? AND Typ = ?"), {year, typ});
+    const auto r = db.selectOne(kCollectiveSelect + QStringLiteral(" WHERE s.Jahr = ? AND s.Typ = ?"), {year, typ});
     if (!r) return std::nullopt;
     return fromRow(*r);
 }
@@ -231,7 +246,9 @@ std::optional<int> bookCollective(AppContext& app, const CollectiveInput& in) {
             return booked->BNr;
         },
         QStringLiteral("Fehler beim Buchen der Sammelzahlung!"));
-    if (bnr && !overpaid.isEmpty()) app.ui.information(overpaid.join(QLatin1Char('\n')));
+    // Said also when all went as expected: the treasurer compares it with the bank statement.
+    if (bnr) app.ui.information((QStringList{doneText(QStringLiteral("gebucht"), int(items.size()), total, unit)} + overpaid)
+                                    .join(QLatin1Char('\n')));
     return bnr;
 }
 
@@ -279,7 +296,7 @@ std::optional<int> reverseCollective(AppContext& app, const CollectiveInput& in)
 
     const auto b = collectiveBooking(app, *s, in, total, true, formatDate(app.clock.today()));
     if (!b) return std::nullopt;
-    return inPaymentTransaction(
+    const auto bnr = inPaymentTransaction(
         app,
         [&]() -> std::optional<int> {
         storage::TFTabFunc creators(db, app.ui, app.log);
@@ -303,6 +320,8 @@ std::optional<int> reverseCollective(AppContext& app, const CollectiveInput& in)
             return booked->BNr;
         },
         QStringLiteral("Fehler beim Stornieren der Sammelzahlung!"));
+    if (bnr) app.ui.information(doneText(QStringLiteral("storniert"), int(shares.size()), total, currencyUnit(s->Jahr)));
+    return bnr;
 }
 
 }  // namespace plvx::bookkeeping

@@ -20,6 +20,7 @@ struct CollectivePayment {
     QString Typ;  // "L" or "G"
     QString Datum;
     bool Ausgefuehrt = false;
+    Money Summe;  // the file's control sum, 0 without a file
 };
 
 // The collective payments of the calendar year that are (not) booked yet.

@@ -6,6 +6,8 @@
 #include "storage/row_writer.h"
 #include "storage/transaction.h"
 
+#include <algorithm>
+
 namespace plvx::bookkeeping {
 
 namespace {
@@ -57,6 +59,35 @@ void PaymentAccounts::open(bool askForAccounts) {
     if (outside)
         app_.ui.error(QStringLiteral("Ein bzw. beide Zahlungskonten liegen außerhalb des\n\r"
                                      "Zahlungskontenbereichs (1000 - 1299)!\n\rBitte neu einrichten!"));
+}
+
+std::array<QString, 4> PaymentAccounts::proposedFields() const {
+    const std::vector<Account> listed = accounts();
+    auto isListed = [&listed](const QString& text) {
+        bool ok = false;
+        const int knr = text.trimmed().toInt(&ok);
+        return ok && std::any_of(listed.begin(), listed.end(), [knr](const Account& a) { return a.KNr == knr; });
+    };
+    std::array<QString, 4> out = fields_;
+    // Bank 1 and 2 from the bank range, Kasse 1 and 2 from the cash range.
+    const std::pair<int, int> ranges[2] = {{kBankAccount, kPaymentAccountsTo}, {kCashAccount, kCashAccount + 99}};
+    for (size_t pair = 0; pair < 2; ++pair) {
+        QStringList candidates;
+        for (const Account& a : listed)
+            if (a.KNr >= ranges[pair].first && a.KNr <= ranges[pair].second) candidates << QString::number(a.KNr);
+        for (size_t i = 2 * pair; i < 2 * pair + 2; ++i) {
+            if (isListed(out[i])) continue;
+            const QString other = out[i ^ 1].trimmed();
+            QString proposal = candidates.value(0);
+            for (const QString& c : candidates)
+                if (c != other) {
+                    proposal = c;
+                    break;
+                }
+            out[i] = proposal;
+        }
+    }
+    return out;
 }
 
 bool PaymentAccounts::checkField(const QString& text) {

@@ -32,6 +32,11 @@ public:
     std::vector<Account> accounts() const;
     // The four fields in the order Bank 1, Bank 2, Kasse 1, Kasse 2.
     std::array<QString, 4>& fields() { return fields_; }
+    // What the dialog shows: each field holding a listed account as it is; one never chosen (or
+    // emptied) gets a proposal that its check accepts: Bank 1 and 2 the bank accounts 1200–1299,
+    // Kasse 1 and 2 the cash accounts 1000–1099, two different ones where the chart has two, else
+    // the one twice (as "Voreinstellung" does); empty when the chart has none of the kind.
+    std::array<QString, 4> proposedFields() const;
 
     // Leaving a field: an empty field (information) or a number not among the listed accounts
     // (error) is refused.

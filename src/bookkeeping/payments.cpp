@@ -7,6 +7,7 @@
 #include "common/dates.h"
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
+#include "masterdata/persons.h"
 #include "storage/program_status.h"
 #include "storage/record_creators.h"
 #include "storage/row_writer.h"
@@ -125,6 +126,30 @@ std::vector<Invoice> openInvoices(storage::Database& db, int year) {
     return out;
 }
 
+std::vector<int> yearsWithOpenInvoices(storage::Database& db, int from, int to) {
+    std::vector<int> out;
+    for (const auto& r : db.select(QStringLiteral("SELECT DISTINCT CAST(Rechnungsjahr AS INTEGER) AS y FROM JAHRESRECHNUNG"
+                                                  " WHERE Restbetrag <> 0 AND CAST(Rechnungsjahr AS INTEGER) BETWEEN ? AND ? ORDER BY y"),
+                                   {from, to}))
+        out.push_back(r.toInt("y"));
+    return out;
+}
+
+QString noOpenInvoicesText(storage::Database& db, int from, int to) {
+    QString text = QStringLiteral("Es sind keine offenen Jahresrechnungen vorhanden.");
+    const std::vector<int> years = yearsWithOpenInvoices(db, from, to);
+    if (years.empty()) return text;
+    if (years.size() == 1)
+        return text + QStringLiteral("\nOffene Jahresrechnungen gibt es im Jahr %1: bitte oben unter „Rechnungsjahr“ %1 wählen.")
+                          .arg(years.front());
+    QStringList named;
+    for (int y : years) named << QString::number(y);
+    const QString last = named.takeLast();
+    return text + QStringLiteral("\nOffene Jahresrechnungen gibt es in den Jahren %1 und %2: bitte oben unter „Rechnungsjahr“ "
+                                 "eines davon wählen.")
+                      .arg(named.join(QStringLiteral(", ")), last);
+}
+
 std::vector<Invoice> reversibleInvoices(storage::Database& db) {
     std::vector<Invoice> out;
     for (const auto& r : db.select(reversibleInvoicesQuery(), {QString::number(calendarYearOf(db))}))
@@ -149,6 +174,13 @@ QString checkPaymentAmount(const std::optional<Money>& amount, const Invoice& in
     return {};
 }
 
+QString paymentConfirmationText(storage::Database& db, const Invoice& invoice, Money amount) {
+    QString text = invoice.Bezeichnung + QStringLiteral("\r\n") + amount.toGerman(currencyUnit(invoice.Rechnungsjahr)) +
+                   QStringLiteral(" werden gebucht!\r\nRechnung ") + QString::number(invoice.Rechnungsnr);
+    if (const QString name = masterdata::personNameVorname(db, invoice.PNr); !name.isEmpty()) text += QStringLiteral(": ") + name;
+    return text;
+}
+
 std::optional<int> bookPayment(AppContext& app, const PaymentInput& in) {
     storage::Database& db = app.db;
     const auto invoice = invoiceByNumber(db, in.Rechnungsnr);
@@ -170,10 +202,7 @@ std::optional<int> bookPayment(AppContext& app, const PaymentInput& in) {
         app.ui.error(QString::fromUtf8(kPaymentAccountsMissing));
         return std::nullopt;
     }
-    if (in.confirm && !app.ui.confirmOkCancel(invoice->Bezeichnung + QStringLiteral("\r\n") +
-                                              in.Betrag.toGerman(currencyUnit(invoice->Rechnungsjahr)) +
-                                              QStringLiteral(" werden gebucht!")))
-        return std::nullopt;
+    if (in.confirm && !app.ui.confirmOkCancel(paymentConfirmationText(db, *invoice, in.Betrag))) return std::nullopt;
     return inPaymentTransaction(app, [&]() { return writePayment(app, *invoice, in); });
 }
 

@@ -58,6 +58,12 @@ QString payableInvoicesQuery();
 QString reversibleInvoicesQuery();
 // Remaining amount not 0, of the year, by Bezeichnung.
 std::vector<Invoice> openInvoices(storage::Database& db, int year);
+// The years from `from` to `to` that hold open invoices, ascending.
+std::vector<int> yearsWithOpenInvoices(storage::Database& db, int from, int to);
+// "Es sind keine offenen Jahresrechnungen vorhanden." for a year without open invoices and, when
+// years from `from` to `to` (those the window offers) hold some, a second line naming them: the
+// window may start on the year before while this year's invoices are open.
+QString noOpenInvoicesText(storage::Database& db, int from, int to);
 // Invoices of the calendar year with a payment date: those a payment of may be reversed.
 std::vector<Invoice> reversibleInvoices(storage::Database& db);
 
@@ -73,6 +79,10 @@ struct PaymentInput {
     QString Belegnr;
     bool confirm = true;  // "Buchung der Zahlung bestätigen"
 };
+
+// The confirmation of "Buchen": the invoice's name, the amount, and on a line of its own the
+// invoice number and the member's name and first name (two members of one surname look alike).
+QString paymentConfirmationText(storage::Database& db, const Invoice& invoice, Money amount);
 
 // "Buchen": checks, the confirmation, then booking, record and invoice in one transaction.
 // The new booking number, or nothing when refused, cancelled or failed (each with its message).

@@ -23,11 +23,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -99,13 +101,21 @@ TEST_F(BankDialogs, SepaButtonsCreateListAndTakeBack) {
     int previews = 0;
     commands.setProtocolViewer([&] { ++previews; });
     QStringList shown;
-    QString exchangeText;
+    QString exchangeText, summary;
     commands.setDialogRunner([&](QDialog& d) {
         shown << d.objectName();
         if (auto* due = qobject_cast<TFAbJahresErstellungFaelligDatum*>(&d)) {
             QTest::mouseClick(due->okButton(), Qt::LeftButton);
         } else if (auto* w = qobject_cast<TFBankDatenaustausch*>(&d)) {
+            showFor(*w);
             exchangeText = w->protocolView()->toPlainText();
+            summary = w->summary()->isVisible() ? w->summary()->text() : QString();
+            // every line whole on a 1366 x 768 screen
+            EXPECT_LE(w->width(), 1366);
+            EXPECT_LE(w->height(), 768);
+            const QFontMetrics fm(w->protocolView()->font());
+            for (const QString& line : exchangeText.split(u'\n'))
+                EXPECT_LE(fm.horizontalAdvance(line), w->protocolView()->viewport()->width()) << line.toStdString();
             QTest::mouseClick(w->protocolButton(), Qt::LeftButton);
             QTest::mouseClick(w->okButton(), Qt::LeftButton);
         } else if (auto* list = qobject_cast<TFAbJahresPayment*>(&d)) {
@@ -125,9 +135,18 @@ TEST_F(BankDialogs, SepaButtonsCreateListAndTakeBack) {
     ASSERT_TRUE(commands.run(QStringLiteral("Lastschrift"), QStringLiteral("Erstellen")));
     EXPECT_EQ(shown, (QStringList{QStringLiteral("TFAbJahresErstellungFaelligDatum"), QStringLiteral("TFBankDatenaustausch")}));
     EXPECT_TRUE(exchangeText.contains(QStringLiteral("Datei SEPA0000001L.XML erstellt."))) << exchangeText.toStdString();
+    // amounts as the treasurer reads them, with count, total, file and folder
+    EXPECT_TRUE(exchangeText.contains(QStringLiteral(" Betrag: 80,50 EUR "))) << exchangeText.toStdString();
+    EXPECT_FALSE(exchangeText.contains(QStringLiteral("80.50"))) << exchangeText.toStdString();
+    EXPECT_EQ(summary, QStringLiteral("Lastschriftdatei SEPA0000001L.XML erstellt: 2 Lastschriften, Summe 200,50 EUR\n"
+                                      "Verzeichnis: ") + QDir::toNativeSeparators(a.paths().exchangeDir()));
     EXPECT_EQ(previews, 1);
     const QString file = QDir(a.paths().exchangeDir()).filePath(QStringLiteral("SEPA0000001L.XML"));
     EXPECT_EQ(test::xmllintProblems(file, true), QString());
+    // the file keeps the format's dot
+    QFile xml(file);
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(xml.readAll().contains("<InstdAmt Ccy=\"EUR\">80.5"));
 
     // made once only: the second "Erstellen" is refused before any dialog
     shown.clear();
@@ -189,7 +208,10 @@ TEST_F(BankDialogs, PaymentWindowBooksRefusesAndReverses) {
     // this one, too
     EXPECT_EQ(w.yearBox()->currentText(), QStringLiteral("2025"));
     EXPECT_TRUE(w.hint()->isVisible());
-    EXPECT_EQ(a.ui.texts(QStringLiteral("information")), QStringList{QStringLiteral("Es sind keine offenen Jahresrechnungen vorhanden.")});
+    // ... and says where the open invoices are
+    const QString none = QStringLiteral("Es sind keine offenen Jahresrechnungen vorhanden.\n"
+                                        "Offene Jahresrechnungen gibt es im Jahr 2026: bitte oben unter „Rechnungsjahr“ 2026 wählen.");
+    EXPECT_EQ(a.ui.texts(QStringLiteral("information")), QStringList{none});
     w.yearBox()->setCurrentIndex(w.yearBox()->findText(QStringLiteral("2026")));
     EXPECT_EQ(w.yearBox()->itemText(0), QStringLiteral("2021"));
     EXPECT_FALSE(w.hint()->isVisible());
@@ -247,7 +269,30 @@ TEST_F(BankDialogs, PaymentWindowBooksRefusesAndReverses) {
     w.yearBox()->setCurrentIndex(w.yearBox()->findText(QStringLiteral("2025")));
     EXPECT_TRUE(w.hint()->isVisible());
     EXPECT_FALSE(w.button(QStringLiteral("Sz Buchen"))->isEnabled());
-    EXPECT_EQ(last("information"), QStringLiteral("Es sind keine offenen Jahresrechnungen vorhanden."));
+    EXPECT_EQ(last("information"), none);
+}
+
+// Long names and amounts are shown whole, the window fits the laptop's screen, and with open
+// invoices in several years the message names them all.
+TEST_F(BankDialogs, PaymentWindowShowsItsColumnsWholeAndNamesTheOpenYears) {
+    invoice(1, "Müller-Lüdenscheidt-Oberhausen", "12.345,67");
+    invoice(2, "Brandt", "80,50", "Vorname", "l", 2025);
+    TFBuchBuchZahlung w(app);
+    showFor(w);
+    w.yearBox()->setCurrentIndex(w.yearBox()->findText(QStringLiteral("2024")));
+    EXPECT_EQ(last("information"), QStringLiteral("Es sind keine offenen Jahresrechnungen vorhanden.\n"
+                                                  "Offene Jahresrechnungen gibt es in den Jahren 2025 und 2026: bitte oben "
+                                                  "unter „Rechnungsjahr“ eines davon wählen."));
+    w.yearBox()->setCurrentIndex(w.yearBox()->findText(QStringLiteral("2026")));
+    QApplication::processEvents();
+    const QHeaderView* header = w.grid()->horizontalHeader();
+    for (int c = 0; c < w.grid()->model()->columnCount(); ++c) {
+        const int content = static_cast<const QAbstractItemView*>(w.grid())->sizeHintForColumn(c);
+        EXPECT_GE(header->sectionSize(c), std::max(content, header->sectionSizeHint(c)))
+            << w.grid()->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+    }
+    EXPECT_LE(w.width(), 1366);
+    EXPECT_LE(w.height(), 768);
 }
 
 TEST_F(BankDialogs, CollectivePaymentThroughItsDialogAndBack) {
@@ -265,6 +310,14 @@ TEST_F(BankDialogs, CollectivePaymentThroughItsDialogAndBack) {
         if (!s) return 0;
         caption = s->windowTitle();
         EXPECT_EQ(s->grid()->rowCount(), 1);
+        // the file's amount shown whole beside its count, no column cut
+        showFor(*s);
+        EXPECT_EQ(s->grid()->item(0, 3)->text(), QStringLiteral("200,50 €"));
+        const QHeaderView* header = s->grid()->horizontalHeader();
+        for (int col = 0; col < s->grid()->columnCount(); ++col)
+            EXPECT_GE(header->sectionSize(col), std::max(static_cast<const QAbstractItemView*>(s->grid())->sizeHintForColumn(col),
+                                                         header->sectionSizeHint(col)));
+        EXPECT_EQ(s->grid()->horizontalScrollBar()->maximum(), 0);
         if (s->dateEdit()->isEnabled()) {
             // a date outside the calendar year is refused and the dialog stays
             s->dateEdit()->setText(QStringLiteral("05.11.2025"));
@@ -278,6 +331,7 @@ TEST_F(BankDialogs, CollectivePaymentThroughItsDialogAndBack) {
     });
     QTest::mouseClick(w.button(QStringLiteral("Sz Buchen")), Qt::LeftButton);
     EXPECT_EQ(caption, QStringLiteral("Buchung Sammelzahlung"));
+    EXPECT_EQ(last("information"), QStringLiteral("Sammelzahlung gebucht: 2 Rechnungen, zusammen 200,50 €."));
     EXPECT_EQ(rest(r1), Money());
     EXPECT_EQ(rest(r2), Money());
     EXPECT_EQ(acc(1200).Soll, eur("200,50"));
@@ -285,6 +339,7 @@ TEST_F(BankDialogs, CollectivePaymentThroughItsDialogAndBack) {
 
     QTest::mouseClick(w.button(QStringLiteral("Sz Stornieren")), Qt::LeftButton);
     EXPECT_EQ(caption, QStringLiteral("Stornierung Sammelzahlung"));
+    EXPECT_EQ(last("information"), QStringLiteral("Sammelzahlung storniert: 2 Rechnungen, zusammen 200,50 €."));
     EXPECT_EQ(rest(r1), eur("120,00"));
     EXPECT_EQ(acc(1200).Haben, eur("200,50"));
     EXPECT_EQ(w.grid()->model()->rowCount(), 2);

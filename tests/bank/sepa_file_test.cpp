@@ -163,8 +163,11 @@ TEST_F(SepaFileTest, OnePayerGivesTheHandWrittenFile) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM MANDAT WHERE PNr = 57 AND Verwendet = 1 AND CreditorID = ?"
                     " AND CreditorName = 'KGV Am Teich'", {test::kCreditorId}), 1);
     EXPECT_EQ(protocol(), (QStringList{QStringLiteral("SEPA-Datei Nr: 1"),
-                                       QStringLiteral("Rechnungsnummer: 202657 Betrag: 120.00 EUR MandatID KGV-57-2020"),
+                                       // the reader's amount form; the file keeps the dot
+                                       QStringLiteral("Rechnungsnummer: 202657 Betrag: 120,00 EUR MandatID KGV-57-2020"),
                                        QStringLiteral("  BIC: COBADEFFXXX IBAN: DE89370400440532013000 Name: Mueller, Joerg"),
+                                       QStringLiteral("Anzahl der Lastschriften: 1"),
+                                       QStringLiteral("Summe: 120,00 EUR"),
                                        QStringLiteral("Datei SEPA0000001L.XML erstellt."),
                                        QStringLiteral("Verzeichnis: ") + a.paths().exchangeDir()}));
 }

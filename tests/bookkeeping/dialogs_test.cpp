@@ -3,7 +3,10 @@
 #include "bookkeeping/opening_balances.h"
 #include "bookkeeping/posting_rule.h"
 #include "bookkeeping/ui/chart_window.h"
+#include "bookkeeping/ui/account_dialogs.h"
 #include "bookkeeping/ui/closing_control_dialog.h"
+#include "bookkeeping/ui/group_selector.h"
+#include "bookkeeping/ui/payment_accounts_dialog.h"
 #include "bookkeeping/ui/opening_balances_dialog.h"
 #include "bookkeeping/ui/tax_rates_dialog.h"
 #include "bookkeeping/ui/voucher_entry_dialog.h"
@@ -274,6 +277,47 @@ TEST_F(Dialogs, KontenplanShowsItsNamesWide) {
         if (opening == 0) first = names;
         else EXPECT_EQ(names, first);
     }
+}
+
+// A new association holds 20000 for accounts never chosen: the dialog proposes accounts of the
+// chart that its own OK accepts.
+TEST_F(Dialogs, ZahlungskontenProposesWhatItAccepts) {
+    open(1000);
+    open(1200);
+    open(1210);
+    TFZahlungskonten d(app);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QStringList shown;
+    for (QLineEdit* f : d.fields()) shown << f->text();
+    EXPECT_EQ(shown, (QStringList{"1200", "1210", "1000", "1000"}));
+    a.ui.clearRecord();
+    d.accept();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(a.ui.shown().empty());
+    EXPECT_EQ(a.db().scalar("SELECT group_concat(KontoNr, ' ') FROM (SELECT KontoNr FROM ZAHLUNGSSTEUERUNG"
+                            " WHERE Kennzeichen IN ('1', '2', '5', '6') ORDER BY Kennzeichen)").toString(),
+              QStringLiteral("1200 1210 1000 1000"));
+}
+
+// "Neues Konto" proposes a number still free, also after an account was taken, never the
+// group's first account that exists.
+TEST_F(Dialogs, NeuesKontoProposesTheNextFreeNumber) {
+    open(1200);
+    TFKontoNeu d(app, year);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    d.selector()->selectGroup(*groupByStart(a.db(), 1200));
+    EXPECT_EQ(d.numberEdit()->text(), QStringLiteral("1201"));
+    d.nameEdit()->setText(QStringLiteral("Girokonto Volksbank"));
+    QTest::mouseClick(d.takeButton(), Qt::LeftButton);
+    EXPECT_EQ(acc(1201).Bezeichnung, QStringLiteral("Girokonto Volksbank"));
+    EXPECT_EQ(d.numberEdit()->text(), QStringLiteral("1202"));
+    // a number outside the group goes back to the free one
+    a.ui.clearRecord();
+    QString typed = QStringLiteral("1300");
+    EXPECT_FALSE(ChartOfAccounts(app).leaveNewNumber(year, *groupByStart(a.db(), 1200), typed));
+    EXPECT_EQ(typed, QStringLiteral("1202"));
 }
 
 TEST_F(Dialogs, KontenplanDeletesAfterTheQuestionAndRefusesAnAnnualInvoiceAccount) {

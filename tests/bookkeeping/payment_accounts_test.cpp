@@ -55,6 +55,33 @@ TEST_F(PaymentAccountsTest, DefaultsOpenCashAndBankAndOkStoresTheFourRows) {
     EXPECT_FALSE(again.save());
 }
 
+// A field never chosen holds 20000: the dialog shows a proposal its own check accepts instead.
+TEST_F(PaymentAccountsTest, NeverChosenFieldsAreProposedFromTheListedAccounts) {
+    struct Case {
+        std::vector<int> opened;
+        const char* bank1;  // stored for Bank 1 (20000: never chosen)
+        std::array<QString, 4> shown;
+    } cases[] = {
+        {{}, "20000", {"", "", "", ""}},
+        {{1000, 1200}, "20000", {"1200", "1200", "1000", "1000"}},
+        {{1001, 1100, 1210}, "20000", {"1200", "1210", "1000", "1001"}},  // savings 1100 are no cash
+        {{}, "1210", {"1210", "1200", "1000", "1001"}},                    // a chosen account stays
+    };
+    for (const Case& c : cases) {
+        for (int knr : c.opened) open(knr);
+        a.db().exec("UPDATE ZAHLUNGSSTEUERUNG SET KontoNr = ? WHERE Kennzeichen = '1'", {QString::fromLatin1(c.bank1)});
+        PaymentAccounts p(app);
+        p.open(false);
+        a.ui.clearRecord();
+        EXPECT_EQ(p.proposedFields(), c.shown) << c.bank1;
+        if (c.shown[0].isEmpty()) continue;
+        p.fields() = p.proposedFields();
+        EXPECT_TRUE(p.save());
+        EXPECT_EQ(a.ui.shown().size(), 0u);
+        a.db().exec("UPDATE ZAHLUNGSSTEUERUNG SET KontoNr = 20000");
+    }
+}
+
 TEST_F(PaymentAccountsTest, OutdatedOpenInvoicesAreOfferedByYearAndClosedOnRequest) {
     invoice(1, 2025, "10,00");
     invoice(2, 2025, "0,01");

@@ -103,10 +103,17 @@ TEST_F(Payments, RefusedPaymentsChangeNothing) {
                                            QStringLiteral("Der Zahlungsbetrag muß größer Null sein!"),
                                            QStringLiteral("Betrag darf Restbetrag nicht überschreiten!"),
                                            QStringLiteral("Ungültiges Buchungsdatum")}));
-    // the confirmation, answered with Cancel
-    a.ui.answerOkCancel(false);
-    EXPECT_FALSE(bookPayment(app, {r1, eur("10,00"), QStringLiteral("10.03.2026"), PaymentKind::Bank1, {}, true}));
-    EXPECT_EQ(a.ui.shown().back().text, QStringLiteral("Albers 2026\r\n10,00 € werden gebucht!"));
+    // the confirmation, answered with Cancel: two members of one surname are told apart by the
+    // invoice number and the first name
+    const qint64 bernd = invoice(4, "Albers", "30,00", "Bernd");
+    a.ui.clearRecord();
+    for (qint64 r : {r1, bernd}) {
+        a.ui.answerOkCancel(false);
+        EXPECT_FALSE(bookPayment(app, {r, eur("10,00"), QStringLiteral("10.03.2026"), PaymentKind::Bank1, {}, true}));
+    }
+    EXPECT_EQ(a.ui.texts(QStringLiteral("confirmOkCancel")),
+              (QStringList{QStringLiteral("Albers 2026\r\n10,00 € werden gebucht!\r\nRechnung 20261: Albers, Vorname"),
+                           QStringLiteral("Albers 2026\r\n10,00 € werden gebucht!\r\nRechnung 20264: Albers, Bernd")}));
     EXPECT_EQ(rest(r1), eur("120,00"));
 }
 
@@ -179,7 +186,8 @@ TEST_F(Payments, CollectiveBookingAfterAPartPaymentBooksWhatTheBankCollects) {
     expectReceivablesMatchOpenInvoices();
     const QString named = QStringLiteral("Überzahlt: Albers 2026, Guthaben 20,00 €");
     EXPECT_TRUE(storage::RunProtocol(a.db()).lines().contains(named));
-    EXPECT_EQ(a.ui.texts(QStringLiteral("information")), QStringList{named});
+    EXPECT_EQ(a.ui.texts(QStringLiteral("information")),
+              QStringList{QStringLiteral("Sammelzahlung gebucht: 2 Rechnungen, zusammen 200,50 €.\n") + named});
 
     // the credit is refunded like any credit
     ASSERT_TRUE(pay(r1, "-20,00"));
@@ -219,7 +227,9 @@ TEST_F(Payments, CreditTransferOfARefundedCreditLeavesItOwed) {
     EXPECT_EQ(rest(r3), eur("25,50"));
     EXPECT_EQ(acc(1200).Soll - acc(1200).Haben, eur("-51,00"));
     expectReceivablesMatchOpenInvoices();
-    EXPECT_EQ(a.ui.texts(QStringLiteral("information")), QStringList{QStringLiteral("Zuviel ausgezahlt: Claus 2026, offen 25,50 €")});
+    EXPECT_EQ(a.ui.texts(QStringLiteral("information")),
+              QStringList{QStringLiteral("Sammelzahlung gebucht: 1 Rechnung, zusammen 25,50 €.\n"
+                                         "Zuviel ausgezahlt: Claus 2026, offen 25,50 €")});
 }
 
 // A file booked as a collective payment cannot be taken back: its booking would be left without

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -29,10 +30,16 @@ QTableWidget* textTable(QWidget* parent, const QString& objectName, const QStrin
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->verticalHeader()->hide();
-    t->horizontalHeader()->setStretchLastSection(true);
     for (int r = 0; r < int(rows.size()); ++r)
         for (int c = 0; c < int(captions.size()); ++c) t->setItem(r, c, new QTableWidgetItem(rows[size_t(r)].value(c)));
     if (!rows.empty()) t->setCurrentCell(0, 0);
+    // Every column as wide as its widest entry or title, and the table wide enough to show them
+    // all side by side: amounts and dates are read whole.
+    // (no stretched last column: it would keep a default width of its own beyond the sum)
+    t->resizeColumnsToContents();
+    int width = 2 * t->frameWidth() + t->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < t->columnCount(); ++c) width += t->horizontalHeader()->sectionSize(c);
+    t->setMinimumWidth(width);
     return t;
 }
 
@@ -96,11 +103,14 @@ TFBuchSammelzahlung::TFBuchSammelzahlung(AppContext& app, bool reversal, QWidget
     for (const auto& c : candidates_)
         rows.push_back({QString::number(c.Jahr),
                         c.Typ == QLatin1String("G") ? QStringLiteral("Gutschrift") : QStringLiteral("Lastschrift"),
-                        QString::number(c.Anzahl), c.Datum, QString::number(c.DateiNr)});
+                        QString::number(c.Anzahl), c.Summe.toGerman(currencyUnit(c.Jahr)), c.Datum,
+                        QString::number(c.DateiNr)});
     table_ = textTable(this, QStringLiteral("GridSammelzahlung"),
-                       {QStringLiteral("Jahr"), QStringLiteral("Art"), QStringLiteral("Anzahl"), QStringLiteral("Datum"),
-                        QStringLiteral("Datei")},
+                       {QStringLiteral("Jahr"), QStringLiteral("Art"), QStringLiteral("Anzahl"), QStringLiteral("Betrag"),
+                        QStringLiteral("Datum"), QStringLiteral("Datei")},
                        rows);
+    // Amounts line up on the right, as on a bank statement.
+    for (int r = 0; r < table_->rowCount(); ++r) table_->item(r, 3)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     bank1_ = new QRadioButton(QStringLiteral("Bank 1"), this);
     bank2_ = new QRadioButton(QStringLiteral("Bank 2"), this);
     bank1_->setChecked(true);

@@ -60,6 +60,8 @@ TFBuchBuchZahlung::TFBuchBuchZahlung(AppContext& app, QWidget* parent) : QDialog
                                        {QStringLiteral("Zahlungsdatum"), QStringLiteral("Zahlung am")}},
                                       this);
     view_ = plvx::ui::readOnlyGrid(this, model_, QStringLiteral("DBGridRechnung"));
+    // Names, numbers and amounts are read whole, whatever the font.
+    plvx::ui::fitNameColumns(view_, {0, 1, 2, 3, 4});
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("EditName"));
     plvx::ui::searchAtOrAfter(name_, view_, model_, QStringLiteral("Bezeichnung"));
@@ -165,7 +167,9 @@ void TFBuchBuchZahlung::chooseYear() {
     const int y = year_->currentData().toInt();
     model_->setParams({QString::number(y)});
     plvx::ui::selectRow(view_, 0);
-    if (model_->rowCount() == 0) app_.ui.information(QStringLiteral("Es sind keine offenen Jahresrechnungen vorhanden."));
+    if (model_->rowCount() == 0)
+        app_.ui.information(bookkeeping::noOpenInvoicesText(app_.db, year_->itemData(0).toInt(),
+                                                            year_->itemData(year_->count() - 1).toInt()));
     hint_->setVisible(y != calendarYear_);
     showInvoice();
 }

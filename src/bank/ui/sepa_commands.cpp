@@ -113,6 +113,7 @@ void SepaCommands::createFile(SepaKind kind) {
     // ran has said all in its message.
     if (!made.ok && storage::RunProtocol(app_.db).lines().isEmpty()) return;
     TFBankDatenaustausch window(app_, parent_);
+    if (made.ok) window.setSummary(sepaOutcomeSummary(made, kind));
     if (showProtocol_) window.setProtocolViewer(showProtocol_);
     plvx::ui::runDialog(runDialog_, window);
 }

@@ -128,16 +128,24 @@ TFKontoNeu::TFKontoNeu(AppContext& app, int year, QWidget* parent)
 
 void TFKontoNeu::groupChanged() {
     const auto g = selector_->currentGroup();
-    number_->setText(g ? QString::number(g->Anfangskonto) : QString());
+    proposeNumber();
     tax_->setKind(g ? g->Steuerart : QStringLiteral("-"));
     take_->setEnabled(g.has_value());
+}
+
+// The group's first free number; empty when the group is full (or none is chosen).
+void TFKontoNeu::proposeNumber() {
+    const auto g = selector_->currentGroup();
+    const auto knr = g ? chart_.firstFreeNumber(year_, *g) : std::nullopt;
+    number_->setText(knr ? QString::number(*knr) : QString());
 }
 
 void TFKontoNeu::take() {
     const auto g = selector_->currentGroup();
     if (!g || !binder_->checkAll()) return;
     if (chart_.addNew(year_, g->Kgr, number_->text(), name_->text(), tax_->choice())) {
-        // Ready for the next account of the group.
+        // Ready for the next account of the group, on a number still free.
+        proposeNumber();
         name_->clear();
         tax_->setChoice({});
         number_->setFocus();

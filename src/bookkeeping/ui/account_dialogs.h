@@ -68,6 +68,7 @@ public:
 
 private:
     void groupChanged();
+    void proposeNumber();
     void take();
 
     AppContext& app_;

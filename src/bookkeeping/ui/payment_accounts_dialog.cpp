@@ -104,8 +104,10 @@ TFZahlungskonten::TFZahlungskonten(AppContext& app, QWidget* parent) : QDialog(p
     showFields();
 }
 
+// The chosen accounts, and proposals for those never chosen.
 void TFZahlungskonten::showFields() {
-    for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->setText(payments_.fields()[i]);
+    const std::array<QString, 4> shown = payments_.proposedFields();
+    for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->setText(shown[i]);
 }
 
 int TFZahlungskonten::exec() {
