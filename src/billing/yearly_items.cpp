@@ -53,17 +53,18 @@ QString selectItems(ItemKind kind) {
 // kind and come renamed from selectItems.
 YearlyItem fromRow(const Row& r) {
     using storage::field;
+    using storage::queryColumn;
     static const storage::RecordBinding<YearlyItem> b(QStringList{QStringLiteral("UMLAGE"), QStringLiteral("VERSICHERUNG")}, {
+        queryColumn("nr", &YearlyItem::nr),
         field("Jahr", &YearlyItem::Jahr),
         field("Nummer", &YearlyItem::Nummer),
+        queryColumn("running", &YearlyItem::running),
         field("Bezeichnung", &YearlyItem::Bezeichnung),
         field("Kurzbezeichnung", &YearlyItem::Kurzbezeichnung),
         field("Rechnungsposten", &YearlyItem::Rechnungsposten),
+        queryColumn("Betrag", &YearlyItem::Betrag),
     });
     YearlyItem i = b.read(r);
-    i.nr = r.toInt("nr");
-    i.running = r.toInt("running");
-    i.Betrag = r.money("Betrag");
     if (r.has(QStringLiteral("Beitragsart"))) i.Beitragsart = r.text("Beitragsart");
     return i;
 }

@@ -29,17 +29,17 @@ int accountIknr(storage::Database& db, const QVariant& knr) {
 // The payment record's own fields; date, text and amount are its booking's, from the join.
 PaymentRecord recordFromRow(const storage::Row& r) {
     using storage::field;
+    using storage::queryColumn;
     static const storage::RecordBinding<PaymentRecord> b(QStringLiteral("ZAHLUNG"), {
         field("ZNr", &PaymentRecord::ZNr),
         field("RNr", &PaymentRecord::RNr),
         field("ZBNr", &PaymentRecord::ZBNr),
         field("ResString", &PaymentRecord::ResString),
+        queryColumn("Datum", &PaymentRecord::Datum),
+        queryColumn("Text", &PaymentRecord::Text),
+        queryColumn("Betrag", &PaymentRecord::Betrag),
     });
-    PaymentRecord p = b.read(r);
-    p.Datum = r.text("Datum");
-    p.Text = r.text("Text");
-    p.Betrag = r.money("Betrag");
-    return p;
+    return b.read(r);
 }
 
 const QString kRecordSelect = QStringLiteral(

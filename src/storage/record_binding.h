@@ -17,8 +17,10 @@
 // nothing.
 //
 // read() reads every field of the binding: a column missing from the row throws as Row does,
-// never leaving a member quietly at its default. Columns the query has beyond the binding (a
-// join's, an alias) are the caller's to read beside it.
+// never leaving a member quietly at its default. A column that only the query gives (a joined
+// table's, an alias naming a field per kind) is declared with queryColumn(): read, never written,
+// not checked against the table. What needs more than one column (a name put together, a nested
+// record) the caller reads beside the binding.
 
 #include "storage/database.h"
 #include "storage/row_writer.h"
@@ -37,6 +39,7 @@ struct BoundField {
     QString column;  // what read() takes from a row: the field name unless a query renames it
     std::function<void(Record&, const QVariant&)> read;
     std::function<QVariant(const Record&)> write;
+    bool queryOnly = false;  // a column of the query, not a field of the table
 
     // The query gives this field under another name (SELECT k.Bezeichnung AS KBezeichnung).
     BoundField readFrom(const QString& alias) && {
@@ -74,6 +77,15 @@ BoundField<Record> field(const QString& name, T Record::*member) {
     return f;
 }
 
+// A column the query gives beside the table's fields: read like a field, never written.
+template <typename Record, typename T>
+BoundField<Record> queryColumn(const QString& column, T Record::*member) {
+    BoundField<Record> f = field(column, member);
+    f.write = nullptr;
+    f.queryOnly = true;
+    return f;
+}
+
 // A field with a conversion of its own (a number kept as text, a NULL with a meaning).
 template <typename Record>
 BoundField<Record> field(const QString& name, std::function<void(Record&, const QVariant&)> read,
@@ -105,11 +117,12 @@ public:
         for (const auto& f : fields_) f.read(r, row.value(f.column));
     }
 
-    // Every field, in the binding's order.
+    // Every field of the table, in the binding's order.
     Values values(const Record& r) const {
         Values v;
         v.reserve(fields_.size());
-        for (const auto& f : fields_) v.emplace_back(f.name, f.write(r));
+        for (const auto& f : fields_)
+            if (!f.queryOnly) v.emplace_back(f.name, f.write(r));
         return v;
     }
     // The fields named, in the order named; a name the binding lacks is a programming fault.
@@ -120,23 +133,24 @@ public:
         return v;
     }
 
-    // The field names, for a SELECT or a RowInserter.
+    // The table's field names, for a SELECT or a RowInserter.
     QStringList names() const {
         QStringList out;
-        for (const auto& f : fields_) out << f.name;
+        for (const auto& f : fields_)
+            if (!f.queryOnly) out << f.name;
         return out;
     }
 
 private:
     void check(const TableDef& table) const {
         for (const auto& f : fields_)
-            if (!table.field(f.name))
+            if (!f.queryOnly && !table.field(f.name))
                 throw std::logic_error("record binding: no field " + f.name.toStdString() + " in table " +
                                        table.name.toStdString());
     }
     const BoundField<Record>& fieldNamed(const QString& name) const {
         for (const auto& f : fields_)
-            if (f.name == name) return f;
+            if (!f.queryOnly && f.name == name) return f;
         throw std::logic_error("record binding: no field " + name.toStdString());
     }
 

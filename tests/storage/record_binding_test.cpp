@@ -79,7 +79,7 @@ TEST(RecordBinding, NullReadsAsTheTypesZeroAndAMissingColumnIsRefused) {
     EXPECT_THROW(sampleBinding().read(*partial), std::logic_error);
 }
 
-TEST(RecordBinding, ChosenFieldsInTheirOrderAndAnAliasedColumn) {
+TEST(RecordBinding, ChosenFieldsInTheirOrderAndColumnsOnlyTheQueryHas) {
     Sample s;
     s.colony = 7;
     s.lump = Money::fromCents(250);
@@ -91,12 +91,23 @@ TEST(RecordBinding, ChosenFieldsInTheirOrderAndAnAliasedColumn) {
     EXPECT_EQ(v[1].second.toInt(), 7);
     EXPECT_THROW(sampleBinding().values(s, {QStringLiteral("GBez")}), std::logic_error);
 
+    // A field the query renames is read under its alias and written under its own name; a
+    // column of a joined table is read and never written.
     auto db = freshSchema();
-    db->exec(QStringLiteral("INSERT INTO GARTEN (GNr, GBez) VALUES ('1', 'Eck')"));
-    const RecordBinding<Sample> aliased(QStringLiteral("GARTEN"),
-                                        {field("GBez", &Sample::number).readFrom(QStringLiteral("Shown"))});
-    EXPECT_EQ(aliased.read(*db->selectOne(QStringLiteral("SELECT GBez AS Shown FROM GARTEN"))).number, u"Eck");
-    EXPECT_EQ(aliased.values(s).at(0).first, u"GBez");
+    db->exec(QStringLiteral("INSERT INTO GARTEN (GNr, GBez, Kolonie) VALUES ('1', 'Eck', 4)"));
+    db->exec(QStringLiteral("INSERT INTO KOLONIE (KolonieNr, Text) VALUES (4, 'Am Teich')"));
+    const RecordBinding<Sample> joined(QStringLiteral("GARTEN"),
+                                       {field("GBez", &Sample::number).readFrom(QStringLiteral("Shown")),
+                                        queryColumn("KText", &Sample::note)});
+    const Sample r = joined.read(*db->selectOne(
+        QStringLiteral("SELECT g.GBez AS Shown, k.Text AS KText FROM GARTEN g JOIN KOLONIE k ON k.KolonieNr = g.Kolonie")));
+    EXPECT_EQ(r.number, u"Eck");
+    EXPECT_EQ(r.note, u"Am Teich");
+    const Values written = joined.values(r);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].first, u"GBez");
+    EXPECT_EQ(joined.names(), QStringList{QStringLiteral("GBez")});
+    EXPECT_THROW(joined.values(r, {QStringLiteral("KText")}), std::logic_error);
 }
 
 TEST(RecordBinding, AFieldTheCatalogueLacksIsRefused) {
