@@ -1,5 +1,6 @@
 #include "app/users.h"
 
+#include "storage/record_binding.h"
 #include "storage/row_writer.h"
 #include "storage/transaction.h"
 
@@ -20,32 +21,38 @@ const QString kColumns = QStringLiteral(
     "ID, Benutzer, Name, user, Handy, \"E-Mail\", Telefon, cbxAdmin, cbxBuchen, cbxWasser, cbxStrom, cbxListen, "
     "cbxVorschau, cbxJahresRg, cbxAnmeldung, cbxInfo, rechte");
 
-User fromRow(const Row& r) {
-    User u;
-    u.ID = r.integer(QStringLiteral("ID"));
-    u.Benutzer = r.text(QStringLiteral("Benutzer"));
-    u.Name = r.text(QStringLiteral("Name"));
-    u.user = r.text(QStringLiteral("user"));
-    u.Handy = r.text(QStringLiteral("Handy"));
-    u.EMail = r.text(QStringLiteral("E-Mail"));
-    u.Telefon = r.text(QStringLiteral("Telefon"));
-    u.cbxAdmin = r.boolean(QStringLiteral("cbxAdmin"));
-    for (const QString& name : rightNames()) *u.rights.flag(name) = r.boolean(name);
-    u.cbxAnmeldung = r.boolean(QStringLiteral("cbxAnmeldung"));
-    u.cbxInfo = r.boolean(QStringLiteral("cbxInfo"));
-    u.rechte = r.text(QStringLiteral("rechte"));
-    return u;
+const RecordBinding<User>& userBinding() {
+    static const RecordBinding<User> b = [] {
+        std::vector<BoundField<User>> fields{
+            field("ID", &User::ID),
+            field("Benutzer", &User::Benutzer),
+            field("Name", &User::Name),
+            field("user", &User::user),
+            field("Handy", &User::Handy),
+            field("E-Mail", &User::EMail),
+            field("Telefon", &User::Telefon),
+            field("cbxAdmin", &User::cbxAdmin),
+            field("cbxAnmeldung", &User::cbxAnmeldung),
+            field("cbxInfo", &User::cbxInfo),
+            field("rechte", &User::rechte),
+        };
+        // Each right is a column of its own.
+        for (const QString& name : rightNames())
+            fields.push_back(field<User>(
+                name, [name](User& u, const QVariant& v) { *u.rights.flag(name) = v.toLongLong() != 0; },
+                [name](const User& u) { return QVariant(*Rights(u.rights).flag(name)); }));
+        return RecordBinding<User>(SettingsStore::userTable(), std::move(fields));
+    }();
+    return b;
 }
 
+User fromRow(const Row& r) { return userBinding().read(r); }
+
+// Everything but the number, which the table assigns.
 Values toValues(const User& u) {
-    Values v{{QStringLiteral("Benutzer"), u.Benutzer},   {QStringLiteral("Name"), u.Name},
-             {QStringLiteral("user"), u.user},           {QStringLiteral("Handy"), u.Handy},
-             {QStringLiteral("E-Mail"), u.EMail},        {QStringLiteral("Telefon"), u.Telefon},
-             {QStringLiteral("cbxAdmin"), u.cbxAdmin},   {QStringLiteral("cbxAnmeldung"), u.cbxAnmeldung},
-             {QStringLiteral("cbxInfo"), u.cbxInfo},     {QStringLiteral("rechte"), u.rechte}};
-    Rights r = u.rights;
-    for (const QString& name : rightNames()) v.emplace_back(name, *r.flag(name));
-    return v;
+    QStringList names = userBinding().names();
+    names.removeOne(QStringLiteral("ID"));
+    return userBinding().values(u, names);
 }
 
 }  // namespace

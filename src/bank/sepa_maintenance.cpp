@@ -8,6 +8,7 @@
 #include "common/safe_output.h"
 #include "common/system_error_text.h"
 #include "storage/program_status.h"
+#include "storage/record_binding.h"
 #include "storage/run_protocol.h"
 #include "storage/run_scope.h"
 #include "storage/transaction.h"
@@ -321,24 +322,29 @@ QString sepaTransactionsQuery() {
 }
 
 SepaTransaction transactionFromRow(const Row& r) {
-    SepaTransaction t;
-    t.PaymentID = r.text("PaymentID");
-    t.NameZahler = r.text("NameZahler");
-    t.PNr = r.toInt("PNr");
-    t.InstructedAmount = r.money("InstructedAmount");
-    t.MandatID = r.text("MandatID");
-    t.SignDate = r.isNull("SignDate") ? QString() : shownDate(r.value("SignDate"));
-    t.IBAN = r.text("IBAN");
-    t.BIC = r.text("BIC");
-    t.RemittanceInfo = r.text("RemittanceInfo");
-    t.First = r.boolean("First");
-    t.AmendmentIndicator = r.boolean("AmendmentIndicator");
-    t.OriginalMandatID = r.text("OriginalMandatID");
-    t.OriginalCreditorID = r.text("OriginalCreditorID");
-    t.OriginalCreditorName = r.text("OriginalCreditorName");
-    t.OriginalIBAN = r.text("OriginalIBAN");
-    t.OriginalBIC = r.text("OriginalBIC");
-    return t;
+    using storage::field;
+    static const storage::RecordBinding<SepaTransaction> b(QStringLiteral("PAYMENT"), {
+        field("PaymentID", &SepaTransaction::PaymentID),
+        field("NameZahler", &SepaTransaction::NameZahler),
+        field("PNr", &SepaTransaction::PNr),
+        field("InstructedAmount", &SepaTransaction::InstructedAmount),
+        field("MandatID", &SepaTransaction::MandatID),
+        // Kept as an ISO date, shown dd.mm.yyyy; none stays empty.
+        field<SepaTransaction>(
+            "SignDate", [](SepaTransaction& t, const QVariant& v) { t.SignDate = v.isNull() ? QString() : shownDate(v); },
+            [](const SepaTransaction& t) { return t.SignDate.isEmpty() ? QVariant() : QVariant(t.SignDate); }),
+        field("IBAN", &SepaTransaction::IBAN),
+        field("BIC", &SepaTransaction::BIC),
+        field("RemittanceInfo", &SepaTransaction::RemittanceInfo),
+        field("First", &SepaTransaction::First),
+        field("AmendmentIndicator", &SepaTransaction::AmendmentIndicator),
+        field("OriginalMandatID", &SepaTransaction::OriginalMandatID),
+        field("OriginalCreditorID", &SepaTransaction::OriginalCreditorID),
+        field("OriginalCreditorName", &SepaTransaction::OriginalCreditorName),
+        field("OriginalIBAN", &SepaTransaction::OriginalIBAN),
+        field("OriginalBIC", &SepaTransaction::OriginalBIC),
+    });
+    return b.read(r);
 }
 
 std::optional<SepaTransactionList> sepaTransactions(AppContext& app, int year, SepaKind kind) {

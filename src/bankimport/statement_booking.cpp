@@ -10,6 +10,7 @@
 #include "common/clock.h"
 #include "common/dates.h"
 #include "common/interaction.h"
+#include "storage/record_binding.h"
 #include "storage/record_creators.h"
 #include "storage/row_writer.h"
 #include "storage/run_scope.h"
@@ -43,25 +44,33 @@ struct Line {
 };
 
 Line lineFrom(const storage::Row& r) {
-    Line l;
-    l.AZNr = r.toInt("AZNr");
-    l.Zeile = r.toInt("Zeile");
-    l.SZNr = r.toInt("SZNr");
-    l.KontoNr = r.toInt("KontoNr");
-    l.PNr = r.toInt("PNr");
-    l.RNr = r.integer("RNr");
-    l.Gruppe = r.text("Gruppe");
-    l.Datum = r.text("Buchungsdatum");
-    l.Name = r.text("Name");
-    l.Text = r.text("Verwendungszweck");
-    l.IBAN = r.text("IBAN");
-    l.ZahlungsinfoID = r.text("ZahlungsinfoID");
-    l.Rueckgabegrund = r.text("Rueckgabegrund");
-    l.Steuerschluessel = r.text("Steuerschluessel").isEmpty() ? QStringLiteral("0") : r.text("Steuerschluessel");
-    l.Betrag = r.money("Betrag");
-    l.Gebuehr = r.money("Gebuehr");
-    l.Originalbetrag = r.money("Originalbetrag");
-    return l;
+    using storage::field;
+    static const storage::RecordBinding<Line> b(QStringLiteral("AUSZUGSZEILE"), {
+        field("AZNr", &Line::AZNr),
+        field("Zeile", &Line::Zeile),
+        field("SZNr", &Line::SZNr),
+        field("KontoNr", &Line::KontoNr),
+        field("PNr", &Line::PNr),
+        field("RNr", &Line::RNr),
+        field("Gruppe", &Line::Gruppe),
+        field("Buchungsdatum", &Line::Datum),
+        field("Name", &Line::Name),
+        field("Verwendungszweck", &Line::Text),
+        field("IBAN", &Line::IBAN),
+        field("ZahlungsinfoID", &Line::ZahlungsinfoID),
+        field("Rueckgabegrund", &Line::Rueckgabegrund),
+        // A line without a tax key books without tax.
+        field<Line>(
+            "Steuerschluessel",
+            [](Line& l, const QVariant& v) {
+                l.Steuerschluessel = v.toString().isEmpty() ? QStringLiteral("0") : v.toString();
+            },
+            [](const Line& l) { return QVariant(l.Steuerschluessel); }),
+        field("Betrag", &Line::Betrag),
+        field("Gebuehr", &Line::Gebuehr),
+        field("Originalbetrag", &Line::Originalbetrag),
+    });
+    return b.read(r);
 }
 
 class Booker {

@@ -4,6 +4,7 @@
 #include "billing/verein_fields.h"
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
+#include "storage/record_binding.h"
 #include "storage/row_writer.h"
 #include "storage/transaction.h"
 
@@ -11,26 +12,38 @@ namespace plvx::billing {
 
 namespace {
 
-Contribution fromRow(const storage::Row& r) {
-    return {r.text("Kennzeichen"),      r.toInt("Nummer"),       r.text("Bezeichnung"),
-            r.money("BeitragLand"),     r.money("BeitragVerein"), r.money("Beitrag1"),
-            r.money("Beitrag2")};
+const storage::RecordBinding<Contribution>& contributionBinding() {
+    using storage::field;
+    static const storage::RecordBinding<Contribution> b(QStringLiteral("BEITRAGSSTATUS"), {
+        field("Kennzeichen", &Contribution::Kennzeichen),
+        field("Nummer", &Contribution::Nummer),
+        field("Bezeichnung", &Contribution::Bezeichnung),
+        field("BeitragLand", &Contribution::BeitragLand),
+        field("BeitragVerein", &Contribution::BeitragVerein),
+        field("Beitrag1", &Contribution::Beitrag1),
+        field("Beitrag2", &Contribution::Beitrag2),
+    });
+    return b;
 }
 
-const QString kSelect = QStringLiteral(
-    "SELECT Kennzeichen, Nummer, Bezeichnung, BeitragLand, BeitragVerein, Beitrag1, Beitrag2 FROM BEITRAGSSTATUS ");
+Contribution fromRow(const storage::Row& r) { return contributionBinding().read(r); }
+
+QString selectContributions() {
+    return QStringLiteral("SELECT ") + contributionBinding().names().join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM BEITRAGSSTATUS ");
+}
 
 }  // namespace
 
 std::vector<Contribution> listContributions(storage::Database& db) {
     std::vector<Contribution> list;
-    for (const auto& r : db.select(kSelect + QStringLiteral("WHERE Kennzeichen <> '-' ORDER BY Nummer")))
+    for (const auto& r : db.select(selectContributions() + QStringLiteral("WHERE Kennzeichen <> '-' ORDER BY Nummer")))
         list.push_back(fromRow(r));
     return list;
 }
 
 std::optional<Contribution> contributionOf(storage::Database& db, const QString& key) {
-    const auto r = db.selectOne(kSelect + QStringLiteral("WHERE Kennzeichen = ? AND Kennzeichen <> '-'"), {key});
+    const auto r = db.selectOne(selectContributions() + QStringLiteral("WHERE Kennzeichen = ? AND Kennzeichen <> '-'"), {key});
     if (!r) return std::nullopt;
     return fromRow(*r);
 }
@@ -53,10 +66,7 @@ bool saveContribution(AppContext& app, const Contribution& c) {
     try {
         storage::Transaction step(app.db);
         storage::updateRows(app.db, QStringLiteral("BEITRAGSSTATUS"),
-                            {{"BeitragLand", storage::mv(c.BeitragLand)},
-                             {"BeitragVerein", storage::mv(c.BeitragVerein)},
-                             {"Beitrag1", storage::mv(c.Beitrag1)},
-                             {"Beitrag2", storage::mv(c.Beitrag2)}},
+                            contributionBinding().values(c, {"BeitragLand", "BeitragVerein", "Beitrag1", "Beitrag2"}),
                             QStringLiteral("Kennzeichen = ?"), {c.Kennzeichen});
         step.commit();
         return true;

@@ -4,6 +4,7 @@
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
 #include "storage/record_creators.h"
+#include "storage/record_binding.h"
 #include "storage/row_writer.h"
 #include "storage/run_scope.h"
 #include "storage/transaction.h"
@@ -17,7 +18,15 @@ namespace {
 using storage::Database;
 
 FeeStep stepFromRow(const storage::Row& r) {
-    return {r.toInt("ENr"), r.toInt("VNr"), r.toInt("SNr"), r.text("Bezeichnung"), r.money("Betrag")};
+    using storage::field;
+    static const storage::RecordBinding<FeeStep> b(QStringLiteral("STAFFELBEITRAG"), {
+        field("ENr", &FeeStep::ENr),
+        field("VNr", &FeeStep::VNr),
+        field("SNr", &FeeStep::SNr),
+        field("Bezeichnung", &FeeStep::Bezeichnung),
+        field("Betrag", &FeeStep::Betrag),
+    });
+    return b.read(r);
 }
 
 void markRatesEdited(Database& db, int vnr) {

@@ -6,6 +6,7 @@
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
 #include "storage/record_creators.h"
+#include "storage/record_binding.h"
 #include "storage/row_writer.h"
 #include "storage/transaction.h"
 
@@ -48,16 +49,22 @@ QString selectItems(ItemKind kind) {
              s(t.table));
 }
 
+// The fields levies and insurances share; number, running number and amount have a name per
+// kind and come renamed from selectItems.
 YearlyItem fromRow(const Row& r) {
-    YearlyItem i;
-    i.nr = r.toInt("nr");
-    i.Jahr = r.toInt("Jahr");
-    i.Nummer = r.toInt("Nummer");
-    i.running = r.toInt("running");
-    i.Bezeichnung = r.text("Bezeichnung");
-    i.Kurzbezeichnung = r.text("Kurzbezeichnung");
-    i.Rechnungsposten = r.toInt("Rechnungsposten");
-    i.Betrag = r.money("Betrag");
+    using storage::field;
+    using storage::queryColumn;
+    static const storage::RecordBinding<YearlyItem> b(QStringList{QStringLiteral("UMLAGE"), QStringLiteral("VERSICHERUNG")}, {
+        queryColumn("nr", &YearlyItem::nr),
+        field("Jahr", &YearlyItem::Jahr),
+        field("Nummer", &YearlyItem::Nummer),
+        queryColumn("running", &YearlyItem::running),
+        field("Bezeichnung", &YearlyItem::Bezeichnung),
+        field("Kurzbezeichnung", &YearlyItem::Kurzbezeichnung),
+        field("Rechnungsposten", &YearlyItem::Rechnungsposten),
+        queryColumn("Betrag", &YearlyItem::Betrag),
+    });
+    YearlyItem i = b.read(r);
     if (r.has(QStringLiteral("Beitragsart"))) i.Beitragsart = r.text("Beitragsart");
     return i;
 }

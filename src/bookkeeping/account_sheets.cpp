@@ -8,6 +8,7 @@
 #include "common/protocol_log.h"
 #include "common/storage_error_report.h"
 #include "storage/record_creators.h"
+#include "storage/record_binding.h"
 #include "storage/row_writer.h"
 #include "storage/run_scope.h"
 #include "storage/transaction.h"
@@ -32,27 +33,29 @@ const QString kLinesSql = QStringLiteral(
     "ORDER BY substr(Datum, 7, 4) || substr(Datum, 4, 2) || substr(Datum, 1, 2), BNr");
 
 AccountSheet sheetFromRow(const storage::Row& r) {
-    AccountSheet s;
-    s.KBINr = r.toInt("KBINr");
-    s.Jahr = r.toInt("Jahr");
-    s.KontoNr = r.toInt("KontoNr");
-    s.KBNr = r.toInt("KBNr");
-    s.BNrAnfang = r.toInt("BNrAnfang");
-    s.BNrEnde = r.toInt("BNrEnde");
-    s.Ausdruck = r.text("Ausdruck");
-    s.SollUeber = r.money("SollUeber");
-    s.HabenUeber = r.money("HabenUeber");
-    s.SaldoUeber = r.money("SaldoUeber");
-    s.Soll = r.money("Soll");
-    s.Haben = r.money("Haben");
-    s.Saldo = r.money("Saldo");
-    s.EBWertUeber = r.money("EBWertUeber");
-    s.EBWert = r.money("EBWert");
-    s.EBWertKzUeber = r.text("EBWertKzUeber");
-    s.EBWertKz = r.text("EBWertKz");
-    s.RNr = r.toInt("RNr");
-    s.EBWertDruck = r.boolean("EBWertDruck");
-    return s;
+    using storage::field;
+    static const storage::RecordBinding<AccountSheet> b(QStringLiteral("KONTENBLATT"), {
+        field("KBINr", &AccountSheet::KBINr),
+        field("Jahr", &AccountSheet::Jahr),
+        field("KontoNr", &AccountSheet::KontoNr),
+        field("KBNr", &AccountSheet::KBNr),
+        field("BNrAnfang", &AccountSheet::BNrAnfang),
+        field("BNrEnde", &AccountSheet::BNrEnde),
+        field("Ausdruck", &AccountSheet::Ausdruck),
+        field("SollUeber", &AccountSheet::SollUeber),
+        field("HabenUeber", &AccountSheet::HabenUeber),
+        field("SaldoUeber", &AccountSheet::SaldoUeber),
+        field("Soll", &AccountSheet::Soll),
+        field("Haben", &AccountSheet::Haben),
+        field("Saldo", &AccountSheet::Saldo),
+        field("EBWertUeber", &AccountSheet::EBWertUeber),
+        field("EBWert", &AccountSheet::EBWert),
+        field("EBWertKzUeber", &AccountSheet::EBWertKzUeber),
+        field("EBWertKz", &AccountSheet::EBWertKz),
+        field("RNr", &AccountSheet::RNr),
+        field("EBWertDruck", &AccountSheet::EBWertDruck),
+    });
+    return b.read(r);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "bookkeeping/accounts.h"
 
 #include "storage/record_creators.h"
+#include "storage/record_binding.h"
 #include "storage/row_writer.h"
 
 namespace plvx::bookkeeping {
@@ -10,19 +11,21 @@ using storage::Row;
 QString otherSide(const QString& side) { return side == kSoll ? kHaben : kSoll; }
 
 AccountGroup AccountGroup::fromRow(const Row& r) {
-    AccountGroup g;
-    g.Kgr = r.toInt(QStringLiteral("Kgr"));
-    g.Anfangskonto = r.toInt(QStringLiteral("Anfangskonto"));
-    g.Endkonto = r.toInt(QStringLiteral("Endkonto"));
-    g.Bezeichnung = r.text(QStringLiteral("Bezeichnung"));
-    g.Kontenart = r.text(QStringLiteral("Kontenart"));
-    g.Kontenstatus = r.text(QStringLiteral("Kontenstatus"));
-    g.Steuerart = r.text(QStringLiteral("Steuerart"));
-    g.Steuerschluessel = r.text(QStringLiteral("Steuerschluessel"));
-    g.Nutzungsschluessel = r.text(QStringLiteral("Nutzungsschluessel"));
-    g.Abschlussposten = r.toInt(QStringLiteral("Abschlußposten"));
-    g.Pflegbar = r.boolean(QStringLiteral("Pflegbar"));
-    return g;
+    using storage::field;
+    static const storage::RecordBinding<AccountGroup> b(QStringLiteral("KONTENRAHMEN"), {
+        field("Kgr", &AccountGroup::Kgr),
+        field("Anfangskonto", &AccountGroup::Anfangskonto),
+        field("Endkonto", &AccountGroup::Endkonto),
+        field("Bezeichnung", &AccountGroup::Bezeichnung),
+        field("Kontenart", &AccountGroup::Kontenart),
+        field("Kontenstatus", &AccountGroup::Kontenstatus),
+        field("Steuerart", &AccountGroup::Steuerart),
+        field("Steuerschluessel", &AccountGroup::Steuerschluessel),
+        field("Nutzungsschluessel", &AccountGroup::Nutzungsschluessel),
+        field(QStringLiteral("Abschlußposten"), &AccountGroup::Abschlussposten),
+        field("Pflegbar", &AccountGroup::Pflegbar),
+    });
+    return b.read(r);
 }
 
 bool isDebitNormal(const QString& status) {
@@ -44,22 +47,30 @@ const QString kAccountSelect = QStringLiteral(
     "g.Steuerschluessel, g.Nutzungsschluessel, g.\"Abschlußposten\", g.Pflegbar "
     "FROM KONTO k LEFT JOIN KONTENRAHMEN g ON g.Kgr = k.Kontengruppe ");
 
+// The account's own fields; the two its group shares a name with come renamed from the join.
+const storage::RecordBinding<Account>& accountBinding() {
+    using storage::field;
+    static const storage::RecordBinding<Account> b(QStringLiteral("KONTO"), {
+        field("IKNr", &Account::IKNr),
+        field("KNr", &Account::KNr),
+        field("Jahr", &Account::Jahr),
+        field("Kontengruppe", &Account::Kontengruppe),
+        field("Bezeichnung", &Account::Bezeichnung).readFrom(QStringLiteral("KBezeichnung")),
+        field("Steuerschluessel", &Account::Steuerschluessel).readFrom(QStringLiteral("KSchluessel")),
+        field("Automatisch", &Account::Automatisch),
+        field("Soll", &Account::Soll),
+        field("Haben", &Account::Haben),
+        field("Stand", &Account::Stand),
+        field("Saldo", &Account::Saldo),
+        field("SaldoText", &Account::SaldoText),
+        field("EBWert", &Account::EBWert),
+        field("EBWertKz", &Account::EBWertKz),
+    });
+    return b;
+}
+
 Account accountFromRow(const Row& r) {
-    Account a;
-    a.IKNr = r.toInt(QStringLiteral("IKNr"));
-    a.KNr = r.toInt(QStringLiteral("KNr"));
-    a.Jahr = r.toInt(QStringLiteral("Jahr"));
-    a.Kontengruppe = r.toInt(QStringLiteral("Kontengruppe"));
-    a.Bezeichnung = r.text(QStringLiteral("KBezeichnung"));
-    a.Steuerschluessel = r.text(QStringLiteral("KSchluessel"));
-    a.Automatisch = r.boolean(QStringLiteral("Automatisch"));
-    a.Soll = r.money(QStringLiteral("Soll"));
-    a.Haben = r.money(QStringLiteral("Haben"));
-    a.Stand = r.money(QStringLiteral("Stand"));
-    a.Saldo = r.money(QStringLiteral("Saldo"));
-    a.SaldoText = r.text(QStringLiteral("SaldoText"));
-    a.EBWert = r.money(QStringLiteral("EBWert"));
-    a.EBWertKz = r.text(QStringLiteral("EBWertKz"));
+    Account a = accountBinding().read(r);
     if (!r.isNull(QStringLiteral("Kgr"))) a.group = AccountGroup::fromRow(r);
     return a;
 }

@@ -8,6 +8,7 @@
 #include "common/dates.h"
 #include "common/interaction.h"
 #include "storage/record_creators.h"
+#include "storage/record_binding.h"
 #include "storage/row_writer.h"
 #include "storage/run_protocol.h"
 #include "storage/transaction.h"
@@ -20,17 +21,19 @@ const QString kShare = QStringLiteral("Sammelzahlung ");
 const QString kShareReversal = QStringLiteral("STORNO Sammelzahlung ");
 
 CollectivePayment fromRow(const storage::Row& r) {
-    CollectivePayment c;
-    c.SZNr = r.toInt("SZNr");
-    c.DateiNr = r.toInt("DateiNr");
-    c.BNr = r.toInt("BNr");
-    c.Jahr = r.toInt("Jahr");
-    c.Anzahl = r.toInt("Anzahl");
-    c.Typ = r.text("Typ");
-    c.Datum = r.text("Datum");
-    c.Ausgefuehrt = r.boolean("Ausgefuehrt");
-    c.Summe = r.money("Summe");
-    return c;
+    using storage::field;
+    static const storage::RecordBinding<CollectivePayment> b(QStringLiteral("SAMMELZAHLUNG"), {
+        field("SZNr", &CollectivePayment::SZNr),
+        field("DateiNr", &CollectivePayment::DateiNr),
+        field("BNr", &CollectivePayment::BNr),
+        field("Jahr", &CollectivePayment::Jahr),
+        field("Anzahl", &CollectivePayment::Anzahl),
+        field("Typ", &CollectivePayment::Typ),
+        field("Datum", &CollectivePayment::Datum),
+        field("Ausgefuehrt", &CollectivePayment::Ausgefuehrt),
+        storage::queryColumn("Summe", &CollectivePayment::Summe),
+    });
+    return b.read(r);
 }
 
 // The collective payments with the control sum of their file.

@@ -5,6 +5,7 @@
 #include "common/interaction.h"
 #include "common/protocol_log.h"
 #include "common/storage_error_report.h"
+#include "storage/record_binding.h"
 #include "storage/row_writer.h"
 #include "storage/transaction.h"
 #include "storage/run_scope.h"
@@ -15,9 +16,19 @@ namespace {
 
 constexpr int kLastRunOfYear = 999;
 
-JournalRun runFromRow(const storage::Row& r) {
-    return {r.toInt("JNr"), r.toInt("Jahr"), r.toInt("BNrAnfang"), r.toInt("BNrEnde"), r.text("Ausdruck")};
+const storage::RecordBinding<JournalRun>& runBinding() {
+    using storage::field;
+    static const storage::RecordBinding<JournalRun> b(QStringLiteral("JOURNAL"), {
+        field("JNr", &JournalRun::JNr),
+        field("Jahr", &JournalRun::Jahr),
+        field("BNrAnfang", &JournalRun::BNrAnfang),
+        field("BNrEnde", &JournalRun::BNrEnde),
+        field("Ausdruck", &JournalRun::Ausdruck),
+    });
+    return b;
 }
+
+JournalRun runFromRow(const storage::Row& r) { return runBinding().read(r); }
 
 }  // namespace
 
@@ -58,9 +69,9 @@ std::optional<JournalRun> Journal::create(int year) {
             run.BNrAnfang = next.toInt();
             run.JNr = p.JNr + 1;
         }
-        storage::insertRow(db, QStringLiteral("JOURNAL"),
-                           {{"JNr", run.JNr}, {"Jahr", run.Jahr}, {"BNrAnfang", run.BNrAnfang}, {"BNrEnde", run.BNrEnde},
-                            {"Ausdruck", run.Ausdruck}, {"Bestaetigt", false}});
+        storage::Values values = runBinding().values(run);
+        values.push_back({"Bestaetigt", false});
+        storage::insertRow(db, QStringLiteral("JOURNAL"), values);
         tx.commit();
         return run;
     } catch (const storage::StorageError& e) {

@@ -10,6 +10,7 @@
 #include "masterdata/persons.h"
 #include "storage/program_status.h"
 #include "storage/record_creators.h"
+#include "storage/record_binding.h"
 #include "storage/row_writer.h"
 #include "storage/run_scope.h"
 #include "storage/transaction.h"
@@ -26,16 +27,20 @@ int accountIknr(storage::Database& db, const QVariant& knr) {
     return a ? a->IKNr : 0;
 }
 
+// The payment record's own fields; date, text and amount are its booking's, from the join.
 PaymentRecord recordFromRow(const storage::Row& r) {
-    PaymentRecord p;
-    p.ZNr = r.toInt("ZNr");
-    p.RNr = r.integer("RNr");
-    p.ZBNr = r.toInt("ZBNr");
-    p.ResString = r.text("ResString");
-    p.Datum = r.text("Datum");
-    p.Text = r.text("Text");
-    p.Betrag = r.money("Betrag");
-    return p;
+    using storage::field;
+    using storage::queryColumn;
+    static const storage::RecordBinding<PaymentRecord> b(QStringLiteral("ZAHLUNG"), {
+        field("ZNr", &PaymentRecord::ZNr),
+        field("RNr", &PaymentRecord::RNr),
+        field("ZBNr", &PaymentRecord::ZBNr),
+        field("ResString", &PaymentRecord::ResString),
+        queryColumn("Datum", &PaymentRecord::Datum),
+        queryColumn("Text", &PaymentRecord::Text),
+        queryColumn("Betrag", &PaymentRecord::Betrag),
+    });
+    return b.read(r);
 }
 
 const QString kRecordSelect = QStringLiteral(
@@ -93,15 +98,20 @@ int defaultInvoiceYear(storage::Database& db) {
 }
 
 Invoice Invoice::fromRow(const storage::Row& r) {
-    Invoice i;
-    i.Rechnungsnr = r.integer("Rechnungsnr");
-    i.Rechnungsjahr = r.text("Rechnungsjahr").toInt();
-    i.PNr = r.toInt("PNr");
-    i.Bezeichnung = r.text("Bezeichnung");
-    i.Rechnungsbetrag = r.money("Rechnungsbetrag");
-    i.Restbetrag = r.money("Restbetrag");
-    i.Zahlungsdatum = r.text("Zahlungsdatum");
-    return i;
+    using storage::field;
+    static const storage::RecordBinding<Invoice> b(QStringLiteral("JAHRESRECHNUNG"), {
+        field("Rechnungsnr", &Invoice::Rechnungsnr),
+        // The year is kept as text.
+        field<Invoice>(
+            "Rechnungsjahr", [](Invoice& i, const QVariant& v) { i.Rechnungsjahr = v.toString().toInt(); },
+            [](const Invoice& i) { return QVariant(QString::number(i.Rechnungsjahr)); }),
+        field("PNr", &Invoice::PNr),
+        field("Bezeichnung", &Invoice::Bezeichnung),
+        field("Rechnungsbetrag", &Invoice::Rechnungsbetrag),
+        field("Restbetrag", &Invoice::Restbetrag),
+        field("Zahlungsdatum", &Invoice::Zahlungsdatum),
+    });
+    return b.read(r);
 }
 
 std::optional<Invoice> invoiceByNumber(storage::Database& db, qint64 rnr) {

@@ -9,6 +9,7 @@
 #include "storage/reported_write.h"
 #include "storage/transaction.h"
 #include "storage/number_allocation.h"
+#include "storage/record_binding.h"
 #include "storage/row_writer.h"
 #include "storage/run_protocol.h"
 
@@ -22,23 +23,27 @@ namespace {
 
 const QString kMainMeterContext = QStringLiteral("Hauptzaehler");
 
-MainMeterData mainMeterFrom(const storage::Row& r) {
-    MainMeterData m;
-    m.IHZNr = r.toInt("IHZNr");
-    m.HZNr = r.text("HZNr");
-    m.HZBez = r.text("HZBez");
-    m.Typ = r.text("Typ");
-    m.Grundpreis = r.money("Grundpreis");
-    m.Umlage = r.money("Umlage");
-    m.Hauptverbrauch = r.real("Hauptverbrauch");
-    m.Summenverbrauch = r.real("Summenverbrauch");
-    m.Schwund = r.real("Schwund");
-    m.Anzahl_Zaehler = r.toInt("Anzahl_Zaehler");
-    m.VorausProzent = r.real("VorausProzent");
-    m.VorausPauschale = r.money("VorausPauschale");
-    m.SchwundPauschale = r.money("SchwundPauschale");
-    return m;
+const storage::RecordBinding<MainMeterData>& mainMeterBinding() {
+    using storage::field;
+    static const storage::RecordBinding<MainMeterData> b(QStringLiteral("HAUPTZAEHLER"), {
+        field("IHZNr", &MainMeterData::IHZNr),
+        field("HZNr", &MainMeterData::HZNr),
+        field("HZBez", &MainMeterData::HZBez),
+        field("Typ", &MainMeterData::Typ),
+        field("Grundpreis", &MainMeterData::Grundpreis),
+        field("Umlage", &MainMeterData::Umlage),
+        field("Hauptverbrauch", &MainMeterData::Hauptverbrauch),
+        field("Summenverbrauch", &MainMeterData::Summenverbrauch),
+        field("Schwund", &MainMeterData::Schwund),
+        field("Anzahl_Zaehler", &MainMeterData::Anzahl_Zaehler),
+        field("VorausProzent", &MainMeterData::VorausProzent),
+        field("VorausPauschale", &MainMeterData::VorausPauschale),
+        field("SchwundPauschale", &MainMeterData::SchwundPauschale),
+    });
+    return b;
 }
+
+MainMeterData mainMeterFrom(const storage::Row& r) { return mainMeterBinding().read(r); }
 
 bool mainMeterWrite(AppContext& app, const std::function<void()>& write) {
     return storage::reportedWrite(app, kMainMeterContext, write);
@@ -104,20 +109,14 @@ std::optional<int> createMainMeter(AppContext& app, MeterKind kind, const QStrin
         return std::nullopt;
     }
     const bool ok = mainMeterWrite(app, [&] {
-        storage::insertRow(app.db, QStringLiteral("HAUPTZAEHLER"),
-                           {{"IHZNr", ihznr},
-                            {"HZNr", d->key},
-                            {"HZBez", d->text},
-                            {"Typ", kindInfo(kind).letter},
-                            {"Grundpreis", mv(grundpreis)},
-                            {"Umlage", mv(Money())},
-                            {"Hauptverbrauch", 0.0},
-                            {"Summenverbrauch", 0.0},
-                            {"Schwund", 0.0},
-                            {"Anzahl_Zaehler", 0},
-                            {"VorausProzent", 0.0},
-                            {"VorausPauschale", mv(Money())},
-                            {"SchwundPauschale", mv(Money())}});
+        // A new main meter starts with nothing consumed, counted or charged but its basic price.
+        MainMeterData fresh;
+        fresh.IHZNr = ihznr;
+        fresh.HZNr = d->key;
+        fresh.HZBez = d->text;
+        fresh.Typ = kindInfo(kind).letter;
+        fresh.Grundpreis = grundpreis;
+        storage::insertRow(app.db, QStringLiteral("HAUPTZAEHLER"), mainMeterBinding().values(fresh));
     });
     if (!ok) {
         app.ui.error(QStringLiteral("Fehler beim Sichern der Daten!"));

@@ -12,6 +12,7 @@
 #include "consumption/readings.h"
 #include "storage/reported_write.h"
 #include "storage/transaction.h"
+#include "storage/record_binding.h"
 #include "storage/row_writer.h"
 
 #include <algorithm>
@@ -28,22 +29,32 @@ const QString kNotDeleted = QStringLiteral("COALESCE(Geloescht, 0) = 0");
 
 }  // namespace
 
-MeterData meterFromRow(const storage::Row& r) {
-    MeterData m;
-    m.IZNr = r.toInt("IZNr");
-    m.ZNr = r.text("ZNr");
-    m.ZBez = r.text("ZBez");
-    m.GNr = r.text("GNr");
-    m.Guthaben = r.money("Guthaben");
-    m.Geloescht = r.boolean("Geloescht");
-    m.TextInd1 = r.text("TextInd1");
-    m.TextInd2 = r.text("TextInd2");
-    m.BetragInd1 = r.money("BetragInd1");
-    m.BetragInd2 = r.money("BetragInd2");
-    m.VPreis = r.toInt("VPreis");
-    m.HZNr = r.toInt("HZNr");
-    return m;
+namespace {
+
+// Water and electricity meters share their fields.
+const storage::RecordBinding<MeterData>& meterBinding() {
+    using storage::field;
+    static const storage::RecordBinding<MeterData> b(
+        QStringList{QStringLiteral("WASSERZAEHLER"), QStringLiteral("STROMZAEHLER")}, {
+            field("IZNr", &MeterData::IZNr),
+            field("ZNr", &MeterData::ZNr),
+            field("ZBez", &MeterData::ZBez),
+            field("GNr", &MeterData::GNr),
+            field("Guthaben", &MeterData::Guthaben),
+            field("Geloescht", &MeterData::Geloescht),
+            field("TextInd1", &MeterData::TextInd1),
+            field("TextInd2", &MeterData::TextInd2),
+            field("BetragInd1", &MeterData::BetragInd1),
+            field("BetragInd2", &MeterData::BetragInd2),
+            field("VPreis", &MeterData::VPreis),
+            field("HZNr", &MeterData::HZNr),
+        });
+    return b;
 }
+
+}  // namespace
+
+MeterData meterFromRow(const storage::Row& r) { return meterBinding().read(r); }
 
 namespace {
 
@@ -203,25 +214,21 @@ std::optional<int> createMeter(AppContext& app, MeterKind kind, const NewMeter& 
         return std::nullopt;
     }
     const bool ok = meterWrite(app, kind, [&] {
-        storage::insertRow(app.db, k.meterTable,
-                           {{"IZNr", izn},
-                            {"ZNr", designation->key},
-                            {"ZBez", designation->text},
-                            {"GNr", meter.GNr},
-                            {"Guthaben", mv(meter.Guthaben)},
-                            {"Geloescht", false},
-                            {"BetragInd1", mv(Money())},
-                            {"BetragInd2", mv(Money())},
-                            {"VPreis", meter.VPreis},
-                            {"HZNr", mainMeter},
-                            {"ResInt", 0}});
+        MeterData stored;
+        stored.IZNr = izn;
+        stored.ZNr = designation->key;
+        stored.ZBez = designation->text;
+        stored.GNr = meter.GNr;
+        stored.Guthaben = meter.Guthaben;
+        stored.VPreis = meter.VPreis;
+        stored.HZNr = mainMeter;
+        // The invoice texts stay NULL until they are given.
+        storage::Values values = meterBinding().values(stored, {"IZNr", "ZNr", "ZBez", "GNr", "Guthaben", "Geloescht",
+                                                                "BetragInd1", "BetragInd2", "VPreis", "HZNr"});
+        values.push_back({"ResInt", 0});
+        storage::insertRow(app.db, k.meterTable, values);
         storage::insertRow(app.db, k.readingTable,
-                           {{"ENr", enr},
-                            {"ZNr", izn},
-                            {"Ablesedatum", date},
-                            {"Stand", *meter.reading},
-                            {"Jahr", yearOfDate(date)},
-                            {"Art", kAnnualReading}});
+                           readingBinding().values({enr, izn, date, *meter.reading, yearOfDate(date), kAnnualReading}));
         storage::updateRows(app.db, QStringLiteral("GARTEN"), {{k.gardenFlagField, true}}, QStringLiteral("GNr = ?"),
                             {meter.GNr});
         // Only its main meter has one more: counting every main meter's meters for each new one
@@ -255,10 +262,7 @@ std::optional<int> replaceMeter(AppContext& app, MeterKind kind, int izn, const 
         created = createMeter(app, kind, successor);
         if (!created) return std::nullopt;
         storage::updateRows(app.db, kindInfo(kind).meterTable,
-                            {{"TextInd1", old->TextInd1},
-                             {"BetragInd1", mv(old->BetragInd1)},
-                             {"TextInd2", old->TextInd2},
-                             {"BetragInd2", mv(old->BetragInd2)}},
+                            meterBinding().values(*old, {"TextInd1", "BetragInd1", "TextInd2", "BetragInd2"}),
                             QStringLiteral("IZNr = ?"), {*created});
         step.commit();
     } catch (const storage::StorageError& e) {

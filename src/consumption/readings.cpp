@@ -7,6 +7,7 @@
 #include "consumption/consumption_settings.h"
 #include "consumption/meters.h"
 #include "storage/transaction.h"
+#include "storage/record_binding.h"
 #include "storage/row_writer.h"
 #include "storage/run_protocol.h"
 
@@ -15,12 +16,23 @@
 
 namespace plvx::consumption {
 
+const storage::RecordBinding<ReadingData>& readingBinding() {
+    using storage::field;
+    static const storage::RecordBinding<ReadingData> b(
+        QStringList{QStringLiteral("WZAEHLERSTAND"), QStringLiteral("SZAEHLERSTAND")}, {
+            field("ENr", &ReadingData::ENr),
+            field("ZNr", &ReadingData::ZNr),
+            field("Ablesedatum", &ReadingData::Ablesedatum),
+            field("Stand", &ReadingData::Stand),
+            field("Jahr", &ReadingData::Jahr),
+            field("Art", &ReadingData::Art),
+        });
+    return b;
+}
+
 namespace {
 
-ReadingData readingFrom(const storage::Row& r) {
-    return ReadingData{r.toInt("ENr"), r.toInt("ZNr"), r.text("Ablesedatum"), r.real("Stand"), r.toInt("Jahr"),
-                       r.text("Art")};
-}
+ReadingData readingFrom(const storage::Row& r) { return readingBinding().read(r); }
 
 std::optional<ReadingData> lastWhere(storage::Database& db, MeterKind kind, int izn, const QString& extra,
                                      const QVariantList& extraParams = {}) {
@@ -187,8 +199,7 @@ std::optional<int> addReading(AppContext& app, MeterKind kind, int izn, const Ne
     try {
         storage::Transaction step(app.db);
         storage::insertRow(app.db, k.readingTable,
-                           {{"ENr", enr}, {"ZNr", izn}, {"Ablesedatum", date}, {"Stand", *reading.stand},
-                            {"Jahr", year}, {"Art", reading.art}});
+                           readingBinding().values({enr, izn, date, *reading.stand, year, reading.art}));
         if (reading.art == kAnnualReading)
             storage::insertRow(app.db, k.consumptionTable,
                                {{"ZNr", izn},

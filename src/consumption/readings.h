@@ -12,6 +12,11 @@
 #include <optional>
 #include <vector>
 
+namespace plvx::storage {
+template <typename Record>
+class RecordBinding;
+}
+
 namespace plvx::consumption {
 
 inline const QString kAnnualReading = QStringLiteral("j");   // "jährliche Ablesung"
@@ -25,6 +30,8 @@ struct ReadingData {
     int Jahr = 0;
     QString Art;
 };
+// A reading's fields, the same in the water and the electricity reading tables.
+const storage::RecordBinding<ReadingData>& readingBinding();
 
 // The meter's readings in ENr order; the last is the last reading.
 std::vector<ReadingData> readingsOfMeter(storage::Database& db, MeterKind kind, int izn);

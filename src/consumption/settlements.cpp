@@ -12,6 +12,7 @@
 #include "consumption/settlement_writers.h"
 #include "consumption/settlement_reading_lookup.h"
 #include "storage/program_status.h"
+#include "storage/record_binding.h"
 #include "storage/row_writer.h"
 #include "storage/run_protocol.h"
 #include "storage/run_scope.h"
@@ -30,40 +31,46 @@ namespace {
 
 const QString kNotCreated = QStringLiteral("Die Rechnung konnte nicht erstellt werden!");
 
+// The fields both settlement tables share; basic fee and unit price have a name per kind and
+// are read beside.
 SettlementRow settlementFrom(const storage::Row& r, const KindInfo& k) {
-    SettlementRow s;
-    s.RNr = r.toInt("RNr");
-    s.ZNr = r.toInt("ZNr");
-    s.ZNrSort = r.text("ZNrSort");
-    s.PNr = r.toInt("PNr");
-    s.RTyp = r.text("RTyp");
-    s.Jahr = r.toInt("Jahr");
-    s.RDatum = r.text("RDatum");
-    s.Bezeichnung = r.text("Bezeichnung");
-    s.Anrede = r.text("Anrede");
-    s.Stand_Alt = r.toInt("Stand_Alt");
-    s.Stand_Neu = r.toInt("Stand_Neu");
-    s.VerbrTage = r.toInt("VerbrTage");
-    s.Verbrauch = r.real("Verbrauch");
-    s.Schwund = r.real("Schwund");
-    s.Anteil_Sch = r.real("Anteil_Sch");
-    s.VerbrSumme = r.real("VerbrSumme");
+    using storage::field;
+    static const storage::RecordBinding<SettlementRow> b(
+        QStringList{QStringLiteral("WABRECHNUNG"), QStringLiteral("SABRECHNUNG")}, {
+            field("RNr", &SettlementRow::RNr),
+            field("ZNr", &SettlementRow::ZNr),
+            field("ZNrSort", &SettlementRow::ZNrSort),
+            field("PNr", &SettlementRow::PNr),
+            field("RTyp", &SettlementRow::RTyp),
+            field("Jahr", &SettlementRow::Jahr),
+            field("RDatum", &SettlementRow::RDatum),
+            field("Bezeichnung", &SettlementRow::Bezeichnung),
+            field("Anrede", &SettlementRow::Anrede),
+            field("Stand_Alt", &SettlementRow::Stand_Alt),
+            field("Stand_Neu", &SettlementRow::Stand_Neu),
+            field("VerbrTage", &SettlementRow::VerbrTage),
+            field("Verbrauch", &SettlementRow::Verbrauch),
+            field("Schwund", &SettlementRow::Schwund),
+            field("Anteil_Sch", &SettlementRow::Anteil_Sch),
+            field("VerbrSumme", &SettlementRow::VerbrSumme),
+            field("NVerbrBetrag", &SettlementRow::NVerbrBetrag),
+            field("NettoBetrag", &SettlementRow::NettoBetrag),
+            field("ProzentS", &SettlementRow::ProzentS),
+            field("AnteilSteuer", &SettlementRow::AnteilSteuer),
+            field("BruttoBetrag", &SettlementRow::BruttoBetrag),
+            field("Voraus", &SettlementRow::Voraus),
+            field("Guthaben", &SettlementRow::Guthaben),
+            field("Schwundpauschale", &SettlementRow::Schwundpauschale),
+            field("TextInd1", &SettlementRow::TextInd1),
+            field("BetragInd1", &SettlementRow::BetragInd1),
+            field("TextInd2", &SettlementRow::TextInd2),
+            field("BetragInd2", &SettlementRow::BetragInd2),
+            field("RBetrag", &SettlementRow::RBetrag),
+            field("RFNr", &SettlementRow::RFNr),
+        });
+    SettlementRow s = b.read(r);
     s.Grund = r.money(k.basicFeeField);
     s.Preis = r.money(k.unitPriceField);
-    s.NVerbrBetrag = r.money("NVerbrBetrag");
-    s.NettoBetrag = r.money("NettoBetrag");
-    s.ProzentS = r.real("ProzentS");
-    s.AnteilSteuer = r.money("AnteilSteuer");
-    s.BruttoBetrag = r.money("BruttoBetrag");
-    s.Voraus = r.money("Voraus");
-    s.Guthaben = r.money("Guthaben");
-    s.Schwundpauschale = r.money("Schwundpauschale");
-    s.TextInd1 = r.text("TextInd1");
-    s.BetragInd1 = r.money("BetragInd1");
-    s.TextInd2 = r.text("TextInd2");
-    s.BetragInd2 = r.money("BetragInd2");
-    s.RBetrag = r.money("RBetrag");
-    s.RFNr = r.toInt("RFNr");
     return s;
 }
 

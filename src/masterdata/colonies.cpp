@@ -5,6 +5,7 @@
 #include "common/interaction.h"
 #include "common/storage_error_report.h"
 #include "common/texts.h"
+#include "storage/record_binding.h"
 #include "storage/row_writer.h"
 #include "storage/run_scope.h"
 #include "storage/transaction.h"
@@ -19,16 +20,24 @@ const QString kColonySelect = QStringLiteral(
     "SELECT k.KolonieNr, k.Text, k.MNr, k.QMSoll, k.QMSumme, k.Differenz, k.BerDatum, k.Gaerten, "
     "p.Name AS OName, p.Vorname AS OVorname FROM KOLONIE k LEFT JOIN PERSON p ON p.PNr = k.MNr ");
 
+const storage::RecordBinding<ColonyData>& colonyBinding() {
+    using storage::field;
+    static const storage::RecordBinding<ColonyData> b(QStringLiteral("KOLONIE"), {
+        field("KolonieNr", &ColonyData::KolonieNr),
+        field("Text", &ColonyData::Text),
+        field("MNr", &ColonyData::MNr),
+        field("QMSoll", &ColonyData::QMSoll),
+        field("QMSumme", &ColonyData::QMSumme),
+        field("Differenz", &ColonyData::Differenz),
+        field("BerDatum", &ColonyData::BerDatum),
+        field("Gaerten", &ColonyData::Gaerten),
+    });
+    return b;
+}
+
+// The steward's name comes from the join with PERSON.
 ColonyData colonyFromRow(const Row& r) {
-    ColonyData c;
-    c.KolonieNr = r.toInt("KolonieNr");
-    c.Text = r.text("Text");
-    c.MNr = r.toInt("MNr");
-    c.QMSoll = r.real("QMSoll");
-    c.QMSumme = r.real("QMSumme");
-    c.Differenz = r.real("Differenz");
-    c.BerDatum = r.text("BerDatum");
-    c.Gaerten = r.toInt("Gaerten");
+    ColonyData c = colonyBinding().read(r);
     if (!r.isNull("OName")) c.Obmann = r.text("OName") + QStringLiteral(", ") + r.text("OVorname");
     return c;
 }

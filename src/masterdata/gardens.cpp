@@ -4,6 +4,7 @@
 #include "common/storage_error_report.h"
 #include "common/texts.h"
 #include "storage/program_status.h"
+#include "storage/record_binding.h"
 #include "storage/row_writer.h"
 #include "storage/transaction.h"
 
@@ -12,45 +13,37 @@
 namespace plvx::masterdata {
 
 using storage::Row;
-using storage::mv;
 
 namespace {
 
 constexpr int kNumberWidth = 10;
 
-GardenData gardenFromRow(const Row& r) {
-    GardenData g;
-    g.GNr = r.text("GNr");
-    g.GBez = r.text("GBez");
-    g.Kolonie = r.toInt("Kolonie");
-    g.Flaeche = r.real("Flaeche");
-    g.Pachtpreis = r.toInt("Pachtpreis");
-    g.Wohnflaeche = r.real("Wohnflaeche");
-    g.WGBerechnung = r.text("WGBerechnung");
-    g.Wohnpauschal = r.money("Wohnpauschal");
-    g.Grundflaeche = r.real("Grundflaeche");
-    g.GBerechnung = r.text("GBerechnung");
-    g.GrundPauschal = r.money("GrundPauschal");
-    g.Paechter = r.boolean("Paechter");
-    g.Wasserzaehler = r.boolean("Wasserzaehler");
-    g.Stromzaehler = r.boolean("Stromzaehler");
-    g.Text = r.text("Text");
-    return g;
+const storage::RecordBinding<GardenData>& gardenBinding() {
+    using storage::field;
+    static const storage::RecordBinding<GardenData> b(QStringLiteral("GARTEN"), {
+        field("GNr", &GardenData::GNr),
+        field("GBez", &GardenData::GBez),
+        field("Kolonie", &GardenData::Kolonie),
+        field("Flaeche", &GardenData::Flaeche),
+        field("Pachtpreis", &GardenData::Pachtpreis),
+        field("Wohnflaeche", &GardenData::Wohnflaeche),
+        field("WGBerechnung", &GardenData::WGBerechnung),
+        field("Wohnpauschal", &GardenData::Wohnpauschal),
+        field("Grundflaeche", &GardenData::Grundflaeche),
+        field("GBerechnung", &GardenData::GBerechnung),
+        field("GrundPauschal", &GardenData::GrundPauschal),
+        field("Paechter", &GardenData::Paechter),
+        field("Wasserzaehler", &GardenData::Wasserzaehler),
+        field("Stromzaehler", &GardenData::Stromzaehler),
+        field("Text", &GardenData::Text),
+    });
+    return b;
 }
 
-// The fields the garden dialog edits; number and flags are written elsewhere.
-storage::Values editedValues(const GardenData& g) {
-    return {{"Kolonie", g.Kolonie},
-            {"Flaeche", g.Flaeche},
-            {"Pachtpreis", g.Pachtpreis},
-            {"Wohnflaeche", g.Wohnflaeche},
-            {"WGBerechnung", g.WGBerechnung},
-            {"Wohnpauschal", mv(g.Wohnpauschal)},
-            {"Grundflaeche", g.Grundflaeche},
-            {"GBerechnung", g.GBerechnung},
-            {"GrundPauschal", mv(g.GrundPauschal)},
-            {"Text", g.Text}};
-}
+GardenData gardenFromRow(const Row& r) { return gardenBinding().read(r); }
+
+// The fields the garden dialog and the command line edit; number and flags are written elsewhere.
+storage::Values editedValues(const GardenData& g) { return gardenBinding().values(g, gardenTextFields()); }
 
 bool refusedInDisplayMode(AppContext& app) {
     if (!gardenDisplayMode(app.db)) return false;
@@ -247,12 +240,12 @@ std::optional<QString> createGarden(AppContext& app, const QString& typedNumber,
     }
     try {
         storage::Transaction step(app.db);
-        storage::Values values{{"GNr", number->GNr}, {"GBez", number->GBez}};
-        for (auto& v : editedValues(garden)) values.push_back(std::move(v));
-        values.push_back({"Paechter", false});
-        values.push_back({"Wasserzaehler", false});
-        values.push_back({"Stromzaehler", false});
-        storage::insertRow(app.db, QStringLiteral("GARTEN"), values);
+        // A new garden has no tenant and no meter yet, whatever the flags given say.
+        GardenData stored = garden;
+        stored.GNr = number->GNr;
+        stored.GBez = number->GBez;
+        stored.Paechter = stored.Wasserzaehler = stored.Stromzaehler = false;
+        storage::insertRow(app.db, QStringLiteral("GARTEN"), gardenBinding().values(stored));
         step.commit();
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, QStringLiteral("GARTEN"), e.messages(), e.technical());

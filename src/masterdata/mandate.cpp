@@ -7,6 +7,7 @@
 #include "common/interaction.h"
 #include "common/texts.h"
 #include "masterdata/persons.h"
+#include "storage/record_binding.h"
 #include "storage/row_writer.h"
 #include "storage/transaction.h"
 
@@ -50,20 +51,27 @@ std::optional<QString> checkMandateId(Database& db, Interaction& ui, const QStri
 
 namespace {
 
+const storage::RecordBinding<MandateData>& mandateBinding() {
+    using storage::field;
+    static const storage::RecordBinding<MandateData> b(QStringLiteral("MANDAT"), {
+        field("PNr", &MandateData::PNr),
+        field("Jahr", &MandateData::Jahr),
+        field("Name", &MandateData::Name),
+        field("Vorname", &MandateData::Vorname),
+        field("MandatID", &MandateData::MandatID),
+        field("MandatDatum", &MandateData::MandatDatum),
+        field("IBAN", &MandateData::IBAN),
+        field("BIC", &MandateData::BIC),
+        field("Bankname", &MandateData::Bankname),
+        field("CreditorID", &MandateData::CreditorID),
+        field("CreditorName", &MandateData::CreditorName),
+        field("Verwendet", &MandateData::Verwendet),
+    });
+    return b;
+}
+
 MandateData fromRow(const storage::Row& r) {
-    MandateData m;
-    m.PNr = r.toInt("PNr");
-    m.Jahr = r.text("Jahr");
-    m.Name = r.text("Name");
-    m.Vorname = r.text("Vorname");
-    m.MandatID = r.text("MandatID");
-    m.MandatDatum = r.text("MandatDatum");
-    m.IBAN = r.text("IBAN");
-    m.BIC = r.text("BIC");
-    m.Bankname = r.text("Bankname");
-    m.CreditorID = r.text("CreditorID");
-    m.CreditorName = r.text("CreditorName");
-    m.Verwendet = r.boolean("Verwendet");
+    MandateData m = mandateBinding().read(r);
     m.exists = true;
     return m;
 }
@@ -134,10 +142,6 @@ bool saveMandate(AppContext& app, MandateData& m) {
     m.IBAN = iban.normalized;
     m.BIC = bic.normalized;
     m.MandatDatum = signedOn;
-    const storage::Values values{{"Name", m.Name},           {"Vorname", m.Vorname},   {"MandatID", m.MandatID},
-                                 {"MandatDatum", m.MandatDatum}, {"IBAN", m.IBAN},     {"BIC", m.BIC},
-                                 {"Bankname", m.Bankname},   {"CreditorID", m.CreditorID},
-                                 {"CreditorName", m.CreditorName}};
     storage::Transaction step(app.db);
     const bool stored = app.db.scalar(QStringLiteral("SELECT count(*) FROM MANDAT WHERE PNr = ? AND Jahr = ?"),
                                       {m.PNr, m.Jahr})
@@ -147,12 +151,15 @@ bool saveMandate(AppContext& app, MandateData& m) {
         storage::updateRows(app.db, QStringLiteral("MANDAT"), {{"Sperrgrund", QString()}},
                             QStringLiteral("PNr = ? AND Jahr = ? AND (COALESCE(IBAN, '') <> ? OR COALESCE(MandatID, '') <> ?)"),
                             {m.PNr, m.Jahr, m.IBAN, m.MandatID});
-        storage::updateRows(app.db, QStringLiteral("MANDAT"), values, QStringLiteral("PNr = ? AND Jahr = ?"),
-                            {m.PNr, m.Jahr});
+        // Whether a direct debit has used the mandate stays as the run wrote it.
+        storage::updateRows(app.db, QStringLiteral("MANDAT"),
+                            mandateBinding().values(m, {"Name", "Vorname", "MandatID", "MandatDatum", "IBAN", "BIC",
+                                                        "Bankname", "CreditorID", "CreditorName"}),
+                            QStringLiteral("PNr = ? AND Jahr = ?"), {m.PNr, m.Jahr});
     } else {
-        storage::Values row{{"PNr", m.PNr}, {"Jahr", m.Jahr}, {"Verwendet", false}};
-        row.insert(row.end(), values.begin(), values.end());
-        storage::insertRow(app.db, QStringLiteral("MANDAT"), row);
+        MandateData fresh = m;
+        fresh.Verwendet = false;
+        storage::insertRow(app.db, QStringLiteral("MANDAT"), mandateBinding().values(fresh));
     }
     step.commit();
     m.exists = true;

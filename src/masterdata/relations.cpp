@@ -5,6 +5,7 @@
 #include "masterdata/membership.h"
 #include "masterdata/persons.h"
 #include "storage/number_allocation.h"
+#include "storage/record_binding.h"
 #include "storage/row_writer.h"
 #include "storage/transaction.h"
 
@@ -132,10 +133,20 @@ bool savePartnership(AppContext& app, int enr, bool ehe, QString datum) {
 
 namespace {
 
-ChildData childFromRow(const storage::Row& r) {
-    return {r.toInt("KindNr"), r.text("Name"), r.text("Vorname"), r.text("GebDat"), r.text("Geschlecht"),
-            r.text("Text")};
+const storage::RecordBinding<ChildData>& childBinding() {
+    using storage::field;
+    static const storage::RecordBinding<ChildData> b(QStringLiteral("KIND"), {
+        field("KindNr", &ChildData::KindNr),
+        field("Name", &ChildData::Name),
+        field("Vorname", &ChildData::Vorname),
+        field("GebDat", &ChildData::GebDat),
+        field("Geschlecht", &ChildData::Geschlecht),
+        field("Text", &ChildData::Text),
+    });
+    return b;
 }
+
+ChildData childFromRow(const storage::Row& r) { return childBinding().read(r); }
 
 // Name and first name must be given; an invalid birth date is emptied, as OK of the child
 // dialogs does it.
@@ -148,9 +159,9 @@ bool checkChild(ChildData& child, Interaction& ui) {
     return true;
 }
 
+// What the child dialogs edit: all but the number.
 storage::Values childValues(const ChildData& c) {
-    return {{"Name", c.Name}, {"Vorname", c.Vorname}, {"GebDat", c.GebDat}, {"Geschlecht", c.Geschlecht},
-            {"Text", c.Text}};
+    return childBinding().values(c, {"Name", "Vorname", "GebDat", "Geschlecht", "Text"});
 }
 
 }  // namespace
@@ -209,9 +220,9 @@ std::optional<int> createChild(AppContext& app, int pnr, ChildData child, const 
         return std::nullopt;
     }
     storage::Transaction step(app.db);
-    storage::Values values{{"KindNr", number}, {"RNr", 0}};
-    const storage::Values fields = childValues(child);
-    values.insert(values.end(), fields.begin(), fields.end());
+    child.KindNr = number;
+    storage::Values values = childBinding().values(child);
+    values.push_back({"RNr", 0});
     storage::insertRow(app.db, QStringLiteral("KIND"), values);
     storage::insertRow(app.db, QStringLiteral("BEZIEHUNG"),
                        {{"PNr", pnr}, {"KindNr", number}, {"Bezeichnung", bezeichnung}});

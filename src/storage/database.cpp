@@ -321,6 +321,10 @@ std::optional<Row> Database::selectOne(const QString& sql, const QVariantList& p
 }
 
 bool Database::tableExists(const QString& table) {
+    if (onServer())
+        return scalar(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema() "
+                                     "AND upper(table_name) = upper(?)"),
+                      {table}).toInt() > 0;
     return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND upper(name) = upper(?)"),
                   {table}).toInt() > 0;
 }
