@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -261,7 +262,7 @@ TEST_F(MainWindowTest, NewAssociationRefusesBadNamesAndStartsFromTheLoadWindow) 
               QStringLiteral("butNeu > %1\r%1\rNeuer Verein").arg(QDir(a.paths().startDir).filePath("Neuer Verein")));
 }
 
-TEST_F(MainWindowTest, LoadBacksUpTwiceThenReplacesTheDataAndRestarts) {
+TEST_F(MainWindowTest, LoadBacksUpOnceThenReplacesTheDataAndRestarts) {
     a.db().exec("UPDATE VEREIN SET Name = 'aus der Sicherung'");
     const QString chosen = storage::backupFolder(a.paths(), a.clock, "");
     ASSERT_TRUE(storage::DatenSichern(a.paths(), a.log(), a.ui, "save", chosen));
@@ -277,7 +278,12 @@ TEST_F(MainWindowTest, LoadBacksUpTwiceThenReplacesTheDataAndRestarts) {
     EXPECT_EQ(a.ui.texts("information"),
               QStringList{"Das Programm wird geschlossen\rProgramm startet automatisch neu\rBitte warten"});
     EXPECT_EQ(restarts, 1);
-    EXPECT_EQ(protocol().count(QStringLiteral("\tSave\t") + storage::backupFolder(a.paths(), a.clock, " - vorm Laden")), 2);
+    // One copy of the data as they were, and no second one beside it under a numbered name.
+    const QString before = storage::backupFolder(a.paths(), a.clock, " - vorm Laden");
+    EXPECT_EQ(protocol().count(QStringLiteral("\tSave\t") + before), 1);
+    EXPECT_EQ(QDir(a.paths().backupDir()).entryList({"*vorm Laden*"}, QDir::Dirs), QStringList{QFileInfo(before).fileName()});
+    auto kept = storage::Database::open(QDir(before).filePath("plvx.db"));
+    EXPECT_EQ(kept->scalar("SELECT Name FROM VEREIN").toString(), QStringLiteral("aktuell"));
     auto db = storage::Database::open(a.paths().databaseFile());
     EXPECT_EQ(db->scalar("SELECT Name FROM VEREIN").toString(), QStringLiteral("aus der Sicherung"));
 }
@@ -300,7 +306,7 @@ TEST_F(MainWindowTest, BackupWindowSavesWithTheStampAndLoadsOnlyADatabaseFolder)
     for (int i = 0; i < 100 && !inSight(); ++i) QTest::qWait(20);
     const QModelIndex current = save.folderTree()->currentIndex();
     EXPECT_EQ(QDir::cleanPath(files->filePath(current)), QDir::cleanPath(a.paths().backupDir()));
-    for (QModelIndex p = current.parent(); p.isValid(); p = p.parent())
+    for (QModelIndex p = current.parent(); p.isValid() && p != save.folderTree()->rootIndex(); p = p.parent())
         EXPECT_TRUE(save.folderTree()->isExpanded(p)) << files->filePath(p).toStdString();
     EXPECT_TRUE(inSight()) << save.folderTree()->visualRect(current).y() << " of " << save.folderTree()->viewport()->height();
     const QString elsewhere = QDir(a.paths().startDir).filePath("USB");
@@ -315,8 +321,18 @@ TEST_F(MainWindowTest, BackupWindowSavesWithTheStampAndLoadsOnlyADatabaseFolder)
     EXPECT_EQ(a.ui.texts("information"),
               QStringList{"Die Datenbank wurde gesichert nach:\n" + QDir(elsewhere).filePath(" 8.0_20221002_1533_")});
 
+    // The tree starts at the association's folder, not at the file system's root.
+    EXPECT_EQ(QDir::cleanPath(save.treeRoot()), QDir::cleanPath(a.paths().associationDir()));
+
     TfwinDatei load(TfwinDatei::Mode::Load, a.paths(), a.clock, a.ui, a.log());
     EXPECT_EQ(load.windowTitle(), QStringLiteral(" Datenbank wird geladen"));
+    // Loading speaks of loading, not of a backup.
+    for (QLabel* label : load.findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains("Sicherung")) << label->text().toStdString();
+    // A drive chosen in the drive box becomes the tree's start and the chosen folder.
+    load.setTreeRoot(elsewhere);
+    EXPECT_EQ(QDir::cleanPath(load.treeRoot()), QDir::cleanPath(elsewhere));
+    EXPECT_EQ(QDir::cleanPath(QDir::fromNativeSeparators(load.pathEdit()->text())), QDir::cleanPath(elsewhere));
     EXPECT_EQ(load.okButton()->text(), QStringLiteral("Öffnen"));
     load.chooseFolder(elsewhere);
     EXPECT_FALSE(load.okButton()->isEnabled());

@@ -16,7 +16,6 @@
 #include "common/protocol_log.h"
 #include "reports/manual.h"
 #include "reports/report_files.h"
-#include "storage/backup.h"
 #include "widgets/first_field_focus.h"
 
 #include <QCloseEvent>
@@ -523,11 +522,8 @@ void TFMain::backupCommand() {
 
 void TFMain::loadCommand() {
     const AssociationPaths& paths = dm_.paths();
-    // The data as they are now are kept before anything can replace them.
-    if (storage::holdsData(paths.dataDir()) &&
-        !storage::DatenSichern(paths, dm_.log(), ui_, QStringLiteral("Save"),
-                               storage::backupFolder(paths, clock_, QString::fromLatin1(storage::kBeforeLoad))))
-        return;
+    // The data as they are now are kept by the load itself, once it is confirmed and right before
+    // they are replaced: a backup here as well made a second copy of the same data.
     if (loadBackup(paths)) {
         restart();
         return;
