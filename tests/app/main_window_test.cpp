@@ -8,6 +8,7 @@
 #include "app/ui/progress_window.h"
 #include "app/ui/year_dialog.h"
 #include "app/ui/year_list_dialog.h"
+#include "reports/manual.h"
 #include "storage/backup.h"
 #include "storage/row_writer.h"
 #include "support/gui_app.h"
@@ -64,7 +65,7 @@ TEST_F(MainWindowTest, ShowsEveryCommandAndTheYears) {
     ASSERT_EQ(m.startupResult(), StartupResult::Ready);
     EXPECT_EQ(m.commandTabs()->tabText(0), QStringLiteral("Verwaltung"));
     EXPECT_EQ(m.commandTabs()->tabText(1), QStringLiteral("Buchhaltung"));
-    const QStringList available = {"&Sichern", "&Laden", "&Neu", "Datenbank", "Handbuch"};
+    const QStringList available = {"&Sichern", "&Laden", "&Neu", "Datenbank", "Handbuch", "Rechner"};
     const QStringList later = {"Wasser", "Strom", "JahresRg", "Vorschau", "Mitglieder", "Verein", "Gärten", "Kolonien",
                                "Funktionen", "Listen", "Kontenplan", "Steuersätze", "Kto-Stand", "Kto-Blätter",
                                "Journal", "SuSa -Liste", "Bezahlte JRg", "Offene JRg", "Zahlung Jahresrechnung",
@@ -286,6 +287,34 @@ TEST_F(MainWindowTest, LoadBacksUpOnceThenReplacesTheDataAndRestarts) {
     EXPECT_EQ(kept->scalar("SELECT Name FROM VEREIN").toString(), QStringLiteral("aktuell"));
     auto db = storage::Database::open(a.paths().databaseFile());
     EXPECT_EQ(db->scalar("SELECT Name FROM VEREIN").toString(), QStringLiteral("aus der Sicherung"));
+}
+
+TEST_F(MainWindowTest, HelpCommandsSpeakUpWhenTheSystemHasNoViewerOrCalculator) {
+    struct NothingInstalled : SystemLauncher {
+        QStringList opened;
+        bool openLocal(const QString& path) override {
+            opened << path;
+            return false;
+        }
+        QString findProgram(const QString&) override { return QString(); }
+        bool startProgram(const QString&) override { return false; }
+    } system;
+    TFMain& m = window();
+    m.setLauncher(system);
+    a.ui.clearRecord();
+    a.ui.answerYesNo(true);
+    EXPECT_TRUE(m.runCommand("Handbuch"));
+    const QString manual = reports::manualFile(a.paths().startDir);
+    EXPECT_TRUE(QFile::exists(manual));
+    EXPECT_EQ(system.opened, (QStringList{manual, QFileInfo(manual).absolutePath()}));
+    ASSERT_EQ(a.ui.texts("confirmYesNo").size(), 1);
+    EXPECT_TRUE(a.ui.texts("confirmYesNo").value(0).contains(manual));
+    EXPECT_EQ(a.ui.texts("information"), QStringList{"Der Ordner lässt sich nicht öffnen. Das Handbuch liegt hier:\n" + manual});
+
+    a.ui.clearRecord();
+    EXPECT_TRUE(m.runCommand("Rechner"));
+    ASSERT_EQ(a.ui.texts("information").size(), 1);
+    EXPECT_TRUE(a.ui.texts("information").value(0).startsWith("Es wurde kein Taschenrechner gefunden."));
 }
 
 TEST_F(MainWindowTest, BackupWindowSavesWithTheStampAndLoadsOnlyADatabaseFolder) {
