@@ -56,11 +56,18 @@ QString AssociationLock::busyMessage() const {
     return text;
 }
 
-bool neuStart(const ProtocolLog* log, InstanceLock& lock, const QString& executable, const QString& startDir) {
+QStringList startArguments(int argc, const char* const* argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+bool neuStart(const ProtocolLog* log, InstanceLock& lock, const QString& executable, const QStringList& arguments,
+              const QString& startDir) {
     if (log) log->entry(QStringLiteral("Neu"), QStringLiteral("Start"));
     // Released first, so that the new process finds the start directory free.
     lock.unlock();
-    return QProcess::startDetached(executable, {}, startDir);
+    return QProcess::startDetached(executable, arguments, startDir);
 }
 
 }  // namespace plvx::app

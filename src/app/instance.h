@@ -4,6 +4,7 @@
 #include "app/process_lock.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace plvx {
@@ -52,9 +53,15 @@ private:
 
 inline constexpr const char* kAlreadyRunning = "Anwendung läuft bereits";
 
+// The arguments the program was started with, after its own name, exactly as given. Read from
+// argv before the application object exists: that takes out the toolkit's own ("-platform xcb",
+// "-display :1"), which a restart must hand on all the same.
+QStringList startArguments(int argc, const char* const* argv);
+
 // `neuStart`: protocol entry "Neu" / "Start" (when there is a log), the lock released, then the
-// program `executable` started again in the start directory. The caller quits right after.
-// False when the new process could not be started.
-bool neuStart(const ProtocolLog* log, InstanceLock& lock, const QString& executable, const QString& startDir);
+// program `executable` started again in the start directory with the arguments it was started
+// with. The caller quits right after. False when the new process could not be started.
+bool neuStart(const ProtocolLog* log, InstanceLock& lock, const QString& executable, const QStringList& arguments,
+              const QString& startDir);
 
 }  // namespace plvx::app

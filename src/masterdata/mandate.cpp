@@ -94,6 +94,14 @@ std::vector<MandateData> storedMandates(Database& db, std::optional<int> year) {
     return all;
 }
 
+QString freeMandateReference(Database& db, int pnr, int year) {
+    const QString base = QStringLiteral("PLV70-%1-%2").arg(pnr).arg(year);
+    QString candidate = base;
+    for (int n = 2; db.scalar(QStringLiteral("SELECT count(*) FROM MANDAT WHERE MandatID = ?"), {candidate}).toInt() > 0; ++n)
+        candidate = base + QStringLiteral("-%1").arg(n);
+    return candidate;
+}
+
 MandateData mandateFor(Database& db, const Clock& clock, int pnr, int year) {
     if (auto stored = storedMandate(db, pnr, year)) return *stored;
     MandateData m;

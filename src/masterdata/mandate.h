@@ -37,6 +37,12 @@ struct MandateData {
     bool exists = false;  // a stored row, not a new one
 };
 
+// The program's own reference for the person's mandate of a year: "PLV70-" + PNr + "-" + year,
+// with "-2", "-3", … added while even that is taken, so that it never collides with any
+// reference. Short and of the allowed characters, it passes checkMandateId. Proposed for a
+// mandate without one, and given to a mandate the year change copies onto a taken reference.
+QString freeMandateReference(storage::Database& db, int pnr, int year);
+
 // The mandate of the person for the year. When there is none: a new one (not yet stored) with
 // the person's name and first name, today's date as signature date and the year.
 MandateData mandateFor(storage::Database& db, const Clock& clock, int pnr, int year);

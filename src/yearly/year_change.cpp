@@ -4,6 +4,7 @@
 #include "common/interaction.h"
 #include "common/protocol_log.h"
 #include "common/storage_error_report.h"
+#include "masterdata/mandate.h"
 #include "storage/transaction.h"
 #include "storage/database_init.h"
 #include "storage/invoice_text_blocks.h"
@@ -208,14 +209,6 @@ QString mandateLines(const Row& m, const QString& prefix) {
 
 }  // namespace
 
-QString freeMandateReference(Database& db, int pnr, int year) {
-    const QString base = QStringLiteral("PLV70-%1-%2").arg(pnr).arg(year);
-    QString candidate = base;
-    for (int n = 2; db.scalar(QStringLiteral("SELECT count(*) FROM MANDAT WHERE MandatID = ?"), {candidate}).toInt() > 0; ++n)
-        candidate = base + QStringLiteral("-%1").arg(n);
-    return candidate;
-}
-
 bool AbschlusssteuerungFuellen(AppContext& app, int year, int previous) {
     Database& db = app.db;
     const auto old = db.selectOne(QStringLiteral("SELECT Abschlusstyp, Bestaetigt FROM ABSCHLUSSSTEUERUNG WHERE Jahr = ?"),
@@ -337,7 +330,7 @@ bool Lastschriftmandate_uebernehmen(AppContext& app, int year) {
         QString reference = old.text("MandatID");
         const auto clash = db.selectOne(QStringLiteral("SELECT * FROM MANDAT WHERE Jahr = ? AND MandatID = ?"), {y, reference});
         if (clash) {
-            reference = freeMandateReference(db, pnr, year);
+            reference = masterdata::freeMandateReference(db, pnr, year);
             app.log.entry(QStringLiteral("Abschluss"),
                           clash->text("PNr") + QStringLiteral(" - ") + clash->text("Vorname") + QStringLiteral(" - ") +
                               clash->text("Name") + QStringLiteral(" - ") + clash->text("MandatID") +

@@ -39,9 +39,4 @@ void setCalendarYear(storage::Database& db, int year);
 [[nodiscard]] bool Lastschriftmandate_uebernehmen(AppContext& app, int year);
 [[nodiscard]] bool Zeitraeume_uebernehmen(AppContext& app, int year);
 
-// The reference a copied mandate gets when another person's mandate of the new year already
-// holds its reference: "PLV70-" + PNr + "-" + year, with "-2", "-3", … added while even that is
-// taken, so that it never collides with any reference of the year.
-QString freeMandateReference(storage::Database& db, int pnr, int year);
-
 }  // namespace plvx::yearly

@@ -8,6 +8,7 @@
 #include "app/ui/progress_window.h"
 #include "app/ui/year_dialog.h"
 #include "app/ui/year_list_dialog.h"
+#include "reports/manual.h"
 #include "storage/backup.h"
 #include "storage/row_writer.h"
 #include "support/gui_app.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,7 +65,7 @@ TEST_F(MainWindowTest, ShowsEveryCommandAndTheYears) {
     ASSERT_EQ(m.startupResult(), StartupResult::Ready);
     EXPECT_EQ(m.commandTabs()->tabText(0), QStringLiteral("Verwaltung"));
     EXPECT_EQ(m.commandTabs()->tabText(1), QStringLiteral("Buchhaltung"));
-    const QStringList available = {"&Sichern", "&Laden", "&Neu", "Datenbank", "Handbuch"};
+    const QStringList available = {"&Sichern", "&Laden", "&Neu", "Datenbank", "Handbuch", "Rechner"};
     const QStringList later = {"Wasser", "Strom", "JahresRg", "Vorschau", "Mitglieder", "Verein", "Gärten", "Kolonien",
                                "Funktionen", "Listen", "Kontenplan", "Steuersätze", "Kto-Stand", "Kto-Blätter",
                                "Journal", "SuSa -Liste", "Bezahlte JRg", "Offene JRg", "Zahlung Jahresrechnung",
@@ -261,7 +263,7 @@ TEST_F(MainWindowTest, NewAssociationRefusesBadNamesAndStartsFromTheLoadWindow) 
               QStringLiteral("butNeu > %1\r%1\rNeuer Verein").arg(QDir(a.paths().startDir).filePath("Neuer Verein")));
 }
 
-TEST_F(MainWindowTest, LoadBacksUpTwiceThenReplacesTheDataAndRestarts) {
+TEST_F(MainWindowTest, LoadBacksUpOnceThenReplacesTheDataAndRestarts) {
     a.db().exec("UPDATE VEREIN SET Name = 'aus der Sicherung'");
     const QString chosen = storage::backupFolder(a.paths(), a.clock, "");
     ASSERT_TRUE(storage::DatenSichern(a.paths(), a.log(), a.ui, "save", chosen));
@@ -277,9 +279,42 @@ TEST_F(MainWindowTest, LoadBacksUpTwiceThenReplacesTheDataAndRestarts) {
     EXPECT_EQ(a.ui.texts("information"),
               QStringList{"Das Programm wird geschlossen\rProgramm startet automatisch neu\rBitte warten"});
     EXPECT_EQ(restarts, 1);
-    EXPECT_EQ(protocol().count(QStringLiteral("\tSave\t") + storage::backupFolder(a.paths(), a.clock, " - vorm Laden")), 2);
+    // One copy of the data as they were, and no second one beside it under a numbered name.
+    const QString before = storage::backupFolder(a.paths(), a.clock, " - vorm Laden");
+    EXPECT_EQ(protocol().count(QStringLiteral("\tSave\t") + before), 1);
+    EXPECT_EQ(QDir(a.paths().backupDir()).entryList({"*vorm Laden*"}, QDir::Dirs), QStringList{QFileInfo(before).fileName()});
+    auto kept = storage::Database::open(QDir(before).filePath("plvx.db"));
+    EXPECT_EQ(kept->scalar("SELECT Name FROM VEREIN").toString(), QStringLiteral("aktuell"));
     auto db = storage::Database::open(a.paths().databaseFile());
     EXPECT_EQ(db->scalar("SELECT Name FROM VEREIN").toString(), QStringLiteral("aus der Sicherung"));
+}
+
+TEST_F(MainWindowTest, HelpCommandsSpeakUpWhenTheSystemHasNoViewerOrCalculator) {
+    struct NothingInstalled : SystemLauncher {
+        QStringList opened;
+        bool openLocal(const QString& path) override {
+            opened << path;
+            return false;
+        }
+        QString findProgram(const QString&) override { return QString(); }
+        bool startProgram(const QString&) override { return false; }
+    } system;
+    TFMain& m = window();
+    m.setLauncher(system);
+    a.ui.clearRecord();
+    a.ui.answerYesNo(true);
+    EXPECT_TRUE(m.runCommand("Handbuch"));
+    const QString manual = reports::manualFile(a.paths().startDir);
+    EXPECT_TRUE(QFile::exists(manual));
+    EXPECT_EQ(system.opened, (QStringList{manual, QFileInfo(manual).absolutePath()}));
+    ASSERT_EQ(a.ui.texts("confirmYesNo").size(), 1);
+    EXPECT_TRUE(a.ui.texts("confirmYesNo").value(0).contains(manual));
+    EXPECT_EQ(a.ui.texts("information"), QStringList{"Der Ordner lässt sich nicht öffnen. Das Handbuch liegt hier:\n" + manual});
+
+    a.ui.clearRecord();
+    EXPECT_TRUE(m.runCommand("Rechner"));
+    ASSERT_EQ(a.ui.texts("information").size(), 1);
+    EXPECT_TRUE(a.ui.texts("information").value(0).startsWith("Es wurde kein Taschenrechner gefunden."));
 }
 
 TEST_F(MainWindowTest, BackupWindowSavesWithTheStampAndLoadsOnlyADatabaseFolder) {
@@ -300,7 +335,7 @@ TEST_F(MainWindowTest, BackupWindowSavesWithTheStampAndLoadsOnlyADatabaseFolder)
     for (int i = 0; i < 100 && !inSight(); ++i) QTest::qWait(20);
     const QModelIndex current = save.folderTree()->currentIndex();
     EXPECT_EQ(QDir::cleanPath(files->filePath(current)), QDir::cleanPath(a.paths().backupDir()));
-    for (QModelIndex p = current.parent(); p.isValid(); p = p.parent())
+    for (QModelIndex p = current.parent(); p.isValid() && p != save.folderTree()->rootIndex(); p = p.parent())
         EXPECT_TRUE(save.folderTree()->isExpanded(p)) << files->filePath(p).toStdString();
     EXPECT_TRUE(inSight()) << save.folderTree()->visualRect(current).y() << " of " << save.folderTree()->viewport()->height();
     const QString elsewhere = QDir(a.paths().startDir).filePath("USB");
@@ -315,8 +350,18 @@ TEST_F(MainWindowTest, BackupWindowSavesWithTheStampAndLoadsOnlyADatabaseFolder)
     EXPECT_EQ(a.ui.texts("information"),
               QStringList{"Die Datenbank wurde gesichert nach:\n" + QDir(elsewhere).filePath(" 8.0_20221002_1533_")});
 
+    // The tree starts at the association's folder, not at the file system's root.
+    EXPECT_EQ(QDir::cleanPath(save.treeRoot()), QDir::cleanPath(a.paths().associationDir()));
+
     TfwinDatei load(TfwinDatei::Mode::Load, a.paths(), a.clock, a.ui, a.log());
     EXPECT_EQ(load.windowTitle(), QStringLiteral(" Datenbank wird geladen"));
+    // Loading speaks of loading, not of a backup.
+    for (QLabel* label : load.findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains("Sicherung")) << label->text().toStdString();
+    // A drive chosen in the drive box becomes the tree's start and the chosen folder.
+    load.setTreeRoot(elsewhere);
+    EXPECT_EQ(QDir::cleanPath(load.treeRoot()), QDir::cleanPath(elsewhere));
+    EXPECT_EQ(QDir::cleanPath(QDir::fromNativeSeparators(load.pathEdit()->text())), QDir::cleanPath(elsewhere));
     EXPECT_EQ(load.okButton()->text(), QStringLiteral("Öffnen"));
     load.chooseFolder(elsewhere);
     EXPECT_FALSE(load.okButton()->isEnabled());

@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -503,6 +504,27 @@ TEST(InstanceLock, OneProgramPerStartDirectory) {
     EXPECT_FALSE(second.tryLock());
     first.unlock();  // as before a restart
     EXPECT_TRUE(second.tryLock());
+}
+
+TEST(InstanceLock, RestartHandsOnTheArgumentsTheProgramWasStartedWith) {
+    test::TempStartDir dir{QString()};
+    const FixedClock clock(QDate(2026, 12, 13));
+    // A stand-in for the program that writes down what it was started with, and where.
+    const QString program = QDir(dir.startDir()).filePath("program.sh");
+    test::writeTextFile(program, "#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" > args.tmp && mv args.tmp args.txt\n");
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    // Qt's own arguments (which QApplication takes out of argv) and ours, a blank and an umlaut kept.
+    const char* argv[] = {"plvx", "-platform", "xcb", "-display", ":1", "--Verein", "Gärten Nord"};
+    const QStringList arguments = startArguments(7, argv);
+    EXPECT_EQ(arguments, (QStringList{"-platform", "xcb", "-display", ":1", "--Verein", "Gärten Nord"}));
+
+    InstanceLock lock(dir.startDir(), clock);
+    ASSERT_TRUE(lock.tryLock());
+    ASSERT_TRUE(neuStart(nullptr, lock, program, arguments, dir.startDir()));
+    EXPECT_FALSE(lock.isLocked());
+    const QString written = QDir(dir.startDir()).filePath("args.txt");
+    for (int i = 0; i < 500 && !QFile::exists(written); ++i) QThread::msleep(10);
+    EXPECT_EQ(test::readTextLines(written), QStringList{QDir(dir.startDir()).canonicalPath()} + arguments);
 }
 
 }  // namespace

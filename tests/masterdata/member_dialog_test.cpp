@@ -1,5 +1,7 @@
 #include "masterdata/relations.h"
 #include "masterdata/tenancy.h"
+#include "masterdata/mandate.h"
+#include "masterdata/ui/mandate_dialog.h"
 #include "masterdata/ui/member_dialog.h"
 #include "masterdata/ui/partner_dialog.h"
 #include "reports/report_engine.h"
@@ -16,9 +18,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <set>
 
 using namespace plvx;
 using namespace plvx::masterdata;
@@ -172,8 +176,15 @@ TEST_F(MemberDialogTest, DisplayModeAfterTheInvoiceRun) {
     EXPECT_FALSE(child<QPushButton>(d.get(), "butAnlegen")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(d.get(), "butLoeschen")->isEnabled());
     EXPECT_FALSE(child(d.get(), "Beitragsschluessel")->isEnabled());
-    EXPECT_FALSE(child<QPushButton>(d.get(), "BitBtnStammblatt")->isEnabled());
     EXPECT_TRUE(child(d.get(), "LabelAnzeigemodus")->isVisible());
+    // The master sheet changes nothing: it can be printed while nothing else can change.
+    int previews = 0;
+    d->showPreview = [&](const reports::ReportRequest&) { ++previews; };
+    auto* stammblatt = child<QPushButton>(d.get(), "BitBtnStammblatt");
+    EXPECT_TRUE(stammblatt->isEnabled());
+    stammblatt->click();
+    EXPECT_EQ(previews, 1);
+    EXPECT_FALSE(db.inTransaction());
 }
 
 // The partner choice offers men to a woman; OK links both and confirms.
@@ -430,6 +441,68 @@ TEST_F(MemberDialogTest, TheMandateDialogKeepsTheBankData) {
     EXPECT_EQ(field("MANDAT", "CreditorID", "PNr = ?", {eva}).toString(), "DE98ZZZ09999999999");
     EXPECT_FALSE(field("MANDAT", "CreditorName", "PNr = ?", {eva}).toString().isEmpty());
     EXPECT_EQ(field("PERSON", "Zahlungsartschluessel", "PNr = ?", {eva}).toString(), "l");
+}
+
+// The garden group names the colony's steward as such; the free-garden choice shows a good part
+// of the free gardens at once, within a 1366 x 768 screen.
+TEST_F(MemberDialogTest, GardenGroupNamesTheStewardAndTheChoiceShowsManyGardens) {
+    for (int g = 1; g <= 30; ++g) garden(QString::number(g));
+    const int max = person("Maier", "Max", "m", "a");
+    const int eva = person("Huber", "Eva", "w", "a");
+    db.exec("UPDATE KOLONIE SET MNr = ? WHERE KolonieNr = 1", {max});
+    if (count("KOLONIE", "KolonieNr = 1") == 0) storage::insertRow(db, "KOLONIE", {{"KolonieNr", 1}, {"MNr", max}});
+    storage::insertRow(db, "PAECHTER", {{"MNr", eva}, {"GNr", gnr("1")}});
+    syncAllTenantFlags(db);
+    auto d = open();
+    d->selectPerson(eva);
+    child<QTabWidget>(d.get(), "PageControl")->setCurrentIndex(1);
+    EXPECT_EQ(child<QLabel>(d.get(), "LabelObmann")->text(), "Obmann: Maier, Max");
+
+    d->selectPerson(max);  // no garden yet: the choice opens
+    click(d.get(), "BtnGartenAendern");
+    auto* gardens = child<QTableView>(d.get(), "DBGridGarten");
+    ASSERT_TRUE(gardens->isVisible());
+    QCoreApplication::processEvents();
+    const int rows = gardens->viewport()->height() / gardens->verticalHeader()->defaultSectionSize();
+    EXPECT_GE(rows, 8);
+    EXPECT_LE(d->frameGeometry().height(), 768 - 40);  // a panel at the screen's edge
+    EXPECT_LE(d->minimumSizeHint().height(), 768 - 40 - 30);
+}
+
+// The mandate dialog's captions stand in one column, and a direct debit without a reference
+// gets one proposed that the checks accept and no other mandate holds.
+TEST_F(MemberDialogTest, TheMandateDialogLinesUpAndProposesAReference) {
+    const int eva = person("Huber", "Eva", "w", "a");
+    const int max = person("Maier", "Max", "m", "a");
+    const QString own = QStringLiteral("PLV70-%1-2026").arg(eva);
+    auto taken = mandateFor(db, assoc.clock, max, 2026);
+    taken.MandatID = own;  // someone holds the first choice already
+    taken.IBAN = "DE89370400440532013000";
+    taken.BIC = "COBADEFFXXX";
+    ASSERT_TRUE(saveMandate(app, taken));
+    storage::updateRows(db, "PERSON", {{"Zahlungsartschluessel", "l"}}, "PNr = ?", {eva});
+
+    TFStammMitgliedMandat dialog(app, eva, 2026);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    std::set<int> fieldColumn;
+    for (const char* f : {"Jahr", "Name", "Vorname", "Zahlungsartschluessel", "MandatID", "MandatDatum", "IBAN", "BIC", "Bankname"})
+        fieldColumn.insert(child(&dialog, f)->mapTo(&dialog, QPoint(0, 0)).x());
+    EXPECT_EQ(fieldColumn.size(), 1u);
+
+    EXPECT_EQ(dialog.value("MandatID").toString(), own + "-2");
+    EXPECT_LE(own.size() + 2, 35);
+    type(&dialog, "IBAN", "DE02120300000000202051");
+    type(&dialog, "BIC", "BYLADEM1001");
+    click(&dialog, "BitBtnOK");
+    EXPECT_TRUE(ui.shown().empty());
+    EXPECT_EQ(field("MANDAT", "MandatID", "PNr = ?", {eva}).toString(), own + "-2");
+
+    // Paying by transfer needs no reference: none is made up.
+    const int hugo = person("Ober", "Hugo", "m", "a");
+    storage::updateRows(db, "PERSON", {{"Zahlungsartschluessel", "u"}}, "PNr = ?", {hugo});
+    TFStammMitgliedMandat transfer(app, hugo, 2026);
+    EXPECT_EQ(transfer.value("MandatID").toString(), "");
 }
 
 // The search finds by name, else by first name.

@@ -7,6 +7,7 @@
 #include "storage/backup.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStorageInfo>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -28,7 +30,7 @@ TfwinDatei::TfwinDatei(Mode mode, const AssociationPaths& paths, const Clock& cl
     setWindowTitle(save ? QStringLiteral(" Datenbank wird gespeichert") : QStringLiteral(" Datenbank wird geladen"));
     resize(760, 480);
 
-    auto* heading = new QLabel(QStringLiteral("Datenbank Sicherung"), this);
+    auto* heading = new QLabel(save ? QStringLiteral("Datenbank Sicherung") : QStringLiteral("Datenbank laden"), this);
     QFont bold = heading->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
@@ -38,10 +40,20 @@ TfwinDatei::TfwinDatei(Mode mode, const AssociationPaths& paths, const Clock& cl
     QDir().mkpath(paths_.backupDir());
     model_ = new QFileSystemModel(this);
     model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    model_->setRootPath(QDir::rootPath());
     tree_ = new QTreeView(this);
     tree_->setObjectName(QStringLiteral("DirectoryListBox"));
     tree_->setModel(model_);
+    // The tree starts at the association's folder, where its backups are; the drive box reaches
+    // the home folder and every mounted drive (a backup on a USB stick).
+    drives_ = new QComboBox(this);
+    drives_->setObjectName(QStringLiteral("DriveComboBox"));
+    drives_->addItem(QDir::toNativeSeparators(paths_.associationDir()), paths_.associationDir());
+    QStringList places{QDir::homePath()};
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
+        if (volume.isValid() && volume.isReady()) places << volume.rootPath();
+    for (const QString& place : places)
+        if (drives_->findData(place) < 0) drives_->addItem(QDir::toNativeSeparators(place), place);
+    connect(drives_, &QComboBox::activated, this, [this](int i) { setTreeRoot(drives_->itemData(i).toString()); });
     for (int c = 1; c < model_->columnCount(); ++c) tree_->hideColumn(c);
     tree_->header()->hide();
     files_ = new QListWidget(this);
@@ -54,7 +66,9 @@ TfwinDatei::TfwinDatei(Mode mode, const AssociationPaths& paths, const Clock& cl
 
     path_ = new QLineEdit(this);
     path_->setObjectName(QStringLiteral("edPfad"));
-    auto* hint = new QLabel(QStringLiteral("Bitte warten Fenster schließt bei Erfolgreicher Sicherung"), this);
+    auto* hint = new QLabel(save ? QStringLiteral("Bitte warten Fenster schließt bei Erfolgreicher Sicherung")
+                                 : QStringLiteral("Bitte warten Fenster schließt bei erfolgreichem Laden"),
+                            this);
 
     const ui::ButtonRow buttons =
         ui::addButtonRow(this, save ? QStringLiteral("Speichern") : QStringLiteral("Öffnen"), QStringLiteral("Abbrechen"));
@@ -68,11 +82,13 @@ TfwinDatei::TfwinDatei(Mode mode, const AssociationPaths& paths, const Clock& cl
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
+    layout->addWidget(drives_);
     layout->addWidget(split, 1);
     layout->addWidget(path_);
     layout->addWidget(hint);
     layout->addLayout(buttons.layout);
 
+    setTreeRoot(paths_.associationDir());
     showBackupDir();
     chooseFolder(paths_.backupDir());
     // The model reads folders in the background: the tree follows until they are read or the
@@ -82,10 +98,25 @@ TfwinDatei::TfwinDatei(Mode mode, const AssociationPaths& paths, const Clock& cl
     });
 }
 
+void TfwinDatei::setTreeRoot(const QString& folder) {
+    model_->setRootPath(folder);
+    const QModelIndex root = model_->index(folder);
+    tree_->setRootIndex(root);
+    const int i = drives_->findData(folder);
+    if (i >= 0) drives_->setCurrentIndex(i);
+    // Outside the association's folder the backups are not in the tree: the drive itself is chosen.
+    if (QDir::cleanPath(folder) != QDir::cleanPath(paths_.associationDir())) {
+        tree_->setCurrentIndex(root);
+        chooseFolder(folder);
+    }
+}
+
+QString TfwinDatei::treeRoot() const { return model_->filePath(tree_->rootIndex()); }
+
 void TfwinDatei::showBackupDir() {
     const QModelIndex start = model_->index(paths_.backupDir());
     if (!start.isValid()) return;
-    for (QModelIndex p = start.parent(); p.isValid(); p = p.parent()) tree_->expand(p);
+    for (QModelIndex p = start.parent(); p.isValid() && p != tree_->rootIndex(); p = p.parent()) tree_->expand(p);
     tree_->expand(start);
     if (tree_->currentIndex() != start) tree_->setCurrentIndex(start);
     tree_->scrollTo(start, QAbstractItemView::PositionAtTop);

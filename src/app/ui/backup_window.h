@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <functional>
 
+class QComboBox;
 class QFileSystemModel;
 class QLineEdit;
 class QListWidget;
@@ -39,6 +40,9 @@ public:
     QPushButton* okButton() const { return ok_; }
     QListWidget* fileList() const { return files_; }
     QTreeView* folderTree() const { return tree_; }
+    // The folder the tree starts at: the association's folder, or the drive chosen in the drive box.
+    QString treeRoot() const;
+    void setTreeRoot(const QString& folder);
 
     // "Speichern" / "Öffnen".
     void okClicked();
@@ -58,6 +62,7 @@ private:
     const ProtocolLog& log_;
     std::function<void()> beforeLoad_;
     QFileSystemModel* model_;
+    QComboBox* drives_;
     QTreeView* tree_;
     QListWidget* files_;
     QLineEdit* path_;

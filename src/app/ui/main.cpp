@@ -12,6 +12,8 @@
 #include <QDir>
 
 int main(int argc, char** argv) {
+    // Taken before the application object strips its own arguments from argv.
+    const QStringList arguments = plvx::app::startArguments(argc, argv);
     plvx::ui::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PLVX 8.0"));
     QApplication::setStyle(QStringLiteral("Fusion"));
@@ -34,7 +36,8 @@ int main(int argc, char** argv) {
     });
     plvx::app::registerCommandDialogs(window);
     window.setRestartHandler([&](plvx::app::TdmMain& dm) {
-        plvx::app::neuStart(dm.hasPaths() ? &dm.log() : nullptr, lock, QApplication::applicationFilePath(), startDir);
+        plvx::app::neuStart(dm.hasPaths() ? &dm.log() : nullptr, lock, QApplication::applicationFilePath(), arguments,
+                              startDir);
     });
     plvx::app::offerDemoOnFirstStart(startDir, QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("plvx-cli")), ui);
     window.show();

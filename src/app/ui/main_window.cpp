@@ -16,11 +16,9 @@
 #include "common/protocol_log.h"
 #include "reports/manual.h"
 #include "reports/report_files.h"
-#include "storage/backup.h"
 #include "widgets/first_field_focus.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -29,17 +27,14 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QHash>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace plvx::app {
@@ -105,14 +100,6 @@ QString commandHint(const QString& caption) {
 // The four buttons whose captions follow the closing type, in the order of YearDisplay.
 const QStringList kClosingButtons = {QStringLiteral("GUV erstellen"), QStringLiteral("Bilanz erstellen"),
                                      QStringLiteral("Kassenbericht / EÜR"), QStringLiteral("Vermögensübersicht")};
-
-QString calculatorProgram() {
-    for (const char* name : {"gnome-calculator", "kcalc", "mate-calc", "galculator", "qalculate-gtk", "xcalc"}) {
-        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!path.isEmpty()) return path;
-    }
-    return QString();
-}
 
 const char* kStyle = R"(
 QMainWindow { background: #f4f6f3; }
@@ -294,8 +281,7 @@ void TFMain::defineCommands() {
     set(QStringLiteral("&Neu"), &Command::open, std::function<void()>([this] { newAssociationCommand(); }));
     set(QStringLiteral("Datenbank"), &Command::open, std::function<void()>([this] { toggleAssociationList(); }));
     set(QStringLiteral("Handbuch"), &Command::open, std::function<void()>([this] { manualCommand(); }));
-    if (!calculatorProgram().isEmpty())
-        set(QStringLiteral("Rechner"), &Command::open, std::function<void()>([this] { calculatorCommand(); }));
+    set(QStringLiteral("Rechner"), &Command::open, std::function<void()>([this] { calculatorCommand(); }));
     for (const char* c : {"&Sichern", "&Laden", "&Neu", "Datenbank", "Handbuch", "Rechner"})
         commands_.at(QString::fromUtf8(c)).always = true;
 
@@ -523,11 +509,8 @@ void TFMain::backupCommand() {
 
 void TFMain::loadCommand() {
     const AssociationPaths& paths = dm_.paths();
-    // The data as they are now are kept before anything can replace them.
-    if (storage::holdsData(paths.dataDir()) &&
-        !storage::DatenSichern(paths, dm_.log(), ui_, QStringLiteral("Save"),
-                               storage::backupFolder(paths, clock_, QString::fromLatin1(storage::kBeforeLoad))))
-        return;
+    // The data as they are now are kept by the load itself, once it is confirmed and right before
+    // they are replaced: a backup here as well made a second copy of the same data.
     if (loadBackup(paths)) {
         restart();
         return;
@@ -578,10 +561,10 @@ void TFMain::manualCommand() {
                       .arg(QDir::toNativeSeparators(manual), *error));
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+    openManual(manual, *launcher_, ui_);
 }
 
-void TFMain::calculatorCommand() { QProcess::startDetached(calculatorProgram(), {}); }
+void TFMain::calculatorCommand() { startCalculator(*launcher_, ui_); }
 
 void TFMain::infoCommand() {
     SettingsStore* store = settings();

@@ -5,6 +5,7 @@
 // its check; a command whose dialog is not part of the program yet stays visible and disabled.
 
 #include "app/rights.h"
+#include "app/ui/desktop_launcher.h"
 #include "app/startup.h"
 #include "app/users.h"
 
@@ -47,6 +48,8 @@ public:
     void setLoginHandler(LoginHandler handler) { loginHandler_ = std::move(handler); }
     // Runs after the window closed for a restart (the program: neuStart, then quit).
     void setRestartHandler(std::function<void(TdmMain&)> handler) { restartHandler_ = std::move(handler); }
+    // What starts the PDF viewer and the calculator (by default the desktop's own).
+    void setLauncher(SystemLauncher& launcher) { launcher_ = &launcher; }
     // The dialog of a command, by its caption in the command map. Commands without one are disabled.
     void setOpener(const QString& command, std::function<void()> open);
     // The closing-control dialog ("Abschlußsteuerung") that the closing-form check opens.
@@ -143,6 +146,8 @@ private:
     std::unique_ptr<SettingsStore> settings_;
     LoginHandler loginHandler_;
     std::function<void(TdmMain&)> restartHandler_;
+    DesktopLauncher desktopLauncher_;
+    SystemLauncher* launcher_ = &desktopLauncher_;
     std::function<void()> closingControl_;
     std::map<QString, Command> commands_;
 

@@ -34,19 +34,23 @@ TFStammMitgliedMandat::TFStammMitgliedMandat(AppContext& app, int pnr, int year,
     payment->addItem(QStringLiteral("Bar"), QStringLiteral("b"));
     form->addRow(QStringLiteral("Zahlungsart"), payment);
 
-    bankFields_ = new QWidget(this);
-    auto* bank = new QFormLayout(bankFields_);
-    bank->setContentsMargins(0, 0, 0, 0);
-    bank->addRow(QStringLiteral("Mandat-ID"), ui::fieldEdit(bankFields_, QStringLiteral("MandatID")));
-    auto* signedOn = new ui::DateEdit(bankFields_);
+    // One form, so that every caption and field stands in one column; the bank rows are hidden
+    // for payers who need no account.
+    auto* mandateId = ui::fieldEdit(this, QStringLiteral("MandatID"));
+    form->addRow(QStringLiteral("Mandat-ID"), mandateId);
+    auto* signedOn = new ui::DateEdit(this);
     signedOn->setObjectName(QStringLiteral("MandatDatum"));
     signedOn->setPastOnly([this] { return app_.clock.today(); });
-    bank->addRow(QStringLiteral("Unterschrieben am "), signedOn);
-    QLineEdit* iban = ui::fieldEdit(bankFields_, QStringLiteral("IBAN"));
+    form->addRow(QStringLiteral("Unterschrieben am "), signedOn);
+    QLineEdit* iban = ui::fieldEdit(this, QStringLiteral("IBAN"));
     ui::widenFor(iban, ui::kLongestIban);
-    bank->addRow(QStringLiteral("IBAN"), iban);
-    bank->addRow(QStringLiteral("BIC"), ui::fieldEdit(bankFields_, QStringLiteral("BIC")));
-    bank->addRow(QStringLiteral("Name der Bank"), ui::fieldEdit(bankFields_, QStringLiteral("Bankname")));
+    form->addRow(QStringLiteral("IBAN"), iban);
+    auto* bic = ui::fieldEdit(this, QStringLiteral("BIC"));
+    form->addRow(QStringLiteral("BIC"), bic);
+    auto* bankName = ui::fieldEdit(this, QStringLiteral("Bankname"));
+    form->addRow(QStringLiteral("Name der Bank"), bankName);
+    form_ = form;
+    bankFields_ = {mandateId, signedOn, iban, bic, bankName};
 
     binder_ = new ui::FieldBinder(this, app.ui);
     binder_->bind({QStringLiteral("Jahr"), QStringLiteral("Name"), QStringLiteral("Vorname"),
@@ -107,7 +111,6 @@ TFStammMitgliedMandat::TFStammMitgliedMandat(AppContext& app, int pnr, int year,
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(bankFields_);
     layout->addLayout(buttons.layout);
 }
 
@@ -127,7 +130,13 @@ QVariant TFStammMitgliedMandat::value(const QString& field) const { return binde
 void TFStammMitgliedMandat::showPaymentFields() {
     const QString method = binder_->value(QStringLiteral("Zahlungsartschluessel")).toString();
     // "Nichts" and "Bar" show neither the mandate nor the account.
-    bankFields_->setVisible(method == u"l" || method == u"u");
+    for (QWidget* field : bankFields_) form_->setRowVisible(field, method == u"l" || method == u"u");
+    // A direct debit needs a reference: one of the program's own is proposed, to keep or overwrite.
+    if (method == u"l" && binder_->value(QStringLiteral("MandatID")).toString().trimmed().isEmpty()) {
+        binder_->setValue(QStringLiteral("MandatID"),
+                          freeMandateReference(app_.db, mandate_.PNr, mandate_.Jahr.toInt()));
+        changed_ = true;
+    }
 }
 
 void TFStammMitgliedMandat::save() {

@@ -5,7 +5,10 @@
 #include "storage/app_context.h"
 
 #include <QDialog>
+#include <QList>
 #include <QVariantMap>
+
+class QFormLayout;
 
 namespace plvx::ui {
 class FieldBinder;
@@ -32,7 +35,8 @@ private:
     AppContext& app_;
     MandateData mandate_;
     ui::FieldBinder* binder_;
-    QWidget* bankFields_;
+    QFormLayout* form_;
+    QList<QWidget*> bankFields_;  // the rows of mandate and account
     bool changed_ = false;
 };
 

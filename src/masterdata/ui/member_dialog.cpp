@@ -354,7 +354,8 @@ void TFStammMitgliedPflegen::showPerson(int pnr) {
     if (auto* vorname = findChild<QLineEdit*>(QStringLiteral("Vorname")))
         vorname->setReadOnly(record && hasUsedMandate(app_.db, pnr));
     state_->loeschen()->setEnabled(record.has_value() && !displayMode_);
-    stammblatt_->setEnabled(record.has_value() && !displayMode_);
+    // Printing changes nothing the display mode protects.
+    stammblatt_->setEnabled(record.has_value());
     showMemberParts();
     showPaymentFields();
     showRelations();
@@ -369,8 +370,10 @@ void TFStammMitgliedPflegen::showMemberParts() {
     const auto tenancy = member ? tenancyOf(app_.db, pnr_) : std::nullopt;
     statusPage_->gardenTitle->setText(tenancy ? tenancy->title : QStringLiteral("Garten : "));
     statusPage_->gardenColony->setText(tenancy ? tenancy->colony : QString());
-    statusPage_->gardenSteward->setText(tenancy ? tenancy->steward : QString());
-    statusPage_->gardenView->setVisible(false);
+    // The colony's steward, named as such: without a caption the name read like the tenant's.
+    statusPage_->gardenSteward->setText(tenancy && !tenancy->steward.isEmpty() ? QStringLiteral("Obmann: ") + tenancy->steward
+                                                                               : QString());
+    statusPage_->showGardenChoice(false);
     statusPage_->gardenChange->setText(QStringLiteral("Ändern"));
 
     statusPage_->functions->setParams({pnr_});
@@ -439,7 +442,7 @@ void TFStammMitgliedPflegen::keepInView(int pnr) {
 
 void TFStammMitgliedPflegen::cancelEdit() {
     tx_.cancel();
-    statusPage_->gardenView->setVisible(false);
+    statusPage_->showGardenChoice(false);
     refreshList();
 }
 
@@ -486,7 +489,7 @@ void TFStammMitgliedPflegen::deletePerson() {
 // --- master sheet and the keyboard flow ---------------------------------------------------
 
 void TFStammMitgliedPflegen::printMasterSheet() {
-    if (state_->editing() || pnr_ <= 0 || displayMode_) return;
+    if (state_->editing() || pnr_ <= 0) return;
     try {
         showMasterSheet(app_, pnr_, showPreview);
     } catch (const storage::StorageError& e) {
@@ -561,7 +564,7 @@ void TFStammMitgliedPflegen::leaveAssociation() {
 
 void TFStammMitgliedPflegen::toggleGardenChoice() {
     if (statusPage_->gardenView->isVisible()) {
-        statusPage_->gardenView->setVisible(false);
+        statusPage_->showGardenChoice(false);
         statusPage_->gardenChange->setText(QStringLiteral("Ändern"));
         return;
     }
@@ -575,7 +578,7 @@ void TFStammMitgliedPflegen::toggleGardenChoice() {
     }
     statusPage_->freeGardens->refresh();
     statusPage_->gardenView->setCurrentIndex(statusPage_->freeGardens->index(0, 0));
-    statusPage_->gardenView->setVisible(true);
+    statusPage_->showGardenChoice(true);
     statusPage_->gardenChange->setText(QStringLiteral("Ändern Aus"));
     statusPage_->gardenView->setFocus();
 }
@@ -585,7 +588,7 @@ bool TFStammMitgliedPflegen::chooseGarden() {
     if (row < 0 || pnr_ <= 0) return false;
     tx_.begin();
     const bool ok = assignGarden(app_, pnr_, statusPage_->freeGardens->rowAt(row).text(QStringLiteral("GNr")));
-    statusPage_->gardenView->setVisible(false);
+    statusPage_->showGardenChoice(false);
     statusPage_->gardenChange->setText(QStringLiteral("Ändern"));
     afterStep(ok, true);
     return ok;

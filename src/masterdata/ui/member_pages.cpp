@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -113,8 +114,10 @@ MemberStatusPage::MemberStatusPage(storage::Database& db, QWidget* parent) : QWi
     auto* remarks = new QPlainTextEdit(memberOnly);
     remarks->setObjectName(QStringLiteral("Text"));
     remarks->setTabChangesFocus(true);
-    member->addWidget(new QLabel(QStringLiteral("Bemerkungen"), memberOnly));
+    auto* remarksCaption = new QLabel(QStringLiteral("Bemerkungen"), memberOnly);
+    member->addWidget(remarksCaption);
     member->addWidget(remarks);
+    besideGardenChoice_ = {functionBox, remarksCaption, remarks};
 
     auto* gardenBox = new QGroupBox(QStringLiteral("Garten"), memberOnly);
     gardenBox->setObjectName(QStringLiteral("GroupBoxGarten"));
@@ -133,6 +136,9 @@ MemberStatusPage::MemberStatusPage(storage::Database& db, QWidget* parent) : QWi
                                      this);
     gardenView = ui::choiceGrid(gardenBox, freeGardens, QStringLiteral("DBGridGarten"));
     gardenView->setVisible(false);
+    // Eight gardens in sight under the heading.
+    gardenView->setMinimumHeight(gardenView->horizontalHeader()->sizeHint().height() +
+                                 8 * gardenView->verticalHeader()->defaultSectionSize() + 2 * gardenView->frameWidth());
     gl->addWidget(gardenTitle, 0, 0);
     gl->addWidget(gardenColony, 1, 0);
     gl->addWidget(gardenSteward, 2, 0);
@@ -143,6 +149,11 @@ MemberStatusPage::MemberStatusPage(storage::Database& db, QWidget* parent) : QWi
 
     layout->addWidget(memberOnly);
     layout->addStretch(1);
+}
+
+void MemberStatusPage::showGardenChoice(bool on) {
+    for (QWidget* w : besideGardenChoice_) w->setVisible(!on);
+    gardenView->setVisible(on);
 }
 
 MemberBankPage::MemberBankPage(QWidget* parent) : QWidget(parent) {

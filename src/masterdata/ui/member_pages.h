@@ -48,6 +48,13 @@ public:
     QPushButton* gardenDelete = nullptr;
     ui::QueryModel* freeGardens = nullptr;
     QTableView* gardenView = nullptr;
+
+    // The free-garden choice shows or goes. While it shows, it takes the room of the special
+    // functions and the remarks, so that a good part of the free gardens is in sight at once.
+    void showGardenChoice(bool on);
+
+private:
+    QList<QWidget*> besideGardenChoice_;
 };
 
 // "Bank": payment type, account, and the mandate of the billing year.
