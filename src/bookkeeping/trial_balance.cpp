@@ -26,12 +26,12 @@ const QString kFailed = QStringLiteral("Fehler bei der Erstellung der Summen- un
 // the sort of every leg; the scan is the whole cost.
 const QString kBookingsSql = QStringLiteral(R"(
 SELECT Konto, Gegenkonto, Betrag, COALESCE(Steuerkonto, 0) AS tk, COALESCE(Steuerbetrag, 0) AS tb,
-       (Buchungstyp = 's')
-       | ((Datumfeld >= ?3) << 1)
-       | (COALESCE(Steuertyp = Buchungstyp, 0) << 2)
+       (CASE WHEN Buchungstyp = 's' THEN 1 ELSE 0 END)
+       | (CASE WHEN Datumfeld >= ?3 THEN 2 ELSE 0 END)
+       | (CASE WHEN Steuertyp = Buchungstyp THEN 4 ELSE 0 END)
        | (CASE Steuertyp WHEN 's' THEN 8 WHEN 'h' THEN 16 ELSE 0 END)
-       | (COALESCE(Belegnr = 'EB-Wert' AND Text = 'EB-Wert', 0) << 5)
-       | (COALESCE(Text = 'EB-Wert zurücksetzen', 0) << 6) AS flags
+       | (CASE WHEN Belegnr = 'EB-Wert' AND Text = 'EB-Wert' THEN 32 ELSE 0 END)
+       | (CASE WHEN Text = 'EB-Wert zurücksetzen' THEN 64 ELSE 0 END) AS flags
 FROM BUCHUNG
 WHERE Gebucht = 1 AND Datumfeld >= ?1 AND Datumfeld <= ?2
 ORDER BY BNr)");

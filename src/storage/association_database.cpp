@@ -85,6 +85,23 @@ std::optional<QString> exportServerDatabase(const AssociationPaths& paths, const
     }
 }
 
+std::optional<QString> replaceServerContent(const AssociationPaths& paths, const QString& file) {
+    const auto address = readServerAddress(paths.associationDir());
+    if (!address) return std::nullopt;
+    try {
+        auto source = Database::open(file);
+        auto server = connectServer(*address);
+        Transaction tx(*server);
+        for (const TableDef& t : catalogue()) server->exec(QStringLiteral("DELETE FROM ") + quotedName(t.name));
+        copyAssociation(*source, *server);
+        tx.commit();
+        return std::nullopt;
+    } catch (const StorageError& e) {
+        return QStringLiteral("Die Daten auf dem Server (%1) können nicht ersetzt werden; sie bleiben, wie sie waren: %2")
+            .arg(address->describe(), e.messages().join(u' '));
+    }
+}
+
 QStringList dumpAssociation(Database& db) {
     QStringList lines;
     for (const TableDef& t : catalogue()) {

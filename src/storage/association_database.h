@@ -33,6 +33,10 @@ void copyAssociation(Database& from, Database& to);
 // form of every backup), and gives why it failed in German. Nothing for an association in its file.
 std::optional<QString> exportServerDatabase(const AssociationPaths& paths, const QString& file);
 
+// For an association kept on a server: replaces everything the server holds of it by the content
+// of the SQLite file `file` (a backup being loaded), in one transaction; why it failed, in German.
+std::optional<QString> replaceServerContent(const AssociationPaths& paths, const QString& file);
+
 // Every catalogue table's rows in a fixed order and form, one line each, to compare two databases.
 QStringList dumpAssociation(Database& db);
 

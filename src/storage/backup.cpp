@@ -472,6 +472,13 @@ bool loadBackup(const AssociationPaths& paths, const QString& folder, const Cloc
         return false;
     }
 
+    // An association kept on a server gets the backup's data there, whole or not at all.
+    if (const auto problem = replaceServerContent(paths, QDir(staging).filePath(kDatabaseFileName))) {
+        QDir(staging).removeRecursively();
+        ui.error(*problem);
+        log.entry(QStringLiteral("LOAD MR     "), *problem);
+        return false;
+    }
     const QString oldDir = QDir(paths.associationDir()).filePath(QString::fromLatin1(kLoadOldDataDir));
     if (const auto problem = swapIn(staging, paths.dataDir(), oldDir)) {
         QDir(staging).removeRecursively();

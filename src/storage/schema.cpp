@@ -34,7 +34,14 @@ QStringList serverSupportStatements() {
                            "    PERFORM setval(seq, v);\n"
                            "  END IF;\n"
                            "  RETURN NEW;\n"
-                           "END $f$")};
+                           "END $f$"),
+            // SQLite's comparisons are numbers 0 and 1, and the program counts and ranges them:
+            // the server learns to aggregate its truth values the same way.
+            QStringLiteral("CREATE OR REPLACE FUNCTION plvx_bool_sum(s bigint, v boolean) RETURNS bigint LANGUAGE sql "
+                           "IMMUTABLE AS 'SELECT CASE WHEN v IS NULL THEN s ELSE COALESCE(s, 0) + v::int END'"),
+            QStringLiteral("CREATE OR REPLACE AGGREGATE sum(boolean) (SFUNC = plvx_bool_sum, STYPE = bigint)"),
+            QStringLiteral("CREATE OR REPLACE AGGREGATE min(boolean) (SFUNC = booland_statefunc, STYPE = boolean)"),
+            QStringLiteral("CREATE OR REPLACE AGGREGATE max(boolean) (SFUNC = boolor_statefunc, STYPE = boolean)")};
 }
 
 bool singleAutoKey(const TableDef& t) {

@@ -77,8 +77,14 @@ public:
     int bindBlob(int p, const QByteArray& b) override { return put(p, "\\x" + b.toHex()); }
     int step() override;
     QVariant column(int i) const override;
-    int columnCount() const override { return int(visible_.size()); }
-    QString columnName(int i) const override { return names_.at(i); }
+    int columnCount() const override {
+        describeAhead();
+        return int(visible_.size());
+    }
+    QString columnName(int i) const override {
+        describeAhead();
+        return names_.at(i);
+    }
     bool readOnly() const override { return readOnly_; }
     void reset() override;
 
@@ -90,6 +96,9 @@ private:
     }
     int execute();
     void describe();
+    void describeFrom(const PGresult* shape);
+    // The result's columns before the statement has run: the server describes it unexecuted.
+    void describeAhead() const;
 
     ServerConnection& conn_;
     dialect::ServerStatement st_;
@@ -100,9 +109,9 @@ private:
     PGresult* result_ = nullptr;
     int row_ = -1;
     bool readOnly_ = true;
-    std::vector<int> visible_;  // result columns shown (the hidden rowid left out)
-    QStringList names_;
-    bool described_ = false;
+    mutable std::vector<int> visible_;  // result columns shown (the hidden rowid left out)
+    mutable QStringList names_;
+    mutable bool described_ = false;
 };
 
 class ServerConnection final : public Connection {
@@ -227,12 +236,33 @@ int ServerCursor::execute() {
 
 void ServerCursor::describe() {
     if (described_ || !result_) return;
+    describeFrom(result_);
+}
+
+void ServerCursor::describeAhead() const {
+    if (described_) return;
+    auto* self = const_cast<ServerCursor*>(this);
+    if (result_) {
+        self->describeFrom(result_);
+        return;
+    }
+    PGconn* pg = conn_.handle();
+    PGresult* prepared = PQprepare(pg, "", st_.sql.toUtf8().constData(), int(params_.size()), nullptr);
+    const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+    PQclear(prepared);
+    if (!ok) return;
+    PGresult* shape = PQdescribePrepared(pg, "");
+    if (PQresultStatus(shape) == PGRES_COMMAND_OK) self->describeFrom(shape);
+    PQclear(shape);
+}
+
+void ServerCursor::describeFrom(const PGresult* shape) {
     described_ = true;
     visible_.clear();
     names_.clear();
-    const int n = PQnfields(result_);
+    const int n = PQnfields(shape);
     for (int i = 0; i < n; ++i) {
-        QString name = QString::fromUtf8(PQfname(result_, i));
+        QString name = QString::fromUtf8(PQfname(shape, i));
         if (name == QLatin1String(dialect::kRowidColumn)) {
             if (!st_.showsRowid) continue;
             name = QStringLiteral("rowid");

@@ -44,8 +44,11 @@ std::vector<Token> tokenize(const QString& sql) {
             out.push_back({Kind::Space, QStringLiteral(" ")});
             i = j;
         } else if (c == u'?') {
-            out.push_back({Kind::Param, QStringLiteral("?")});
-            ++i;
+            // "?" takes the next number, "?3" names its own.
+            qsizetype j = i + 1;
+            while (j < n && sql.at(j).isDigit()) ++j;
+            out.push_back({Kind::Param, sql.mid(i, j - i)});
+            i = j;
         } else if (c.isDigit()) {
             qsizetype j = i;
             while (j < n && (sql.at(j).isDigit() || sql.at(j) == u'.')) ++j;
@@ -204,6 +207,25 @@ ServerStatement toServer(const QString& sql) {
         }
     }
 
+    // The server wants a name for every subquery in FROM; SQLite does without.
+    int subqueries = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (!isPunct(t[i], '(') || i == 0) continue;
+        size_t before = i;
+        while (before > 0 && t[before - 1].kind == Kind::Space) --before;
+        if (before == 0 || !(isWord(t[before - 1], "FROM") || isWord(t[before - 1], "JOIN"))) continue;
+        const size_t inner = nextSolid(t, i + 1);
+        if (inner >= t.size() || !(isWord(t[inner], "SELECT") || isWord(t[inner], "WITH"))) continue;
+        const size_t close = closing(t, i, nullptr);
+        if (close >= t.size()) continue;
+        const size_t after = nextSolid(t, close + 1);
+        static const QStringList clauses{"WHERE", "ORDER", "GROUP", "LIMIT", "JOIN", "LEFT", "INNER", "CROSS", "ON",
+                                         "UNION", "EXCEPT", "INTERSECT", "HAVING", "OFFSET"};
+        const bool named = after < t.size() &&
+                           ((t[after].kind == Kind::Word && !clauses.contains(t[after].text.toUpper())) || t[after].kind == Kind::Name);
+        if (!named) t[close].text = QStringLiteral(") AS plvx_sub%1").arg(++subqueries);
+    }
+
     // A table made by plain SQL numbers its rows as every table of the catalogue does.
     if (first < t.size() && isWord(t[first], "CREATE") && !sql.contains(QLatin1String(kRowidColumn))) {
         const size_t kind = nextSolid(t, first + 1);
@@ -217,10 +239,15 @@ ServerStatement toServer(const QString& sql) {
         }
     }
 
-    int n = 0;
-    for (Token& k : t)
-        if (k.kind == Kind::Param) k.text = u'$' + QString::number(++n);
-    out.parameters = n;
+    int n = 0, highest = 0;
+    for (Token& k : t) {
+        if (k.kind != Kind::Param) continue;
+        const int number = k.text.size() > 1 ? k.text.mid(1).toInt() : ++n;
+        n = std::max(n, number);
+        highest = std::max(highest, number);
+        k.text = u'$' + QString::number(number);
+    }
+    out.parameters = highest;
     out.sql = join(t, 0, t.size());
     return out;
 }

@@ -263,6 +263,8 @@ class Harness:
         shutil.copytree(source, root, symlinks=True)
         y = self.year(root)
         y.today = run.today or today
+        # The stages are kept as files; on the server runs each try moves to a schema of its own.
+        y.move_to_server_when_asked()
         return y
 
     def args(self, run):

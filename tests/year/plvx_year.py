@@ -27,6 +27,8 @@ def test_cluster():
 
 
 class Year:
+    schemas = 0  # server schemas made by this process
+
     def __init__(self, cli, root, schema_dir, verein="Jahr"):
         self.cli_path = cli
         self.root = root
@@ -41,7 +43,8 @@ class Year:
         cluster = test_cluster()
         if not cluster:
             return
-        schema = re.sub(r"[^a-z0-9_]", "_", f"y{os.getpid()}_{os.path.basename(self.root)}".lower())
+        Year.schemas += 1
+        schema = re.sub(r"[^a-z0-9_]", "_", f"y{os.getpid()}_{Year.schemas}_{os.path.basename(self.root)}".lower())
         self.run("server", "move", "--host", cluster["host"], "--port", cluster["port"], "--db", cluster["dbname"],
                  "--user", cluster["user"], "--schema", schema, "--ssl", "disable")
         self.on_server = True
