@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <cstdio>
 
 namespace plvx::cli {
 namespace {
@@ -36,6 +37,12 @@ ServerAddress addressFrom(const ArgParser& p, const QString& usage) {
 }
 
 const QStringList kAddressKeys{"host", "port", "db", "user", "schema", "ssl", "service"};
+
+// Puts the finished scratch file in the target's place in one step: the old file or the new one,
+// never neither.
+bool replaceFile(const QString& scratch, const QString& target) {
+    return std::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(target).constData()) == 0;
+}
 
 // A backup of the association as it is now, before it moves.
 bool backupFirst(Context& ctx, const QString& reason) {
@@ -73,18 +80,8 @@ int serverMove(Context& ctx, const QStringList& args) {
         return 1;
     }
     Database& file = ctx.db();  // locks the association and brings its schema up to date
-    auto server = connectServer(address);
-    if (serverSchemaInUse(*server)) {
-        ctx.refuse(QStringLiteral("Im Schema %1 auf dem Server liegen schon Tabellen; der Verein wird nur in ein leeres "
-                                  "Schema verschoben.")
-                       .arg(address.schema));
-        return 1;
-    }
     if (!backupFirst(ctx, QStringLiteral(" - vor Umzug auf Server"))) return 1;
-    createServerSchema(*server, address.schema);
-    copyAssociation(file, *server);
-    if (!sameContent(ctx, file, *server)) return 1;
-    writeServerAddress(ctx.paths().associationDir(), address);
+    moveAssociationToServer(file, ctx.paths(), address);
     ctx.log().entry(QStringLiteral("Server"), QStringLiteral("Verein auf den Server verschoben: ") + address.describe());
     ctx.out(QStringLiteral("Der Verein liegt jetzt auf dem Datenbankserver (%1).").arg(address.describe()));
     return 0;
@@ -113,8 +110,8 @@ int serverFetch(Context& ctx, const QStringList& args) {
             return 1;
         }
     }
-    QFile::remove(target);
-    if (!QFile::rename(scratch, target)) {
+    if (!replaceFile(scratch, target)) {
+        QFile::remove(scratch);
         ctx.refuse(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(target));
         return 1;
     }
@@ -137,8 +134,7 @@ int serverExport(Context& ctx, const QStringList& args) {
         ctx.refuse(*problem);
         return 1;
     }
-    QFile::remove(target);
-    if (!QFile::rename(scratch, target)) {
+    if (!replaceFile(scratch, target)) {
         QFile::remove(scratch);
         ctx.refuse(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(target));
         return 1;

@@ -68,6 +68,21 @@ void copyAssociation(Database& from, Database& to) {
     if (snapshot) snapshot->commit();
 }
 
+void moveAssociationToServer(Database& file, const AssociationPaths& paths, const ServerAddress& address) {
+    auto server = connectServer(address);
+    if (serverSchemaInUse(*server))
+        throw StorageError(QStringLiteral("Im Schema %1 auf dem Server liegen schon Tabellen; der Verein wird nur in ein "
+                                          "leeres Schema verschoben.")
+                               .arg(address.schema));
+    Transaction tx(*server);  // the server's DDL is transactional: tables and rows come as one
+    createServerSchema(*server, address.schema);
+    copyAssociation(file, *server);
+    if (dumpAssociation(file) != dumpAssociation(*server))
+        throw StorageError(QStringLiteral("Die Daten sind nach dem Kopieren nicht gleich; der Verein bleibt in seiner Datei."));
+    tx.commit();
+    writeServerAddress(paths.associationDir(), address);
+}
+
 std::optional<QString> exportServerDatabase(const AssociationPaths& paths, const QString& file) {
     const auto address = readServerAddress(paths.associationDir());
     if (!address) return std::nullopt;

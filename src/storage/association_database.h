@@ -29,6 +29,13 @@ void createServerSchema(Database& server, const QString& schema);
 // empty, in one transaction of the target, and gives it the source's schema generation.
 void copyAssociation(Database& from, Database& to);
 
+// Moves an association from its file into an empty schema on a server: the tables made and every
+// row copied and compared in one server transaction, so a failure anywhere (a row the server
+// refuses, a lost connection, a kill) leaves the schema as it was; the file is only read. The
+// address is written to the association's folder only once the server has committed. Throws
+// StorageError with a German cause.
+void moveAssociationToServer(Database& file, const AssociationPaths& paths, const ServerAddress& address);
+
 // For an association kept on a server: writes the server's data as an SQLite file `file` (the
 // form of every backup), and gives why it failed in German. Nothing for an association in its file.
 std::optional<QString> exportServerDatabase(const AssociationPaths& paths, const QString& file);

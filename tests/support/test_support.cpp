@@ -78,10 +78,7 @@ void moveToServerWhenAsked(const AssociationPaths& paths) {
     if (!onServerEngine()) return;
     const storage::ServerAddress address = freshServerSchema();
     auto file = storage::Database::open(paths.databaseFile());
-    auto server = storage::connectServer(address);
-    storage::createServerSchema(*server, address.schema);
-    storage::copyAssociation(*file, *server);
-    storage::writeServerAddress(paths.associationDir(), address);
+    storage::moveAssociationToServer(*file, paths, address);
 }
 
 }  // namespace

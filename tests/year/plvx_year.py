@@ -74,6 +74,12 @@ class Year:
             self.run("server", "export", path)
         return sqlite3.connect(f"file:{path}?mode=ro", uri=True)
 
+    def export_rows(self):
+        """Every table's rows, in a fixed order, to compare two places of the same association."""
+        with self.database() as db:
+            tables = [r[0] for r in db.execute("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")]
+            return {t: sorted(map(repr, db.execute(f'SELECT * FROM "{t}"').fetchall())) for t in tables}
+
     def scalar(self, sql, *params):
         with self.database() as db:
             return db.execute(sql, params).fetchone()[0]

@@ -51,6 +51,13 @@ def main():
             year_through(y, year)
             check_carried(y, year, before)
         next_year_first_steps(y, FIRST_YEAR + args.years)
+        if y.on_server:
+            # Back into its file: the same books, read from the file now.
+            before = y.export_rows()
+            y.run("server", "fetch")
+            y.on_server = False
+            y.expect(y.export_rows() == before, "nach server fetch sind die Daten nicht gleich")
+            y.check_invariants(FIRST_YEAR + args.years - 1)
     finally:
         if not args.keep:
             shutil.rmtree(root, ignore_errors=True)
