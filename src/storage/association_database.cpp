@@ -21,10 +21,18 @@ std::unique_ptr<Database> openAssociationDatabase(const AssociationPaths& paths)
 
 bool serverSchemaInUse(Database& server) { return !server.tableNames().isEmpty(); }
 
-void createServerSchema(Database& server, const QString& schema) {
+void prepareServerSchema(Database& server, const QString& schema) {
+    // Committed on their own and at once: making the collation locks the server's collation
+    // catalogue for every other association until the end of the transaction, and a move's
+    // transaction lasts as long as its copy. Once made, the schema's own statements find them there.
     Transaction tx(server);
     server.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + quotedName(schema));
+    for (const QString& sql : serverSupportStatements()) server.exec(sql);
     tx.commit();
+}
+
+void createServerSchema(Database& server, const QString& schema) {
+    prepareServerSchema(server, schema);
     createSchema(server);
 }
 
@@ -74,8 +82,9 @@ void moveAssociationToServer(Database& file, const AssociationPaths& paths, cons
         throw StorageError(QStringLiteral("Im Schema %1 auf dem Server liegen schon Tabellen; der Verein wird nur in ein "
                                           "leeres Schema verschoben.")
                                .arg(address.schema));
+    prepareServerSchema(*server, address.schema);
     Transaction tx(*server);  // the server's DDL is transactional: tables and rows come as one
-    createServerSchema(*server, address.schema);
+    createSchema(*server);
     copyAssociation(file, *server);
     if (dumpAssociation(file) != dumpAssociation(*server))
         throw StorageError(QStringLiteral("Die Daten sind nach dem Kopieren nicht gleich; der Verein bleibt in seiner Datei."));

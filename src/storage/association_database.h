@@ -21,6 +21,10 @@ std::unique_ptr<Database> connectServer(const ServerAddress& address);
 // Whether the association's schema on the server holds tables already.
 bool serverSchemaInUse(Database& server);
 
+// Makes the schema itself, when missing, and what its tables need on the server, committed at once:
+// the tables may then come in a long transaction without keeping other associations waiting.
+void prepareServerSchema(Database& server, const QString& schema);
+
 // Makes the schema of an association on the server (the schema itself when missing) from the
 // catalogue, empty, at this program's generation.
 void createServerSchema(Database& server, const QString& schema);

@@ -19,6 +19,8 @@ QString sqlType(FieldType t, bool server) {
     }
 }
 
+}  // namespace
+
 // What the server needs besides the tables: the German order as an ICU collation (letters
 // before their case and accents, "ß" as "ss"), and the auto numbers SQLite keeps by itself:
 // never reused, and moved past any number the program writes itself.
@@ -43,6 +45,8 @@ QStringList serverSupportStatements() {
             QStringLiteral("CREATE OR REPLACE AGGREGATE min(boolean) (SFUNC = booland_statefunc, STYPE = boolean)"),
             QStringLiteral("CREATE OR REPLACE AGGREGATE max(boolean) (SFUNC = boolor_statefunc, STYPE = boolean)")};
 }
+
+namespace {
 
 bool singleAutoKey(const TableDef& t) {
     if (t.primaryKey.size() != 1) return false;

@@ -28,6 +28,10 @@ QString columnDefinition(const TableDef& table, const FieldDef& field, bool serv
 // CREATE [UNIQUE] INDEX [IF NOT EXISTS] of a named index.
 QString indexStatement(const TableDef& table, const IndexDef& index, bool ifNotExists);
 
+// What an association's schema on the server needs before its tables: the German collation,
+// the auto-number trigger function and the aggregates of truth values. Each may run again.
+QStringList serverSupportStatements();
+
 // Creates every table and index of the catalogue in one transaction.
 void createSchema(Database& db);
 

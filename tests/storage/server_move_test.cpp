@@ -4,6 +4,7 @@
 #include "storage/association_database.h"
 #include "storage/association_setup.h"
 #include "storage/schema.h"
+#include "storage/transaction.h"
 #include "support/server_engine.h"
 #include "support/test_support.h"
 
@@ -79,6 +80,22 @@ TEST(ServerMove, ARowTheServerRefusesLeavesTheSchemaEmptyAndTheAssociationInItsF
     EXPECT_EQ(dumpAssociation(*a.db), before);
     auto server = connectServer(address);
     EXPECT_TRUE(server->tableNames().isEmpty()) << server->tableNames().join(u' ').toStdString();
+}
+
+TEST(ServerMove, AnotherAssociationIsMadeWhileAMoveHoldsItsTransaction) {
+    if (!test::onServerEngine()) GTEST_SKIP() << "runs on the test cluster only";
+    // A move's tables and rows come in one long transaction, as moveAssociationToServer makes them.
+    const ServerAddress moving = test::freshServerSchema();
+    auto first = connectServer(moving);
+    prepareServerSchema(*first, moving.schema);
+    Transaction move(*first);
+    createSchema(*first);
+
+    // Meanwhile a second association gets its schema: nothing of the first one's holds it up.
+    const ServerAddress other = test::freshServerSchema();
+    auto second = connectServer(other);
+    EXPECT_NO_THROW(createServerSchema(*second, other.schema));
+    EXPECT_TRUE(checkCompleteness(*second).isEmpty());
 }
 
 TEST(ServerMove, AWrongPasswordAndAServerNobodyRunsAreSaidInGerman) {
