@@ -2,9 +2,11 @@
 
 #include "common/protocol_log.h"
 #include "storage/database.h"
+#include "storage/server_address.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <map>
@@ -27,6 +29,9 @@ AssociationLock::AssociationLock(const QString& associationDir, const Clock& clo
 
 bool AssociationLock::tryLock(int waitMs) {
     if (held_) return true;
+    // An association on a server is worked on by several programs at once: the server keeps its
+    // rows consistent, and its runs take the server's run lock (storage/run_lock.h).
+    if (storage::readServerAddress(QFileInfo(file_).path())) return true;
     // The locks this program holds, by file; the last holder to go releases it. (Two kernel locks
     // of one program on one file would shut each other out.)
     static std::map<QString, std::weak_ptr<ProcessLock>> held;

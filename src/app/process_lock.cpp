@@ -66,13 +66,6 @@ std::optional<LockHolder> readLockHolder(const QString& file) {
     return holder;
 }
 
-QString lockHolderText(const LockHolder& holder) {
-    return QStringLiteral("Benutzt von %1 (Prozess %2 auf %3) seit %4")
-        .arg(holder.program)
-        .arg(holder.process)
-        .arg(holder.machine, holder.since.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
-}
-
 ProcessLock::~ProcessLock() { unlock(); }
 
 int ProcessLock::openLockFile() {

@@ -4,6 +4,8 @@
 // What the file says (program, process, machine, since when) is for people only: a file that is
 // empty, unreadable or written by someone else locks nothing.
 
+#include "common/lock_holder.h"
+
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -14,18 +16,8 @@ class Clock;
 
 namespace plvx::app {
 
-// Who holds a lock, as its holder wrote it into the lock file.
-struct LockHolder {
-    QString program;
-    qint64 process = 0;
-    QString machine;
-    QDateTime since;
-};
-
-// The holder a lock file names; nothing when the file is missing, empty or says something else.
+// The holder a lock file names (as its holder wrote it); nothing when the file is missing, empty or says something else.
 std::optional<LockHolder> readLockHolder(const QString& file);
-// "Benutzt von plvx-cli (Prozess 1234 auf rechner) seit 13.12.2026 22:10:05"
-QString lockHolderText(const LockHolder& holder);
 
 class ProcessLock {
 public:

@@ -26,7 +26,13 @@ thread_local RunScope* innermost = nullptr;
 
 }  // namespace
 
-RunScope::RunScope(AppContext& app, RunSettings settings) : app_(app), settings_(std::move(settings)) {
+RunScope::RunScope(AppContext& app, RunSettings settings)
+    : app_(app), settings_(std::move(settings)), lock_(app.db, app.clock) {
+    if (settings_.transaction && !lock_.acquire()) {
+        app_.ui.error(lock_.refusal());
+        ended_ = true;
+        return;
+    }
     // The backup copies what is committed, before the run holds the database.
     if (!settings_.backupReason.isEmpty() && !automaticBackup(app_, settings_.backupReason)) {
         ended_ = true;
@@ -133,6 +139,7 @@ void RunScope::end(bool keep) {
     progressShown_ = false;
     if (started_ && innermost == this) innermost = previous_;
     app_.ui.setBusy(false);
+    lock_.release();
     if (commitFailed) throw *commitFailed;
 }
 

@@ -9,7 +9,7 @@
 //                                 .backupReason = QStringLiteral("vor Zuordnung"),  // empty: no backup
 //                                 .commitBlock = n / 10,
 //                                 .errorContext = QStringLiteral("Mitglied_Umlage")});
-//     if (!run.started()) return false;              // the backup failed; it was reported
+//     if (!run.started()) return false;              // another run or the backup stood in the way; told
 //     run.progress(item.Bezeichnung, n);              // the window; bar every progressStepWidth(n) items
 //     try {
 //         for (const auto& row : rows) {
@@ -30,9 +30,14 @@
 // a print that writes nothing or a phase inside a caller's transaction. eachItem() runs items each
 // in a savepoint of its own in effect (whole or not at all), for runs that write item by item.
 //
+// A run with a transaction is one at a time per association: on a server it holds the run lock
+// (run_lock.h) from before its backup to its end, and does not start while another program's run
+// holds it.
+//
 // Only this scope talks to the progress window (scripts/check-run-progress holds it to that).
 
 #include "storage/app_context.h"
+#include "storage/run_lock.h"
 #include "storage/transaction.h"
 
 #include <QString>
@@ -70,7 +75,8 @@ public:
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
 
-    // False when the automatic backup failed (reported by the backup): the run must not write.
+    // False when another program's run holds the association or the automatic backup failed (either
+    // was told to the user): the run must not write.
     [[nodiscard]] bool started() const { return started_; }
     // Shows the progress window for `count` items; the bar advances every progressStepWidth(count)
     // items, or every `every` items where the run has a rule of its own.
@@ -130,6 +136,7 @@ private:
 
     AppContext& app_;
     RunSettings settings_;
+    RunLock lock_;
     RunScope* outer_ = nullptr;     // the run this one is a phase of (same program), if any
     RunScope* previous_ = nullptr;  // the innermost run before this one opened
     bool started_ = false;

@@ -1,0 +1,12 @@
+#include "common/lock_holder.h"
+
+namespace plvx {
+
+QString lockHolderText(const LockHolder& holder) {
+    return QStringLiteral("Benutzt von %1 (Prozess %2 auf %3) seit %4")
+        .arg(holder.program)
+        .arg(holder.process)
+        .arg(holder.machine, holder.since.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+}
+
+}  // namespace plvx

@@ -1,0 +1,80 @@
+// Several programs on one association kept on the server: runs one at a time, the one who waits
+// told who runs. These run on the test cluster only; on the file runs they are skipped (there the
+// association's lock file keeps a second program out altogether).
+
+#include "storage/association_database.h"
+#include "storage/run_scope.h"
+#include "support/server_engine.h"
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+
+using namespace plvx;
+using namespace plvx::storage;
+
+namespace {
+
+// A second program on the same association: its own connection and its own user.
+struct SecondProgram {
+    std::unique_ptr<Database> db;
+    ScriptedInteraction ui;
+    AppContext app;
+    explicit SecondProgram(test::TestAssociation& a)
+        : db(openAssociationDatabase(a.paths())), app{*db, ui, a.log(), a.clock, a.paths()} {}
+};
+
+QString errors(const ScriptedInteraction& ui) {
+    QStringList out;
+    for (const auto& s : ui.shown())
+        if (s.kind == QLatin1String("error")) out << s.text;
+    return out.join(u'\n');
+}
+
+}  // namespace
+
+TEST(ServerRuns, OneAtATimeAndTheOneWhoWaitsIsToldWhoRuns) {
+    if (!test::onServerEngine()) GTEST_SKIP() << "runs on the test cluster only";
+    test::TestAssociation a;
+    SecondProgram other(a);
+    {
+        RunScope first(other.app, {.caption = QStringLiteral("Rechnungslauf")});
+        ASSERT_TRUE(first.started());
+        // A phase of the same program's run takes the lock again at once.
+        RunScope phase(other.app, {.caption = QStringLiteral("Buchen")});
+        EXPECT_TRUE(phase.started());
+
+        auto app = a.app();
+        RunScope second(app, {.caption = QStringLiteral("Abrechnung")});
+        EXPECT_FALSE(second.started());
+        const QString told = errors(a.ui);
+        EXPECT_TRUE(told.startsWith(QString::fromUtf8(kDatabaseBusy))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("(Prozess %1 auf ").arg(QCoreApplication::applicationPid())))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("seit 01.03.2026 "))) << told.toStdString();
+        EXPECT_TRUE(phase.finish());
+        // The outer run still holds it.
+        a.ui.clearRecord();
+        RunScope third(app, {.caption = QStringLiteral("Abrechnung")});
+        EXPECT_FALSE(third.started());
+        EXPECT_TRUE(first.finish());
+    }
+    auto app = a.app();
+    RunScope after(app, {.caption = QStringLiteral("Abrechnung")});
+    EXPECT_TRUE(after.started());
+    EXPECT_TRUE(after.finish());
+}
+
+TEST(ServerRuns, AProgramThatEndsWithoutLettingGoFreesTheRunsWithItsConnection) {
+    if (!test::onServerEngine()) GTEST_SKIP() << "runs on the test cluster only";
+    test::TestAssociation a;
+    SecondProgram other(a);
+    // The program's connection ends with its run's lock held, as when it is killed: the lock is
+    // never released (deliberately leaked), the server ends the session.
+    auto* held = new RunLock(*other.db, a.clock);
+    ASSERT_TRUE(held->acquire());
+    other.db.reset();
+    auto app = a.app();
+    RunScope next(app, {.caption = QStringLiteral("Abrechnung")});
+    EXPECT_TRUE(next.started()) << errors(a.ui).toStdString();
+    EXPECT_TRUE(next.finish());
+}
