@@ -3,6 +3,7 @@
 #include "cli/cli.h"
 #include "storage/association_database.h"
 #include "storage/backup.h"
+#include "storage/run_lock.h"
 #include "storage/schema.h"
 
 #include <QDir>
@@ -95,6 +96,12 @@ int serverFetch(Context& ctx, const QStringList& args) {
         return 1;
     }
     Database& server = ctx.db();
+    // Nobody's run is half done in what is fetched.
+    RunLock lock(server, ctx.clock());
+    if (!lock.acquire()) {
+        ctx.refuse(lock.refusal());
+        return 1;
+    }
     if (!backupFirst(ctx, QStringLiteral(" - vor Holen vom Server"))) return 1;
     const QString target = ctx.paths().databaseFile();
     const QString scratch = target + QStringLiteral(".neu");

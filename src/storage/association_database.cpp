@@ -1,6 +1,7 @@
 #include "storage/association_database.h"
 
 #include "storage/catalogue.h"
+#include "storage/run_lock.h"
 #include "storage/schema.h"
 #include "storage/server_connection.h"
 #include "storage/transaction.h"
@@ -109,12 +110,15 @@ std::optional<QString> exportServerDatabase(const AssociationPaths& paths, const
     }
 }
 
-std::optional<QString> replaceServerContent(const AssociationPaths& paths, const QString& file) {
+std::optional<QString> replaceServerContent(const AssociationPaths& paths, const QString& file, const Clock& clock) {
     const auto address = readServerAddress(paths.associationDir());
     if (!address) return std::nullopt;
     try {
         auto source = Database::open(file);
         auto server = connectServer(*address);
+        // Not in the middle of somebody's run.
+        RunLock lock(*server, clock);
+        if (!lock.acquire()) return lock.refusal();
         Transaction tx(*server);
         for (const TableDef& t : catalogue()) server->exec(QStringLiteral("DELETE FROM ") + quotedName(t.name));
         copyAssociation(*source, *server);

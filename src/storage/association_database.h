@@ -10,6 +10,10 @@
 #include <memory>
 #include <optional>
 
+namespace plvx {
+class Clock;
+}
+
 namespace plvx::storage {
 
 // The association's database: the server's when the association has a server record, else its file.
@@ -46,7 +50,7 @@ std::optional<QString> exportServerDatabase(const AssociationPaths& paths, const
 
 // For an association kept on a server: replaces everything the server holds of it by the content
 // of the SQLite file `file` (a backup being loaded), in one transaction; why it failed, in German.
-std::optional<QString> replaceServerContent(const AssociationPaths& paths, const QString& file);
+std::optional<QString> replaceServerContent(const AssociationPaths& paths, const QString& file, const Clock& clock);
 
 // Every catalogue table's rows in a fixed order and form, one line each, to compare two databases.
 QStringList dumpAssociation(Database& db);

@@ -9,6 +9,7 @@
 #include "common/system_error_text.h"
 #include "storage/app_context.h"
 #include "storage/database.h"
+#include "storage/run_lock.h"
 #include "storage/schema.h"
 #include "storage/schema_comparison.h"
 #include "storage/schema_growth.h"
@@ -398,6 +399,10 @@ bool backupBeforeUpgrade(const AssociationPaths& paths, const Clock& clock, cons
 void upgradeAfterBackup(Database& db, const AssociationPaths& paths, const Clock& clock, const ProtocolLog& log,
                         Interaction& ui) {
     if (!needsUpgrade(db)) return;
+    // On a server, one program brings the schema up; the others find it done once it lets go.
+    RunLock lock(db, clock);
+    if (!lock.acquire()) throw StorageError(lock.refusal(), SQLITE_BUSY);
+    if (!needsUpgrade(db)) return;
     if (!backupBeforeUpgrade(paths, clock, log, ui))
         throw StorageError(QStringLiteral("Die Datenbank wird nicht auf den Stand dieser Programmversion gebracht, weil "
                                           "die Sicherung davor fehlgeschlagen ist."));
@@ -473,7 +478,7 @@ bool loadBackup(const AssociationPaths& paths, const QString& folder, const Cloc
     }
 
     // An association kept on a server gets the backup's data there, whole or not at all.
-    if (const auto problem = replaceServerContent(paths, QDir(staging).filePath(kDatabaseFileName))) {
+    if (const auto problem = replaceServerContent(paths, QDir(staging).filePath(kDatabaseFileName), clock)) {
         QDir(staging).removeRecursively();
         ui.error(*problem);
         log.entry(QStringLiteral("LOAD MR     "), *problem);
