@@ -31,6 +31,7 @@ constexpr std::array<Counter, 13> kCounters{{
 
 int nextNumber(Database& db, const QString& table, const QString& field) {
     try {
+        if (db.onServer()) return int(db.scalar(QStringLiteral("SELECT plvx_draw(?, ?)"), {table, field}).toLongLong());
         const QVariant highest = db.scalar(QStringLiteral("SELECT max(%1) FROM %2").arg(quotedName(field), quotedName(table)));
         return int(highest.toLongLong()) + 1;
     } catch (const StorageError& e) {

@@ -43,7 +43,28 @@ QStringList serverSupportStatements() {
                            "IMMUTABLE AS 'SELECT CASE WHEN v IS NULL THEN s ELSE COALESCE(s, 0) + v::int END'"),
             QStringLiteral("CREATE OR REPLACE AGGREGATE sum(boolean) (SFUNC = plvx_bool_sum, STYPE = bigint)"),
             QStringLiteral("CREATE OR REPLACE AGGREGATE min(boolean) (SFUNC = booland_statefunc, STYPE = boolean)"),
-            QStringLiteral("CREATE OR REPLACE AGGREGATE max(boolean) (SFUNC = boolor_statefunc, STYPE = boolean)")};
+            QStringLiteral("CREATE OR REPLACE AGGREGATE max(boolean) (SFUNC = boolor_statefunc, STYPE = boolean)"),
+            // The number allocation's "highest + 1" for several programs at once: a sequence per
+            // numbered field never hands out a number twice, even to transactions not yet
+            // committed, and is moved past the highest number the table holds. The session lock
+            // (not one of the transaction) keeps two programs from moving it at the same moment.
+            QStringLiteral("CREATE OR REPLACE FUNCTION plvx_draw(tbl text, col text) RETURNS bigint LANGUAGE plpgsql AS $f$\n"
+                           "DECLARE seq text := 'plvx_num_' || lower(tbl) || '_' || lower(col);\n"
+                           "  k int := hashtext(current_schema() || '.' || seq); m bigint; v bigint;\n"
+                           "BEGIN\n"
+                           "  PERFORM pg_advisory_lock(1347179609, k);\n"
+                           "  BEGIN\n"
+                           "    IF to_regclass(quote_ident(seq)) IS NULL THEN EXECUTE format('CREATE SEQUENCE %I', seq); END IF;\n"
+                           "    EXECUTE format('SELECT max(%I) FROM %I', lower(col), lower(tbl)) INTO m;\n"
+                           "    v := nextval(quote_ident(seq));\n"
+                           "    IF v <= COALESCE(m, 0) THEN PERFORM setval(quote_ident(seq), m); v := nextval(quote_ident(seq)); END IF;\n"
+                           "  EXCEPTION WHEN OTHERS THEN\n"
+                           "    PERFORM pg_advisory_unlock(1347179609, k);\n"
+                           "    RAISE;\n"
+                           "  END;\n"
+                           "  PERFORM pg_advisory_unlock(1347179609, k);\n"
+                           "  RETURN v;\n"
+                           "END $f$")};
 }
 
 namespace {
@@ -110,6 +131,9 @@ QStringList createStatements(const TableDef& t, bool server) {
     out << QStringLiteral("CREATE TABLE ") + quotedName(t.name) + QStringLiteral(" (") +
                columns.join(QStringLiteral(", ")) + u')';
     for (const IndexDef& ix : t.indexes) out << indexStatement(t, ix, false);
+    // The numbered key's sequence ready before two programs first draw from it at once.
+    if (server && integerKey(t) && !singleAutoKey(t))
+        out << QStringLiteral("CREATE SEQUENCE plvx_num_%1_%2").arg(t.name.toLower(), t.primaryKey.front().toLower());
     if (server && singleAutoKey(t)) {
         const QString seq = QStringLiteral("plvx_seq_") + t.name.toLower();
         out << QStringLiteral("CREATE SEQUENCE ") + seq;

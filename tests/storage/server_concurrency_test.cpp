@@ -3,6 +3,7 @@
 // association's lock file keeps a second program out altogether).
 
 #include "storage/association_database.h"
+#include "storage/number_allocation.h"
 #include "storage/run_scope.h"
 #include "support/server_engine.h"
 #include "support/test_support.h"
@@ -77,4 +78,26 @@ TEST(ServerRuns, AProgramThatEndsWithoutLettingGoFreesTheRunsWithItsConnection) 
     RunScope next(app, {.caption = QStringLiteral("Abrechnung")});
     EXPECT_TRUE(next.started()) << errors(a.ui).toStdString();
     EXPECT_TRUE(next.finish());
+}
+
+TEST(ServerRuns, NumbersDrawnByTwoProgramsAtOnceAreNeverTheSame) {
+    if (!test::onServerEngine()) GTEST_SKIP() << "runs on the test cluster only";
+    test::TestAssociation a;
+    SecondProgram other(a);
+    a.db().exec(QStringLiteral("INSERT INTO PERSON (PNr, Name) VALUES (41, 'Albers')"));
+    // Both draw before either saves, each inside its own open transaction.
+    Transaction mine(a.db());
+    Transaction theirs(*other.db);
+    const int first = nextNumber(a.db(), QStringLiteral("PERSON"), QStringLiteral("PNr"));
+    const int second = nextNumber(*other.db, QStringLiteral("PERSON"), QStringLiteral("PNr"));
+    EXPECT_EQ(first, 42);  // the highest + 1, as in a file
+    EXPECT_EQ(second, 43);
+    // Every numbered table draws on its own.
+    const int reading = nextNumber(a.db(), QStringLiteral("WZAEHLERSTAND"), QStringLiteral("ENr"));
+    EXPECT_NE(nextNumber(*other.db, QStringLiteral("WZAEHLERSTAND"), QStringLiteral("ENr")), reading);
+    theirs.commit();
+    mine.commit();
+    // A number written by hand above the drawn ones moves the drawing past it.
+    a.db().exec(QStringLiteral("INSERT INTO PERSON (PNr, Name) VALUES (90, 'Zander')"));
+    EXPECT_EQ(nextNumber(*other.db, QStringLiteral("PERSON"), QStringLiteral("PNr")), 91);
 }
