@@ -118,7 +118,7 @@ bool ProcessLock::tryLock(const Clock& clock) {
         return false;
     }
     // For people only: who holds it and since when.
-    const QByteArray info = (kProgram + oneLine(QString::fromLocal8Bit(program_invocation_short_name)) + u'\n' +
+    const QByteArray info = (kProgram + oneLine(thisProgramName()) + u'\n' +
                              kProcess + QString::number(::getpid()) + u'\n' + kMachine +
                              oneLine(QSysInfo::machineHostName()) + u'\n' + kSince +
                              clock.now().toString(Qt::ISODate) + u'\n')

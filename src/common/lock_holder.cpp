@@ -1,5 +1,7 @@
 #include "common/lock_holder.h"
 
+#include <cerrno>
+
 namespace plvx {
 
 QString lockHolderText(const LockHolder& holder) {
@@ -8,5 +10,7 @@ QString lockHolderText(const LockHolder& holder) {
         .arg(holder.process)
         .arg(holder.machine, holder.since.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
 }
+
+QString thisProgramName() { return QString::fromLocal8Bit(program_invocation_short_name); }
 
 }  // namespace plvx

@@ -16,4 +16,7 @@ struct LockHolder {
 
 QString lockHolderText(const LockHolder& holder);
 
+// This program's name as started ("plvx", "plvx-cli"), for telling who holds or changed something.
+QString thisProgramName();
+
 }  // namespace plvx

@@ -64,8 +64,13 @@ bool storeFields(AppContext& app, int pnr, int year, const QVariantMap& fields) 
 
 }  // namespace
 
-bool saveMemberRecord(AppContext& app, int pnr, int year, const QVariantMap& fields) {
+bool saveMemberRecord(AppContext& app, int pnr, int year, const QVariantMap& fields,
+                      const storage::RecordStamp& openedAs) {
     storage::Transaction step(app.db);
+    if (const auto changed = openedAs.changedSince(app.db)) {
+        app.ui.error(*changed);
+        return false;
+    }
     if (!storeFields(app, pnr, year, fields)) return false;
     step.commit();
     return true;

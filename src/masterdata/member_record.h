@@ -3,6 +3,7 @@
 // and bank groups hold is checked and stored together, or nothing is stored.
 
 #include "storage/app_context.h"
+#include "storage/record_stamp.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -22,7 +23,10 @@ const QStringList& memberMandateFields();
 // for a member (a person without membership refuses it), and saveMandate() for the mandate of
 // `year` when a mandate field is filled in or the year's mandate exists. The first refusal
 // shows its message and nothing is written.
-[[nodiscard]] bool saveMemberRecord(AppContext& app, int pnr, int year, const QVariantMap& fields);
+// With `openedAs`, the person as the window read it: a person somebody else saved since is not
+// overwritten; the message says who changed it.
+[[nodiscard]] bool saveMemberRecord(AppContext& app, int pnr, int year, const QVariantMap& fields,
+                                    const storage::RecordStamp& openedAs = {});
 
 // The same with the membership changed first ("Eintreten", true) or last ("Verlassen", false),
 // all in one step: a refusal anywhere leaves the person as it was.

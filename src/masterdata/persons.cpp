@@ -8,6 +8,7 @@
 #include "storage/program_status.h"
 #include "storage/row_writer.h"
 #include "storage/number_allocation.h"
+#include "storage/record_stamp.h"
 #include "storage/transaction.h"
 
 #include <stdexcept>
@@ -244,6 +245,11 @@ bool checkCode(const QString& value, const QStringList& allowed, const QString& 
 
 }  // namespace
 
+storage::RecordStamp personStamp(storage::Database& db, int pnr) {
+    return storage::RecordStamp::take(db, QStringLiteral("PERSON"), QStringLiteral("PNr = ?"), {pnr},
+                                      editablePersonFields());
+}
+
 bool savePerson(AppContext& app, int pnr, const QVariantMap& fields) {
     for (auto it = fields.begin(); it != fields.end(); ++it)
         if (!editablePersonFields().contains(it.key()))
@@ -317,7 +323,10 @@ bool savePerson(AppContext& app, int pnr, const QVariantMap& fields) {
     }
 
     storage::Transaction step(app.db);
-    if (!values.empty()) storage::updateRows(app.db, QStringLiteral("PERSON"), values, QStringLiteral("PNr = ?"), {pnr});
+    if (!values.empty()) {
+        storage::updateRows(app.db, QStringLiteral("PERSON"), values, QStringLiteral("PNr = ?"), {pnr});
+        storage::noteSaved(app.db, QStringLiteral("PERSON"), QStringLiteral("PNr = ?"), {pnr});
+    }
     step.commit();
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "storage/app_context.h"
 #include "storage/database.h"
+#include "storage/record_stamp.h"
 
 #include <QString>
 #include <QStringList>
@@ -105,5 +106,7 @@ bool hasUsedMandate(storage::Database& db, int pnr);
 // programming fault). Runs the checks of Name, Vorname, the dates, the codes and the status
 // choice; on the first refusal shows its message and writes nothing.
 bool savePerson(AppContext& app, int pnr, const QVariantMap& fields);
+// The person as an editing window read it, for saving it without overwriting another's change.
+storage::RecordStamp personStamp(storage::Database& db, int pnr);
 
 }  // namespace plvx::masterdata

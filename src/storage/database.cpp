@@ -364,7 +364,8 @@ QStringList firstColumn(Database& db, const QString& sql, const QVariantList& pa
 QStringList Database::tableNames() {
     if (onServer())
         return firstColumn(*this, QStringLiteral("SELECT table_name FROM information_schema.tables "
-                                                 "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE'"));
+                                                 "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE' "
+                                                 "AND table_name NOT LIKE 'plvx_%'"));
     return firstColumn(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
 }
 

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QSysInfo>
 #include <QThread>
 
@@ -15,11 +14,6 @@ namespace {
 
 // The pair of keys of the advisory lock: this program's runs, and the association's schema.
 const QString kKeys = QStringLiteral("1347179608, hashtext(current_schema())");
-
-QString programName() {
-    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    return name.isEmpty() ? QStringLiteral("plvx") : name;
-}
 
 }  // namespace
 
@@ -48,7 +42,7 @@ bool RunLock::acquire() {
     if (held_ || !db_.onServer()) return true;
     refusedBy_.reset();
     // Named before it is taken, so that whoever waits can read who holds it.
-    const LockHolder me{programName(), QCoreApplication::applicationPid(), QSysInfo::machineHostName(), clock_.now()};
+    const LockHolder me{thisProgramName(), QCoreApplication::applicationPid(), QSysInfo::machineHostName(), clock_.now()};
     QElapsedTimer waited;
     waited.start();
     for (;;) {

@@ -359,6 +359,8 @@ std::unique_ptr<Connection> connectPostgres(const ServerAddress& a) {
             why = QStringLiteral("Der Datenbankserver ist nicht erreichbar.");
         throw StorageError(QStringList{QStringLiteral("%1 (%2)").arg(why, a.describe()), server}, SQLITE_CANTOPEN);
     }
+    // The server's notices ("already exists, skipping") are for its log, not the user's terminal.
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     auto connection = std::make_unique<ServerConnection>(conn, a.describe());
     // The association's schema; a lock held by somebody else is waited for as long as on a file.
     const QByteArray schema = '"' + a.schema.toUtf8().replace('"', "\"\"") + '"';

@@ -24,13 +24,6 @@ struct SecondProgram {
         : db(openAssociationDatabase(a.paths())), app{*db, ui, a.log(), a.clock, a.paths()} {}
 };
 
-QString errors(const ScriptedInteraction& ui) {
-    QStringList out;
-    for (const auto& s : ui.shown())
-        if (s.kind == QLatin1String("error")) out << s.text;
-    return out.join(u'\n');
-}
-
 }  // namespace
 
 TEST(ServerRuns, OneAtATimeAndTheOneWhoWaitsIsToldWhoRuns) {
@@ -47,7 +40,7 @@ TEST(ServerRuns, OneAtATimeAndTheOneWhoWaitsIsToldWhoRuns) {
         auto app = a.app();
         RunScope second(app, {.caption = QStringLiteral("Abrechnung")});
         EXPECT_FALSE(second.started());
-        const QString told = errors(a.ui);
+        const QString told = a.ui.texts(QStringLiteral("error")).join(u'\n');
         EXPECT_TRUE(told.startsWith(QString::fromUtf8(kDatabaseBusy))) << told.toStdString();
         EXPECT_TRUE(told.contains(QStringLiteral("(Prozess %1 auf ").arg(QCoreApplication::applicationPid())))
             << told.toStdString();
@@ -76,7 +69,7 @@ TEST(ServerRuns, AProgramThatEndsWithoutLettingGoFreesTheRunsWithItsConnection) 
     other.db.reset();
     auto app = a.app();
     RunScope next(app, {.caption = QStringLiteral("Abrechnung")});
-    EXPECT_TRUE(next.started()) << errors(a.ui).toStdString();
+    EXPECT_TRUE(next.started()) << a.ui.texts(QStringLiteral("error")).join(u'\n').toStdString();
     EXPECT_TRUE(next.finish());
 }
 

@@ -6,6 +6,7 @@
 
 #include "storage/report_request.h"
 #include "storage/app_context.h"
+#include "storage/record_stamp.h"
 #include "storage/transaction.h"
 #include "widgets/button_row.h"
 
@@ -102,6 +103,7 @@ private:
     int year_ = 0;  // billing year
     bool displayMode_ = false;
     int pnr_ = 0;
+    storage::RecordStamp stamp_;  // the person as shown, for saving without overwriting another's change
     QString nameOnArrival_;
     int currentPage_ = 0;
     int appliedSelection_ = 0;  // the filter in force, the entry the box shows

@@ -1,0 +1,95 @@
+// Several board members on one association kept on the server, as they work: two command lines
+// and a window save at the same time. No change is lost, runs take turns, numbers stay unique and
+// the books stay whole. Runs on the test cluster only (the server runs of the suite).
+
+#include "common/lock_holder.h"
+#include "masterdata/member_record.h"
+#include "masterdata/persons.h"
+#include "storage/run_scope.h"
+#include "support/server_engine.h"
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <future>
+
+using namespace plvx;
+
+namespace {
+const QString kToday = QStringLiteral("01.03.2026");
+}  // namespace
+
+TEST(ServerConcurrency, TwoCommandLinesAndAWindowSaveOnOneAssociation) {
+    if (!test::onServerEngine()) GTEST_SKIP() << "runs on the test cluster only";
+    test::TestAssociation a;
+    AppContext app = a.app();
+    const auto pnr = masterdata::createPerson(app);
+    ASSERT_TRUE(pnr);
+    ASSERT_TRUE(masterdata::savePerson(app, *pnr, {{"Name", "Albers"}, {"Vorname", "Anna"}}));
+    const QString person = QString::number(*pnr);
+
+    // The secretary's window shows the person.
+    const storage::RecordStamp windowOpened = masterdata::personStamp(a.db(), *pnr);
+
+    // Meanwhile two command lines, at the same moment, each change a field of that person and give
+    // it children, whose numbers come from the number allocation.
+    auto commandLine = [&](const QString& field, const QString& value, const QString& childName) {
+        QStringList failures;
+        const auto set = test::runCliOn(a, kToday, {"person", "set", person, field + u'=' + value});
+        if (set.exitCode != 0) failures << set.err;
+        for (int i = 0; i < 4; ++i) {
+            const auto child = test::runCliOn(a, kToday, {"person", "child", "add", person, "--name", childName,
+                                                          "--vorname", QString::number(i)});
+            if (child.exitCode != 0) failures << child.err;
+        }
+        return failures;
+    };
+    auto treasurer = std::async(std::launch::async, commandLine, QStringLiteral("Strasse"), QStringLiteral("Am Bach 3"),
+                                QStringLiteral("Kassierer"));
+    auto warden = std::async(std::launch::async, commandLine, QStringLiteral("Ort"), QStringLiteral("Nordheim"),
+                             QStringLiteral("Wasserwart"));
+    EXPECT_EQ(treasurer.get().join(u'\n'), QString());
+    EXPECT_EQ(warden.get().join(u'\n'), QString());
+
+    // Neither command line's change overwrote the other's; every child has a number of its own.
+    const auto stored = masterdata::loadPerson(a.db(), *pnr, {"Strasse", "Ort"});
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->text("Strasse"), QStringLiteral("Am Bach 3"));
+    EXPECT_EQ(stored->text("Ort"), QStringLiteral("Nordheim"));
+    QSet<int> numbers;
+    for (const auto& row : a.db().select(QStringLiteral("SELECT KindNr FROM KIND"))) numbers.insert(row.toInt("KindNr"));
+    EXPECT_EQ(numbers.size(), 8);
+
+    // The window saves what it showed: refused, with who changed the person, and nothing overwritten.
+    const QVariantMap shown{{"Name", "Albers"}, {"Vorname", "Anna"}, {"Strasse", ""}, {"Ort", ""}, {"TelNrP", "0401234"}};
+    EXPECT_FALSE(masterdata::saveMemberRecord(app, *pnr, 2026, shown, windowOpened));
+    const QString told = a.ui.texts(QStringLiteral("error")).join(u'\n');
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Der Datensatz wurde inzwischen von plvx (plvx-cli auf "))) << told.toStdString();
+    const auto kept = masterdata::loadPerson(a.db(), *pnr, {"Strasse", "Ort", "TelNrP"});
+    EXPECT_EQ(kept->text("Strasse"), QStringLiteral("Am Bach 3"));
+    EXPECT_EQ(kept->text("TelNrP"), QString());
+    // Opened anew, the window saves.
+    QVariantMap again = shown;
+    again.insert(QStringLiteral("Strasse"), QStringLiteral("Am Bach 3"));
+    again.insert(QStringLiteral("Ort"), QStringLiteral("Nordheim"));
+    EXPECT_TRUE(masterdata::saveMemberRecord(app, *pnr, 2026, again, masterdata::personStamp(a.db(), *pnr)));
+
+    // Runs take turns: while this program runs, the command line's run is refused, naming it.
+    {
+        storage::RunScope run(app, {.caption = QStringLiteral("Jahresrechnungen")});
+        ASSERT_TRUE(run.started());
+        const auto refused = test::runCliOn(a, kToday, {"colony", "recalc"});
+        EXPECT_NE(refused.exitCode, 0);
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("Benutzt von %1 (Prozess %2 auf ")
+                                             .arg(thisProgramName())
+                                             .arg(QCoreApplication::applicationPid())))
+            << refused.err.toStdString();
+        EXPECT_TRUE(run.finish());
+    }
+    const auto after = test::runCliOn(a, kToday, {"colony", "recalc"});
+    EXPECT_EQ(after.exitCode, 0) << after.err.toStdString();
+
+    // And the association is whole.
+    const auto check = test::runCliOn(a, kToday, {"check"});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
+}
