@@ -2,6 +2,7 @@
 // SEPA files it records) and showing the next internal number of a table.
 #include "bank/exchange_folder.h"
 #include "cli/cli.h"
+#include "storage/association_database.h"
 #include "storage/association_setup.h"
 #include "storage/number_allocation.h"
 #include "storage/schema.h"
@@ -25,6 +26,13 @@ int checkCommand(Context& ctx, const QStringList& args) {
         problems = storage::foreignSchemaProblems(ctx.db()) + storage::checkCompleteness(ctx.db());
     } catch (const storage::StorageError& e) {
         if (e.busy()) throw;  // told as such, never as damage
+        if (storage::isServerAccessProblem(e)) {
+            // The server cannot be reached, refuses the login or the rights: nothing is damaged,
+            // and nothing was changed. The server's own words go to the protocol log.
+            ctx.refuse(e.messages().front());
+            for (const QString& line : e.messages().mid(1)) ctx.log().entry(QStringLiteral("Server"), line);
+            return kFailed;
+        }
         problems << QStringLiteral("Die Datenbank ist beschädigt: ") + QString::fromStdString(e.what());
     }
     if (!problems.isEmpty()) {

@@ -21,6 +21,7 @@ QString germanSystemError(int errnum) {
 }
 
 QString germanStorageCause(int sqliteCode) {
+    if (sqliteCode == kServerConnectionLost) return QStringLiteral("Die Verbindung zum Datenbankserver ist abgebrochen.");
     switch (sqliteCode & 0xff) {
     case SQLITE_FULL: return germanSystemError(ENOSPC);
     case SQLITE_IOERR: return germanSystemError(EIO);

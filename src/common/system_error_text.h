@@ -15,4 +15,8 @@ QString germanSystemError(int errnum);
 // names the problem with the data.
 QString germanStorageCause(int sqliteCode);
 
+// The result code of a connection to the database server that broke off (a kind of I/O error of
+// its own, outside SQLite's extended codes): told as that, not as a failing disk.
+inline constexpr int kServerConnectionLost = 10 /* SQLITE_IOERR */ | (0xF0 << 8);
+
 }  // namespace plvx

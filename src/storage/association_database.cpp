@@ -7,6 +7,7 @@
 #include "storage/transaction.h"
 
 #include <QFile>
+#include <sqlite3.h>
 #include <optional>
 
 namespace plvx::storage {
@@ -16,8 +17,28 @@ std::unique_ptr<Database> connectServer(const ServerAddress& address) {
 }
 
 std::unique_ptr<Database> openAssociationDatabase(const AssociationPaths& paths) {
-    if (const auto address = readServerAddress(paths.associationDir())) return connectServer(*address);
-    return Database::open(paths.databaseFile());
+    const auto address = readServerAddress(paths.associationDir());
+    if (!address) return Database::open(paths.databaseFile());
+    auto db = connectServer(*address);
+    // Said as what it is, not as tables that seem to be missing.
+    const auto schema = db->selectOne(QStringLiteral("SELECT CASE WHEN has_schema_privilege(oid, 'USAGE') THEN 1 ELSE 0 "
+                                                     "END AS darf FROM pg_namespace WHERE nspname = ?"),
+                                      {address->schema});
+    if (!schema)
+        throw StorageError(QStringLiteral("Auf dem Datenbankserver (%1) gibt es das Schema %2 des Vereins nicht.")
+                               .arg(address->describe(), address->schema),
+                           SQLITE_CANTOPEN);
+    if (schema->toInt(QStringLiteral("darf")) != 1)
+        throw StorageError(QStringLiteral("Der Benutzer %1 darf das Schema %2 auf dem Datenbankserver (%3) nicht benutzen. "
+                                          "Wer den Server verwaltet, kann es ihm erlauben.")
+                               .arg(address->user, address->schema, address->describe()),
+                           SQLITE_PERM);
+    return db;
+}
+
+bool isServerAccessProblem(const StorageError& e) {
+    const int primary = e.code() & 0xff;
+    return primary == SQLITE_CANTOPEN || primary == SQLITE_PERM || e.connectionLost();
 }
 
 bool serverSchemaInUse(Database& server) { return !server.tableNames().isEmpty(); }

@@ -17,6 +17,10 @@ class Clock;
 namespace plvx::storage {
 
 // The association's database: the server's when the association has a server record, else its file.
+// Whether a failure is the server's access, not the data: unreachable, the login refused, the
+// association's schema missing or forbidden, a right missing, the connection lost.
+bool isServerAccessProblem(const StorageError& e);
+
 std::unique_ptr<Database> openAssociationDatabase(const AssociationPaths& paths);
 
 // Connects to a server database; throws StorageError with a German cause.

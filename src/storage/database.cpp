@@ -43,6 +43,8 @@ int busyTimeoutMs() {
     return ms;
 }
 
+bool StorageError::connectionLost() const { return code_ == kServerConnectionLost; }
+
 bool StorageError::busy() const {
     const int primary = code_ & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
@@ -361,11 +363,18 @@ QStringList firstColumn(Database& db, const QString& sql, const QVariantList& pa
 }
 }  // namespace
 
+namespace {
+// The association's schema on the server.
+constexpr const char* kCurrentSchemaOid = "SELECT oid FROM pg_namespace WHERE nspname = current_schema()";
+}  // namespace
+
 QStringList Database::tableNames() {
     if (onServer())
-        return firstColumn(*this, QStringLiteral("SELECT table_name FROM information_schema.tables "
-                                                 "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE' "
-                                                 "AND table_name NOT LIKE 'plvx_%'"));
+        // From the catalogue itself: the information schema leaves out what the user may not
+        // touch, which would read as missing rather than forbidden.
+        return firstColumn(*this, QStringLiteral("SELECT c.relname FROM pg_class c WHERE c.relnamespace = (%1) "
+                                                 "AND c.relkind IN ('r', 'p') AND c.relname NOT LIKE 'plvx_%'")
+                                      .arg(QLatin1String(kCurrentSchemaOid)));
     return firstColumn(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
 }
 
@@ -388,11 +397,23 @@ QStringList Database::viewsAndTriggers() {
 
 QStringList Database::columnNames(const QString& table) {
     if (onServer())
-        return firstColumn(*this, QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
-                                                 "table_schema = current_schema() AND upper(table_name) = upper(?) "
-                                                 "AND column_name <> 'rowid' ORDER BY ordinal_position"),
+        return firstColumn(*this,
+                           QStringLiteral("SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                                          "WHERE c.relnamespace = (%1) AND upper(c.relname) = upper(?) AND a.attnum > 0 "
+                                          "AND NOT a.attisdropped AND a.attname <> 'plvx_rowid' ORDER BY a.attnum")
+                               .arg(QLatin1String(kCurrentSchemaOid)),
                            {table});
     return firstColumn(*this, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+}
+
+QStringList Database::tablesWithoutRights() {
+    if (!onServer()) return {};
+    return firstColumn(*this, QStringLiteral("SELECT c.relname FROM pg_class c WHERE c.relnamespace = (%1) AND c.relkind "
+                                             "IN ('r', 'p') AND c.relname NOT LIKE 'plvx_%' AND NOT ("
+                                             "has_table_privilege(c.oid, 'SELECT') AND has_table_privilege(c.oid, 'INSERT') "
+                                             "AND has_table_privilege(c.oid, 'UPDATE') AND has_table_privilege(c.oid, "
+                                             "'DELETE')) ORDER BY c.relname")
+                                  .arg(QLatin1String(kCurrentSchemaOid)));
 }
 
 QString Database::integrityProblem() {

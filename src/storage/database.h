@@ -35,6 +35,8 @@ public:
     int code() const { return code_; }
     // Another program holds the database: nothing is wrong with it, try again later.
     bool busy() const;
+    // The connection to the database server broke off.
+    bool connectionLost() const;
     // SQLite ended the transaction of open scopes by itself (full disk, I/O error, …): nothing of
     // the whole scope can be kept; messages() names the cause first.
     bool transactionLost() const { return lost_; }
@@ -172,6 +174,8 @@ public:
     // Views and triggers nobody of ours made: "view NAME" or "trigger NAME".
     QStringList viewsAndTriggers();
     QStringList columnNames(const QString& table);
+    // Tables the user may not read and write all of (on a server; a file has no such rights).
+    QStringList tablesWithoutRights();
     // Empty when the engine finds the stored data sound, else its finding.
     QString integrityProblem();
     // The schema generation the database says it has (0: none, not one of ours).

@@ -182,6 +182,9 @@ QStringList checkCompleteness(Database& db) {
                 if (!indexes.contains(t.sqlIndexName(ix).toUpper()))
                     problems << QStringLiteral("Index %1 der Tabelle %2 fehlt.").arg(ix.name, t.name);
         }
+        for (const QString& name : db.tablesWithoutRights())
+            problems << QStringLiteral("Der Benutzer darf die Tabelle %1 auf dem Server nicht lesen und schreiben.")
+                            .arg(name.toUpper());
     } catch (const StorageError& e) {
         // A lock held by another program says nothing about the file.
         if (e.busy()) throw;

@@ -1,5 +1,6 @@
 #include "storage/server_connection.h"
 
+#include "common/system_error_text.h"
 #include "storage/catalogue.h"
 #include "storage/database.h"
 #include "storage/server_address.h"
@@ -41,7 +42,7 @@ Failure failureOf(PGconn* conn, const PGresult* res) {
     const QString server = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(conn)).trimmed();
     const QString s = state ? QString::fromLatin1(state) : QString();
     if (PQstatus(conn) != CONNECTION_OK || s.startsWith(QLatin1String("08"))) {
-        f.code = SQLITE_IOERR;
+        f.code = kServerConnectionLost;
         f.text = QStringLiteral("Die Verbindung zum Datenbankserver ist abgebrochen (%1).").arg(server);
     } else if (s == QLatin1String("53100")) {
         f.code = SQLITE_FULL;

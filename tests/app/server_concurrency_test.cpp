@@ -1,15 +1,21 @@
 // Several board members on one association kept on the server, as they work: two command lines
 // and a window save at the same time. No change is lost, runs take turns, numbers stay unique and
-// the books stay whole. Runs on the test cluster only (the server runs of the suite).
+// the books stay whole. And what `check` says when the server is out of reach or refuses. These
+// run on the test cluster only (the server runs of the suite).
 
 #include "common/lock_holder.h"
 #include "masterdata/member_record.h"
 #include "masterdata/persons.h"
+#include "storage/association_database.h"
 #include "storage/run_scope.h"
+#include "storage/server_address.h"
 #include "support/server_engine.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <functional>
 #include <QSet>
 #include <future>
 
@@ -92,4 +98,50 @@ TEST(ServerConcurrency, TwoCommandLinesAndAWindowSaveOnOneAssociation) {
     // And the association is whole.
     const auto check = test::runCliOn(a, kToday, {"check"});
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
+}
+
+TEST(ServerCheck, AServerOutOfReachARefusedLoginAndMissingRightsAreSaidInGermanAndChangeNothing) {
+    if (!test::onServerEngine()) GTEST_SKIP() << "runs on the test cluster only";
+    test::TestAssociation a;
+    const QString dir = a.paths().associationDir();
+    const storage::ServerAddress good = *storage::readServerAddress(dir);
+    // A member of the board whose login the server knows, with rights on nothing of the association.
+    const QString role = QStringLiteral("beisitzer_%1").arg(QCoreApplication::applicationPid());
+    a.db().exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'geheim'").arg(role));
+    struct Case {
+        const char* what;
+        std::function<void(storage::ServerAddress&)> change;
+        const char* grant;
+        const char* says;
+    };
+    const std::vector<Case> cases{
+        {"nobody listens", [](auto& s) { s.port = 1; }, nullptr, "Der Datenbankserver ist nicht erreichbar."},
+        {"unknown login", [](auto& s) { s.user = QStringLiteral("niemand"); }, nullptr, "Die Anmeldung wurde abgelehnt"},
+        {"no schema right", [&](auto& s) { s.user = role; }, nullptr, "darf das Schema"},
+        {"no table rights", [&](auto& s) { s.user = role; }, "GRANT USAGE ON SCHEMA %1 TO %2",
+         "Der Benutzer darf die Tabelle PERSON auf dem Server nicht lesen und schreiben."},
+    };
+    qputenv("PGPASSWORD", "geheim");  // the limited login's; the others find theirs in the password file
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.grant) a.db().exec(QString::fromLatin1(c.grant).arg(good.schema, role));
+        storage::ServerAddress address = good;
+        c.change(address);
+        storage::writeServerAddress(dir, address);
+        QFile record(QDir(dir).filePath(QString::fromLatin1(storage::kServerRecordFile)));
+        ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+        const QByteArray written = record.readAll();
+        record.close();
+        const auto check = test::runCliOn(a, kToday, {"check"});
+        EXPECT_EQ(check.exitCode, 1);
+        EXPECT_TRUE(check.err.contains(QString::fromUtf8(c.says))) << check.err.toStdString();
+        EXPECT_FALSE(check.err.contains(QStringLiteral("beschädigt"))) << check.err.toStdString();
+        EXPECT_FALSE(check.err.contains(QStringLiteral("failed"))) << check.err.toStdString();  // the server's own words
+        ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+        EXPECT_EQ(record.readAll(), written);
+        record.close();
+    }
+    qunsetenv("PGPASSWORD");
+    storage::writeServerAddress(dir, good);
+    EXPECT_EQ(test::runCliOn(a, kToday, {"check"}).exitCode, 0);
 }

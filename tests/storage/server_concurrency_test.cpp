@@ -94,3 +94,25 @@ TEST(ServerRuns, NumbersDrawnByTwoProgramsAtOnceAreNeverTheSame) {
     a.db().exec(QStringLiteral("INSERT INTO PERSON (PNr, Name) VALUES (90, 'Zander')"));
     EXPECT_EQ(nextNumber(*other.db, QStringLiteral("PERSON"), QStringLiteral("PNr")), 91);
 }
+
+TEST(ServerRuns, ALostConnectionIsToldAsSuchAndKeepsNothing) {
+    if (!test::onServerEngine()) GTEST_SKIP() << "runs on the test cluster only";
+    test::TestAssociation a;
+    SecondProgram other(a);
+    const QVariant pid = other.db->scalar(QStringLiteral("SELECT pg_backend_pid()"));
+    const QVariant before = a.db().scalar(QStringLiteral("SELECT count(*) FROM PROTOKOLL"));
+    try {
+        Transaction tx(*other.db);
+        other.db->exec(QStringLiteral("INSERT INTO PROTOKOLL (Text) VALUES ('eins')"));
+        // The server ends the session, as a network or a restart of the server would.
+        a.db().exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+        other.db->exec(QStringLiteral("INSERT INTO PROTOKOLL (Text) VALUES ('zwei')"));
+        tx.commit();
+        ADD_FAILURE() << "the broken connection went unnoticed";
+    } catch (const StorageError& e) {
+        EXPECT_TRUE(e.connectionLost());
+        EXPECT_EQ(e.messages().front(),
+                  QStringLiteral("Die Verbindung zum Datenbankserver ist abgebrochen. Der Lauf wurde nicht gespeichert."));
+    }
+    EXPECT_EQ(a.db().scalar(QStringLiteral("SELECT count(*) FROM PROTOKOLL")), before);
+}
