@@ -254,17 +254,26 @@ std::optional<QString> createGarden(AppContext& app, const QString& typedNumber,
     return number->GNr;
 }
 
-bool updateGarden(AppContext& app, const GardenData& garden) {
+storage::RecordStamp gardenStamp(storage::Database& db, const QString& gnr) {
+    return storage::RecordStamp::take(db, QStringLiteral("GARTEN"), QStringLiteral("GNr = ?"), {gnr}, gardenTextFields());
+}
+
+bool updateGarden(AppContext& app, const GardenData& garden, const storage::RecordStamp& openedAs) {
     if (refusedInDisplayMode(app)) return false;
     if (!checkGardenValues(garden, app.ui)) return false;
     try {
         storage::Transaction step(app.db);
+        if (const auto changed = openedAs.changedSince(app.db)) {
+            app.ui.error(*changed);
+            return false;
+        }
         if (storage::updateRows(app.db, QStringLiteral("GARTEN"), editedValues(garden), QStringLiteral("GNr = ?"),
                                 {garden.GNr}) != 1) {
             app.ui.information(QStringLiteral("Der Garten ") + garden.GBez.trimmed() +
                                QStringLiteral(" ist nicht mehr vorhanden."));
             return false;
         }
+        storage::noteSaved(app.db, QStringLiteral("GARTEN"), QStringLiteral("GNr = ?"), {garden.GNr});
         step.commit();
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, QStringLiteral("GARTEN"), e.messages(), e.technical());

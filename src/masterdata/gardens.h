@@ -7,6 +7,7 @@
 #include "masterdata/garden_number.h"
 #include "storage/app_context.h"
 #include "storage/database.h"
+#include "storage/record_stamp.h"
 
 #include <QMap>
 #include <QString>
@@ -82,7 +83,11 @@ std::optional<QString> createGarden(AppContext& app, const QString& typedNumber,
 
 // Posts the changed fields of an existing garden. The number, the designation and the tenant
 // and meter flags are not changed here.
-bool updateGarden(AppContext& app, const GardenData& garden);
+// With `openedAs`, the garden as the window read it: one somebody else saved since is not
+// overwritten; the message says who changed it.
+bool updateGarden(AppContext& app, const GardenData& garden, const storage::RecordStamp& openedAs = {});
+// The garden as an editing window reads it, for updateGarden.
+storage::RecordStamp gardenStamp(storage::Database& db, const QString& gnr);
 
 // "Löschen": refused while the garden has a tenant, a water meter or an electricity meter, in
 // this order; then "Garten wirklich löschen?" (OK/Cancel). True when the garden was deleted.

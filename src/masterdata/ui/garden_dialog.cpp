@@ -286,6 +286,7 @@ bool TFStammGartenPflegen::eventFilter(QObject* watched, QEvent* event) {
 
 void TFStammGartenPflegen::showGarden(const std::optional<GardenData>& garden) {
     gnr_ = garden ? garden->GNr : QString();
+    stamp_ = garden ? gardenStamp(app_.db, gnr_) : storage::RecordStamp();
     openNumberEntry(false);
     const GardenData g = garden.value_or(GardenData{});
     designation_->setText(g.GBez);
@@ -395,7 +396,7 @@ bool TFStammGartenPflegen::save() {
         const auto gnr = createGarden(app_, numberEdit_->text(), g);
         if (!gnr) return false;
         target = *gnr;
-    } else if (!updateGarden(app_, g)) {
+    } else if (!updateGarden(app_, g, stamp_)) {
         return false;
     }
     state_->endEdit();

@@ -82,6 +82,7 @@ private:
     bool saving_ = false;
     QString unit_;
     QString gnr_;
+    storage::RecordStamp stamp_;  // the garden as shown, for saving without overwriting another's change
     std::vector<TenantListEntry> tenants_;
 
     ui::FieldBinder* binder_ = nullptr;
