@@ -290,7 +290,10 @@ private:
         empty(1604);
         out_.Schlusszeilen += 2;
         const int signatory = textBlock(1605, t_.signatory);
-        empty(1602 + signatory);
+        // One more line of room for the handwritten signature, right above the names: 1602 + n
+        // would share its number with the greeting or the empty lines below it for n < 3, and
+        // lines of one number print in no fixed order.
+        empty(1625 - signatory);
         out_.Schlusszeilen += signatory;
 
         const int enclosures = textBlock(1700, t_.enclosures);

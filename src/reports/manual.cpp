@@ -8,12 +8,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
+#include <algorithm>
+#include <vector>
 
 // The chapters sit in a static library: its resources are registered by hand.
 static void initManualResources() { Q_INIT_RESOURCE(manual); }
@@ -39,6 +43,41 @@ QByteArray stampInFile() {
     return bytes;
 }
 
+// The PDF's resolution.
+constexpr int kDotsPerInch = 300;
+// The text is 130 mm wide: A4 less the page margins of 20 mm, less the 2 cm a printed text
+// document keeps inside them on either side. The document measures in pixels of a screen of 96
+// per inch; printing scales them to the page.
+constexpr double kTextWidth = 130 / 25.4 * 96;
+
+// The window pictures the chapters show, named "../screens/NAME.png" as the chapters lie beside
+// the gallery (docs/screens), taken here from the program's resources: each at the size it has on
+// the screen, the wide ones shrunk to the width of the text.
+void addPictures(QTextDocument& doc) {
+    struct Picture {
+        int position, length;
+        QTextImageFormat format;
+    };
+    std::vector<Picture> found;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (const QTextFragment f = it.fragment(); f.charFormat().isImageFormat())
+                found.push_back({f.position(), f.length(), f.charFormat().toImageFormat()});
+    for (Picture& p : found) {
+        const QString name = p.format.name();
+        const QImage image(QStringLiteral(":/screens/") + QFileInfo(name).fileName());
+        if (image.isNull()) continue;
+        doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
+        const double width = std::min<double>(image.width(), kTextWidth);
+        p.format.setWidth(width);
+        p.format.setHeight(width * image.height() / image.width());
+        QTextCursor cursor(&doc);
+        cursor.setPosition(p.position);
+        cursor.setPosition(p.position + p.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(p.format);
+    }
+}
+
 }  // namespace
 
 QString manualText() {
@@ -60,6 +99,7 @@ QByteArray manualPdf() {
     font.setPointSizeF(10.5);
     doc.setDefaultFont(font);
     doc.setMarkdown(manualText());
+    addPictures(doc);
 
     // Every chapter after the first starts on a page of its own.
     bool first = true;
@@ -84,7 +124,7 @@ QByteArray manualPdf() {
         writer.setCreator(creatorStamp());
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 18, 20, 18),
                                          QPageLayout::Millimeter));
-        writer.setResolution(300);
+        writer.setResolution(kDotsPerInch);
         doc.print(&writer);
     }
     return bytes;

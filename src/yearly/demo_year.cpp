@@ -2,6 +2,7 @@
 #include "yearly/demo_interaction.h"
 
 #include "bank/sepa_file.h"
+#include "bankimport/statement_booking.h"
 #include "billing/assignments.h"
 #include "yearly/billing_closing.h"
 #include "billing/community_work.h"
@@ -31,6 +32,7 @@
 #include "consumption/readings.h"
 #include "consumption/settlements.h"
 #include "yearly/demo_random.h"
+#include "yearly/demo_statement.h"
 #include "masterdata/gardens.h"
 #include "masterdata/membership.h"
 #include "masterdata/persons.h"
@@ -147,6 +149,9 @@ private:
     void accountSheets(int year);
     void yearEnd();
     void thisYear();
+    std::vector<billing::InvoiceSummary> lateTransfers();
+    void bookedStatement(std::vector<billing::InvoiceSummary>& late);
+    void statementToBook(std::vector<billing::InvoiceSummary>& late);
     void confirmYear(int year);
     void openingBalances(int year, const std::vector<std::pair<int, Money>>& balances);
 
@@ -561,6 +566,9 @@ void LivedYear::thisYear() {
     balances.push_back({1800, -assets});
     openingBalances(year, balances);
 
+    std::vector<billing::InvoiceSummary> late = lateTransfers();
+    bookedStatement(late);
+
     // The first vouchers of the year are posted; two more are typed and wait for the next
     // posting run.
     const int bank = bookkeeping::kBankAccount;
@@ -575,6 +583,7 @@ void LivedYear::thisYear() {
                        {{{2, 24, 7000, 1000, "s", "Druckerpapier und Umschläge"}, around(25)},
                         {{2, 27, 7010, 1000, "s", "Briefmarken"}, around(40)}},
                        false);
+    statementToBook(late);
 
     if (billing::countWorkAssignment(db(), QStringLiteral("a")) > 0)
         require(billing::assignWorkShare(app(), Money::fromCents(3000), QStringLiteral("a")), QStringLiteral("Gemeinschaftsarbeit"));
@@ -582,6 +591,54 @@ void LivedYear::thisYear() {
     // The readings of the autumn, or of today when autumn has not come yet.
     for (DemoMeter& m : meters_) m.main = std::abs(m.main);
     annualReadings(year, QDate(year, 9, 30));
+}
+
+// Last year's invoices still open, in an order of chance: what comes in late by transfer.
+std::vector<billing::InvoiceSummary> LivedYear::lateTransfers() {
+    std::vector<billing::InvoiceSummary> open;
+    for (const billing::InvoiceSummary& i : billing::invoiceList(db(), last_))
+        if (i.Restbetrag > Money()) open.push_back(i);
+    rnd_.shuffle(open);
+    return open;
+}
+
+// January's statement: late transfers that name their invoice, read in and booked at once;
+// only while three stay open for the next statement.
+void LivedYear::bookedStatement(std::vector<billing::InvoiceSummary>& late) {
+    const int year = last_ + 1;
+    const int paid = std::min(2, int(late.size()) - 3);
+    if (paid < 1) return;
+    std::vector<bankimport::StatementEntry> entries;
+    for (const PaidBy how : {PaidBy::Number, PaidBy::Reference}) {
+        if (int(entries.size()) == paid) break;
+        on(QDate(year, 1, 19).addDays(rnd_.below(10)));
+        entries.push_back(demoTransfer(late.back(), last_, how, clock_.today()));
+        late.pop_back();
+    }
+    on(QDate(year, 2, 2));
+    const int kaNr = readDemoStatement(app(), paths_.startDir, std::move(entries));
+    require(kaNr > 0, QStringLiteral("Kontoauszug einlesen"));
+    const bankimport::BookingOutcome booked = bankimport::bookStatement(app(), kaNr);
+    require(booked.ok && booked.payments == paid, QStringLiteral("Kontoauszug buchen"));
+}
+
+// The statement of the last weeks, read in and waiting for the treasurer: transfers matched to
+// their invoices by number and by reference, one the payer's name suggests, and a debit that
+// needs its account.
+void LivedYear::statementToBook(std::vector<billing::InvoiceSummary>& late) {
+    const int year = last_ + 1;
+    std::vector<bankimport::StatementEntry> entries;
+    for (const PaidBy how : {PaidBy::Number, PaidBy::Reference, PaidBy::PayerOnly}) {
+        if (late.empty()) break;
+        on(QDate(year, 2, 16).addDays(rnd_.below(12)));
+        entries.push_back(demoTransfer(late.back(), last_, how, clock_.today()));
+        late.pop_back();
+    }
+    on(QDate(year, 2, 27));
+    entries.push_back(demoDebit(QStringLiteral("Stadtwerke Wasserversorgung"), demoIban(QStringLiteral("86055592"), QStringLiteral("0012345678")),
+                                QStringLiteral("Abschlag Wasser Hauptzaehler Februar"), around(40), clock_.today()));
+    on(QDate(year, 3, 2));
+    require(readDemoStatement(app(), paths_.startDir, std::move(entries)) > 0, QStringLiteral("Kontoauszug einlesen"));
 }
 
 QString scratchProblem(const QString& what) {

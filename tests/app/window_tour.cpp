@@ -149,6 +149,8 @@ bool WindowTour::record(QWidget* w, const QString& path) {
         for (const Window& other : windows_) same += other.className == className ? 1 : 0;
         entry.picture = fileStem(className) + (same ? QStringLiteral("-%1").arg(same + 1) : QString()) +
                         QStringLiteral(".png");
+        // Layouts asked for since the window showed are done first: drawn as a user sees it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         w->grab().save(QDir(pictureDir_).filePath(entry.picture));
     }
     windows_.push_back(entry);

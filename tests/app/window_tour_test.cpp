@@ -38,7 +38,6 @@ constexpr EmptyByDesign kEmptyByDesign[] = {
     {"plvx::billing::TFAbJahresVorschau", "GridZeilen"},               // the letter of the chosen member
     {"plvx::billing::TFAbJahresUmlageAuswahl", "DBGridAuswahl"},       // the chosen member has every levy
     {"plvx::bookkeeping::TFBuchOffeneJR", "DBGridJahresrechnungen"},   // this year's invoices come in November
-    {"plvx::bankimport::StatementWindow", "DBGridZeilen"},             // the demo has read no bank statement yet
 };
 
 bool emptyByDesign(const QString& className, const QString& list) {

@@ -2,6 +2,7 @@
 // CSV-CAMT comes out as the same entries with the references each format carries; files that are
 // damaged, foreign or hostile are refused with a German reason.
 
+#include "bankimport/camt_writer.h"
 #include "bankimport/rf_reference.h"
 #include "bankimport/statement_reader.h"
 #include "statement_files.h"
@@ -98,6 +99,35 @@ TEST(StatementReader, EveryFormatGivesTheSameDayWithItsReferences) {
         for (const StatementEntry& e : s.entries) got << summary(e);
         EXPECT_EQ(got, *c.entries);
     }
+}
+
+// The demo writes its statements as the bank would: what it writes reads back as the same day,
+// markup in a name included.
+TEST(StatementReader, AWrittenStatementReadsBackAsTheSameDay) {
+    const ReadResult fixture = readStatement(statementBytes(QStringLiteral("camt053-v02.xml")));
+    ASSERT_TRUE(fixture.statement) << fixture.error.toStdString();
+    ParsedStatement s = *fixture.statement;
+    // Batches and returns are not written.
+    std::erase_if(s.entries, [](const StatementEntry& e) { return e.details.size() > 1 || e.isReturn(); });
+    ASSERT_EQ(s.entries.size(), 6u);
+    s.entries[2].name = QStringLiteral("Becker & Söhne <GbR>");
+
+    const ReadResult back = readStatement(camt053Document(s, QDateTime(QDate(2026, 3, 10), QTime(6, 0))));
+    ASSERT_TRUE(back.statement) << back.error.toStdString();
+    EXPECT_EQ(back.statement->format, StatementFormat::Camt053);
+    EXPECT_EQ(back.statement->id, QStringLiteral("STM-2026-031"));
+    EXPECT_EQ(back.statement->sequence, QStringLiteral("31"));
+    EXPECT_EQ(back.statement->accountIban, QStringLiteral("DE02120300000000202051"));
+    EXPECT_EQ(back.statement->from, QDate(2026, 3, 9));
+    EXPECT_EQ(back.statement->to, QDate(2026, 3, 9));
+    EXPECT_TRUE(back.statement->hasBalances);
+    EXPECT_EQ(back.statement->openingBalance, test::eur("1000"));
+    EXPECT_EQ(back.statement->closingBalance, test::eur("1458,60"));
+    QStringList got, expected;
+    for (const StatementEntry& e : back.statement->entries) got << summary(e);
+    for (const StatementEntry& e : s.entries) expected << summary(e);
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(got.join(u'\n').contains(QStringLiteral("Becker & Söhne <GbR>")));
 }
 
 TEST(StatementReader, AReportBooksOnlyWhatTheBankHasBooked) {

@@ -11,6 +11,8 @@
 
 #include <QFileInfo>
 
+#include <map>
+
 using namespace plvx;
 using namespace plvx::billing;
 
@@ -76,7 +78,7 @@ TEST(InvoicePrintLines, ContributionsOnlyGiveTheHeadingItsLinesTheTotalAndTheEmp
                             "1001|||||leer",
                             "1520|Bitte überweisen Sie 50,00 €.|||"};
     expected += kClosing;
-    expected << "1602|||||leer";  // after a signatory block of no lines
+    expected << "1625|||||leer";  // room for the signature above a signatory block of no lines
     EXPECT_EQ(shown(p), expected);
     EXPECT_EQ(p.AnzahlSeiten, 0);
     EXPECT_EQ(p.Schlusszeilen, 5);  // total 2, payment text 1, greeting 2
@@ -106,7 +108,7 @@ TEST(InvoicePrintLines, TextBlocksEndAtBasePlusTwentyAndKeepInnerEmptyLines) {
     QStringList expected = {"800|Schlüssel|||10,00|erste+1", "801|||||leer", "1000|Rechnungsbetrag|||10,00|fett|rahmen",
                             "1001|||||leer", "1518|Bitte überweisen Sie|||", "1519||||", "1520|bis zum 31.03.|||"};
     expected += kClosing;
-    expected << "1624|Der Vorstand|||" << "1625|Kassenwart|||" << "1604|||||leer"
+    expected << "1624|Der Vorstand|||" << "1625|Kassenwart|||" << "1623|||||leer"
              << "1720|Wasserabrechnung|||" << "1700|||||leer" << "1701|||||leer" << "1705|Anlagen||||unterstrichen";
     const auto transfer = composeInvoiceLines(row, "u", t);
     EXPECT_EQ(shown(transfer), expected);
@@ -126,6 +128,31 @@ TEST(InvoicePrintLines, TextBlocksEndAtBasePlusTwentyAndKeepInnerEmptyLines) {
     const QStringList credit = shown(composeInvoiceLines(
         invoice({{"Rechnungsbetrag", "-10,00"}, {"BetragInd1", "-10,00"}, {"TextInd1", "Erstattung"}}), "u", t));
     EXPECT_EQ(credit.mid(2, 3), (QStringList{"1000|Rechnungsbetrag (Guthaben)|||-10,00|fett|rahmen", "1001|||||leer", kClosing[0]}));
+}
+
+// The report orders the lines by number alone, so no two lines of a letter may share one; the
+// spacer of the signature stands between the greeting and the names, however many there are.
+TEST(InvoicePrintLines, EveryLineHasItsOwnNumberWhateverTheSignatoryBlockHolds) {
+    for (int n = 0; n <= 10; ++n) {
+        InvoicePrintTexts t;
+        t.transferText = ten({"Bitte überweisen Sie {Betrag}."});
+        QStringList names;
+        for (int i = 1; i <= n; ++i) names << QStringLiteral("Name %1").arg(i);
+        t.signatory = ten(names);
+        t.enclosures = ten({"Wasserabrechnung"});
+        const auto p = composeInvoiceLines(invoice({{"Rechnungsbetrag", "10,00"}, {"BetragInd1", "10,00"}, {"TextInd1", "Schlüssel"}}),
+                                           "u", t);
+        std::map<int, QString> byNumber;
+        for (const PrintLine& l : p.lines)
+            EXPECT_TRUE(byNumber.emplace(l.ZNr, l.Leerzeile ? QStringLiteral("leer") : l.TextLinks).second)
+                << n << " signatory lines: number " << l.ZNr << " twice";
+        QStringList closing;  // the letter from the greeting to the last name, in print order
+        for (const auto& [znr, text] : byNumber)
+            if (znr >= 1602 && znr < 1700) closing << text;
+        QStringList expected = {"Mit freundlichen Grüßen", "leer", "leer", "leer"};
+        expected += names;
+        EXPECT_EQ(closing, expected) << n << " signatory lines";
+    }
 }
 
 TEST(InvoicePrintLines, GroupsCarryRunningTotalsAndTheirOwnLines) {

@@ -7,7 +7,8 @@ on the direct-debit file. The books: `check` is clean, every account's bookings 
 both years, the receivables equal what the invoices still have open, each invoice equals its lines.
 The people: exactly the members asked for, nobody joined before 16 or married before 18, no child
 born to a parent under 16. What the windows list is there: meters, readings of both years, the
-settlements, invoices, payments, a returned debit, vouchers, statements, the SEPA file. And the same
+settlements, invoices, payments, a returned debit, vouchers, statements, the SEPA file, a bank
+statement booked and one waiting with lines to book and to decide. And the same
 seed on the same day gives the same association, another seed another.
 
 Usage: demo_test.py PLVX_CLI --schemas DIR
@@ -21,7 +22,7 @@ import sys
 import tempfile
 from decimal import Decimal
 
-from plvx_year import RECEIVABLES, Year, money, newest_xml
+from plvx_year import RECEIVABLES, Year, money
 
 TODAY = "01.03.2026"
 LAST, THIS = 2025, 2026
@@ -66,6 +67,10 @@ def check_books(y):
     with y.database() as db:
         open_by_year = dict(db.execute("select cast(Rechnungsjahr as integer), sum(Restbetrag) from JAHRESRECHNUNG "
                                        "group by 1").fetchall())
+        # What the bank statement booked this year paid on invoices, read from the statement's lines.
+        paid_by_statement = dict(db.execute(
+            "select cast(j.Rechnungsjahr as integer), sum(z.Betrag) from AUSZUGSZEILE z join JAHRESRECHNUNG j "
+            f"on j.Rechnungsnr = z.RNr where z.Gebucht <> 0 and substr(z.Buchungsdatum, 7, 4) = '{THIS}' group by 1").fetchall())
         # Each invoice is the sum of its lines.
         wrong = db.execute("select count(*) from JAHRESRECHNUNG j where Rechnungsbetrag <> (select total(Betrag) "
                            "from RECHNUNGSDETAIL d where d.Rechnungsnr = j.Rechnungsnr)").fetchone()[0]
@@ -80,10 +85,12 @@ def check_books(y):
                 continue
             y.expect(abs(money(k["Saldo"])) == abs(money(k["Soll"]) - money(k["Haben"])), f"{year} Konto {knr}: {k}")
         y.check_ledger(year, konten)
-        # Nothing was paid on last year's invoices after the year ended: the receivables of both
-        # years equal what the invoices have open now.
+        # Only the booked bank statement paid on last year's invoices after the year ended: the
+        # receivables of both years equal what the invoices have open now and, at the end of last
+        # year, what the statement paid since.
         rec = konten[RECEIVABLES]
-        open_sum = Decimal(sum(v for j, v in open_by_year.items() if j <= year)) / 10000
+        later = sum(v for j, v in paid_by_statement.items() if j <= year) if year < THIS else 0
+        open_sum = Decimal(sum(v for j, v in open_by_year.items() if j <= year) + later) / 10000
         y.expect(money(rec["Soll"]) - money(rec["Haben"]) == open_sum,
                  f"{year}: Forderungen {money(rec['Soll']) - money(rec['Haben'])} ≠ offen {open_sum}")
         y.expect(open_sum > 0, "keine offene Rechnung")
@@ -92,7 +99,11 @@ def check_books(y):
     for knr in (1000, 1100, 1200, RECEIVABLES):
         closing = money(last[knr]["Soll"]) - money(last[knr]["Haben"])
         y.expect(money(this[knr]["EBWert"]) == closing, f"Konto {knr}: EB {this[knr]['EBWert']} ≠ Schlussbestand {closing}")
-    y.check_sepa(newest_xml(y.root))
+    # The direct-debit file, not the bank statement the demo read (also XML, kept beside it).
+    sepa = [os.path.join(d, n) for d, _, names in os.walk(y.root) for n in names if n.upper().startswith("SEPA")
+            and n.upper().endswith(".XML")]
+    y.expect(len(sepa) == 1, f"SEPA-Dateien {sepa}")
+    y.check_sepa(sepa[0])
 
 
 def parse(text):
@@ -145,6 +156,9 @@ def check_lists(y):
         f"Umlagen {THIS}": f"select count(*) from MITGLIED_UMLAGE where Jahr = {THIS}",
         f"Gemeinschaftsarbeit {THIS}": f"select count(*) from ARBEIT where Jahr = {THIS}",
         "SEPA-Datei": "select count(*) from SEPADATEI",
+        "Kontoauszug gebucht": "select count(*) from KONTOAUSZUG where Gebucht <> 0",
+        "Kontoauszug zu buchen": "select count(*) from AUSZUGSZEILE where Gebucht = 0 and Gruppe = 'z'",
+        "Kontoauszug zu entscheiden": "select count(*) from AUSZUGSZEILE where Gebucht = 0 and Entscheidung = 'o'",
     }
     for what, sql in counts.items():
         n = y.scalar(sql)
