@@ -155,15 +155,11 @@ int serverConnect(Context& ctx, const QStringList& args) {
     ArgParser p(args, kAddressKeys);
     if (!p.positional().isEmpty()) throw UsageError{usage};
     const ServerAddress address = addressFrom(p, usage);
-    auto server = connectServer(address);
-    const QStringList problems = checkCompleteness(*server) + foreignSchemaProblems(*server);
-    if (!serverSchemaInUse(*server) || !problems.isEmpty()) {
-        ctx.refuse(QStringLiteral("Im Schema %1 auf dem Server liegt kein vollständiger Verein.").arg(address.schema));
-        for (const QString& problem : problems) ctx.out(problem);
+    if (const auto refused = connectAssociation(ctx.paths(), address)) {
+        ctx.refuse(refused->front());
+        for (const QString& problem : refused->mid(1)) ctx.out(problem);
         return 1;
     }
-    QDir().mkpath(ctx.paths().dataDir());
-    writeServerAddress(ctx.paths().associationDir(), address);
     ctx.out(QStringLiteral("Der Verein %1 wird jetzt auf dem Datenbankserver geführt (%2).")
                 .arg(ctx.paths().name, address.describe()));
     return 0;

@@ -6,14 +6,32 @@
 #include "storage/server_connection.h"
 #include "storage/transaction.h"
 
+#include <QDir>
 #include <QFile>
 #include <sqlite3.h>
 #include <optional>
 
 namespace plvx::storage {
 
-std::unique_ptr<Database> connectServer(const ServerAddress& address) {
-    return Database::adopt(backend::connectPostgres(address), address.describe());
+std::unique_ptr<Database> connectServer(const ServerAddress& address, const QString& password) {
+    return Database::adopt(backend::connectPostgres(address, password), address.describe());
+}
+
+std::optional<QStringList> connectAssociation(const AssociationPaths& paths, const ServerAddress& address,
+                                              const QString& password) {
+    try {
+        auto server = connectServer(address, password);
+        const QStringList problems = foreignSchemaProblems(*server) + checkCompleteness(*server);
+        if (!serverSchemaInUse(*server) || !problems.isEmpty())
+            return QStringList{QStringLiteral("Im Schema %1 auf dem Server liegt kein vollständiger Verein.").arg(address.schema)} +
+                   problems;
+    } catch (const StorageError& e) {
+        return QStringList{e.messages().front()};
+    }
+    if (!QDir().mkpath(paths.dataDir()))
+        return QStringList{QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(QDir::toNativeSeparators(paths.dataDir()))};
+    writeServerAddress(paths.associationDir(), address);
+    return std::nullopt;
 }
 
 std::unique_ptr<Database> openAssociationDatabase(const AssociationPaths& paths) {

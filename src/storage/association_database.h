@@ -23,8 +23,16 @@ bool isServerAccessProblem(const StorageError& e);
 
 std::unique_ptr<Database> openAssociationDatabase(const AssociationPaths& paths);
 
-// Connects to a server database; throws StorageError with a German cause.
-std::unique_ptr<Database> connectServer(const ServerAddress& address);
+// Connects to a server database; throws StorageError with a German cause. `password`, when given,
+// for this connection only.
+std::unique_ptr<Database> connectServer(const ServerAddress& address, const QString& password = {});
+
+// An association another board member keeps on the server, worked on from here from now on: the
+// schema must hold a complete association of a generation this program knows. Writes the
+// address into the association's folder (made if new) and gives nothing; else why not, in German,
+// and writes nothing. `password`, when given, is tried for this check only.
+std::optional<QStringList> connectAssociation(const AssociationPaths& paths, const ServerAddress& address,
+                                              const QString& password = {});
 
 // Whether the association's schema on the server holds tables already.
 bool serverSchemaInUse(Database& server);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QSettings>
+#include <cstdio>
 
 namespace plvx::storage {
 
@@ -56,12 +57,10 @@ void writeServerAddress(const QString& associationDir, const ServerAddress& a) {
         if (ini.status() != QSettings::NoError)
             throw StorageError(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(scratch));
     }
-    QFile::remove(file + QStringLiteral(".alt"));
-    if (QFile::exists(file) && !QFile::rename(file, file + QStringLiteral(".alt")))
-        throw StorageError(QStringLiteral("Die Datei %1 kann nicht ersetzt werden.").arg(file));
-    if (!QFile::rename(scratch, file))
+    // One rename puts it in the old one's place: never a moment without either, which would
+    // leave the association looking as if it lived in its file.
+    if (std::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(file).constData()) != 0)
         throw StorageError(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(file));
-    QFile::remove(file + QStringLiteral(".alt"));
 }
 
 void removeServerAddress(const QString& associationDir) {

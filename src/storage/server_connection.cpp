@@ -320,7 +320,7 @@ void ServerCursor::reset() {
 
 }  // namespace
 
-std::unique_ptr<Connection> connectPostgres(const ServerAddress& a) {
+std::unique_ptr<Connection> connectPostgres(const ServerAddress& a, const QString& password) {
     std::vector<QByteArray> keys, values;
     auto add = [&](const char* k, const QString& v) {
         if (v.isEmpty()) return;
@@ -332,6 +332,7 @@ std::unique_ptr<Connection> connectPostgres(const ServerAddress& a) {
     if (a.service.isEmpty()) add("port", QString::number(a.port));
     add("dbname", a.database);
     add("user", a.user);
+    add("password", password);
     add("sslmode", a.sslmode);
     add("application_name", QStringLiteral("plvx"));
     add("connect_timeout", QStringLiteral("10"));

@@ -10,6 +10,7 @@ struct ServerAddress;
 namespace plvx::storage::backend {
 
 // Connects; throws StorageError with a German cause (server not reachable, login refused, …).
-std::unique_ptr<Connection> connectPostgres(const ServerAddress& address);
+// `password`, when given, is used for this connection only (trying a login before it is kept).
+std::unique_ptr<Connection> connectPostgres(const ServerAddress& address, const QString& password = {});
 
 }  // namespace plvx::storage::backend

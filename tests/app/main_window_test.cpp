@@ -65,7 +65,7 @@ TEST_F(MainWindowTest, ShowsEveryCommandAndTheYears) {
     ASSERT_EQ(m.startupResult(), StartupResult::Ready);
     EXPECT_EQ(m.commandTabs()->tabText(0), QStringLiteral("Verwaltung"));
     EXPECT_EQ(m.commandTabs()->tabText(1), QStringLiteral("Buchhaltung"));
-    const QStringList available = {"&Sichern", "&Laden", "&Neu", "Datenbank", "Handbuch", "Rechner"};
+    const QStringList available = {"&Sichern", "&Laden", "&Neu", "Datenbank", "Server", "Handbuch", "Rechner"};
     const QStringList later = {"Wasser", "Strom", "JahresRg", "Vorschau", "Mitglieder", "Verein", "Gärten", "Kolonien",
                                "Funktionen", "Listen", "Kontenplan", "Steuersätze", "Kto-Stand", "Kto-Blätter",
                                "Journal", "SuSa -Liste", "Bezahlte JRg", "Offene JRg", "Zahlung Jahresrechnung",

@@ -11,6 +11,7 @@
 #include "app/ui/editor.h"
 #include "app/ui/info_window.h"
 #include "app/ui/login_dialog.h"
+#include "app/ui/server_dialog.h"
 #include "common/clock.h"
 #include "common/interaction.h"
 #include "common/protocol_log.h"
@@ -45,7 +46,8 @@ namespace {
 const std::vector<std::pair<QString, QStringList>>& administrationGroups() {
     static const std::vector<std::pair<QString, QStringList>> groups = {
         {QStringLiteral("DatenBank"),
-         {QStringLiteral("&Sichern"), QStringLiteral("&Laden"), QStringLiteral("&Neu"), QStringLiteral("Datenbank")}},
+         {QStringLiteral("&Sichern"), QStringLiteral("&Laden"), QStringLiteral("&Neu"), QStringLiteral("Datenbank"),
+          QStringLiteral("Server")}},
         {QStringLiteral(" Abrechnungen"),
          {QStringLiteral("Wasser"), QStringLiteral("Strom"), QStringLiteral("JahresRg"), QStringLiteral("Vorschau")}},
         {QStringLiteral("Stammdaten"),
@@ -280,9 +282,10 @@ void TFMain::defineCommands() {
     set(QStringLiteral("&Laden"), &Command::open, std::function<void()>([this] { loadCommand(); }));
     set(QStringLiteral("&Neu"), &Command::open, std::function<void()>([this] { newAssociationCommand(); }));
     set(QStringLiteral("Datenbank"), &Command::open, std::function<void()>([this] { toggleAssociationList(); }));
+    set(QStringLiteral("Server"), &Command::open, std::function<void()>([this] { serverCommand(); }));
     set(QStringLiteral("Handbuch"), &Command::open, std::function<void()>([this] { manualCommand(); }));
     set(QStringLiteral("Rechner"), &Command::open, std::function<void()>([this] { calculatorCommand(); }));
-    for (const char* c : {"&Sichern", "&Laden", "&Neu", "Datenbank", "Handbuch", "Rechner"})
+    for (const char* c : {"&Sichern", "&Laden", "&Neu", "Datenbank", "Server", "Handbuch", "Rechner"})
         commands_.at(QString::fromUtf8(c)).always = true;
 
     commands_.at(QStringLiteral("Wasser")).right = &Rights::cbxWasser;
@@ -525,6 +528,21 @@ void TFMain::loadCommand() {
             updateCommandStates();
         }
     }
+}
+
+void TFMain::serverCommand() {
+    TFServer dialog(dm_.startDir(), dm_.hasPaths() ? dm_.paths().name : QString(), ui_, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QString name = dialog.connected().name;
+    try {
+        AssociationListFile(dm_.startDir()).add(name);
+    } catch (const FileError& e) {
+        ui_.warning(e.message());
+    }
+    ui_.information(QStringLiteral("Der Verein „%1“ wird jetzt auf dem Datenbankserver geführt. Das Programm startet "
+                                   "neu.")
+                        .arg(name));
+    if (switchAssociation(dm_.startDir(), name, ui_)) restart();
 }
 
 void TFMain::newAssociationCommand() {

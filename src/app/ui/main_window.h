@@ -117,6 +117,8 @@ private:
 
     void backupCommand();
     void loadCommand();
+    // "Server": work on an association another board member keeps on a database server.
+    void serverCommand();
     void newAssociationCommand();
     void toggleAssociationList();
     void associationChosen(const QString& name);
