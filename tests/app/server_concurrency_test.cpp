@@ -121,27 +121,28 @@ TEST(ServerCheck, AServerOutOfReachARefusedLoginAndMissingRightsAreSaidInGermanA
         {"no table rights", [&](auto& s) { s.user = role; }, "GRANT USAGE ON SCHEMA %1 TO %2",
          "Der Benutzer darf die Tabelle PERSON auf dem Server nicht lesen und schreiben."},
     };
-    qputenv("PGPASSWORD", "geheim");  // the limited login's; the others find theirs in the password file
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.grant) a.db().exec(QString::fromLatin1(c.grant).arg(good.schema, role));
-        storage::ServerAddress address = good;
-        c.change(address);
-        storage::writeServerAddress(dir, address);
-        QFile record(QDir(dir).filePath(QString::fromLatin1(storage::kServerRecordFile)));
-        ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-        const QByteArray written = record.readAll();
-        record.close();
-        const auto check = test::runCliOn(a, kToday, {"check"});
-        EXPECT_EQ(check.exitCode, 1);
-        EXPECT_TRUE(check.err.contains(QString::fromUtf8(c.says))) << check.err.toStdString();
-        EXPECT_FALSE(check.err.contains(QStringLiteral("beschädigt"))) << check.err.toStdString();
-        EXPECT_FALSE(check.err.contains(QStringLiteral("failed"))) << check.err.toStdString();  // the server's own words
-        ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-        EXPECT_EQ(record.readAll(), written);
-        record.close();
+    {
+        test::ScopedEnv limited("PGPASSWORD", "geheim");  // the limited login's; the others find theirs in the password file
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            if (c.grant) a.db().exec(QString::fromLatin1(c.grant).arg(good.schema, role));
+            storage::ServerAddress address = good;
+            c.change(address);
+            storage::writeServerAddress(dir, address);
+            QFile record(QDir(dir).filePath(QString::fromLatin1(storage::kServerRecordFile)));
+            ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+            const QByteArray written = record.readAll();
+            record.close();
+            const auto check = test::runCliOn(a, kToday, {"check"});
+            EXPECT_EQ(check.exitCode, 1);
+            EXPECT_TRUE(check.err.contains(QString::fromUtf8(c.says))) << check.err.toStdString();
+            EXPECT_FALSE(check.err.contains(QStringLiteral("beschädigt"))) << check.err.toStdString();
+            EXPECT_FALSE(check.err.contains(QStringLiteral("failed"))) << check.err.toStdString();  // the server's own words
+            ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+            EXPECT_EQ(record.readAll(), written);
+            record.close();
+        }
     }
-    qunsetenv("PGPASSWORD");
     storage::writeServerAddress(dir, good);
     EXPECT_EQ(test::runCliOn(a, kToday, {"check"}).exitCode, 0);
 }

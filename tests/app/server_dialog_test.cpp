@@ -48,11 +48,10 @@ TEST(ServerDialog, ConnectsToACompleteAssociationAndKeepsThePasswordInThePasswor
 
     // Another member's computer: a start directory of its own and a password file of its own.
     test::TempStartDir mine;
-    const QString clusterPasswords = qEnvironmentVariable("PGPASSFILE");
-    QFile cluster(clusterPasswords);
+    QFile cluster(qEnvironmentVariable("PGPASSFILE"));
     ASSERT_TRUE(cluster.open(QIODevice::ReadOnly));
     const QString password = QString::fromUtf8(cluster.readAll()).trimmed().section(u':', 4);
-    qputenv("PGPASSFILE", mine.path(QStringLiteral("pgpass")).toUtf8());
+    test::ScopedEnv myPasswords("PGPASSFILE", mine.path(QStringLiteral("pgpass")).toUtf8());
 
     ScriptedInteraction ui;
     app::TFServer dialog(mine.startDir(), QStringLiteral("Gartenfreunde"), ui);
@@ -84,7 +83,5 @@ TEST(ServerDialog, ConnectsToACompleteAssociationAndKeepsThePasswordInThePasswor
     ASSERT_TRUE(record.open(QIODevice::ReadOnly));
     EXPECT_FALSE(record.readAll().contains(password.toUtf8()));
     // And this computer now opens the association from the server.
-    qputenv("PGPASSFILE", mine.path(QStringLiteral("pgpass")).toUtf8());
     EXPECT_NO_THROW(storage::openAssociationDatabase(paths));
-    qputenv("PGPASSFILE", clusterPasswords.toUtf8());
 }

@@ -11,7 +11,7 @@ using namespace plvx::storage;
 TEST(ServerPassword, KeptInThePasswordFileForItsLoginOnlyAndReadableByItsOwnerOnly) {
     test::TempStartDir dir;
     const QString file = dir.path(QStringLiteral("pgpass"));
-    qputenv("PGPASSFILE", file.toUtf8());
+    test::ScopedEnv passwords("PGPASSFILE", file.toUtf8());  // the test cluster's comes back
     {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -30,5 +30,4 @@ TEST(ServerPassword, KeptInThePasswordFileForItsLoginOnlyAndReadableByItsOwnerOn
     EXPECT_EQ(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
                                  QFileDevice::WriteOther),
               QFileDevice::Permissions());
-    qunsetenv("PGPASSFILE");
 }

@@ -70,6 +70,26 @@ inline Money eur(const char* text) {
 // `plvx-cli init` does it (shipped chart of accounts, first-start initialisation for the
 // clock's year), with a scripted user and a fixed clock. Tests queue answers on `ui` and
 // read the shown texts from it.
+// Sets an environment variable for the scope; the value before comes back at its end, also when
+// an assertion leaves the test early.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name)), before_(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedEnv() {
+        if (had_) qputenv(name_, before_);
+        else qunsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray before_;
+};
+
 class TestAssociation {
 public:
     explicit TestAssociation(QDate today = QDate(2026, 3, 1), const QString& name = QStringLiteral("Verein"));
