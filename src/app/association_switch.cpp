@@ -2,6 +2,7 @@
 
 #include "common/interaction.h"
 #include "common/protocol_log.h"
+#include "storage/association_database.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,7 +36,7 @@ std::optional<AssociationPaths> newAssociation(const QString& startDir, const Pr
     }
     const AssociationPaths paths{startDir, *name};
     // A backup loaded into an existing association would replace its data.
-    if (QFileInfo::exists(paths.databaseFile())) {
+    if (storage::associationExists(paths)) {
         ui.error(QStringLiteral("Die Datenbank des Vereins '%1' ist bereits vorhanden und wird nicht überschrieben.")
                      .arg(*name));
         return std::nullopt;

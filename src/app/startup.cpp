@@ -101,7 +101,7 @@ enum class DatabaseState { Whole, Missing, Damaged, Unavailable };
 // Only what SQLite itself calls no database or corrupt is damaged. A database that is merely
 // busy (another program writes to it) or unreadable is not: removing it would lose data.
 DatabaseState openAndCheck(TdmMain& dm) {
-    if (!QFileInfo::exists(dm.paths().databaseFile())) return DatabaseState::Missing;
+    if (!storage::associationExists(dm.paths())) return DatabaseState::Missing;
     try {
         dm.OpenPLVX();
         // What someone else put into the database is not damage to repair by removing it: stop.
@@ -115,8 +115,13 @@ DatabaseState openAndCheck(TdmMain& dm) {
         const int primary = e.code() & 0xff;
         if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return DatabaseState::Damaged;
         dm.ClosePLVX();
+        // The server's own (English) words are for the protocol log; the user reads the German cause.
+        const bool server = storage::isServerAccessProblem(e);
+        if (server)
+            for (const QString& line : e.messages().mid(1)) dm.log().entry(QStringLiteral("Server"), line);
         dm.ui().error(e.busy() ? QString::fromUtf8(storage::kDatabaseBusy)
-                               : QStringLiteral("Die Datenbank kann nicht geöffnet werden:\n") + e.messages().join(u'\n'));
+                               : QStringLiteral("Die Datenbank kann nicht geöffnet werden:\n") +
+                                     (server ? e.messages().front() : e.messages().join(u'\n')));
         return DatabaseState::Unavailable;
     }
 }

@@ -5,6 +5,7 @@
 #include "common/texts.h"
 #include "masterdata/association_record.h"
 #include "masterdata/colonies.h"
+#include "storage/association_database.h"
 #include "yearly/demo.h"
 #include "yearly/demo_year.h"
 #include "masterdata/garden_import.h"
@@ -279,7 +280,7 @@ int demoCommand(Context& ctx, const QStringList& args) {
         return kOk;
     }
     // A new association first, unless the one named is there and still empty.
-    if (!QFile::exists(ctx.paths().databaseFile()) && !storage::createAssociation(ctx.paths(), ctx.clock(), ctx.ui()))
+    if (!storage::associationExists(ctx.paths()) && !storage::createAssociation(ctx.paths(), ctx.clock(), ctx.ui()))
         return kFailed;
     AppContext app = ctx.app();
     const auto summary = yearly::fillDemoAssociation(app, options);

@@ -54,6 +54,10 @@ std::unique_ptr<Database> openAssociationDatabase(const AssociationPaths& paths)
     return db;
 }
 
+bool associationExists(const AssociationPaths& paths) {
+    return QFile::exists(paths.databaseFile()) || readServerAddress(paths.associationDir()).has_value();
+}
+
 bool isServerAccessProblem(const StorageError& e) {
     const int primary = e.code() & 0xff;
     return primary == SQLITE_CANTOPEN || primary == SQLITE_PERM || e.connectionLost();

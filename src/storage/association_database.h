@@ -21,6 +21,10 @@ namespace plvx::storage {
 // association's schema missing or forbidden, a right missing, the connection lost.
 bool isServerAccessProblem(const StorageError& e);
 
+// Whether the association has its data: its file, or the record of the server that keeps them
+// (a computer connected to an association on a server has no file of it).
+bool associationExists(const AssociationPaths& paths);
+
 std::unique_ptr<Database> openAssociationDatabase(const AssociationPaths& paths);
 
 // Connects to a server database; throws StorageError with a German cause. `password`, when given,

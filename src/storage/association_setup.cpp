@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/interaction.h"
 #include "common/protocol_log.h"
+#include "storage/association_database.h"
 #include "storage/database_init.h"
 #include "storage/initial_content.h"
 #include "storage/row_writer.h"
@@ -33,7 +34,7 @@ bool createAssociation(const AssociationPaths& paths, const Clock& clock, Intera
         ui.error(*problem);
         return false;
     }
-    if (QFile::exists(paths.databaseFile())) {
+    if (associationExists(paths)) {
         ui.error(QStringLiteral("Die Datenbank des Vereins '%1' ist bereits vorhanden und wird nicht überschrieben.")
                      .arg(paths.name));
         return false;

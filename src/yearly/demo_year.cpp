@@ -1,4 +1,5 @@
 #include "yearly/demo_year.h"
+#include "storage/association_database.h"
 #include "yearly/demo_interaction.h"
 
 #include "bank/sepa_file.h"
@@ -647,8 +648,8 @@ QString scratchProblem(const QString& what) {
 
 // An association that exists must be empty to become the demo.
 bool emptyOrMissing(const AssociationPaths& paths, Interaction& ui) {
-    if (!QFileInfo::exists(paths.databaseFile())) return true;
-    auto db = storage::Database::open(paths.databaseFile());
+    if (!storage::associationExists(paths)) return true;
+    auto db = storage::openAssociationDatabase(paths);
     if (db->scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM PERSON) + (SELECT COUNT(*) FROM GARTEN)")).toInt() == 0)
         return true;
     ui.error(QStringLiteral("Der Verein enthält bereits Personen oder Gärten; Demodaten gibt es nur für einen "

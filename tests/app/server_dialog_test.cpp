@@ -1,5 +1,7 @@
 // "Server": connecting this computer to an association another board member keeps on the server.
 
+#include "app/association_switch.h"
+#include "app/startup.h"
 #include "app/ui/server_dialog.h"
 #include "storage/association_database.h"
 #include "storage/server_password.h"
@@ -15,6 +17,17 @@
 #include <QTest>
 
 using namespace plvx;
+
+namespace {
+
+// The start of the desktop program, without its windows.
+struct QuietFrontEnd : app::StartupFrontEnd {
+    bool loadBackup(const AssociationPaths&) override { return false; }
+    bool loginAndInfo() override { return true; }
+    void ensureReportFiles(const QString&) override {}
+};
+
+}  // namespace
 
 TEST(ServerDialog, AServerOutOfReachIsToldAndNothingIsWritten) {
     test::guiApp();
@@ -82,6 +95,12 @@ TEST(ServerDialog, ConnectsToACompleteAssociationAndKeepsThePasswordInThePasswor
     QFile record(QDir(paths.associationDir()).filePath(QString::fromLatin1(storage::kServerRecordFile)));
     ASSERT_TRUE(record.open(QIODevice::ReadOnly));
     EXPECT_FALSE(record.readAll().contains(password.toUtf8()));
-    // And this computer now opens the association from the server.
-    EXPECT_NO_THROW(storage::openAssociationDatabase(paths));
+    // And the program on this computer, which has no file of the association, starts on it.
+    ASSERT_TRUE(app::switchAssociation(mine.startDir(), paths.name, ui));
+    FixedClock clock(QDate(2026, 3, 1));
+    app::TdmMain dm(mine.startDir(), clock, ui);
+    QuietFrontEnd frontEnd;
+    EXPECT_EQ(app::runStartup(dm, frontEnd), app::StartupResult::Ready) << ui.texts(QStringLiteral("error")).join(u'\n').toStdString();
+    EXPECT_TRUE(dm.db().onServer());
+    EXPECT_FALSE(QFile::exists(paths.databaseFile()));
 }
