@@ -56,7 +56,7 @@ void BM_InvoiceRunOnServer(benchmark::State& state) {
 }
 
 const bool registered = [] {
-    if (test::onServerEngine()) bench::registerWholeRun("BM_InvoiceRunOnServer", BM_InvoiceRunOnServer, {10000});
+    if (test::onServerEngine()) bench::registerWholeRun("BM_InvoiceRunOnServer", BM_InvoiceRunOnServer, {1000, 10000});
     return true;
 }();
 
