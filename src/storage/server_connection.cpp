@@ -150,9 +150,22 @@ public:
     // SQLITE_OK or the failure's code, with its text kept for errorText().
     int judge(PGresult* r) {
         const ExecStatusType s = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-        if (s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_EMPTY_QUERY) return SQLITE_OK;
+        const bool inError = PQtransactionStatus(conn_) == PQTRANS_INERROR;
+        if (s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_EMPTY_QUERY) {
+            if (!inError) abortCause_.clear();  // rolled back to a savepoint, or a new transaction
+            return SQLITE_OK;
+        }
+        // After a failed statement the server takes no other command of the transaction until it
+        // is rolled back (SQLite goes on). What is refused then is told by the failure that began it.
+        const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        if (state && qstrcmp(state, "25P02") == 0 && !abortCause_.isEmpty()) {
+            lastError_ = QStringLiteral("Die Datenbank nimmt nach einem Fehler in dieser Transaktion nichts mehr an: %1")
+                             .arg(abortCause_);
+            return SQLITE_ABORT;
+        }
         const Failure f = failureOf(conn_, r);
         lastError_ = f.text;
+        if (inError && abortCause_.isEmpty()) abortCause_ = f.text;
         return f.code;
     }
     PGconn* handle() const { return conn_; }
@@ -176,6 +189,7 @@ private:
     PGconn* conn_;
     QString where_;
     QString lastError_;
+    QString abortCause_;  // the failure that stopped the open transaction, until it is rolled back
     qint64 lastInsertId_ = 0;
     int changes_ = 0;
     quint64 statements_ = 0;

@@ -116,3 +116,31 @@ TEST(ServerRuns, ALostConnectionIsToldAsSuchAndKeepsNothing) {
     }
     EXPECT_EQ(a.db().scalar(QStringLiteral("SELECT count(*) FROM PROTOKOLL")), before);
 }
+
+TEST(ServerRuns, AfterAFailedStatementTheRestOfTheTransactionIsRefusedNamingTheFailure) {
+    if (!test::onServerEngine()) GTEST_SKIP() << "runs on the test cluster only";
+    test::TestAssociation a;
+    a.db().exec(QStringLiteral("INSERT INTO KOLONIE (KolonieNr, Text) VALUES (1, 'Am Bach')"));
+    {
+        Transaction tx(a.db());
+        // A savepoint around the failing write: the transaction goes on, as in a file.
+        {
+            Transaction one(a.db());
+            EXPECT_THROW(a.db().exec(QStringLiteral("INSERT INTO KOLONIE (KolonieNr, Text) VALUES (1, 'doppelt')")), StorageError);
+        }
+        a.db().exec(QStringLiteral("INSERT INTO KOLONIE (KolonieNr, Text) VALUES (2, 'Wiese')"));
+        // Without one, the server refuses the rest: said with the failure that began it.
+        EXPECT_THROW(a.db().exec(QStringLiteral("INSERT INTO KOLONIE (KolonieNr, Text) VALUES (1, 'doppelt')")), StorageError);
+        try {
+            a.db().exec(QStringLiteral("INSERT INTO KOLONIE (KolonieNr, Text) VALUES (3, 'Hang')"));
+            ADD_FAILURE() << "the server took a statement after the failure";
+        } catch (const StorageError& e) {
+            const QString text = e.messages().join(u' ');
+            EXPECT_TRUE(text.contains(QStringLiteral("nimmt nach einem Fehler in dieser Transaktion nichts mehr an"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("kolonie_pkey"))) << text.toStdString();
+        }
+    }
+    // Nothing of the transaction stayed; the next one works.
+    EXPECT_EQ(a.db().scalar(QStringLiteral("SELECT count(*) FROM KOLONIE")).toInt(), 1);
+    a.db().exec(QStringLiteral("INSERT INTO KOLONIE (KolonieNr, Text) VALUES (2, 'Wiese')"));
+}
