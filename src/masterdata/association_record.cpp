@@ -160,7 +160,15 @@ QString senderFollowingAddress(const AssociationRecord& stored, const Associatio
     return result;
 }
 
-bool saveAssociationRecord(AppContext& app, AssociationRecord& record) {
+namespace {
+const QString kTheRow = QStringLiteral("rowid = (SELECT MIN(rowid) FROM VEREIN)");
+}  // namespace
+
+storage::RecordStamp associationStamp(storage::Database& db) {
+    return storage::RecordStamp::take(db, QStringLiteral("VEREIN"), kTheRow, {}, associationRecordFields());
+}
+
+bool saveAssociationRecord(AppContext& app, AssociationRecord& record, const storage::RecordStamp& openedAs) {
     AssociationRecord checked = record;
     const AssociationRecord stored = loadAssociationRecord(app.db);
     checked.Absender = senderFollowingAddress(stored, checked);
@@ -179,12 +187,16 @@ bool saveAssociationRecord(AppContext& app, AssociationRecord& record) {
     }
     try {
         storage::Transaction step(app.db);
+        if (const auto changed = openedAs.changedSince(app.db)) {
+            app.ui.error(*changed);
+            return false;
+        }
         // Exactly one row; a database without it (never initialised) gets it here.
         if (app.db.scalar(QStringLiteral("SELECT COUNT(*) FROM VEREIN")).toInt() == 0)
             storage::insertRow(app.db, QStringLiteral("VEREIN"), values);
         else
-            storage::updateRows(app.db, QStringLiteral("VEREIN"), values,
-                                QStringLiteral("rowid = (SELECT MIN(rowid) FROM VEREIN)"), {});
+            storage::updateRows(app.db, QStringLiteral("VEREIN"), values, kTheRow, {});
+        storage::noteSaved(app.db, QStringLiteral("VEREIN"), kTheRow, {});
         step.commit();
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, QStringLiteral("VEREIN"), e.messages(), e.technical());
@@ -194,10 +206,10 @@ bool saveAssociationRecord(AppContext& app, AssociationRecord& record) {
     return true;
 }
 
-bool closeAssociationRecord(AppContext& app, AssociationRecord& edited) {
+bool closeAssociationRecord(AppContext& app, AssociationRecord& edited, const storage::RecordStamp& openedAs) {
     if (edited == loadAssociationRecord(app.db)) return true;
     if (!app.ui.confirmYesNo(QStringLiteral("Wollen Sie die Änderungen speichern?"))) return true;
-    return saveAssociationRecord(app, edited);
+    return saveAssociationRecord(app, edited, openedAs);
 }
 
 }  // namespace plvx::masterdata

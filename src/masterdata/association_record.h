@@ -5,6 +5,7 @@
 
 #include "storage/app_context.h"
 #include "storage/database.h"
+#include "storage/record_stamp.h"
 
 #include <QString>
 #include <QStringList>
@@ -54,12 +55,15 @@ QString senderFollowingAddress(const AssociationRecord& stored, const Associatio
 
 // "OK": every changed field checked as where it is left, the normalised values written back into
 // `record` (the sender line following a new address, above), the row posted and committed. The
-// first refusal is shown and nothing is written.
-bool saveAssociationRecord(AppContext& app, AssociationRecord& record);
+// first refusal is shown and nothing is written. With `openedAs`, the row as the window read it:
+// one somebody else saved since is not overwritten; the message says who changed it.
+bool saveAssociationRecord(AppContext& app, AssociationRecord& record, const storage::RecordStamp& openedAs = {});
+// The association's row as an editing window reads it, for saveAssociationRecord.
+storage::RecordStamp associationStamp(storage::Database& db);
 
 // Closing the dialog otherwise: with changes against the stored row the question
 // "Wollen Sie die Änderungen speichern?" (Yes/No); Yes saves (a refused check keeps the dialog
 // open: false), No discards. True when the dialog may close.
-bool closeAssociationRecord(AppContext& app, AssociationRecord& edited);
+bool closeAssociationRecord(AppContext& app, AssociationRecord& edited, const storage::RecordStamp& openedAs = {});
 
 }  // namespace plvx::masterdata

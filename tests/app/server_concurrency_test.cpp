@@ -4,6 +4,8 @@
 // run on the test cluster only (the server runs of the suite).
 
 #include "common/lock_holder.h"
+#include "masterdata/association_record.h"
+#include "masterdata/gardens.h"
 #include "masterdata/member_record.h"
 #include "masterdata/persons.h"
 #include "storage/association_database.h"
@@ -145,4 +147,44 @@ TEST(ServerCheck, AServerOutOfReachARefusedLoginAndMissingRightsAreSaidInGermanA
     }
     storage::writeServerAddress(dir, good);
     EXPECT_EQ(test::runCliOn(a, kToday, {"check"}).exitCode, 0);
+}
+
+TEST(ServerConcurrency, TheGardenAndTheAssociationsRecordAreNotOverwrittenEither) {
+    if (!test::onServerEngine()) GTEST_SKIP() << "runs on the test cluster only";
+    test::TestAssociation a;
+    AppContext app = a.app();
+    masterdata::GardenData g;
+    g.Kolonie = 1;
+    g.Flaeche = 300;
+    const auto gnr = masterdata::createGarden(app, QStringLiteral("12"), g);
+    ASSERT_TRUE(gnr);
+
+    // Both windows open, then another board member's program saves both records.
+    const storage::RecordStamp gardenShown = masterdata::gardenStamp(a.db(), *gnr);
+    const storage::RecordStamp associationShown = masterdata::associationStamp(a.db());
+    auto other = storage::openAssociationDatabase(a.paths());
+    ScriptedInteraction otherUi;
+    AppContext second{*other, otherUi, a.log(), a.clock, a.paths()};
+    masterdata::GardenData theirs = *masterdata::loadGarden(*other, *gnr);
+    theirs.Flaeche = 420;
+    ASSERT_TRUE(masterdata::updateGarden(second, theirs, masterdata::gardenStamp(*other, *gnr)));
+    masterdata::AssociationRecord theirRecord = masterdata::loadAssociationRecord(*other);
+    theirRecord.Ort = QStringLiteral("Nordheim");
+    ASSERT_TRUE(masterdata::saveAssociationRecord(second, theirRecord, masterdata::associationStamp(*other)));
+
+    // This program's windows save what they showed: refused, naming who changed it; theirs stays.
+    masterdata::GardenData mine = *masterdata::loadGarden(a.db(), *gnr);
+    mine.Flaeche = 300;
+    mine.Text = QStringLiteral("Hecke schneiden");
+    EXPECT_FALSE(masterdata::updateGarden(app, mine, gardenShown));
+    masterdata::AssociationRecord myRecord = masterdata::loadAssociationRecord(a.db());
+    myRecord.Ort = QStringLiteral("Südheim");
+    EXPECT_FALSE(masterdata::saveAssociationRecord(app, myRecord, associationShown));
+    const QStringList told = a.ui.texts(QStringLiteral("error"));
+    ASSERT_EQ(told.size(), 2);
+    for (const QString& text : told)
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Der Datensatz wurde inzwischen von plvx (%1 auf ").arg(thisProgramName())))
+            << text.toStdString();
+    EXPECT_EQ(masterdata::loadGarden(a.db(), *gnr)->Flaeche, 420);
+    EXPECT_EQ(masterdata::loadAssociationRecord(a.db()).Ort, QStringLiteral("Nordheim"));
 }

@@ -88,6 +88,7 @@ TFStammVereinPflegen::TFStammVereinPflegen(AppContext& app, QWidget* parent) : Q
     }
 
     const AssociationRecord record = loadAssociationRecord(app.db);
+    stamp_ = associationStamp(app.db);
     for (const QString& f : associationRecordFields())
         binder_->setValue(f, f == QLatin1String("Jahresrechnungskopf") ? QVariant(record.Jahresrechnungskopf)
                                                                        : QVariant(associationField(record, f)));
@@ -124,12 +125,12 @@ AssociationRecord TFStammVereinPflegen::edited() const {
 void TFStammVereinPflegen::confirm() {
     if (!binder_->checkAll()) return;
     AssociationRecord r = edited();
-    if (saveAssociationRecord(app_, r)) accept();
+    if (saveAssociationRecord(app_, r, stamp_)) accept();
 }
 
 void TFStammVereinPflegen::closeEvent(QCloseEvent* event) {
     AssociationRecord r = edited();
-    if (!closeAssociationRecord(app_, r)) {
+    if (!closeAssociationRecord(app_, r, stamp_)) {
         event->ignore();
         return;
     }

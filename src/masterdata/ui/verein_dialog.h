@@ -38,6 +38,7 @@ private:
     void confirm();
 
     AppContext& app_;
+    storage::RecordStamp stamp_;  // the row as shown, for saving without overwriting another's change
     ui::FieldBinder* binder_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
