@@ -201,6 +201,7 @@ std::optional<int> pushFee(AppContext& app, int vnr, int enr, Money fee) {
                                           {vnr});
     storage::RunScope run(app, {.caption = QStringLiteral("Beitragssätze aktualisieren"), .commitBlock = count / 10,
                                 .errorContext = QStringLiteral("Mitglied_Versicherung")});
+    if (!run.started()) return std::nullopt;
     run.progress(label, int(rows.size()));
     try {
         for (const auto& r : rows) {

@@ -93,6 +93,7 @@ std::optional<int> assignToMembers(AppContext& app, ItemKind kind, int nr, const
     // The bar moves with every committed block.
     storage::RunScope run(app, {.caption = QStringLiteral("Mitglieder zuordnen"), .commitBlock = commitBlock(n),
                                 .errorContext = errorContext(kind)});
+    if (!run.started()) return std::nullopt;
     run.progress(item->Bezeichnung, int(persons.size()), commitBlock(n) > 0 ? commitBlock(n) : int(persons.size()));
     try {
         for (int pnr : persons) {
@@ -140,6 +141,7 @@ std::optional<int> cancelAssignments(AppContext& app, ItemKind kind, int nr, boo
     int done = 0;
     storage::RunScope run(app, {.caption = QStringLiteral("Zuordnungen aufheben"), .commitBlock = commitBlock(count),
                                 .errorContext = errorContext(kind)});
+    if (!run.started()) return std::nullopt;
     try {
         for (const auto& r : assignmentRows(app.db, kind, where, {nr})) {
             storage::deleteRows(app.db, assignmentTable(kind), QStringLiteral("ZNr = ?"), {r.integer("ZNr")});
@@ -200,6 +202,7 @@ bool updateSortOrder(AppContext& app, ItemKind kind) {
         }
     }
     storage::RunScope run(app, {.caption = QStringLiteral("Sortierung aktualisieren"), .errorContext = errorContext(kind)});
+    if (!run.started()) return false;
     run.progress(QString(), int(groups.size()));
     try {
         for (const Group& g : groups) {

@@ -151,6 +151,7 @@ bool recalculateColonies(AppContext& app) {
     // Each colony is committed on its own: one that fails leaves the others written.
     storage::RunScope run(app, {.caption = QStringLiteral("Kolonien neu berechnen"), .commitBlock = 1,
                                 .errorContext = QStringLiteral("KOLONIE")});
+    if (!run.started()) return false;
     run.progress(QString(), int(colonies.size()));
     bool allWritten = true;
     for (const Row& k : colonies) {

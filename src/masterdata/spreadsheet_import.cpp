@@ -211,6 +211,10 @@ ImportResult importRecords(AppContext& app, const QByteArray& content, const Imp
 
     // All rows or none: the run commits only when no row was refused.
     storage::RunScope run(app, {.caption = QStringLiteral("Import"), .errorContext = QStringLiteral("Import")});
+    if (!run.started()) {
+        result.problems.push_back({header.line, QStringLiteral("Nichts eingelesen.")});
+        return result;
+    }
     int imported = 0;
     for (size_t i = 1; i < records.size(); ++i) {
         const CsvRecord& record = records[i];

@@ -596,6 +596,7 @@ std::optional<DemoSummary> fillDemoAssociation(AppContext& app, const DemoOption
     DemoSummary summary;
     // All of it or nothing: the colonies' sums and counts are part of the run.
     storage::RunScope run(app, {.caption = QStringLiteral("Demoverein anlegen"), .errorContext = QStringLiteral("Demo")});
+    if (!run.started()) return std::nullopt;
     try {
         Generator generator(app, options);
         summary = generator.run();
