@@ -93,6 +93,25 @@ QString selectAll(const TableDef& t) {
     return QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(fieldList(t), quotedName(t.name));
 }
 
+// SQLite keeps a text in a number column where a program of old wrote one; the server takes
+// numbers only. Said before the server refuses it in its own words, with where it stands.
+void refuseWhatTheServerCannotHold(const TableDef& t, const FieldDef& f, const QVariant& value) {
+    switch (f.type) {
+    case FieldType::Integer: case FieldType::SmallInt: case FieldType::AutoNumber: case FieldType::Money:
+    case FieldType::Boolean: case FieldType::Float: break;
+    default: return;
+    }
+    if (value.isNull() || value.typeId() != QMetaType::QString) return;
+    bool number = false;
+    if (f.type == FieldType::Float) (void)value.toString().toDouble(&number);
+    else (void)value.toString().toLongLong(&number);
+    if (number) return;
+    throw StorageError(QStringLiteral("In der Tabelle %1 steht im Feld %2 der Text „%3“, wo eine Zahl stehen muss; der "
+                                      "Datenbankserver nimmt ihn nicht an. Bitte den Wert in der Datei berichtigen; der "
+                                      "Verein bleibt in seiner Datei.")
+                           .arg(t.name, f.name, value.toString().left(40)));
+}
+
 }  // namespace
 
 void copyAssociation(Database& from, Database& to) {
@@ -111,7 +130,11 @@ void copyAssociation(Database& from, Database& to) {
         Statement read = from.prepare(selectAll(t));
         while (read.next()) {
             insert.reset();
-            for (int i = 0; i < int(t.fields.size()); ++i) insert.bind(i + 1, read.column(i));
+            for (int i = 0; i < int(t.fields.size()); ++i) {
+                const QVariant value = read.column(i);
+                if (to.onServer()) refuseWhatTheServerCannotHold(t, t.fields[size_t(i)], value);
+                insert.bind(i + 1, value);
+            }
             insert.run();
         }
     }

@@ -75,7 +75,15 @@ TEST(ServerMove, ARowTheServerRefusesLeavesTheSchemaEmptyAndTheAssociationInItsF
     const QStringList before = dumpAssociation(*a.db);
 
     const ServerAddress address = test::freshServerSchema();
-    EXPECT_THROW(moveAssociationToServer(*a.db, a.paths, address), StorageError);
+    try {
+        moveAssociationToServer(*a.db, a.paths, address);
+        ADD_FAILURE() << "the server took a text for a number";
+    } catch (const StorageError& e) {
+        EXPECT_EQ(e.messages().front(),
+                  QStringLiteral("In der Tabelle GARTEN steht im Feld Kolonie der Text „sieben“, wo eine Zahl stehen muss; "
+                                 "der Datenbankserver nimmt ihn nicht an. Bitte den Wert in der Datei berichtigen; der "
+                                 "Verein bleibt in seiner Datei."));
+    }
     EXPECT_FALSE(readServerAddress(a.paths.associationDir()).has_value());
     EXPECT_EQ(dumpAssociation(*a.db), before);
     auto server = connectServer(address);
