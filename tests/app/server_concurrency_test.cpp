@@ -20,6 +20,7 @@
 #include <functional>
 #include <QSet>
 #include <future>
+#include <optional>
 
 using namespace plvx;
 
@@ -52,12 +53,16 @@ TEST(ServerConcurrency, TwoCommandLinesAndAWindowSaveOnOneAssociation) {
         }
         return failures;
     };
+    // They wait for each other's row and number as long as a user's program would (the suite's
+    // short wait is for tests that hold a lock on purpose; a busy machine may take longer).
+    std::optional<test::ScopedEnv> patient(std::in_place, "PLVX_BUSY_TIMEOUT_MS", QByteArray("10000"));
     auto treasurer = std::async(std::launch::async, commandLine, QStringLiteral("Strasse"), QStringLiteral("Am Bach 3"),
                                 QStringLiteral("Kassierer"));
     auto warden = std::async(std::launch::async, commandLine, QStringLiteral("Ort"), QStringLiteral("Nordheim"),
                              QStringLiteral("Wasserwart"));
     EXPECT_EQ(treasurer.get().join(u'\n'), QString());
     EXPECT_EQ(warden.get().join(u'\n'), QString());
+    patient.reset();
 
     // Neither command line's change overwrote the other's; every child has a number of its own.
     const auto stored = masterdata::loadPerson(a.db(), *pnr, {"Strasse", "Ort"});
