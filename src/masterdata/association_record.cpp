@@ -187,10 +187,7 @@ bool saveAssociationRecord(AppContext& app, AssociationRecord& record, const sto
     }
     try {
         storage::Transaction step(app.db);
-        if (const auto changed = openedAs.changedSince(app.db)) {
-            app.ui.error(*changed);
-            return false;
-        }
+        if (!openedAs.stillAsShown(app.db, app.ui)) return false;
         // Exactly one row; a database without it (never initialised) gets it here.
         if (app.db.scalar(QStringLiteral("SELECT COUNT(*) FROM VEREIN")).toInt() == 0)
             storage::insertRow(app.db, QStringLiteral("VEREIN"), values);

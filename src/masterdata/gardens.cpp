@@ -263,10 +263,7 @@ bool updateGarden(AppContext& app, const GardenData& garden, const storage::Reco
     if (!checkGardenValues(garden, app.ui)) return false;
     try {
         storage::Transaction step(app.db);
-        if (const auto changed = openedAs.changedSince(app.db)) {
-            app.ui.error(*changed);
-            return false;
-        }
+        if (!openedAs.stillAsShown(app.db, app.ui)) return false;
         if (storage::updateRows(app.db, QStringLiteral("GARTEN"), editedValues(garden), QStringLiteral("GNr = ?"),
                                 {garden.GNr}) != 1) {
             app.ui.information(QStringLiteral("Der Garten ") + garden.GBez.trimmed() +

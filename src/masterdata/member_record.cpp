@@ -67,10 +67,7 @@ bool storeFields(AppContext& app, int pnr, int year, const QVariantMap& fields) 
 bool saveMemberRecord(AppContext& app, int pnr, int year, const QVariantMap& fields,
                       const storage::RecordStamp& openedAs) {
     storage::Transaction step(app.db);
-    if (const auto changed = openedAs.changedSince(app.db)) {
-        app.ui.error(*changed);
-        return false;
-    }
+    if (!openedAs.stillAsShown(app.db, app.ui)) return false;
     if (!storeFields(app, pnr, year, fields)) return false;
     step.commit();
     return true;

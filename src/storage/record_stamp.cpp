@@ -1,5 +1,6 @@
 #include "storage/record_stamp.h"
 
+#include "common/interaction.h"
 #include "common/lock_holder.h"
 #include "storage/catalogue.h"
 #include "storage/database.h"
@@ -73,6 +74,12 @@ std::optional<QString> RecordStamp::changedSince(Database& db) const {
         if (e.transactionLost()) throw;
     }
     return recordChangedText(by, at);
+}
+
+bool RecordStamp::stillAsShown(Database& db, Interaction& ui) const {
+    const auto changed = changedSince(db);
+    if (changed) ui.error(*changed);
+    return !changed;
 }
 
 void noteSaved(Database& db, const QString& table, const QString& where, const QVariantList& params) {

@@ -6,7 +6,7 @@
 //     const auto stamp = storage::RecordStamp::take(app.db, "PERSON", "PNr = ?", {pnr});  // on opening
 //     ...
 //     storage::Transaction tx(app.db);                                                       // on "OK"
-//     if (const auto changed = stamp.changedSince(app.db)) { app.ui.error(*changed); return false; }
+//     if (!stamp.stillAsShown(app.db, app.ui)) return false;
 //     write(...);
 //     storage::noteSaved(app.db, "PERSON", "PNr = ?", {pnr});
 //     tx.commit();
@@ -17,6 +17,10 @@
 #include <QStringList>
 #include <QVariantList>
 #include <optional>
+
+namespace plvx {
+class Interaction;
+}
 
 namespace plvx::storage {
 
@@ -35,6 +39,8 @@ public:
     // read, else nothing. On the server the rows stay locked until the save's transaction ends,
     // so nobody saves between this check and the write.
     [[nodiscard]] std::optional<QString> changedSince(Database& db) const;
+    // The same for a save: true when the rows are as read; else the message is shown, false.
+    [[nodiscard]] bool stillAsShown(Database& db, Interaction& ui) const;
     bool empty() const { return table_.isEmpty(); }
 
 private:
