@@ -23,8 +23,8 @@ int checkGardens(AppContext& app, const KindInfo& kind) {
         protocol.append(QStringLiteral("Prüfprotokoll Zuordnung: Garten -> ") + kind.meterWord +
                         QStringLiteral(" erstellt am ") + today(app));
         protocol.append(QString(kind.gardenCheckDashes, u'-'));
-        app.db.exec(kind.sql(QStringLiteral("UPDATE GARTEN SET $FLAG = EXISTS (SELECT 1 FROM $METERS M "
-                                             "WHERE M.GNr = GARTEN.GNr AND COALESCE(M.Geloescht, 0) = 0)")));
+        app.db.exec(kind.sql(QStringLiteral("UPDATE GARTEN SET $FLAG = CASE WHEN EXISTS (SELECT 1 FROM $METERS M "
+                                             "WHERE M.GNr = GARTEN.GNr AND COALESCE(M.Geloescht, 0) = 0) THEN 1 ELSE 0 END")));
         tx.commit();
     }
     int count = 0;

@@ -106,16 +106,24 @@ static bool colonyInputValid(AppContext& app, const QString& text, double qmSoll
     return true;
 }
 
-bool saveColony(AppContext& app, int kolonieNr, const QString& text, double qmSoll) {
+storage::RecordStamp colonyStamp(storage::Database& db, int kolonieNr) {
+    return storage::RecordStamp::take(db, QStringLiteral("KOLONIE"), QStringLiteral("KolonieNr = ?"), {kolonieNr},
+                                      {QStringLiteral("Text"), QStringLiteral("QMSoll")});
+}
+
+bool saveColony(AppContext& app, int kolonieNr, const QString& text, double qmSoll,
+                const storage::RecordStamp& openedAs) {
     if (!colonyInputValid(app, text, qmSoll)) return false;
     try {
         storage::Transaction step(app.db);
+        if (!openedAs.stillAsShown(app.db, app.ui)) return false;
         if (storage::updateRows(app.db, QStringLiteral("KOLONIE"), {{"Text", text}, {"QMSoll", qmSoll}},
                                 QStringLiteral("KolonieNr = ?"), {kolonieNr}) != 1) {
             app.ui.error(QStringLiteral("Die Kolonie ") + QString::number(kolonieNr) +
                          QStringLiteral(" ist nicht vorhanden."));
             return false;
         }
+        storage::noteSaved(app.db, QStringLiteral("KOLONIE"), QStringLiteral("KolonieNr = ?"), {kolonieNr});
         step.commit();
     } catch (const storage::StorageError&) {
         app.ui.error(QStringLiteral("Fehler beim Schreiben der Koloniedaten."));

@@ -4,6 +4,7 @@
 
 #include "storage/app_context.h"
 #include "storage/database.h"
+#include "storage/record_stamp.h"
 
 #include <QString>
 #include <optional>
@@ -40,7 +41,12 @@ std::optional<ColonyData> loadColony(storage::Database& db, int kolonieNr);
 // Name and target area of a colony. Written as one step inside the dialog's open edit (or as a
 // transaction of its own without one). Refused with information: an unknown colony, a name of
 // more than 20 characters, a negative target.
-bool saveColony(AppContext& app, int kolonieNr, const QString& text, double qmSoll);
+// With `openedAs`, the colony as the window showed it: one somebody else saved since is not
+// overwritten; the message says who changed it.
+bool saveColony(AppContext& app, int kolonieNr, const QString& text, double qmSoll,
+                const storage::RecordStamp& openedAs = {});
+// The colony as an editing window shows it (name and target area), for saveColony.
+storage::RecordStamp colonyStamp(storage::Database& db, int kolonieNr);
 
 // A colony before its first garden: number (1 or more), name and target area. Refused with
 // information: a number in use, a name of more than 20 characters, a negative target. The

@@ -269,8 +269,8 @@ bool unlinkChild(AppContext& app, int pnr, int kindNr) {
 namespace {
 
 void syncFunctionFlag(Database& db, int pnr) {
-    db.exec(QStringLiteral("UPDATE MITGLIED SET Sonderfunktion = EXISTS (SELECT 1 FROM FUNKTIONSTRAEGER WHERE PNr = ?) "
-                           "WHERE MNr = ?"),
+    db.exec(QStringLiteral("UPDATE MITGLIED SET Sonderfunktion = CASE WHEN EXISTS (SELECT 1 FROM FUNKTIONSTRAEGER WHERE PNr = ?) "
+                           "THEN 1 ELSE 0 END WHERE MNr = ?"),
             {pnr, pnr});
 }
 

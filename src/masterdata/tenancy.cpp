@@ -50,14 +50,15 @@ bool hasFreeGarden(Database& db) {
 }
 
 void syncTenantFlag(Database& db, const QString& gnr) {
-    db.exec(QStringLiteral("UPDATE GARTEN SET Paechter = EXISTS (SELECT 1 FROM PAECHTER WHERE PAECHTER.GNr = GARTEN.GNr) "
-                           "WHERE GNr = ?"),
+    db.exec(QStringLiteral("UPDATE GARTEN SET Paechter = CASE WHEN EXISTS (SELECT 1 FROM PAECHTER WHERE PAECHTER.GNr = GARTEN.GNr) "
+                           "THEN 1 ELSE 0 END WHERE GNr = ?"),
             {gnr});
 }
 
 void syncAllTenantFlags(Database& db) {
     db.exec(QStringLiteral(
-        "UPDATE GARTEN SET Paechter = EXISTS (SELECT 1 FROM PAECHTER WHERE PAECHTER.GNr = GARTEN.GNr)"));
+        "UPDATE GARTEN SET Paechter = CASE WHEN EXISTS (SELECT 1 FROM PAECHTER WHERE PAECHTER.GNr = GARTEN.GNr) "
+        "THEN 1 ELSE 0 END"));
 }
 
 QStringList gardensOf(Database& db, int pnr) {

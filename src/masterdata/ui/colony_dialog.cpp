@@ -127,6 +127,7 @@ void TFStammKolonie::showColony(int row) {
         row >= 0 && row < model_->rowCount() ? loadColony(app_.db, model_->rowAt(row).toInt(QStringLiteral("Kolonie")))
                                              : std::nullopt;
     nr_ = colony ? colony->KolonieNr : 0;
+    stamp_ = colony ? colonyStamp(app_.db, nr_) : storage::RecordStamp();
     const ColonyData c = colony.value_or(ColonyData{});
     binder_->setValue(QStringLiteral("Text"), c.Text);
     binder_->setValue(QStringLiteral("QMSoll"), colony ? areaText(c.QMSoll) : QString());
@@ -145,7 +146,8 @@ bool TFStammKolonie::saveCurrent() {
     saving_ = false;
     if (!checked) return false;
     const auto soll = parseArea(binder_->value(QStringLiteral("QMSoll")).toString());
-    if (!saveColony(app_, nr_, binder_->value(QStringLiteral("Text")).toString(), soll.value_or(0))) return false;
+    if (!saveColony(app_, nr_, binder_->value(QStringLiteral("Text")).toString(), soll.value_or(0), stamp_)) return false;
+    stamp_ = colonyStamp(app_.db, nr_);  // saved: the next edit starts from this
     dirty_ = false;
     return true;
 }

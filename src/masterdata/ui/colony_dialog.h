@@ -5,6 +5,7 @@
 
 #include "storage/report_request.h"
 #include "storage/app_context.h"
+#include "storage/record_stamp.h"
 #include "storage/transaction.h"
 
 #include <QDialog>
@@ -57,6 +58,7 @@ private:
     AppContext& app_;
     storage::DialogTransaction tx_;
     int nr_ = 0;
+    storage::RecordStamp stamp_;  // the colony as shown, for saving without overwriting another's change
     bool dirty_ = false;
     bool saving_ = false;
     ui::FieldBinder* binder_ = nullptr;

@@ -402,6 +402,7 @@ bool TFStammGartenPflegen::save() {
     state_->endEdit();
     refreshLists();
     gnr_ = target;
+    stamp_ = gardenStamp(app_.db, target);  // saved: the next edit starts from this
     selectGarden(target);
     return true;
 }

@@ -334,7 +334,6 @@ void TFStammMitgliedPflegen::selectPerson(int pnr) {
 
 void TFStammMitgliedPflegen::showPerson(int pnr) {
     pnr_ = pnr;
-    stamp_ = pnr > 0 ? personStamp(app_.db, pnr) : storage::RecordStamp();
     const auto record = pnr > 0 ? memberDialogRecord(app_.db, pnr, year_) : std::nullopt;
     // The statuses offered for this person, the current one always among them.
     statusPage_->status->clear();
@@ -415,7 +414,7 @@ bool TFStammMitgliedPflegen::confirmEdit() {
         for (const QString& f : kPersonFields + kMandateFields) record.insert(f, binder_->value(f));
         if (isMember(app_.db, pnr_))
             record.insert(QStringLiteral("Eintrittsdatum"), binder_->value(QStringLiteral("Eintrittsdatum")));
-        if (!saveMemberRecord(app_, pnr_, year_, record, stamp_)) return false;
+        if (!saveMemberRecord(app_, pnr_, year_, record)) return false;
     }
     tx_.confirm();
     if (state_->editing()) state_->endEdit();

@@ -103,7 +103,6 @@ private:
     int year_ = 0;  // billing year
     bool displayMode_ = false;
     int pnr_ = 0;
-    storage::RecordStamp stamp_;  // the person as shown, for saving without overwriting another's change
     QString nameOnArrival_;
     int currentPage_ = 0;
     int appliedSelection_ = 0;  // the filter in force, the entry the box shows
