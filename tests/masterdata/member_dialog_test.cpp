@@ -169,7 +169,7 @@ TEST_F(MemberDialogTest, FieldChecksKeepTheFocusAndPagesWaitForConfirmation) {
 
 TEST_F(MemberDialogTest, DisplayModeAfterTheInvoiceRun) {
     person("Huber", "Eva", "w", "a");
-    storage::updateRows(db, "PROGRAMMSTATUS", {{"JErstellung", 2026}}, "1", {});
+    storage::updateRows(db, "PROGRAMMSTATUS", {{"JErstellung", 2026}}, "1 = 1", {});
     auto d = open();
     EXPECT_TRUE(d->displayMode());
     EXPECT_EQ(ui.shown(), (std::vector<Shown>{{"information", storage::displayModeText()}}));

@@ -48,7 +48,7 @@ protected:
     QVariant field(const QString& table, const QString& column, const QString& where, const QVariantList& params) {
         return db.scalar("SELECT " + column + " FROM " + table + " WHERE " + where, params);
     }
-    int count(const QString& table, const QString& where = "1", const QVariantList& params = {}) {
+    int count(const QString& table, const QString& where = "1 = 1", const QVariantList& params = {}) {
         return db.scalar("SELECT count(*) FROM " + table + " WHERE " + where, params).toInt();
     }
     using Shown = ScriptedInteraction::Shown;

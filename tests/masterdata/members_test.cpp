@@ -252,8 +252,8 @@ TEST_F(MemberTest, GardenAssignmentKeepsTheTenantFlagInStep) {
     EXPECT_EQ(findGarden(db, "99"), std::nullopt);
 
     // Opening the dialog repairs flags that went out of step.
-    storage::updateRows(db, "GARTEN", {{"Paechter", false}}, "1", {});
-    storage::updateRows(db, "PERSON", {{"RNr", 5}}, "1", {});
+    storage::updateRows(db, "GARTEN", {{"Paechter", false}}, "1 = 1", {});
+    storage::updateRows(db, "PERSON", {{"RNr", 5}}, "1 = 1", {});
     prepareMemberDialog(db);
     EXPECT_TRUE(tenantFlag("12") && tenantFlag("12A") && tenantFlag("13"));
     EXPECT_EQ(count("PERSON", "RNr <> 0"), 0);
@@ -282,7 +282,7 @@ protected:
 
 TEST_F(DeletionTest, RefusalsInTheirOrder) {
     // The billing year runs ahead of the calendar year: invoices "for next year".
-    storage::updateRows(db, "PROGRAMMSTATUS", {{"Jahresrechnung", 2027}, {"JErstellung", 2025}}, "1", {});
+    storage::updateRows(db, "PROGRAMMSTATUS", {{"Jahresrechnung", 2027}, {"JErstellung", 2025}}, "1 = 1", {});
     invoice(2026, 500);
     invoice(2027, 500);
     storage::insertRow(db, "KOLONIE", {{"KolonieNr", 3}, {"Text", "Am Bach"}, {"MNr", pnr}});
@@ -295,14 +295,14 @@ TEST_F(DeletionTest, RefusalsInTheirOrder) {
         {{"error", "Es sind noch unbezahlte Rechnungen vorhanden!"},
          [&] { storage::updateRows(db, "JAHRESRECHNUNG", {{"Restbetrag", storage::mv(Money())}}, "Rechnungsjahr = '2026'", {}); }},
         {{"error", "Es ist bereits eine Jahresrechnung für nächstes Jahr vorhanden!"},
-         [&] { storage::deleteRows(db, "JAHRESRECHNUNG", "1", {}); }},
+         [&] { storage::deleteRows(db, "JAHRESRECHNUNG", "1 = 1", {}); }},
         {{"error", "Löschen nicht möglich: Obmann der Kolonie 3 !"},
-         [&] { storage::updateRows(db, "KOLONIE", {{"MNr", 0}}, "1", {}); }},
-        {{"error", "Löschen nicht möglich: Vorstandsmitglied"}, [&] { storage::deleteRows(db, "VORSTAND", "1", {}); }},
+         [&] { storage::updateRows(db, "KOLONIE", {{"MNr", 0}}, "1 = 1", {}); }},
+        {{"error", "Löschen nicht möglich: Vorstandsmitglied"}, [&] { storage::deleteRows(db, "VORSTAND", "1 = 1", {}); }},
         {{"error", "Löschen nicht möglich: Der Person ist ein Partner zugeordnet."},
-         [&] { storage::updateRows(db, "PERSON", {{"Partner", false}}, "1", {}); }},
+         [&] { storage::updateRows(db, "PERSON", {{"Partner", false}}, "1 = 1", {}); }},
         {{"error", "Löschen nicht möglich: Der Person ist eine Sonderfunktion zugeordnet."},
-         [&] { storage::deleteRows(db, "FUNKTIONSTRAEGER", "1", {}); }},
+         [&] { storage::deleteRows(db, "FUNKTIONSTRAEGER", "1 = 1", {}); }},
     };
     for (const auto& [message, removeCause] : steps) {
         EXPECT_FALSE(deletePerson(app, pnr));
@@ -335,7 +335,7 @@ TEST_F(DeletionTest, RemovesEveryTenancyAndFreesEachGarden) {
 
 TEST_F(MemberTest, DisplayModeAfterTheInvoiceRun) {
     const int pnr = person("Huber", "Eva", "w", "a");
-    storage::updateRows(db, "PROGRAMMSTATUS", {{"JErstellung", 2026}}, "1", {});
+    storage::updateRows(db, "PROGRAMMSTATUS", {{"JErstellung", 2026}}, "1 = 1", {});
     EXPECT_TRUE(memberDialogDisplayMode(db));
     EXPECT_FALSE(createPerson(app).has_value());
     EXPECT_FALSE(deletePerson(app, pnr));
