@@ -177,9 +177,9 @@ TEST_F(BillingCli, PricesAndFeesBeyondTheirBoundsOrBelowZeroAreRefused) {
     EXPECT_EQ(contributionOf(db, "a")->BeitragLand, eur("10"));
     EXPECT_EQ(contributionOf(db, "a")->BeitragVerein, eur("20"));
     EXPECT_EQ(count("UMLAGE"), 1);
-    EXPECT_EQ(money("UMLAGE", "Betrag", "1", {}), eur("5"));
+    EXPECT_EQ(money("UMLAGE", "Betrag", "1 = 1", {}), eur("5"));
     EXPECT_EQ(money("VERSICHERUNG", "Beitrag", "Beitragsart = '1'", {}), eur("12"));
-    EXPECT_EQ(money("STAFFELBEITRAG", "Betrag", "1", {}), eur("5"));
+    EXPECT_EQ(money("STAFFELBEITRAG", "Betrag", "1 = 1", {}), eur("5"));
     EXPECT_EQ(count("MITGLIED_VERSICHERUNG"), 0);
     EXPECT_TRUE(loadIndividualAmounts(db, 1)->BetragInd[0].isZero());
     EXPECT_FALSE(workOf(db, 1, year).has_value());

@@ -268,7 +268,7 @@ TEST_F(BillingDialogTest, AnEmptyWorkTextKeepsTheFocus) {
     child<QPushButton>(d.get(), "BitBtnOK")->click();
     EXPECT_EQ(field("RECHNUNGSTEXT", "Zeile2", "Jahr = ? AND Kennzeichen = 'l'", {year}).toString(),
               QStringLiteral("Der Betrag wird abgebucht."));
-    EXPECT_EQ(field("VEREIN", "TextGemArbeit", "1", {}).toString(), QStringLiteral("Gemeinschaftsstunden"));
+    EXPECT_EQ(field("VEREIN", "TextGemArbeit", "1 = 1", {}).toString(), QStringLiteral("Gemeinschaftsstunden"));
 }
 
 // An empty payment text shows the wording the letter prints in its place; the dates are checked

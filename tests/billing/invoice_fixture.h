@@ -83,7 +83,7 @@ protected:
         }
         return out;
     }
-    QString state() { return field("PROGRAMMSTATUS", "JErstellung", "1", {}).toString(); }
+    QString state() { return field("PROGRAMMSTATUS", "JErstellung", "1 = 1", {}).toString(); }
 };
 
 }  // namespace plvx::test

@@ -124,7 +124,7 @@ TEST_F(InvoiceRun, HandWorkedInvoicesHaveEveryLineToTheCent) {
     EXPECT_EQ(invoiceMoney(10, "Stromgeld"), eur("-12,40"));
     EXPECT_EQ(invoiceText(10, "Strom"), "1");
     EXPECT_EQ(invoiceMoney(10, "Wassergeld"), eur("33,30"));
-    EXPECT_EQ(field("PROGRAMMSTATUS", "JErstellung", "1", {}).toInt(), 2026);
+    EXPECT_EQ(field("PROGRAMMSTATUS", "JErstellung", "1 = 1", {}).toInt(), 2026);
     EXPECT_EQ(result->invoices, 9);
     EXPECT_EQ(result->total, eur("306,34"));
 }
@@ -152,10 +152,10 @@ TEST_F(InvoiceRun, PostingBooksEveryLineAgainstTheReceivablesAndTakesBackExactly
     // Σ invoice totals = receivables balance = Σ lines
     const auto receivables = bookkeeping::accountByNumber(db, 2026, 1401);
     ASSERT_TRUE(receivables.has_value());
-    const Money totals = money("JAHRESRECHNUNG", "sum(Rechnungsbetrag)", "1", {});
+    const Money totals = money("JAHRESRECHNUNG", "sum(Rechnungsbetrag)", "1 = 1", {});
     EXPECT_EQ(totals, eur("306,34"));
     EXPECT_EQ(receivables->Stand, totals);
-    EXPECT_EQ(money("RECHNUNGSDETAIL", "sum(Betrag)", "1", {}), totals);
+    EXPECT_EQ(money("RECHNUNGSDETAIL", "sum(Betrag)", "1 = 1", {}), totals);
     EXPECT_EQ(receivables->Haben, eur("12,40"));
     EXPECT_EQ(receivables->Soll, eur("318,74"));
     EXPECT_EQ(bookkeeping::accountByNumber(db, 2026, 3100)->Haben, eur("46,79"));
@@ -175,7 +175,7 @@ TEST_F(InvoiceRun, AYearBeforeTheCalendarYearPostsOnNewYearsDay) {
     fees("a", "0", "40,00");
     db.exec("UPDATE PROGRAMMSTATUS SET Kalenderjahr = 2027");
     ASSERT_TRUE(run().has_value());
-    EXPECT_EQ(field("BUCHUNG", "Datum", "1", {}).toString(), "01.01.2026");
+    EXPECT_EQ(field("BUCHUNG", "Datum", "1 = 1", {}).toString(), "01.01.2026");
     EXPECT_EQ(invoiceText(1, "Rechnungsdatum"), "15.03.2026");
 }
 
@@ -340,7 +340,7 @@ TEST_F(InvoiceRun, AnInvoiceDateOutsideThePostingYearIsRefused) {
             continue;
         }
         ASSERT_TRUE(result.has_value() && result->posted);
-        EXPECT_EQ(field("BUCHUNG", "Datum", "1", {}).toString(), QString::fromLatin1(c.bookedOn));
+        EXPECT_EQ(field("BUCHUNG", "Datum", "1 = 1", {}).toString(), QString::fromLatin1(c.bookedOn));
         ASSERT_TRUE(takeBack());
     }
 
@@ -353,7 +353,7 @@ TEST_F(InvoiceRun, AnInvoiceDateOutsideThePostingYearIsRefused) {
     ASSERT_TRUE(runInvoiceCreation(app).has_value());
     EXPECT_EQ(ui.texts("error"), QStringList{"Rechnungsdatum muß in 2026 liegen!"});
     EXPECT_EQ(invoiceText(1, "Rechnungsdatum"), "30.12.2026");
-    EXPECT_EQ(field("BUCHUNG", "Datum", "1", {}).toString(), "30.12.2026");
+    EXPECT_EQ(field("BUCHUNG", "Datum", "1 = 1", {}).toString(), "30.12.2026");
 }
 
 // A line or an invoice beyond what a payment can be typed for stops the run and names the person;

@@ -16,7 +16,7 @@ public:
         using storage::insertRow;
         auto& db = a.db();
         storage::updateRows(db, QStringLiteral("VEREIN"),
-                            {{"Name", "KGV Am Bach e.V."}, {"Absender", "KGV Am Bach, Weg 1, 12345 Bachdorf"}}, QStringLiteral("1"), {});
+                            {{"Name", "KGV Am Bach e.V."}, {"Absender", "KGV Am Bach, Weg 1, 12345 Bachdorf"}}, QStringLiteral("1 = 1"), {});
         insertRow(db, QStringLiteral("KOLONIE"), {{"KolonieNr", 1}, {"Text", "Am Bach"}});
         insertRow(db, QStringLiteral("KOLONIE"), {{"KolonieNr", 2}, {"Text", "Sonnenhang"}});
         person(1, "Weiß", "Eva", "12345");

@@ -165,7 +165,7 @@ TEST_P(PrintPdfTest, BillsOneLetterPerSettlement) {
     f.settlement({.znr = 2, .pnr = 2, .rbetrag = "5,00"});
     // a name as long as real ones are: the letterhead has the line's whole width for it
     const QString longName = QStringLiteral("Kleingärtnerverein \"Gartenfreunde Nord\" Bachdorf e.V.");
-    storage::updateRows(f.a.db(), QStringLiteral("VEREIN"), {{"Name", longName}}, QStringLiteral("1"), {});
+    storage::updateRows(f.a.db(), QStringLiteral("VEREIN"), {{"Name", longName}}, QStringLiteral("1 = 1"), {});
     AppContext app = f.a.app();
     const auto r = bills(app, f.kind, 2025, BillOrder::NameVorname);
     ASSERT_TRUE(r);
