@@ -33,7 +33,7 @@ ServerAddress addressFrom(const ArgParser& p, const QString& usage) {
     if (p.has("ssl")) a.sslmode = p.value("ssl");
     static const QStringList modes{"disable", "allow", "prefer", "require", "verify-ca", "verify-full"};
     if (!modes.contains(a.sslmode)) throw UsageError{QStringLiteral("--ssl kennt: ") + modes.join(QStringLiteral(", "))};
-    if (a.service.isEmpty() && (a.database.isEmpty() || a.user.isEmpty())) throw UsageError{usage};
+    if (!a.complete()) throw UsageError{usage};
     return a;
 }
 

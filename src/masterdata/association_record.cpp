@@ -193,7 +193,7 @@ bool saveAssociationRecord(AppContext& app, AssociationRecord& record, const sto
             storage::insertRow(app.db, QStringLiteral("VEREIN"), values);
         else
             storage::updateRows(app.db, QStringLiteral("VEREIN"), values, kTheRow, {});
-        storage::noteSaved(app.db, QStringLiteral("VEREIN"), kTheRow, {});
+        storage::noteSaved(app.db, app.clock, QStringLiteral("VEREIN"), kTheRow, {});
         step.commit();
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, QStringLiteral("VEREIN"), e.messages(), e.technical());

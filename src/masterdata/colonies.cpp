@@ -123,7 +123,7 @@ bool saveColony(AppContext& app, int kolonieNr, const QString& text, double qmSo
                          QStringLiteral(" ist nicht vorhanden."));
             return false;
         }
-        storage::noteSaved(app.db, QStringLiteral("KOLONIE"), QStringLiteral("KolonieNr = ?"), {kolonieNr});
+        storage::noteSaved(app.db, app.clock, QStringLiteral("KOLONIE"), QStringLiteral("KolonieNr = ?"), {kolonieNr});
         step.commit();
     } catch (const storage::StorageError&) {
         app.ui.error(QStringLiteral("Fehler beim Schreiben der Koloniedaten."));

@@ -270,7 +270,7 @@ bool updateGarden(AppContext& app, const GardenData& garden, const storage::Reco
                                QStringLiteral(" ist nicht mehr vorhanden."));
             return false;
         }
-        storage::noteSaved(app.db, QStringLiteral("GARTEN"), QStringLiteral("GNr = ?"), {garden.GNr});
+        storage::noteSaved(app.db, app.clock, QStringLiteral("GARTEN"), QStringLiteral("GNr = ?"), {garden.GNr});
         step.commit();
     } catch (const storage::StorageError& e) {
         reportStorageError(app.ui, app.log, QStringLiteral("GARTEN"), e.messages(), e.technical());

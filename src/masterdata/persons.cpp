@@ -325,7 +325,7 @@ bool savePerson(AppContext& app, int pnr, const QVariantMap& fields) {
     storage::Transaction step(app.db);
     if (!values.empty()) {
         storage::updateRows(app.db, QStringLiteral("PERSON"), values, QStringLiteral("PNr = ?"), {pnr});
-        storage::noteSaved(app.db, QStringLiteral("PERSON"), QStringLiteral("PNr = ?"), {pnr});
+        storage::noteSaved(app.db, app.clock, QStringLiteral("PERSON"), QStringLiteral("PNr = ?"), {pnr});
     }
     step.commit();
     return true;

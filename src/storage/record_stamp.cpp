@@ -1,5 +1,6 @@
 #include "storage/record_stamp.h"
 
+#include "common/clock.h"
 #include "common/interaction.h"
 #include "common/lock_holder.h"
 #include "storage/catalogue.h"
@@ -63,7 +64,7 @@ std::optional<QString> RecordStamp::changedSince(Database& db) const {
     QString by, at;
     try {
         Transaction look(db);  // a server without the record of saves loses nothing but the name
-        if (const auto row = db.selectOne(QStringLiteral("SELECT von, to_char(um, 'DD.MM.YYYY HH24:MI:SS') AS um FROM "
+        if (const auto row = db.selectOne(QStringLiteral("SELECT von, um FROM "
                                                          "plvx_gespeichert WHERE tabelle = ? AND schluessel = ?"),
                                           {table_.toUpper(), recordKey(where_, params_)})) {
             by = row->text(QStringLiteral("von"));
@@ -82,15 +83,16 @@ bool RecordStamp::stillAsShown(Database& db, Interaction& ui) const {
     return !changed;
 }
 
-void noteSaved(Database& db, const QString& table, const QString& where, const QVariantList& params) {
+void noteSaved(Database& db, const Clock& clock, const QString& table, const QString& where, const QVariantList& params) {
     if (!db.onServer()) return;
     try {
         Transaction note(db);
         db.exec(QStringLiteral("INSERT INTO plvx_gespeichert (tabelle, schluessel, von, um) VALUES "
-                               "(?, ?, current_user || ' (' || ? || ' auf ' || ? || ')', now()) "
+                               "(?, ?, current_user || ' (' || ? || ' auf ' || ? || ')', ?) "
                                "ON CONFLICT (tabelle, schluessel) DO UPDATE SET von = excluded.von, um = excluded.um "
                                "RETURNING 0 AS plvx_rowid"),  // a row number for the engine, which asks every insert for one
-                {table.toUpper(), recordKey(where, params), thisProgramName(), QSysInfo::machineHostName()});
+                {table.toUpper(), recordKey(where, params), thisProgramName(), QSysInfo::machineHostName(),
+                 clock.now().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))});
         note.commit();
     } catch (const StorageError& e) {
         if (e.transactionLost()) throw;

@@ -8,7 +8,7 @@
 //     storage::Transaction tx(app.db);                                                       // on "OK"
 //     if (!stamp.stillAsShown(app.db, app.ui)) return false;
 //     write(...);
-//     storage::noteSaved(app.db, "PERSON", "PNr = ?", {pnr});
+//     storage::noteSaved(app.db, app.clock, "PERSON", "PNr = ?", {pnr});
 //     tx.commit();
 //
 // In its file an association has one program at a time (its lock file): the stamp checks nothing.
@@ -19,6 +19,7 @@
 #include <optional>
 
 namespace plvx {
+class Clock;
 class Interaction;
 }
 
@@ -53,7 +54,8 @@ private:
 
 // On a server: who saved the record and when, for the message of the next who finds it changed.
 // Inside the save's transaction; a server that cannot keep it takes the save all the same.
-void noteSaved(Database& db, const QString& table, const QString& where, const QVariantList& params);
+// `clock` gives the moment, as everything the program records.
+void noteSaved(Database& db, const Clock& clock, const QString& table, const QString& where, const QVariantList& params);
 
 // "Der Datensatz wurde inzwischen von … geändert …" for a record nobody noted as saved (`by`
 // empty: another program) or one saved by `by` at `at`.

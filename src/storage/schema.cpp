@@ -50,7 +50,7 @@ QStringList serverSupportStatements() {
             // (not one of the transaction) keeps two programs from moving it at the same moment.
             // Who saved a record last, for the one who then finds it changed (record_stamp.h).
             QStringLiteral("CREATE TABLE IF NOT EXISTS plvx_gespeichert (tabelle text, schluessel text, von text, "
-                           "um timestamptz, PRIMARY KEY (tabelle, schluessel))"),
+                           "um text, PRIMARY KEY (tabelle, schluessel))"),
             QStringLiteral("CREATE OR REPLACE FUNCTION plvx_draw(tbl text, col text) RETURNS bigint LANGUAGE plpgsql AS $f$\n"
                            "DECLARE seq text := 'plvx_num_' || lower(tbl) || '_' || lower(col);\n"
                            "  k int := hashtext(current_schema() || '.' || seq); m bigint; v bigint;\n"

@@ -20,6 +20,8 @@ struct ServerAddress {
 
     // "Server host:port, Datenbank db" for messages.
     QString describe() const;
+    // Enough to connect: a service, or a database and a user.
+    bool complete() const { return !service.isEmpty() || (!database.isEmpty() && !user.isEmpty()); }
 };
 
 inline constexpr const char* kServerRecordFile = "Server.ini";

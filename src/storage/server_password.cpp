@@ -36,6 +36,11 @@ QString serverPasswordFile() {
 }
 
 std::optional<QString> rememberServerPassword(const ServerAddress& a, const QString& password) {
+    // A line of the file is one login: a line break in any part would write a second one.
+    for (const QString& part : {a.host, a.database, a.user, password})
+        if (part.contains(u'\n') || part.contains(u'\r'))
+            return QStringLiteral("Kennwort, Server, Datenbank und Benutzer dürfen keinen Zeilenumbruch enthalten; "
+                                  "das Kennwort wird nicht abgelegt.");
     const QString file = serverPasswordFile();
     const QString login = QStringList{field(a.host.isEmpty() ? QStringLiteral("localhost") : a.host),
                                       field(QString::number(a.port)), field(a.database), field(a.user)}

@@ -188,7 +188,8 @@ TEST(ServerConcurrency, TheGardenAndTheAssociationsRecordAreNotOverwrittenEither
     const QStringList told = a.ui.texts(QStringLiteral("error"));
     ASSERT_EQ(told.size(), 2);
     for (const QString& text : told)
-        EXPECT_TRUE(text.startsWith(QStringLiteral("Der Datensatz wurde inzwischen von plvx (%1 auf ").arg(thisProgramName())))
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Der Datensatz wurde inzwischen von plvx (%1 auf ").arg(thisProgramName())) &&
+                    text.contains(QStringLiteral("(am 01.03.2026 ")))  // the program's clock, the test's day
             << text.toStdString();
     EXPECT_EQ(masterdata::loadGarden(a.db(), *gnr)->Flaeche, 420);
     EXPECT_EQ(masterdata::loadAssociationRecord(a.db()).Ort, QStringLiteral("Nordheim"));

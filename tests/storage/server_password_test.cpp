@@ -31,3 +31,17 @@ TEST(ServerPassword, KeptInThePasswordFileForItsLoginOnlyAndReadableByItsOwnerOn
                                  QFileDevice::WriteOther),
               QFileDevice::Permissions());
 }
+
+TEST(ServerPassword, ALineBreakWritesNoSecondLoginAndNothingAtAll) {
+    test::TempStartDir dir;
+    const QString file = dir.path(QStringLiteral("pgpass"));
+    test::ScopedEnv passwords("PGPASSFILE", file.toUtf8());
+    ServerAddress a;
+    a.host = QStringLiteral("db.example");
+    a.database = QStringLiteral("kgv");
+    a.user = QStringLiteral("kassierer");
+    const auto refused = rememberServerPassword(a, QStringLiteral("x\n*:*:*:*:gestohlen"));
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_TRUE(refused->contains(QStringLiteral("Zeilenumbruch")));
+    EXPECT_FALSE(QFile::exists(file));
+}

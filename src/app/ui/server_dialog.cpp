@@ -120,7 +120,7 @@ void TFServer::accept() {
     a.schema = schema_->text().trimmed().isEmpty() ? QStringLiteral("public") : schema_->text().trimmed();
     a.sslmode = ssl_->currentData().toString();
     a.service = service_->text().trimmed();
-    if (a.service.isEmpty() && (a.database.isEmpty() || a.user.isEmpty())) {
+    if (!a.complete()) {
         ui_.error(QStringLiteral("Bitte Datenbank und Benutzer angeben (oder einen Dienst)."));
         (a.database.isEmpty() ? database_ : user_)->setFocus();
         return;
