@@ -157,7 +157,7 @@ int serverConnect(Context& ctx, const QStringList& args) {
     const ServerAddress address = addressFrom(p, usage);
     if (const auto refused = connectAssociation(ctx.paths(), address)) {
         ctx.refuse(refused->front());
-        for (const QString& problem : refused->mid(1)) ctx.out(problem);
+        for (const QString& problem : refused->mid(1)) ctx.err(QStringLiteral("  ") + problem);
         return 1;
     }
     ctx.out(QStringLiteral("Der Verein %1 wird jetzt auf dem Datenbankserver geführt (%2).")
