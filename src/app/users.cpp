@@ -125,7 +125,8 @@ qint64 UserTable::add(const User& u, const QString& password) {
     Values values = toValues(fresh);
     values.emplace_back(QStringLiteral("Passwort"), hashPassword(password));
     Transaction tx(store_.db());
-    const qint64 id = insertRow(store_.db(), SettingsStore::userTable(), values);
+    insertRow(store_.db(), SettingsStore::userTable(), values);
+    const qint64 id = store_.db().lastInsertId();
     tx.commit();
     return id;
 }

@@ -213,11 +213,11 @@ private:
         if (fee > Money()) follow += QStringLiteral(", Gebühr ") + euro(fee);
         if (mandateEndsWith(l.Rueckgabegrund) && invoice) {
             // Held back from the year of the invoice on: the year change carries the mark over.
-            const int held = storage::updateRows(
+            storage::updateRows(
                 db_, QStringLiteral("MANDAT"),
                 {{"Sperrgrund", QStringLiteral("Rücklastschrift %1 am %2 (Rechnung %3)").arg(why, l.Datum).arg(l.RNr)}},
                 QStringLiteral("PNr = ? AND CAST(Jahr AS INTEGER) >= ?"), {invoice->PNr, invoice->Rechnungsjahr});
-            if (held > 0) {
+            if (db_.changes() > 0) {
                 result << QStringLiteral("Mandat gesperrt");
                 follow += QStringLiteral("; Mandat gesperrt, bis die Bankverbindung berichtigt ist");
             }
@@ -237,13 +237,14 @@ private:
         nextVoucherLine_ += bookkeeping::kLineStep;
         const bool tax = l.Steuerschluessel != QLatin1String("0");
         QString text = l.Name.isEmpty() ? l.Text : l.Name + QStringLiteral(" ") + l.Text;
-        voucher = int(storage::insertRow(
+        storage::insertRow(
             db_, QStringLiteral("VORBUCHUNG"),
             {{"Zeile", nextVoucherLine_}, {"Jahr", year}, {"Konto", bank->IKNr}, {"Gegenkonto", counter->IKNr},
              {"Betrag", storage::mv(l.Betrag.isNegative() ? -l.Betrag : l.Betrag)},
              {"Buchungstyp", l.Betrag.isNegative() ? bookkeeping::kHaben : bookkeeping::kSoll}, {"Datum", l.Datum}, {"Belegnr", beleg},
              {"Text", text.simplified().left(50)}, {"Steuer", tax}, {"Steuerschluessel", l.Steuerschluessel},
-             {"Prozent", tax ? bookkeeping::taxRateOfKey(db_, l.Steuerschluessel) : 0.0}, {"Gebucht", false}}));
+             {"Prozent", tax ? bookkeeping::taxRateOfKey(db_, l.Steuerschluessel) : 0.0}, {"Gebucht", false}});
+        voucher = int(db_.lastInsertId());
         return QStringLiteral("Beleg %1 in der Belegbuchung (Zeile %2, Konto %3), noch nicht gebucht").arg(beleg).arg(nextVoucherLine_).arg(l.KontoNr);
     }
 

@@ -139,13 +139,14 @@ ImportOutcome importStatement(AppContext& app, const QString& path, std::optiona
     std::unique_ptr<SafeOutputFile> kept;
     try {
         run.progress(QStringLiteral("Buchungen übernehmen"), int(s.entries.size()));
-        const qint64 kaNr = storage::insertRow(
+        storage::insertRow(
             db, QStringLiteral("KONTOAUSZUG"),
             {{"AuszugID", s.id}, {"Format", formatName(s.format)}, {"IBAN", s.accountIban},
              {"Zahlungskonto", bookkeeping::steeringKeyOf(*account.bank)}, {"Auszugsnr", s.sequence}, {"Von", date(s.from)},
              {"Bis", date(s.to)}, {"Salden", s.hasBalances}, {"Anfangssaldo", storage::mv(s.openingBalance)},
              {"Endsaldo", storage::mv(s.closingBalance)}, {"Pruefsumme", hash}, {"Eingelesen", formatDate(app.clock.today())},
              {"Zeilen", int(s.entries.size())}, {"Gebucht", false}});
+        const qint64 kaNr = db.lastInsertId();
         if (account.assign)
             storage::updateRows(db, QStringLiteral("ZAHLUNGSSTEUERUNG"), {{"IBAN", s.accountIban}}, QStringLiteral("Kennzeichen = ?"),
                                 {bookkeeping::steeringKeyOf(*account.bank)});
@@ -157,14 +158,16 @@ ImportOutcome importStatement(AppContext& app, const QString& path, std::optiona
         storage::RowInserter details(db, QStringLiteral("AUSZUGSPOSTEN"), {"AZNr", "EndToEndID", "Betrag", "Name", "IBAN", "Rueckgabegrund"});
         for (size_t i = 0; i < s.entries.size(); ++i) {
             const StatementEntry& e = s.entries[i];
-            const qint64 azNr = lines.insert(
+            lines.insert(
                 {kaNr, int(i + 1), date(e.bookingDate), date(e.valueDate), storage::mv(e.amount), e.reversal, e.name, e.iban, e.bic,
                  e.remittance, e.bookingText, e.transactionCode, e.endToEndId, e.creditorReference, e.mandateId, e.creditorId,
                  e.bankReference, e.messageId, e.paymentInfoId, e.batchCount, e.returnReason, storage::mv(e.charges),
                  storage::mv(e.originalAmount), keys[i], QStringLiteral("o"), false, false});
-            if (e.details.size() > 1)
+            if (e.details.size() > 1) {
+                const qint64 azNr = db.lastInsertId();
                 for (const EntryDetail& d : e.details)
                     details.insert({azNr, d.endToEndId, storage::mv(d.amount), d.name, d.iban, d.returnReason});
+            }
             if (!run.step()) {
                 (void)run.cancel(QStringLiteral("Das Einlesen wurde abgebrochen."));
                 return out;

@@ -156,8 +156,8 @@ bool removeAssignment(AppContext& app, ItemKind kind, int nr, int pnr) {
     if (!app.ui.confirmOkCancel(QStringLiteral("Wollen Sie die Zuordnung wirklich entfernen?"))) return false;
     try {
         storage::Transaction step(app.db);
-        const int n = storage::deleteRows(app.db, assignmentTable(kind), itemKey(kind) + QStringLiteral(" = ? AND MNr = ?"),
-                                          {nr, pnr});
+        storage::deleteRows(app.db, assignmentTable(kind), itemKey(kind) + QStringLiteral(" = ? AND MNr = ?"), {nr, pnr});
+        const int n = app.db.changes();
         step.commit();
         return n > 0;
     } catch (const storage::StorageError& e) {

@@ -15,8 +15,8 @@ const QString kMembers = QStringLiteral("coalesce(p.Geloescht, 0) = 0 AND p.Mitg
 
 // Inserts or updates the person's row of the year inside the caller's transaction.
 void writeWork(storage::Database& db, int pnr, int year, const storage::Values& values, const storage::Values& insertExtra) {
-    if (storage::updateRows(db, QStringLiteral("ARBEIT"), values, QStringLiteral("PNr = ? AND Jahr = ?"), {pnr, year}) > 0)
-        return;
+    storage::updateRows(db, QStringLiteral("ARBEIT"), values, QStringLiteral("PNr = ? AND Jahr = ?"), {pnr, year});
+    if (db.changes() > 0) return;
     storage::Values all{{"PNr", pnr}, {"Jahr", year}};
     all.insert(all.end(), values.begin(), values.end());
     all.insert(all.end(), insertExtra.begin(), insertExtra.end());

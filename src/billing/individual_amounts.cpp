@@ -39,7 +39,8 @@ bool saveIndividualAmounts(AppContext& app, int pnr, const IndividualAmounts& am
     }
     try {
         storage::Transaction step(app.db);
-        if (storage::updateRows(app.db, QStringLiteral("MITGLIED"), v, QStringLiteral("MNr = ?"), {pnr}) != 1) {
+        storage::updateRows(app.db, QStringLiteral("MITGLIED"), v, QStringLiteral("MNr = ?"), {pnr});
+        if (app.db.changes() != 1) {
             app.ui.error(failed);
             return false;
         }

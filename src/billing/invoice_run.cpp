@@ -487,7 +487,8 @@ int dropEmptyInvoices(storage::Database& db, int year) {
     db.exec(QStringLiteral("DELETE FROM RECHNUNGSDETAIL WHERE Rechnungsnr IN (SELECT Rechnungsnr FROM JAHRESRECHNUNG "
                            "WHERE ") + condition + u')',
             year_);
-    return storage::deleteRows(db, kInvoiceTable, condition, year_);
+    storage::deleteRows(db, kInvoiceTable, condition, year_);
+    return db.changes();
 }
 
 std::optional<InvoiceRunResult> runInvoiceCreation(AppContext& app, const std::optional<QString>& date) {

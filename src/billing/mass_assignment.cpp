@@ -21,9 +21,8 @@ const QString kMembers = QStringLiteral("coalesce(Geloescht, 0) = 0 AND Mitglied
 
 // Writes the assignment of the pair: updated where it exists, else inserted.
 void upsert(storage::Database& db, ItemKind kind, int nr, int pnr, const storage::Values& values) {
-    if (storage::updateRows(db, assignmentTable(kind), values, itemKey(kind) + QStringLiteral(" = ? AND MNr = ?"),
-                            {nr, pnr}) > 0)
-        return;
+    storage::updateRows(db, assignmentTable(kind), values, itemKey(kind) + QStringLiteral(" = ? AND MNr = ?"), {nr, pnr});
+    if (db.changes() > 0) return;
     storage::Values all{{itemKey(kind), nr}, {"MNr", pnr}};
     all.insert(all.end(), values.begin(), values.end());
     storage::insertRow(db, assignmentTable(kind), all);

@@ -8,8 +8,8 @@ namespace plvx::billing {
 bool writeVereinFields(AppContext& app, const storage::Values& values) {
     try {
         storage::Transaction step(app.db);
-        if (storage::updateRows(app.db, QStringLiteral("VEREIN"), values, QString(), {}) == 0)
-            storage::insertRow(app.db, QStringLiteral("VEREIN"), values);
+        storage::updateRows(app.db, QStringLiteral("VEREIN"), values, QString(), {});
+        if (app.db.changes() == 0) storage::insertRow(app.db, QStringLiteral("VEREIN"), values);
         step.commit();
         return true;
     } catch (const storage::StorageError& e) {

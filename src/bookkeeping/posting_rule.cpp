@@ -5,6 +5,7 @@
 #include "storage/record_creators.h"
 #include "storage/row_writer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace plvx::bookkeeping {
@@ -55,11 +56,13 @@ bool accountExists(storage::Database& db, int iknr) {
     return found;
 }
 
-}  // namespace
-
-PlannedPosting planPosting(storage::Database& db, int year, int iknr, const QString& side, const QString& taxKey,
-                           Money gross) {
-    if (!accountExists(db, iknr)) throw PostingRefused(QStringLiteral("Konto nicht vorhanden!"));
+// planPosting(), asking for each account once where `known` collects the accounts found.
+PlannedPosting planKnowing(storage::Database& db, int year, int iknr, const QString& side, const QString& taxKey,
+                           Money gross, PostingTotals* known) {
+    if (!known || !known->knows(iknr)) {
+        if (!accountExists(db, iknr)) throw PostingRefused(QStringLiteral("Konto nicht vorhanden!"));
+        if (known) known->know(iknr);
+    }
     PlannedPosting plan{iknr, year, side, gross, {}};
 
     const auto kind = kindOfKey(taxKey);
@@ -90,6 +93,13 @@ PlannedPosting planPosting(storage::Database& db, int year, int iknr, const QStr
     plan.tax = TaxSplit{taxAccount->IKNr, tax, side};
     if (control->Abschlusstyp == QLatin1String("b")) plan.onAccount = gross - tax;
     return plan;
+}
+
+}  // namespace
+
+PlannedPosting planPosting(storage::Database& db, int year, int iknr, const QString& side, const QString& taxKey,
+                           Money gross) {
+    return planKnowing(db, year, iknr, side, taxKey, gross, nullptr);
 }
 
 void postOnAccount(storage::Database& db, int iknr, const QString& side, Money amount) {
@@ -125,6 +135,12 @@ void PostingTotals::add(int iknr, const QString& side, Money amount) {
             return;
         }
     moves_.push_back({iknr, soll, amount});
+}
+
+bool PostingTotals::knows(int iknr) const { return std::find(known_.begin(), known_.end(), iknr) != known_.end(); }
+
+void PostingTotals::know(int iknr) {
+    if (!knows(iknr)) known_.push_back(iknr);
 }
 
 void PostingTotals::add(const PostingTotals& other) {
@@ -180,8 +196,9 @@ std::optional<BookingOutcome> createBooking(storage::Database& db, storage::TFTa
     std::optional<PlannedPosting> onKonto, onGegenkonto;
     TaxSplit tax;
     if (in.post) {
-        onKonto = planPosting(db, in.Jahr, in.Konto, in.Buchungstyp, in.Steuerschluessel, in.Betrag);
-        onGegenkonto = planPosting(db, in.Jahr, in.Gegenkonto, otherSide(in.Buchungstyp), in.Steuerschluessel, in.Betrag);
+        onKonto = planKnowing(db, in.Jahr, in.Konto, in.Buchungstyp, in.Steuerschluessel, in.Betrag, totals);
+        onGegenkonto =
+            planKnowing(db, in.Jahr, in.Gegenkonto, otherSide(in.Buchungstyp), in.Steuerschluessel, in.Betrag, totals);
         // A booking carries one tax part only.
         if (onKonto->tax.applies() && onGegenkonto->tax.applies())
             throw PostingRefused(kindOfKey(in.Steuerschluessel) == QLatin1String("m")

@@ -80,6 +80,10 @@ public:
     void apply(storage::Database& db);
     void clear() { moves_.clear(); }
     bool empty() const { return moves_.empty(); }
+    // Accounts found to exist while collecting: a run posting thousands of bookings on a few
+    // accounts asks for each once. Kept across clear(); apply() refuses an account gone since.
+    bool knows(int iknr) const;
+    void know(int iknr);
 
 private:
     struct Move {
@@ -88,6 +92,7 @@ private:
         Money amount;
     };
     std::vector<Move> moves_;
+    std::vector<int> known_;
 };
 
 // Takes back a tax-free booking on both accounts (Konto on its side, Gegenkonto on the other) and

@@ -161,7 +161,10 @@ int nextBoardRank(storage::Database& db) {
 
 std::optional<qint64> insertBoardRow(AppContext& app, const BoardRow& row) {
     qint64 enr = 0;
-    if (!reportedWrite(app, QStringLiteral("VORSTAND"), [&] { enr = storage::insertRow(app.db, QStringLiteral("VORSTAND"), boardValues(row)); }))
+    if (!reportedWrite(app, QStringLiteral("VORSTAND"), [&] {
+            storage::insertRow(app.db, QStringLiteral("VORSTAND"), boardValues(row));
+            enr = app.db.lastInsertId();
+        }))
         return std::nullopt;
     return enr;
 }

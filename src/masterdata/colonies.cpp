@@ -117,8 +117,9 @@ bool saveColony(AppContext& app, int kolonieNr, const QString& text, double qmSo
     try {
         storage::Transaction step(app.db);
         if (!openedAs.stillAsShown(app.db, app.ui)) return false;
-        if (storage::updateRows(app.db, QStringLiteral("KOLONIE"), {{"Text", text}, {"QMSoll", qmSoll}},
-                                QStringLiteral("KolonieNr = ?"), {kolonieNr}) != 1) {
+        storage::updateRows(app.db, QStringLiteral("KOLONIE"), {{"Text", text}, {"QMSoll", qmSoll}},
+                            QStringLiteral("KolonieNr = ?"), {kolonieNr});
+        if (app.db.changes() != 1) {
             app.ui.error(QStringLiteral("Die Kolonie ") + QString::number(kolonieNr) +
                          QStringLiteral(" ist nicht vorhanden."));
             return false;

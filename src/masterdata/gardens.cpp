@@ -264,8 +264,8 @@ bool updateGarden(AppContext& app, const GardenData& garden, const storage::Reco
     try {
         storage::Transaction step(app.db);
         if (!openedAs.stillAsShown(app.db, app.ui)) return false;
-        if (storage::updateRows(app.db, QStringLiteral("GARTEN"), editedValues(garden), QStringLiteral("GNr = ?"),
-                                {garden.GNr}) != 1) {
+        storage::updateRows(app.db, QStringLiteral("GARTEN"), editedValues(garden), QStringLiteral("GNr = ?"), {garden.GNr});
+        if (app.db.changes() != 1) {
             app.ui.information(QStringLiteral("Der Garten ") + garden.GBez.trimmed() +
                                QStringLiteral(" ist nicht mehr vorhanden."));
             return false;

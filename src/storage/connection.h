@@ -48,6 +48,11 @@ public:
     virtual QString errorText() const = 0;
     // The system's errno behind the last failure, 0 when none.
     virtual int systemErrno() const { return 0; }
+    // Whether writes inside a transaction may be sent without waiting for their answers
+    // (database.h, sendWritesBehind); engines that answer at once ignore it.
+    virtual void setWritesBehind(bool) {}
+    // The answers of writes sent behind: SQLITE_OK or the first failure (errorText() names it).
+    virtual int settleWrites() { return 0; }
     virtual qint64 lastInsertId() const = 0;
     virtual int changes() const = 0;
     virtual bool inTransaction() const = 0;

@@ -331,8 +331,22 @@ bool Database::tableExists(const QString& table) {
                   {table}).toInt() > 0;
 }
 
-qint64 Database::lastInsertId() const { return conn_->lastInsertId(); }
-int Database::changes() const { return conn_->changes(); }
+qint64 Database::lastInsertId() const {
+    check(conn_->settleWrites(), QStringLiteral("lastInsertId"));
+    return conn_->lastInsertId();
+}
+
+int Database::changes() const {
+    check(conn_->settleWrites(), QStringLiteral("changes"));
+    return conn_->changes();
+}
+
+void Database::sendWritesBehind(bool on) {
+    writesBehind_ = std::max(0, writesBehind_ + (on ? 1 : -1));
+    conn_->setWritesBehind(writesBehind_ > 0);
+}
+
+void Database::settleWrites() { check(conn_->settleWrites(), QStringLiteral("settleWrites")); }
 
 bool Database::inTransaction() const { return conn_->inTransaction(); }
 

@@ -150,8 +150,20 @@ public:
     std::vector<Row> select(const QString& sql, const QVariantList& params = {});
     std::optional<Row> selectOne(const QString& sql, const QVariantList& params = {});
     bool tableExists(const QString& table);
+    // The rowid of the last row inserted and how many rows the last write changed: asked right
+    // after the write. Where writes are sent behind (below), asking waits for their answers.
     qint64 lastInsertId() const;
     int changes() const;
+
+    // Writes sent behind: on a server, a write inside a transaction is sent without waiting for its
+    // answer, and the answers of all writes sent so far are taken together at the next read,
+    // savepoint, commit or settleWrites(): one wait for many writes instead of one per write. A
+    // failed write fails there (its statement named), and the transaction cannot commit it. Runs
+    // turn it on for their lifetime (run_scope.h); a file answers at once, so there it changes
+    // nothing. Nested settings count: on until every one has turned it off again.
+    void sendWritesBehind(bool on);
+    // Takes the answers of the writes sent behind; throws the first failure among them.
+    void settleWrites();
 
     // Session-level transaction routines: they act on whatever transaction is open, whoever
     // opened it. Only the start-up and the main window's close call them; a routine that writes
@@ -206,6 +218,7 @@ private:
     QString file_;
     std::unordered_map<QString, std::unique_ptr<Statement>> cache_;
     int scopes_ = 0;  // open Transaction objects, savepoints included
+    int writesBehind_ = 0;  // sendWritesBehind(true) not yet turned off
     mutable std::optional<StorageError> lost_;
 };
 

@@ -19,8 +19,8 @@ bool DatabaseInit::DatenbankInit(int year) {
         Transaction tx(db_);
         const Values status{{"Jahresrechnung", year}, {"Jahresabschluss", year}, {"Kalenderjahr", year},
                             {"JErstellung", year - 1}, {"ResText", QStringLiteral("7.0")}};
-        if (updateRows(db_, QStringLiteral("PROGRAMMSTATUS"), status, QString(), {}) == 0)
-            insertRow(db_, QStringLiteral("PROGRAMMSTATUS"), status);
+        updateRows(db_, QStringLiteral("PROGRAMMSTATUS"), status, QString(), {});
+        if (db_.changes() == 0) insertRow(db_, QStringLiteral("PROGRAMMSTATUS"), status);
 
         ok = RechnungspostenFuellen(year) && RechnungspostenFuellen(year + 1);
 

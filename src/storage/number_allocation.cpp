@@ -2,6 +2,7 @@
 
 #include "storage/schema.h"
 
+#include <algorithm>
 #include <array>
 
 namespace plvx::storage {
@@ -29,9 +30,91 @@ constexpr std::array<Counter, 13> kCounters{{
 }};
 }  // namespace
 
+namespace {
+
+NumberBlocks* innermostBlocks = nullptr;
+
+qint64 drawOne(Database& db, const QString& table, const QString& field) {
+    return db.scalar(QStringLiteral("SELECT plvx_draw(?, ?)"), {table, field}).toLongLong();
+}
+
+QString sequenceOf(const QString& table, const QString& field) {
+    return QStringLiteral("plvx_num_") + table.toLower() + u'_' + field.toLower();
+}
+
+// The sequence's own lock, the one plvx_draw takes while it moves the sequence (session locks of
+// one session nest, so plvx_draw takes it again inside).
+class SequenceLock {
+public:
+    SequenceLock(Database& db, const QString& sequence) : db_(db), sequence_(sequence) {
+        db_.scalar(QStringLiteral("SELECT pg_advisory_lock(1347179609, hashtext(current_schema() || '.' || ?))"), {sequence_});
+    }
+    ~SequenceLock() {
+        try {
+            db_.scalar(QStringLiteral("SELECT pg_advisory_unlock(1347179609, hashtext(current_schema() || '.' || ?))"),
+                       {sequence_});
+        } catch (const StorageError&) {
+            // A broken connection lets go of it by itself.
+        }
+    }
+    SequenceLock(const SequenceLock&) = delete;
+    SequenceLock& operator=(const SequenceLock&) = delete;
+
+private:
+    Database& db_;
+    QString sequence_;
+};
+
+}  // namespace
+
+NumberBlocks::NumberBlocks(Database& db) : db_(db), previous_(innermostBlocks) { innermostBlocks = this; }
+
+NumberBlocks::~NumberBlocks() {
+    innermostBlocks = previous_;
+    for (const auto& [key, block] : blocks_)
+        if (block.next < block.end) giveBack(sequenceOf(key.first, key.second), block);
+}
+
+NumberBlocks* NumberBlocks::of(const Database& db) {
+    for (NumberBlocks* b = innermostBlocks; b; b = b->previous_)
+        if (&b->db_ == &db) return b;
+    return nullptr;
+}
+
+qint64 NumberBlocks::draw(const QString& table, const QString& field) {
+    Block& b = blocks_[{table, field}];
+    if (b.next < b.end) return b.next++;
+    if (b.size == 0) {
+        // A run that numbers one row asks as often as without blocks.
+        b.size = 1;
+        return drawOne(db_, table, field);
+    }
+    b.size = std::min<qint64>(b.size == 1 ? 16 : b.size * 2, 1024);
+    const QString sequence = sequenceOf(table, field);
+    SequenceLock lock(db_, sequence);
+    const qint64 first = drawOne(db_, table, field);
+    db_.scalar(QStringLiteral("SELECT setval(?::regclass, ?)"), {sequence, first + b.size - 1});
+    b.next = first + 1;
+    b.end = first + b.size;
+    return first;
+}
+
+void NumberBlocks::giveBack(const QString& sequence, const Block& b) {
+    try {
+        SequenceLock lock(db_, sequence);
+        const qint64 last = db_.scalar(QStringLiteral("SELECT pg_sequence_last_value(?::regclass)"), {sequence}).toLongLong();
+        if (last == b.end - 1) db_.scalar(QStringLiteral("SELECT setval(?::regclass, ?, false)"), {sequence, b.next});
+    } catch (const StorageError&) {
+        // Not given back: a gap, as a number drawn and not used.
+    }
+}
+
 int nextNumber(Database& db, const QString& table, const QString& field) {
     try {
-        if (db.onServer()) return int(db.scalar(QStringLiteral("SELECT plvx_draw(?, ?)"), {table, field}).toLongLong());
+        if (db.onServer()) {
+            if (NumberBlocks* blocks = NumberBlocks::of(db)) return int(blocks->draw(table, field));
+            return int(drawOne(db, table, field));
+        }
         const QVariant highest = db.scalar(QStringLiteral("SELECT max(%1) FROM %2").arg(quotedName(field), quotedName(table)));
         return int(highest.toLongLong()) + 1;
     } catch (const StorageError& e) {

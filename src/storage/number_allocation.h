@@ -6,6 +6,7 @@
 #include "storage/database.h"
 
 #include <QString>
+#include <map>
 
 namespace plvx::storage {
 
@@ -18,5 +19,34 @@ int nextNumber(Database& db, const QString& table, const QString& field);
 // The next number for the table named by its allocation name ("Konto", "Buchung", …,
 // compared case-sensitively), or −1 for an unknown name; otherwise as nextNumber().
 int number_get_next(Database& db, const QString& name);
+
+// While a run holds an association on a server, its numbers come in blocks: after the first,
+// one question to the server reserves many (16, then twice as many each time, up to 1024), where
+// every row would otherwise wait for its own. What the last block leaves unused goes back when the
+// run ends, unless another program has drawn since: then it stays a gap, like any number drawn
+// and not used. The run scope makes one for its run; nextNumber() draws from it.
+class NumberBlocks {
+public:
+    explicit NumberBlocks(Database& db);
+    // Gives back what is unused; a failure there only leaves a gap.
+    ~NumberBlocks();
+    NumberBlocks(const NumberBlocks&) = delete;
+    NumberBlocks& operator=(const NumberBlocks&) = delete;
+
+    qint64 draw(const QString& table, const QString& field);
+    // The innermost for `db`, or nullptr.
+    static NumberBlocks* of(const Database& db);
+
+private:
+    struct Block {
+        qint64 next = 0, end = 0;  // [next, end) reserved and not yet used
+        qint64 size = 0;           // how many the last question reserved
+    };
+    void giveBack(const QString& sequence, const Block& b);
+
+    Database& db_;
+    NumberBlocks* previous_;
+    std::map<std::pair<QString, QString>, Block> blocks_;  // by table and field
+};
 
 }  // namespace plvx::storage

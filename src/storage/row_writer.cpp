@@ -161,15 +161,15 @@ static void bindField(Statement& st, int pos, const FieldDef& f, const QVariant&
 }
 
 
-qint64 insertRow(Database& db, const QString& table, const Values& values) {
-    return insertRow(db, tableDef(table), values);
+void insertRow(Database& db, const QString& table, const Values& values) {
+    insertRow(db, tableDef(table), values);
 }
 
-qint64 insertRow(Database& db, const TableDef& t, const Values& values) {
+void insertRow(Database& db, const TableDef& t, const Values& values) {
     if (values.empty()) {
         Statement& st = db.cached(QStringLiteral("INSERT INTO ") + quoted(t.name) + QStringLiteral(" DEFAULT VALUES"));
         st.run();
-        return db.lastInsertId();
+        return;
     }
     // Dialogs and runs write through here row by row: build the text in one buffer and bind
     // without a conversion in between.
@@ -195,7 +195,6 @@ qint64 insertRow(Database& db, const TableDef& t, const Values& values) {
     if (buffers.size() < fields.size()) buffers.resize(fields.size());
     for (size_t i = 0; i < fields.size(); ++i) bindField(st, int(i) + 1, *fields[i], values[i].second, buffers[i]);
     st.run();
-    return db.lastInsertId();
 }
 
 static QString insertSql(const TableDef& t, const QStringList& fields) {
@@ -216,7 +215,7 @@ RowInserter::RowInserter(Database& db, const QString& table, const QStringList& 
 }
 
 template <typename Range>
-qint64 RowInserter::insertRange(const Range& values, qsizetype count) {
+void RowInserter::insertRange(const Range& values, qsizetype count) {
     if (size_t(count) != fields_.size())
         throw std::logic_error("RowInserter: wrong number of values");
     statement_.reset();
@@ -227,11 +226,10 @@ qint64 RowInserter::insertRange(const Range& values, qsizetype count) {
         ++i;
     }
     statement_.run();
-    return db_.lastInsertId();
 }
 
-qint64 RowInserter::insert(std::initializer_list<QVariant> values) { return insertRange(values, qsizetype(values.size())); }
-qint64 RowInserter::insert(const QVariantList& values) { return insertRange(values, values.size()); }
+void RowInserter::insert(std::initializer_list<QVariant> values) { insertRange(values, qsizetype(values.size())); }
+void RowInserter::insert(const QVariantList& values) { insertRange(values, values.size()); }
 
 std::vector<QVariant> RowInserter::storedForm(const QVariantList& values) const {
     if (size_t(values.size()) != fields_.size()) throw std::logic_error("RowInserter: wrong number of values");
@@ -254,12 +252,11 @@ std::vector<QVariant> RowInserter::storedForm(const QVariantList& values) const 
     return out;
 }
 
-qint64 RowInserter::insertStored(const std::vector<QVariant>& stored) {
+void RowInserter::insertStored(const std::vector<QVariant>& stored) {
     if (stored.size() != fields_.size()) throw std::logic_error("RowInserter: wrong number of values");
     statement_.reset();
     for (size_t i = 0; i < stored.size(); ++i) statement_.bind(int(i) + 1, stored[i]);
     statement_.run();
-    return db_.lastInsertId();
 }
 
 QStringList RowInserter::fieldNames() const {
@@ -306,14 +303,14 @@ void insertTexts(Database& db, const QString& table, const QString& field, const
     }
 }
 
-int updateRows(Database& db, const QString& table, const Values& values, const QString& where,
-               const QVariantList& whereParams) {
-    return updateRows(db, tableDef(table), values, where, whereParams);
+void updateRows(Database& db, const QString& table, const Values& values, const QString& where,
+                const QVariantList& whereParams) {
+    updateRows(db, tableDef(table), values, where, whereParams);
 }
 
-int updateRows(Database& db, const TableDef& t, const Values& values, const QString& where,
-               const QVariantList& whereParams) {
-    if (values.empty()) return 0;
+void updateRows(Database& db, const TableDef& t, const Values& values, const QString& where,
+                const QVariantList& whereParams) {
+    if (values.empty()) return;
     QString sql = QStringLiteral("UPDATE ") + quoted(t.name) + QStringLiteral(" SET ");
     QVariantList params;
     bool first = true;
@@ -329,17 +326,15 @@ int updateRows(Database& db, const TableDef& t, const Values& values, const QStr
     Statement& st = db.cached(sql);
     st.bindAll(params);
     st.run();
-    return db.changes();
 }
 
-int deleteRows(Database& db, const QString& table, const QString& where, const QVariantList& whereParams) {
+void deleteRows(Database& db, const QString& table, const QString& where, const QVariantList& whereParams) {
     const TableDef& t = tableDef(table);
     QString sql = QStringLiteral("DELETE FROM ") + quoted(t.name);
     if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
     Statement& st = db.cached(sql);
     st.bindAll(whereParams);
     st.run();
-    return db.changes();
 }
 
 }  // namespace plvx::storage

@@ -23,39 +23,43 @@ inline QVariant mv(Money m) { return QVariant::fromValue(m); }
 // not fit the field's type (a programming fault, e.g. a double given for a money column).
 QVariant toStored(const FieldDef& field, const QVariant& value);
 
-// Inserts one row and returns its rowid (the auto number where the table has one).
-qint64 insertRow(Database& db, const QString& table, const Values& values);
+// The writes below return nothing: who needs the new row's rowid asks db.lastInsertId(), who needs
+// how many rows changed asks db.changes(), right after the write. Inside a run on a server a write
+// is not waited for (database.h, writesBehind); only these questions wait for its answer.
+
+// Inserts one row.
+void insertRow(Database& db, const QString& table, const Values& values);
 // The same for a table defined outside the catalogue (the settings store's user table).
-qint64 insertRow(Database& db, const TableDef& table, const Values& values);
+void insertRow(Database& db, const TableDef& table, const Values& values);
 
-// Updates the rows matching `where` (SQL with ? placeholders, e.g. "Jahr = ? AND KNr = ?")
-// and returns how many changed. `where` is program text, never user input.
-int updateRows(Database& db, const QString& table, const Values& values, const QString& where,
-               const QVariantList& whereParams);
-int updateRows(Database& db, const TableDef& table, const Values& values, const QString& where,
-               const QVariantList& whereParams);
+// Updates the rows matching `where` (SQL with ? placeholders, e.g. "Jahr = ? AND KNr = ?").
+// `where` is program text, never user input.
+void updateRows(Database& db, const QString& table, const Values& values, const QString& where,
+                const QVariantList& whereParams);
+void updateRows(Database& db, const TableDef& table, const Values& values, const QString& where,
+                const QVariantList& whereParams);
 
-// Deletes the rows matching `where` and returns how many were deleted.
-int deleteRows(Database& db, const QString& table, const QString& where, const QVariantList& whereParams);
+// Deletes the rows matching `where`.
+void deleteRows(Database& db, const QString& table, const QString& where, const QVariantList& whereParams);
 
 // Mass insert into one table with a fixed list of fields: the fields are resolved against
 // the catalogue and the statement prepared once; each row then only converts and binds.
 class RowInserter {
 public:
     RowInserter(Database& db, const QString& table, const QStringList& fields);
-    // Values in the order of the fields given to the constructor; returns the rowid.
-    qint64 insert(std::initializer_list<QVariant> values);
-    qint64 insert(const QVariantList& values);
+    // Values in the order of the fields given to the constructor.
+    void insert(std::initializer_list<QVariant> values);
+    void insert(const QVariantList& values);
     // The values as the table keeps them and reads them back (texts cut to their width, money in
     // ten-thousandths, dates as text, flags as 0/1), without writing them.
     std::vector<QVariant> storedForm(const QVariantList& values) const;
     // Inserts values already in their stored form (from storedForm) as they are.
-    qint64 insertStored(const std::vector<QVariant>& stored);
+    void insertStored(const std::vector<QVariant>& stored);
     QStringList fieldNames() const;
 
 private:
     template <typename Range>
-    qint64 insertRange(const Range& values, qsizetype count);
+    void insertRange(const Range& values, qsizetype count);
     Database& db_;
     std::vector<const FieldDef*> fields_;
     std::vector<std::string> textBuffers_;  // UTF-8 of the current row's texts, reused

@@ -46,6 +46,11 @@ RunScope::RunScope(AppContext& app, RunSettings settings)
         throw;
     }
     started_ = true;
+    if (settings_.transaction) {
+        app_.db.sendWritesBehind(true);
+        writesBehind_ = true;
+        if (app_.db.onServer() && !NumberBlocks::of(app_.db)) numbers_.emplace(app_.db);
+    }
     if (innermost && &innermost->app_.ui == &app_.ui) outer_ = innermost;
     previous_ = innermost;
     innermost = this;
@@ -123,6 +128,9 @@ void RunScope::end(bool keep) {
         }
         block_.reset();
     }
+    if (writesBehind_) app_.db.sendWritesBehind(false);
+    writesBehind_ = false;
+    numbers_.reset();
     // The protocol of a failed or cancelled run outlives the rollback: it is written after the
     // run's own transaction (not when that was a caller's, lost with all in it). A kept run that
     // failed to commit gets none: its lines tell of work that is gone.
@@ -141,6 +149,16 @@ void RunScope::end(bool keep) {
     app_.ui.setBusy(false);
     lock_.release();
     if (commitFailed) throw *commitFailed;
+}
+
+bool RunScope::settled() {
+    try {
+        app_.db.settleWrites();
+        return true;
+    } catch (const StorageError& e) {
+        if (e.transactionLost()) throw;  // the run has failed as a whole, not this item
+        return false;
+    }
 }
 
 bool RunScope::finish(const QString& message) {

@@ -38,6 +38,7 @@
 
 #include "storage/app_context.h"
 #include "storage/run_lock.h"
+#include "storage/number_allocation.h"
 #include "storage/transaction.h"
 
 #include <QString>
@@ -130,6 +131,8 @@ public:
 
 private:
     void end(bool keep);
+    // The answers of the writes sent behind: false (the item or block failed) when one failed.
+    bool settled();
     // The run's protocol lines (and the clearing it asks for) in a transaction of their own, or
     // a savepoint of the one open.
     void writeProtocol();
@@ -148,6 +151,8 @@ private:
     int inPhase_ = 0;  // items stepped since the window's last start
     QStringList protocol_;
     std::optional<BlockCommit> block_;
+    bool writesBehind_ = false;            // this run turned the database's writes behind on
+    std::optional<NumberBlocks> numbers_;  // on a server: the run's numbers drawn in blocks
 };
 
 template <typename Work, typename Settle, typename Failed>
@@ -179,6 +184,8 @@ ItemOutcome RunScope::eachItem(int n, Work work, Settle settle, Failed failed) {
                     break;
                 }
             }
+            // A write sent behind answers here at the latest: its failure fails the block.
+            if (whole) whole = settled();
             if (whole) block.commit();
         }
         settle(whole);
@@ -192,7 +199,7 @@ ItemOutcome RunScope::eachItem(int n, Work work, Settle settle, Failed failed) {
             bool ok = false;
             {
                 Transaction one(app_.db);
-                ok = attempt(k);
+                ok = attempt(k) && settled();
                 if (ok) one.commit();
             }
             settle(ok);

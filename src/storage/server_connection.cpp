@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <deque>
 #include <libpq-fe.h>
 #include <optional>
 #include <sqlite3.h>
@@ -89,6 +90,9 @@ public:
     bool readOnly() const override { return readOnly_; }
     void reset() override;
 
+    // What the statement is, by its first word.
+    enum class Kind { Read, Write, Commit, Rollback, Other };
+
 private:
     int put(int position, std::optional<QByteArray> value) {
         if (position < 1 || position > int(params_.size())) return SQLITE_RANGE;
@@ -107,9 +111,11 @@ private:
     std::vector<std::optional<QByteArray>> params_;
     QString name_;           // the server-side prepared statement, once it is used a second time
     int executions_ = 0;
+    bool sentBehind_ = false;  // sent without waiting for the answer (ServerConnection::sendBehind)
     PGresult* result_ = nullptr;
     int row_ = -1;
     bool readOnly_ = true;
+    Kind kind_ = Kind::Other;
     mutable std::vector<int> visible_;  // result columns shown (the hidden rowid left out)
     mutable QStringList names_;
     mutable bool described_ = false;
@@ -130,14 +136,87 @@ public:
     }
     int execQuietly(const QByteArray& sql) override {
         const QByteArray server = dialect::toServer(QString::fromUtf8(sql)).sql.toUtf8();
+        const QByteArray head = server.trimmed().left(8).toUpper();
+        if (const int rc = beforeWaiting(head.startsWith("ROLLBACK") ? ServerCursor::Kind::Rollback
+                                         : head.startsWith("COMMIT") || head.startsWith("END") ? ServerCursor::Kind::Commit
+                                                                                                : ServerCursor::Kind::Other);
+            rc != SQLITE_OK)
+            return rc;
         PGresult* r = PQexec(conn_, server.constData());
         const int rc = judge(r);
         PQclear(r);
         return rc;
     }
     QString errorText() const override { return lastError_; }
-    qint64 lastInsertId() const override { return lastInsertId_; }
-    int changes() const override { return changes_; }
+    qint64 lastInsertId() const override {
+        const_cast<ServerConnection*>(this)->settleAndKeep();
+        return lastInsertId_;
+    }
+    int changes() const override {
+        const_cast<ServerConnection*>(this)->settleAndKeep();
+        return changes_;
+    }
+
+    // --- Writes sent behind ------------------------------------------------------------------
+    // Inside a run's transaction an INSERT, UPDATE or DELETE goes out in libpq's pipeline mode
+    // without waiting for its answer; whatever next needs the server's word (a read, a savepoint,
+    // the commit, lastInsertId or changes) first takes the answers of all of them. The server runs
+    // them in order, so a read sees every write before it. A failure among them is that next
+    // statement's failure, with the failed write named; the transaction is then in error on the
+    // server, and a COMMIT is refused instead of being turned into a silent rollback.
+    void setWritesBehind(bool on) override { behind_ = on; }
+    int settleWrites() override { return beforeWaiting(ServerCursor::Kind::Other); }
+    bool sendsBehind() const {
+        return behind_ && (piped_ || PQtransactionStatus(conn_) == PQTRANS_INTRANS);
+    }
+    int sendBehind(const QString& name, const std::vector<const char*>& values, const std::vector<int>& lengths,
+                   const QString& sql, bool insert) {
+        if (!piped_) {
+            if (PQenterPipelineMode(conn_) != 1) return lostConnection();
+            piped_ = true;
+        }
+        if (PQsendQueryPrepared(conn_, name.toUtf8().constData(), int(values.size()), values.data(), lengths.data(),
+                                nullptr, 0) != 1) {
+            (void)settle();
+            return lostConnection();
+        }
+        pending_.push_back({sql, insert});
+        // The answers wait in the server's and our socket buffers; taking them well before those
+        // fill keeps the server from blocking on a reader who is still writing.
+        if (pending_.size() >= kMostBehind) return settle();
+        return SQLITE_OK;
+    }
+    // What must happen before a statement that waits for its answer: the answers of the writes
+    // sent behind. A rollback drops them whatever they were; a commit of a transaction the server
+    // holds in error is refused with its cause.
+    int beforeWaiting(ServerCursor::Kind kind) {
+        int rc = settle();
+        if (kind == ServerCursor::Kind::Rollback) {
+            unreported_ = SQLITE_OK;
+            return SQLITE_OK;
+        }
+        if (rc == SQLITE_OK && unreported_ != SQLITE_OK) {
+            rc = unreported_;
+            lastError_ = unreportedText_;
+        }
+        unreported_ = SQLITE_OK;
+        if (rc != SQLITE_OK) return rc;
+        if (kind == ServerCursor::Kind::Commit && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+            lastError_ = QStringLiteral("Die Datenbank nimmt nach einem Fehler in dieser Transaktion nichts mehr an: %1")
+                             .arg(abortCause_);
+            return SQLITE_ABORT;
+        }
+        return SQLITE_OK;
+    }
+    // Takes the answers where nobody can be told of a failure now (a question for a number, a
+    // statement dropped): the next statement that waits reports it.
+    void settleAndKeep() {
+        const int rc = settle();
+        if (rc != SQLITE_OK && unreported_ == SQLITE_OK) {
+            unreported_ = rc;
+            unreportedText_ = lastError_;
+        }
+    }
     bool inTransaction() const override {
         const PGTransactionStatusType s = PQtransactionStatus(conn_);
         return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
@@ -177,6 +256,7 @@ public:
     // Prepared statements of cursors gone are dropped when the session can take commands.
     void retire(const QString& name) {
         retired_ << name;
+        settleAndKeep();
         if (PQtransactionStatus(conn_) == PQTRANS_INERROR) return;
         for (const QString& n : std::as_const(retired_)) {
             const QByteArray sql = QStringLiteral("DEALLOCATE %1").arg(n).toUtf8();
@@ -186,8 +266,77 @@ public:
     }
 
 private:
+    static constexpr size_t kMostBehind = 256;
+    struct Pending {
+        QString sql;
+        bool insert = false;
+    };
+
+    int lostConnection() {
+        lastError_ = QStringLiteral("Die Verbindung zum Datenbankserver ist abgebrochen (%1).")
+                         .arg(QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+        return kServerConnectionLost;
+    }
+
+    // Ends the pipeline: one synchronisation, then every answer in the order sent. The first
+    // failure is the result (its statement named); what the server skipped after it says nothing.
+    int settle() {
+        if (!piped_) return SQLITE_OK;
+        int rc = SQLITE_OK;
+        QString failure;
+        if (PQpipelineSync(conn_) != 1) {
+            rc = lostConnection();
+            failure = lastError_;
+        }
+        size_t i = 0;  // the pending write the next answer belongs to
+        int nulls = 0;
+        while (rc != kServerConnectionLost) {
+            PGresult* r = PQgetResult(conn_);
+            if (!r) {
+                // Each statement's answers end with nothing; the synchronisation's has no end.
+                ++i;
+                if (++nulls > int(pending_.size()) + 1 || PQstatus(conn_) != CONNECTION_OK) {
+                    rc = lostConnection();
+                    failure = lastError_;
+                    break;
+                }
+                continue;
+            }
+            const ExecStatusType s = PQresultStatus(r);
+            if (s == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
+                break;
+            }
+            const Pending* p = i < pending_.size() ? &pending_[i] : nullptr;
+            if (s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK) {
+                const char* tuples = PQcmdTuples(r);
+                qint64 id = 0;
+                if (p && p->insert && PQntuples(r) > 0) id = QByteArray(PQgetvalue(r, PQntuples(r) - 1, 0)).toLongLong();
+                setOutcome(id, tuples && *tuples ? atoi(tuples) : 0, p && p->insert);
+            } else if (s != PGRES_PIPELINE_ABORTED && rc == SQLITE_OK) {
+                const Failure f = failureOf(conn_, r);
+                rc = f.code;
+                failure = f.text + (p ? QStringLiteral(" (") + p->sql.simplified().left(200) + u')' : QString());
+            }
+            PQclear(r);
+        }
+        PQexitPipelineMode(conn_);
+        piped_ = false;
+        pending_.clear();
+        if (rc != SQLITE_OK) {
+            lastError_ = failure;
+            if (abortCause_.isEmpty()) abortCause_ = failure;
+        }
+        return rc;
+    }
+
     PGconn* conn_;
     QString where_;
+    bool behind_ = false;
+    bool piped_ = false;
+    std::deque<Pending> pending_;
+    int unreported_ = SQLITE_OK;  // a failure taken where it could not be told
+    QString unreportedText_;
     QString lastError_;
     QString abortCause_;  // the failure that stopped the open transaction, until it is rolled back
     qint64 lastInsertId_ = 0;
@@ -205,6 +354,10 @@ ServerCursor::ServerCursor(ServerConnection& conn, const QString& original, dial
     }
     const QString head = st_.sql.trimmed().section(u' ', 0, 0).toUpper();
     readOnly_ = head == QLatin1String("SELECT") || head == QLatin1String("WITH") || head == QLatin1String("VALUES");
+    if (readOnly_) kind_ = Kind::Read;
+    else if (head == QLatin1String("INSERT") || head == QLatin1String("UPDATE") || head == QLatin1String("DELETE")) kind_ = Kind::Write;
+    else if (head == QLatin1String("COMMIT") || head == QLatin1String("END")) kind_ = Kind::Commit;
+    else if (head == QLatin1String("ROLLBACK")) kind_ = Kind::Rollback;
 }
 
 ServerCursor::~ServerCursor() {
@@ -221,6 +374,13 @@ int ServerCursor::execute() {
     }
     PGconn* pg = conn_.handle();
     ++executions_;
+    // A write the program runs again and again (prepared already) goes behind inside a run.
+    if (kind_ == Kind::Write && !name_.isEmpty() && conn_.sendsBehind()) {
+        const int rc = conn_.sendBehind(name_, values, lengths, st_.sql, st_.insert);
+        if (rc == SQLITE_OK) sentBehind_ = true;
+        return rc;
+    }
+    if (const int rc = conn_.beforeWaiting(kind_); rc != SQLITE_OK) return rc;
     // A statement run once goes unnamed; one the program runs again is prepared on the server.
     if (executions_ == 2 && name_.isEmpty()) {
         const QString name = conn_.nextName();
@@ -262,6 +422,7 @@ void ServerCursor::describeAhead() const {
         return;
     }
     PGconn* pg = conn_.handle();
+    conn_.settleAndKeep();
     PGresult* prepared = PQprepare(pg, "", st_.sql.toUtf8().constData(), int(params_.size()), nullptr);
     const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
     PQclear(prepared);
@@ -292,9 +453,11 @@ void ServerCursor::describeFrom(const PGresult* shape) {
 }
 
 int ServerCursor::step() {
+    if (sentBehind_) return SQLITE_DONE;
     if (!result_) {
         const int rc = execute();
         if (rc != SQLITE_OK) return rc;
+        if (sentBehind_) return SQLITE_DONE;
         row_ = 0;
     } else {
         ++row_;
@@ -327,6 +490,7 @@ QVariant ServerCursor::column(int i) const {
 void ServerCursor::reset() {
     PQclear(result_);
     result_ = nullptr;
+    sentBehind_ = false;
     row_ = -1;
     described_ = false;
     for (auto& p : params_) p.reset();

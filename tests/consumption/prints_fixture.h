@@ -55,9 +55,10 @@ public:
     }
     int reading(int znr, const char* date, double stand, char art = 'j') {
         const QString d = QString::fromLatin1(date);
-        return int(storage::insertRow(a.db(), kind.readingTable,
-                                      {{"ENr", ++lastReading}, {"ZNr", znr}, {"Ablesedatum", d}, {"Stand", stand},
-                                       {"Jahr", d.right(4).toInt()}, {"Art", QString(QChar::fromLatin1(art))}}));
+        storage::insertRow(a.db(), kind.readingTable,
+                           {{"ENr", ++lastReading}, {"ZNr", znr}, {"Ablesedatum", d}, {"Stand", stand},
+                            {"Jahr", d.right(4).toInt()}, {"Art", QString(QChar::fromLatin1(art))}});
+        return int(a.db().lastInsertId());
     }
     void consumption(int znr, int year, double amount) {
         storage::insertRow(a.db(), kind.consumptionTable,
@@ -75,13 +76,14 @@ public:
         int altEnr = 0, neuEnr = 0;
     };
     int settlement(const Settlement& s) {
-        return int(storage::insertRow(
+        storage::insertRow(
             a.db(), kind.settlementTable,
             {{"ZNr", s.znr}, {"ZNrSort", sortKey(s.znr)}, {"PNr", s.pnr}, {"RTyp", s.typ}, {"Jahr", s.year},
              {"RDatum", "15.01.2026"}, {"Bezeichnung", QStringLiteral("%1 %2 Zähler %3").arg(kind.settlementPrefix).arg(s.year).arg(s.znr)},
              {"Anrede", "Frau"}, {"Stand_Alt", s.altEnr}, {"Stand_Neu", s.neuEnr}, {"VerbrTage", 365},
              {"Verbrauch", s.verbrauch}, {"VerbrSumme", s.verbrauch}, {"NettoBetrag", storage::mv(eur(s.netto))},
-             {"Voraus", storage::mv(eur(s.voraus))}, {"RBetrag", storage::mv(eur(s.rbetrag))}, {"RFNr", 0}}));
+             {"Voraus", storage::mv(eur(s.voraus))}, {"RBetrag", storage::mv(eur(s.rbetrag))}, {"RFNr", 0}});
+        return int(a.db().lastInsertId());
     }
 
     // "IZNr:ResInt" of the listed meters, in list order.
