@@ -10,6 +10,9 @@
 #include "storage/record_creators.h"
 #include "storage/row_writer.h"
 
+#include <optional>
+#include <unordered_map>
+
 namespace plvx::billing {
 
 namespace {
@@ -76,48 +79,80 @@ QString invoiceDateProblem(const QString& invoiceDate, int year, int calendarYea
     return QStringLiteral("Rechnungsdatum muß in %1 liegen!").arg(year);
 }
 
-bool postInvoice(AppContext& app, storage::TFTabFunc& creators, qint64 rnr, int receivables,
-                 const QString& bookingDate, const QString& text, bookkeeping::PostingTotals* totals) {
+namespace {
+
+// An invoice line as the posting needs it: its amount and the item's income account (none when
+// the item is gone).
+struct PostingLine {
+    Money amount;
+    std::optional<int> account;
+};
+
+PostingLine postingLineOf(const storage::Statement& st, int amountColumn) {
+    const QVariant account = st.column(amountColumn + 1);
+    return {Money::fromUnits(st.column(amountColumn).toLongLong()),
+            account.isNull() ? std::nullopt : std::optional<int>(account.toInt())};
+}
+
+// The lines of every invoice of the year not yet posted, by invoice, in one question: the posting
+// then only writes, which a server takes without answering each row.
+std::unordered_map<qint64, std::vector<PostingLine>> unpostedLines(storage::Database& db, int year) {
+    std::unordered_map<qint64, std::vector<PostingLine>> out;
+    storage::Statement st = db.prepare(QStringLiteral("SELECT d.Rechnungsnr, d.Betrag, p.Einnahmenkontonr FROM RECHNUNGSDETAIL d "
+                                                      "JOIN JAHRESRECHNUNG j ON j.Rechnungsnr = d.Rechnungsnr "
+                                                      "LEFT JOIN RECHNUNGSPOSTEN p ON p.IPNr = d.PostenINr "
+                                                      "WHERE j.Rechnungsjahr = ? AND coalesce(j.Sollstellung, 0) = 0 "
+                                                      "ORDER BY d.Rechnungsnr, d.ENr"));
+    st.bind(1, QString::number(year));
+    while (st.next()) out[st.column(0).toLongLong()].push_back(postingLineOf(st, 1));
+    return out;
+}
+
+// The bookings of one invoice of `year` with its lines, and the invoice marked posted.
+bool postLines(AppContext& app, storage::TFTabFunc& creators, qint64 rnr, int year, const std::vector<PostingLine>& todo,
+               int receivables, const QString& bookingDate, const QString& text, bookkeeping::PostingTotals* totals) {
     storage::Database& db = app.db;
-    const auto invoice =
-        db.selectOne(QStringLiteral("SELECT Sollstellung, Rechnungsjahr FROM JAHRESRECHNUNG WHERE Rechnungsnr = ?"), {rnr});
-    if (!invoice || invoice->boolean("Sollstellung")) return true;
-    const int year = invoice->toInt("Rechnungsjahr");
-    storage::Statement& lines = db.cached(QStringLiteral("SELECT d.Betrag, p.Einnahmenkontonr FROM RECHNUNGSDETAIL d "
-                                                "LEFT JOIN RECHNUNGSPOSTEN p ON p.IPNr = d.PostenINr "
-                                                "WHERE d.Rechnungsnr = ? ORDER BY d.ENr"));
-    lines.bindInt64(1, rnr);
-    struct Line {
-        Money amount;
-        int account = 0;
-    };
-    std::vector<Line> todo;
-    while (lines.next()) {
-        if (lines.column(1).isNull())
-            throw bookkeeping::PostingRefused(QStringLiteral("Rechnungsposten nicht vorhanden!"));
-        todo.push_back({Money::fromUnits(lines.column(0).toLongLong()), lines.column(1).toInt()});
-    }
-    lines.reset();
-    storage::Statement& remember = db.cached(QStringLiteral("INSERT INTO SOLLSTELLUNG (Rechnungsnr, SBuchungsnr) VALUES (?, ?)"));
-    for (const Line& l : todo) {
+    for (const PostingLine& l : todo)
+        if (!l.account) throw bookkeeping::PostingRefused(QStringLiteral("Rechnungsposten nicht vorhanden!"));
+    std::vector<bookkeeping::BookingInput> bookings;
+    for (const PostingLine& l : todo) {
         bookkeeping::BookingInput b;
         b.Jahr = year;
-        b.Konto = l.account;
+        b.Konto = *l.account;
         b.Gegenkonto = receivables;
         b.Buchungstyp = l.amount.isNegative() ? bookkeeping::kSoll : bookkeeping::kHaben;
         b.Betrag = l.amount.isNegative() ? -l.amount : l.amount;
         b.Belegnr = QString::number(rnr);
         b.Datum = bookingDate;
         b.Text = text;
-        const auto booked = bookkeeping::createBooking(db, creators, b, totals);
-        if (!booked) return false;
-        remember.bindInt64(1, rnr).bindInt64(2, booked->BNr);
-        remember.run();
-        remember.reset();
+        bookings.push_back(b);
     }
+    const auto booked = bookkeeping::createBookings(db, creators, bookings, totals);
+    if (!booked) return false;
+    std::vector<QVariantList> remembered;  // SOLLSTELLUNG: which bookings post the invoice
+    for (const bookkeeping::BookingOutcome& o : *booked) remembered.push_back({rnr, o.BNr});
+    storage::insertRows(db, QStringLiteral("SOLLSTELLUNG"), {"Rechnungsnr", "SBuchungsnr"}, remembered);
     storage::updateRows(db, QStringLiteral("JAHRESRECHNUNG"), {{"Sollstellung", true}}, QStringLiteral("Rechnungsnr = ?"),
                         {rnr});
     return true;
+}
+
+}  // namespace
+
+bool postInvoice(AppContext& app, storage::TFTabFunc& creators, qint64 rnr, int receivables,
+                 const QString& bookingDate, const QString& text, bookkeeping::PostingTotals* totals) {
+    storage::Database& db = app.db;
+    const auto invoice =
+        db.selectOne(QStringLiteral("SELECT Sollstellung, Rechnungsjahr FROM JAHRESRECHNUNG WHERE Rechnungsnr = ?"), {rnr});
+    if (!invoice || invoice->boolean("Sollstellung")) return true;
+    storage::Statement& lines = db.cached(QStringLiteral("SELECT d.Betrag, p.Einnahmenkontonr FROM RECHNUNGSDETAIL d "
+                                                         "LEFT JOIN RECHNUNGSPOSTEN p ON p.IPNr = d.PostenINr "
+                                                         "WHERE d.Rechnungsnr = ? ORDER BY d.ENr"));
+    lines.bindInt64(1, rnr);
+    std::vector<PostingLine> todo;
+    while (lines.next()) todo.push_back(postingLineOf(lines, 0));
+    lines.reset();
+    return postLines(app, creators, rnr, invoice->toInt("Rechnungsjahr"), todo, receivables, bookingDate, text, totals);
 }
 
 void takeBackInvoicePostings(storage::Database& db, qint64 rnr, bookkeeping::PostingTotals* totals) {
@@ -143,12 +178,16 @@ StepOutcome postAllInvoices(AppContext& app, int year) {
     const auto status = storage::readProgramStatus(app.db);
     const int calendarYear = status ? status->Kalenderjahr : 0;
     storage::TFTabFunc creators(app.db, app.ui, app.log);
+    const auto lines = unpostedLines(app.db, year);
+    const std::vector<PostingLine> none;
     return overInvoices(app, invoices, QStringLiteral("Jahresrechnungen Sollstellung"),
                         QStringLiteral("Buchungen für %1 Personen").arg(invoices.size()), std::move(out),
                         [&](const storage::Row& r, bookkeeping::PostingTotals& moves) {
-                            return postInvoice(app, creators, r.integer("Rechnungsnr"), *receivables,
-                                               postingDate(r.text("Rechnungsdatum"), year, calendarYear),
-                                               r.text("Bezeichnung"), &moves);
+                            const qint64 rnr = r.integer("Rechnungsnr");
+                            const auto own = lines.find(rnr);
+                            return postLines(app, creators, rnr, year, own == lines.end() ? none : own->second, *receivables,
+                                             postingDate(r.text("Rechnungsdatum"), year, calendarYear),
+                                             r.text("Bezeichnung"), &moves);
                         });
 }
 

@@ -141,7 +141,10 @@ public:
         set("Rechnungsbetrag", total_);
         set("Restbetrag", total_);
         invoices_.insert(values_);
-        for (const auto& [item, amount] : pending_) lines_.insert({rnr_, item, storage::mv(amount)});
+        std::vector<QVariantList> lines;
+        lines.reserve(pending_.size());
+        for (const auto& [item, amount] : pending_) lines.push_back({rnr_, item, storage::mv(amount)});
+        lines_.insertRows(lines);
         pending_.clear();
         return total_;
     }

@@ -191,23 +191,29 @@ TaxSplit postAmount(storage::Database& db, int year, int iknr, const QString& si
     return plan.tax;
 }
 
-std::optional<BookingOutcome> createBooking(storage::Database& db, storage::TFTabFunc& creators,
-                                            const BookingInput& in, PostingTotals* totals) {
+namespace {
+
+// A booking worked out by the rule, before it is written.
+struct PlannedBooking {
+    storage::BuchungNeu row;
     std::optional<PlannedPosting> onKonto, onGegenkonto;
     TaxSplit tax;
+};
+
+PlannedBooking planBooking(storage::Database& db, const BookingInput& in, PostingTotals* totals) {
+    PlannedBooking p;
     if (in.post) {
-        onKonto = planKnowing(db, in.Jahr, in.Konto, in.Buchungstyp, in.Steuerschluessel, in.Betrag, totals);
-        onGegenkonto =
+        p.onKonto = planKnowing(db, in.Jahr, in.Konto, in.Buchungstyp, in.Steuerschluessel, in.Betrag, totals);
+        p.onGegenkonto =
             planKnowing(db, in.Jahr, in.Gegenkonto, otherSide(in.Buchungstyp), in.Steuerschluessel, in.Betrag, totals);
         // A booking carries one tax part only.
-        if (onKonto->tax.applies() && onGegenkonto->tax.applies())
+        if (p.onKonto->tax.applies() && p.onGegenkonto->tax.applies())
             throw PostingRefused(kindOfKey(in.Steuerschluessel) == QLatin1String("m")
                                      ? QStringLiteral("Beide Konten können Mehrwertsteuer abgebucht bekommen!")
                                      : QStringLiteral("Beide Konten können Vorsteuer abgebucht bekommen!"));
-        tax = onKonto->tax.applies() ? onKonto->tax : onGegenkonto->tax;
+        p.tax = p.onKonto->tax.applies() ? p.onKonto->tax : p.onGegenkonto->tax;
     }
-
-    storage::BuchungNeu b;
+    storage::BuchungNeu& b = p.row;
     b.Jahr = in.Jahr;
     b.Konto = in.Konto;
     b.Betrag = in.Betrag;
@@ -219,21 +225,53 @@ std::optional<BookingOutcome> createBooking(storage::Database& db, storage::TFTa
     b.Steuerschluessel = in.Steuerschluessel.isEmpty() ? QStringLiteral("0") : in.Steuerschluessel;
     b.Steuer = b.Steuerschluessel != QLatin1String("0");
     b.Prozent = in.Prozent;
-    b.Steuerkonto = tax.Steuerkonto;
-    b.Steuerbetrag = tax.Steuerbetrag;
-    b.Steuertyp = tax.applies() ? tax.Steuertyp : QStringLiteral(" ");
+    b.Steuerkonto = p.tax.Steuerkonto;
+    b.Steuerbetrag = p.tax.Steuerbetrag;
+    b.Steuertyp = p.tax.applies() ? p.tax.Steuertyp : QStringLiteral(" ");
     b.Gebucht = in.post;
-    const storage::Created created = creators.Buchung_anlegen(b);
-    if (created.Fehler) return std::nullopt;
+    return p;
+}
 
-    if (in.post && totals && !tax.applies()) {
-        totals->add(onKonto->iknr, onKonto->side, onKonto->onAccount);
-        totals->add(onGegenkonto->iknr, onGegenkonto->side, onGegenkonto->onAccount);
-    } else if (in.post) {
-        applyPosting(db, *onKonto);
-        applyPosting(db, *onGegenkonto);
+// The accounts' moves of a booking written: collected in `totals` where the caller applies them
+// once, else posted at once.
+void moveAccounts(storage::Database& db, const PlannedBooking& p, PostingTotals* totals) {
+    if (!p.row.Gebucht) return;
+    if (totals && !p.tax.applies()) {
+        totals->add(p.onKonto->iknr, p.onKonto->side, p.onKonto->onAccount);
+        totals->add(p.onGegenkonto->iknr, p.onGegenkonto->side, p.onGegenkonto->onAccount);
+    } else {
+        applyPosting(db, *p.onKonto);
+        applyPosting(db, *p.onGegenkonto);
     }
-    return BookingOutcome{created.number, tax};
+}
+
+}  // namespace
+
+std::optional<BookingOutcome> createBooking(storage::Database& db, storage::TFTabFunc& creators,
+                                            const BookingInput& in, PostingTotals* totals) {
+    const PlannedBooking p = planBooking(db, in, totals);
+    const storage::Created created = creators.Buchung_anlegen(p.row);
+    if (created.Fehler) return std::nullopt;
+    moveAccounts(db, p, totals);
+    return BookingOutcome{created.number, p.tax};
+}
+
+std::optional<std::vector<BookingOutcome>> createBookings(storage::Database& db, storage::TFTabFunc& creators,
+                                                          const std::vector<BookingInput>& in, PostingTotals* totals) {
+    std::vector<PlannedBooking> planned;
+    std::vector<storage::BuchungNeu> rows;
+    for (const BookingInput& one : in) {
+        planned.push_back(planBooking(db, one, totals));
+        rows.push_back(planned.back().row);
+    }
+    const auto numbers = creators.Buchungen_anlegen(rows);
+    if (!numbers) return std::nullopt;
+    std::vector<BookingOutcome> out;
+    for (size_t i = 0; i < planned.size(); ++i) {
+        moveAccounts(db, planned[i], totals);
+        out.push_back({(*numbers)[i], planned[i].tax});
+    }
+    return out;
 }
 
 }  // namespace plvx::bookkeeping

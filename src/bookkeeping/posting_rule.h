@@ -128,5 +128,9 @@ struct BookingOutcome {
 // moves of a tax-free booking are collected there instead of written at once.
 std::optional<BookingOutcome> createBooking(storage::Database& db, storage::TFTabFunc& creators,
                                             const BookingInput& in, PostingTotals* totals = nullptr);
+// Several bookings as createBooking makes each, written in one statement: for a run that books an
+// invoice's lines. Nothing is written when one is refused.
+std::optional<std::vector<BookingOutcome>> createBookings(storage::Database& db, storage::TFTabFunc& creators,
+                                                          const std::vector<BookingInput>& in, PostingTotals* totals = nullptr);
 
 }  // namespace plvx::bookkeeping

@@ -67,13 +67,48 @@ Created TFTabFunc::Staffelbeitrag_anlegen(const StaffelbeitragNeu& s) {
                   {{"VNr", s.VNr}, {"SNr", s.SNr}, {"Betrag", mv(s.Betrag)}, {"Bezeichnung", s.Bezeichnung}});
 }
 
+namespace {
+
+// A booking's fields; a booking without tax account leaves it empty.
+Values bookingValues(const BuchungNeu& b) {
+    return {{"Jahr", b.Jahr}, {"Konto", b.Konto}, {"Betrag", mv(b.Betrag)}, {"Buchungstyp", b.Buchungstyp},
+            {"Gegenkonto", b.Gegenkonto}, {"Belegnr", b.Belegnr}, {"Datum", b.Datum}, {"Text", b.Text},
+            {"Steuer", b.Steuer}, {"Steuerschluessel", b.Steuerschluessel}, {"Prozent", b.Prozent},
+            {"Steuertyp", b.Steuertyp}, {"Steuerbetrag", mv(b.Steuerbetrag)}, {"Gebucht", b.Gebucht},
+            {"Steuerkonto", b.Steuerkonto != 0 ? QVariant(b.Steuerkonto) : QVariant()}};
+}
+
+}  // namespace
+
 Created TFTabFunc::Buchung_anlegen(const BuchungNeu& b) {
-    Values v{{"Jahr", b.Jahr}, {"Konto", b.Konto}, {"Betrag", mv(b.Betrag)}, {"Buchungstyp", b.Buchungstyp},
-             {"Gegenkonto", b.Gegenkonto}, {"Belegnr", b.Belegnr}, {"Datum", b.Datum}, {"Text", b.Text},
-             {"Steuer", b.Steuer}, {"Steuerschluessel", b.Steuerschluessel}, {"Prozent", b.Prozent},
-             {"Steuertyp", b.Steuertyp}, {"Steuerbetrag", mv(b.Steuerbetrag)}, {"Gebucht", b.Gebucht}};
-    if (b.Steuerkonto != 0) v.emplace_back("Steuerkonto", b.Steuerkonto);
-    return create(QStringLiteral("Buchung"), QStringLiteral("BUCHUNG"), QStringLiteral("BNr"), std::move(v));
+    return create(QStringLiteral("Buchung"), QStringLiteral("BUCHUNG"), QStringLiteral("BNr"), bookingValues(b));
+}
+
+std::optional<std::vector<int>> TFTabFunc::Buchungen_anlegen(const std::vector<BuchungNeu>& bookings) {
+    std::vector<int> numbers;
+    std::vector<QVariantList> rows;
+    QStringList fields{QStringLiteral("BNr")};
+    for (const BuchungNeu& b : bookings) {
+        // In a file the highest + 1 counts on from the first (the rows are not written yet); a
+        // server hands out each number once.
+        const int number = numbers.empty() || db_.onServer() ? number_get_next(db_, QStringLiteral("Buchung")) : numbers.back() + 1;
+        if (number < 0) return std::nullopt;
+        numbers.push_back(number);
+        QVariantList row{number};
+        for (const auto& [name, value] : bookingValues(b)) {
+            if (rows.empty()) fields << name;
+            row << value;
+        }
+        rows.push_back(std::move(row));
+    }
+    try {
+        insertRows(db_, QStringLiteral("BUCHUNG"), fields, rows);
+    } catch (const StorageError& e) {
+        if (e.transactionLost()) throw;
+        reportStorageError(ui_, log_, QStringLiteral("Buchung"), e.messages(), e.technical());
+        return std::nullopt;
+    }
+    return numbers;
 }
 
 Created TFTabFunc::Kontenblatt_anlegen(const KontenblattNeu& k) {

@@ -8,6 +8,9 @@
 #include "common/money.h"
 #include "storage/database.h"
 
+#include <optional>
+#include <vector>
+
 #include <QString>
 
 namespace plvx {
@@ -129,6 +132,9 @@ public:
     Created Versicherung_anlegen(const VersicherungNeu& v);
     Created Staffelbeitrag_anlegen(const StaffelbeitragNeu& s);
     Created Buchung_anlegen(const BuchungNeu& b);
+    // Several bookings in one statement (an invoice's): their numbers in order, or nothing when
+    // no number could be drawn or the rows could not be written (reported as Buchung_anlegen does).
+    std::optional<std::vector<int>> Buchungen_anlegen(const std::vector<BuchungNeu>& bookings);
     Created Kontenblatt_anlegen(const KontenblattNeu& k);
     Created Sammelzahlung_anlegen(const SammelzahlungNeu& s);
 

@@ -208,7 +208,7 @@ static QString insertSql(const TableDef& t, const QStringList& fields) {
 }
 
 RowInserter::RowInserter(Database& db, const QString& table, const QStringList& fields)
-    : db_(db), statement_(db, insertSql(tableDef(table), fields)) {
+    : db_(db), table_(table), statement_(db, insertSql(tableDef(table), fields)) {
     const TableDef& t = tableDef(table);
     for (const QString& f : fields) fields_.push_back(&fieldDef(t, f));
     textBuffers_.resize(fields_.size());
@@ -257,6 +257,50 @@ void RowInserter::insertStored(const std::vector<QVariant>& stored) {
     statement_.reset();
     for (size_t i = 0; i < stored.size(); ++i) statement_.bind(int(i) + 1, stored[i]);
     statement_.run();
+}
+
+namespace {
+
+void insertResolved(Database& db, const TableDef& t, const std::vector<const FieldDef*>& fields,
+                    const std::vector<QVariantList>& rows) {
+    constexpr size_t kRowsPerStatement = 32;
+    const size_t width = fields.size();
+    QString head = QStringLiteral("INSERT INTO ") + quoted(t.name) + QStringLiteral(" (");
+    for (size_t i = 0; i < width; ++i) head += (i ? QStringLiteral(", ") : QString()) + quoted(fields[i]->name);
+    head += QStringLiteral(") VALUES ");
+    QString one = QStringLiteral("(");
+    for (size_t i = 0; i < width; ++i) one += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    one += u')';
+    std::vector<std::string> buffers;
+    for (size_t from = 0; from < rows.size(); from += kRowsPerStatement) {
+        const size_t n = std::min(kRowsPerStatement, rows.size() - from);
+        QString sql = head;
+        for (size_t r = 0; r < n; ++r) sql += (r ? QStringLiteral(", ") : QString()) + one;
+        Statement& st = db.cached(sql);
+        buffers.assign(n * width, std::string());
+        for (size_t r = 0; r < n; ++r) {
+            const QVariantList& row = rows[from + r];
+            if (size_t(row.size()) != width) throw std::logic_error("insertRows: wrong number of values");
+            for (size_t i = 0; i < width; ++i)
+                bindField(st, int(r * width + i) + 1, *fields[i], row[qsizetype(i)], buffers[r * width + i]);
+        }
+        st.run();
+        st.reset();  // the buffers bound to it go with this call
+    }
+}
+
+}  // namespace
+
+void insertRows(Database& db, const QString& table, const QStringList& fields, const std::vector<QVariantList>& rows) {
+    const TableDef& t = tableDef(table);
+    std::vector<const FieldDef*> resolved;
+    for (const QString& f : fields) resolved.push_back(&fieldDef(t, f));
+    insertResolved(db, t, resolved, rows);
+}
+
+void RowInserter::insertRows(const std::vector<QVariantList>& rows) {
+    if (rows.empty()) return;
+    insertResolved(db_, tableDef(table_), fields_, rows);
 }
 
 QStringList RowInserter::fieldNames() const {

@@ -50,6 +50,9 @@ public:
     // Values in the order of the fields given to the constructor.
     void insert(std::initializer_list<QVariant> values);
     void insert(const QVariantList& values);
+    // Several rows in as few statements as the engine allows: what belongs together (an
+    // invoice's lines) costs a server one statement instead of one per row.
+    void insertRows(const std::vector<QVariantList>& rows);
     // The values as the table keeps them and reads them back (texts cut to their width, money in
     // ten-thousandths, dates as text, flags as 0/1), without writing them.
     std::vector<QVariant> storedForm(const QVariantList& values) const;
@@ -61,10 +64,15 @@ private:
     template <typename Range>
     void insertRange(const Range& values, qsizetype count);
     Database& db_;
+    QString table_;
     std::vector<const FieldDef*> fields_;
     std::vector<std::string> textBuffers_;  // UTF-8 of the current row's texts, reused
     Statement statement_;
 };
+
+// Inserts the rows (values in the order of `fields`) with one statement per up to 32 rows; each
+// value stored as insertRow stores it. The rows go in in their order.
+void insertRows(Database& db, const QString& table, const QStringList& fields, const std::vector<QVariantList>& rows);
 
 // Inserts `texts` as rows of the one text field `field`, in their order, many rows per statement:
 // for mass inserts of lines whose rowids nobody needs one by one (a run's protocol). Each text is

@@ -78,6 +78,8 @@ bool singleAutoKey(const TableDef& t) {
     return f && f->type == FieldType::AutoNumber;
 }
 
+QString autoSequence(const TableDef& t) { return QStringLiteral("plvx_seq_") + t.name.toLower(); }
+
 // A key of one INTEGER column is SQLite's rowid itself, so rows are in key order wherever the
 // program orders by rowid.
 bool integerKey(const TableDef& t) {
@@ -97,8 +99,10 @@ QString quotedName(const QString& name) {
 
 QString columnDefinition(const TableDef& t, const FieldDef& f, bool server) {
     QString col = quotedName(f.name) + u' ' + sqlType(f.type, server);
+    // On the server the key's own sequence numbers the rows nobody numbered (made before the table).
     if (singleAutoKey(t) && f.name == t.primaryKey.front())
-        return col + (server ? QStringLiteral(" PRIMARY KEY") : QStringLiteral(" PRIMARY KEY AUTOINCREMENT"));
+        return col + (server ? QStringLiteral(" PRIMARY KEY DEFAULT nextval('%1')").arg(autoSequence(t))
+                             : QStringLiteral(" PRIMARY KEY AUTOINCREMENT"));
     // SQLite lets key columns hold NULL unless told otherwise; a key must always be there.
     if (f.required || t.primaryKey.contains(f.name)) col += QStringLiteral(" NOT NULL");
     if (!f.defaultSql.isEmpty()) col += QStringLiteral(" DEFAULT ") + f.defaultSql;
@@ -116,6 +120,8 @@ QString indexStatement(const TableDef& t, const IndexDef& ix, bool ifNotExists) 
 }
 
 QStringList createStatements(const TableDef& t, bool server) {
+    QStringList out;
+    if (server && singleAutoKey(t)) out << QStringLiteral("CREATE SEQUENCE ") + autoSequence(t);
     QStringList columns;
     for (const FieldDef& f : t.fields) columns << columnDefinition(t, f, server);
     // SQLite numbers every row (rowid), and the program orders by it: the server keeps the same
@@ -130,19 +136,20 @@ QStringList createStatements(const TableDef& t, bool server) {
         for (const QString& k : t.primaryKey) key << quotedName(k);
         columns << QStringLiteral("PRIMARY KEY (") + key.join(QStringLiteral(", ")) + u')';
     }
-    QStringList out;
     out << QStringLiteral("CREATE TABLE ") + quotedName(t.name) + QStringLiteral(" (") +
                columns.join(QStringLiteral(", ")) + u')';
     for (const IndexDef& ix : t.indexes) out << indexStatement(t, ix, false);
     // The numbered key's sequence ready before two programs first draw from it at once.
     if (server && integerKey(t) && !singleAutoKey(t))
         out << QStringLiteral("CREATE SEQUENCE plvx_num_%1_%2").arg(t.name.toLower(), t.primaryKey.front().toLower());
+    // The trigger only for a number the program wrote itself (the sequence moves past it) or a
+    // NULL it bound (numbered as SQLite does): a row numbered by the default passes it by, and the
+    // trigger costs as much as the row.
     if (server && singleAutoKey(t)) {
-        const QString seq = QStringLiteral("plvx_seq_") + t.name.toLower();
-        out << QStringLiteral("CREATE SEQUENCE ") + seq;
-        out << QStringLiteral("CREATE TRIGGER plvx_auto_%1 BEFORE INSERT ON %2 FOR EACH ROW EXECUTE FUNCTION "
-                              "plvx_autonumber('%3', '%4')")
-                   .arg(t.name.toLower(), quotedName(t.name), t.primaryKey.front().toLower(), seq);
+        const QString seq = autoSequence(t), key = t.primaryKey.front().toLower();
+        out << QStringLiteral("CREATE TRIGGER plvx_auto_%1 BEFORE INSERT ON %2 FOR EACH ROW WHEN (NEW.%3 IS NULL OR NEW.%3 > "
+                              "COALESCE(pg_sequence_last_value('%4'), 0)) EXECUTE FUNCTION plvx_autonumber('%3', '%4')")
+                   .arg(t.name.toLower(), quotedName(t.name), key, seq);
     }
     return out;
 }

@@ -176,14 +176,16 @@ public:
             piped_ = true;
         }
         if (PQsendQueryPrepared(conn_, name.toUtf8().constData(), int(values.size()), values.data(), lengths.data(),
-                                nullptr, 0) != 1) {
-            (void)settle();
-            return lostConnection();
-        }
-        pending_.push_back({sql, insert});
-        // The answers wait in the server's and our socket buffers; taking them well before those
-        // fill keeps the server from blocking on a reader who is still writing.
-        if (pending_.size() >= kMostBehind) return settle();
+                                nullptr, 0) != 1)
+            return lostInPipeline();
+        pending_.push_back({sql, insert, false});
+        // The server works on what was sent while we send more: every kSegment writes ask for a
+        // synchronisation, and we only wait for the oldest once more than two are out. The
+        // answers so never fill the socket buffers (the server would block on a reader who is
+        // still writing), and the server is never idle while the run goes on.
+        if (++unsynced_ >= kSegment && !sync()) return lostInPipeline();
+        while (syncsOut_ > 2)
+            if (!takeSegment()) return lostInPipeline();
         return SQLITE_OK;
     }
     // What must happen before a statement that waits for its answer: the answers of the writes
@@ -266,10 +268,11 @@ public:
     }
 
 private:
-    static constexpr size_t kMostBehind = 256;
+    static constexpr int kSegment = 128;
     struct Pending {
         QString sql;
         bool insert = false;
+        bool sync = false;  // a synchronisation, not a statement
     };
 
     int lostConnection() {
@@ -277,56 +280,87 @@ private:
                          .arg(QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
         return kServerConnectionLost;
     }
+    int lostInPipeline() {
+        const int rc = lostConnection();
+        const QString text = lastError_;
+        (void)settle();
+        lastError_ = text;
+        return rc;
+    }
 
-    // Ends the pipeline: one synchronisation, then every answer in the order sent. The first
-    // failure is the result (its statement named); what the server skipped after it says nothing.
-    int settle() {
-        if (!piped_) return SQLITE_OK;
-        int rc = SQLITE_OK;
-        QString failure;
-        if (PQpipelineSync(conn_) != 1) {
-            rc = lostConnection();
-            failure = lastError_;
-        }
-        size_t i = 0;  // the pending write the next answer belongs to
-        int nulls = 0;
-        while (rc != kServerConnectionLost) {
+    bool sync() {
+        if (PQpipelineSync(conn_) != 1) return false;
+        pending_.push_back({{}, false, true});
+        unsynced_ = 0;
+        ++syncsOut_;
+        return true;
+    }
+
+    // Takes the answers up to the oldest synchronisation out; false when the connection broke.
+    // Every statement answers once (then nothing), the synchronisation once; after a failure the
+    // server skips the rest of the segment, answering "aborted".
+    bool takeSegment() {
+        int nothing = 0;
+        while (!pending_.empty()) {
             PGresult* r = PQgetResult(conn_);
             if (!r) {
-                // Each statement's answers end with nothing; the synchronisation's has no end.
-                ++i;
-                if (++nulls > int(pending_.size()) + 1 || PQstatus(conn_) != CONNECTION_OK) {
-                    rc = lostConnection();
-                    failure = lastError_;
-                    break;
-                }
+                if (++nothing > 2 || PQstatus(conn_) != CONNECTION_OK) return false;
                 continue;
             }
+            nothing = 0;
             const ExecStatusType s = PQresultStatus(r);
             if (s == PGRES_PIPELINE_SYNC) {
                 PQclear(r);
-                break;
+                while (!pending_.empty()) {
+                    const bool wasSync = pending_.front().sync;
+                    pending_.pop_front();
+                    if (wasSync) break;
+                }
+                --syncsOut_;
+                return true;
             }
-            const Pending* p = i < pending_.size() ? &pending_[i] : nullptr;
+            if (pending_.front().sync) {  // an answer nobody asked for: the protocol is lost
+                PQclear(r);
+                return false;
+            }
+            const Pending p = std::move(pending_.front());
+            pending_.pop_front();
             if (s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK) {
                 const char* tuples = PQcmdTuples(r);
                 qint64 id = 0;
-                if (p && p->insert && PQntuples(r) > 0) id = QByteArray(PQgetvalue(r, PQntuples(r) - 1, 0)).toLongLong();
-                setOutcome(id, tuples && *tuples ? atoi(tuples) : 0, p && p->insert);
-            } else if (s != PGRES_PIPELINE_ABORTED && rc == SQLITE_OK) {
+                if (p.insert && PQntuples(r) > 0) id = QByteArray(PQgetvalue(r, PQntuples(r) - 1, 0)).toLongLong();
+                setOutcome(id, tuples && *tuples ? atoi(tuples) : 0, p.insert);
+            } else if (s != PGRES_PIPELINE_ABORTED && behindRc_ == SQLITE_OK) {
                 const Failure f = failureOf(conn_, r);
-                rc = f.code;
-                failure = f.text + (p ? QStringLiteral(" (") + p->sql.simplified().left(200) + u')' : QString());
+                behindRc_ = f.code;
+                behindText_ = f.text + QStringLiteral(" (") + p.sql.simplified().left(200) + u')';
             }
             PQclear(r);
+        }
+        return true;
+    }
+
+    // Ends the pipeline: every answer taken, the first failure among them the result.
+    int settle() {
+        if (!piped_) return SQLITE_OK;
+        bool ok = unsynced_ == 0 && syncsOut_ > 0 ? true : sync();
+        while (ok && syncsOut_ > 0) ok = takeSegment();
+        if (!ok && behindRc_ == SQLITE_OK) {
+            behindRc_ = lostConnection();
+            behindText_ = lastError_;
         }
         PQexitPipelineMode(conn_);
         piped_ = false;
         pending_.clear();
+        unsynced_ = 0;
+        syncsOut_ = 0;
+        const int rc = behindRc_;
         if (rc != SQLITE_OK) {
-            lastError_ = failure;
-            if (abortCause_.isEmpty()) abortCause_ = failure;
+            lastError_ = behindText_;
+            if (abortCause_.isEmpty()) abortCause_ = behindText_;
         }
+        behindRc_ = SQLITE_OK;
+        behindText_.clear();
         return rc;
     }
 
@@ -335,6 +369,10 @@ private:
     bool behind_ = false;
     bool piped_ = false;
     std::deque<Pending> pending_;
+    int unsynced_ = 0;   // writes sent since the last synchronisation
+    int syncsOut_ = 0;   // synchronisations sent, not yet answered
+    int behindRc_ = SQLITE_OK;  // the first failure among the answers taken so far
+    QString behindText_;
     int unreported_ = SQLITE_OK;  // a failure taken where it could not be told
     QString unreportedText_;
     QString lastError_;
