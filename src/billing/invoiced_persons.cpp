@@ -3,21 +3,24 @@
 namespace plvx::billing {
 
 void markInvoicedPersons(storage::Database& db) {
-    db.exec(QStringLiteral("UPDATE PERSON SET Rechnung = 1"));
-    db.exec(QStringLiteral("UPDATE PERSON SET Rechnung = 0 WHERE coalesce(Geloescht, 0) <> 0"));
-    db.exec(QStringLiteral(
-        "UPDATE PERSON SET Rechnung = 0 WHERE COALESCE(Mitglied, 0) = 0 AND COALESCE(Beitragsschluessel, '') <> 'b'"));
-    // The assignments and work rows count whatever their year.
-    db.exec(QStringLiteral(
-        "UPDATE PERSON SET Rechnung = 0 WHERE Beitragsschluessel = 'e' AND Rechnung = 1"
+    // Who gets no invoice: deleted persons, non-members other than those billed as "b", and
+    // members with key "e" who have nothing to pay (no individual amount, garden, levy,
+    // insurance or community work, whatever its year). Only rows whose mark changes are written.
+    const QString mark = QStringLiteral(
+        "CASE WHEN coalesce(Geloescht, 0) <> 0"
+        " OR (coalesce(Mitglied, 0) = 0 AND coalesce(Beitragsschluessel, '') <> 'b')"
+        " OR (Beitragsschluessel = 'e'"
         " AND NOT EXISTS (SELECT 1 FROM MITGLIED m WHERE m.MNr = PERSON.PNr AND ("
-        "   COALESCE(m.BetragInd1, 0) <> 0 OR COALESCE(m.BetragInd2, 0) <> 0 OR COALESCE(m.BetragInd3, 0) <> 0"
-        "   OR COALESCE(m.BetragInd4, 0) <> 0 OR COALESCE(m.BetragInd5, 0) <> 0))"
+        "   coalesce(m.BetragInd1, 0) <> 0 OR coalesce(m.BetragInd2, 0) <> 0 OR coalesce(m.BetragInd3, 0) <> 0"
+        "   OR coalesce(m.BetragInd4, 0) <> 0 OR coalesce(m.BetragInd5, 0) <> 0))"
         " AND NOT EXISTS (SELECT 1 FROM PAECHTER p WHERE p.MNr = PERSON.PNr)"
         " AND NOT EXISTS (SELECT 1 FROM MITGLIED_UMLAGE u WHERE u.MNr = PERSON.PNr)"
         " AND NOT EXISTS (SELECT 1 FROM MITGLIED_VERSICHERUNG v WHERE v.MNr = PERSON.PNr)"
         " AND NOT EXISTS (SELECT 1 FROM ARBEIT a WHERE a.PNr = PERSON.PNr"
-        "   AND (COALESCE(a.Anteil, 0) <> 0 OR COALESCE(a.Geleistet, 0) <> 0))"));
+        "   AND (coalesce(a.Anteil, 0) <> 0 OR coalesce(a.Geleistet, 0) <> 0)))"
+        " THEN 0 ELSE 1 END");
+    db.exec(QStringLiteral("UPDATE PERSON SET Rechnung = ") + mark + QStringLiteral(" WHERE coalesce(Rechnung, -1) <> ") +
+            mark);
 }
 
 int invoicedPersonCount(storage::Database& db) {

@@ -1,7 +1,8 @@
 #pragma once
 // Internal numbers that the program assigns itself: the highest number in the table + 1.
 // Gaps are never filled; deleting the highest row frees its number again. On a server, where
-// several programs draw at once, a number once drawn is never drawn again, used or not.
+// several programs draw at once, a number once drawn is never drawn again, used or not (only a
+// run's unused block goes back, below).
 
 #include "storage/database.h"
 

@@ -42,7 +42,9 @@ Failure failureOf(PGconn* conn, const PGresult* res) {
     const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
     const QString server = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(conn)).trimmed();
     const QString s = state ? QString::fromLatin1(state) : QString();
-    if (PQstatus(conn) != CONNECTION_OK || s.startsWith(QLatin1String("08"))) {
+    // 57P01–57P03: the server ends the session (shut down, crashed, restarting).
+    if (PQstatus(conn) != CONNECTION_OK || s.startsWith(QLatin1String("08")) || s == QLatin1String("57P01") ||
+        s == QLatin1String("57P02") || s == QLatin1String("57P03")) {
         f.code = kServerConnectionLost;
         f.text = QStringLiteral("Die Verbindung zum Datenbankserver ist abgebrochen (%1).").arg(server);
     } else if (s == QLatin1String("53100")) {

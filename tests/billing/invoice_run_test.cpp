@@ -3,6 +3,7 @@
 #include "billing/invoice_posting.h"
 #include "billing/invoice_run.h"
 #include "billing/invoice_takeback.h"
+#include "billing/invoiced_persons.h"
 #include "invoice_fixture.h"
 #include "storage/run_protocol.h"
 
@@ -253,6 +254,29 @@ TEST_F(InvoiceRun, AStorageErrorWhileMarkingStopsTheRunAndKeepsTheFlags) {
     EXPECT_EQ(count("PERSON", "Rechnung = 1"), 0);
     EXPECT_EQ(count("JAHRESRECHNUNG"), 0);
     EXPECT_EQ(state(), "2025");
+}
+
+TEST_F(InvoiceRun, WhoIsMarkedForAnInvoiceWhateverTheMarkWasBefore) {
+    const int wege = levy("Wegebau");
+    person(1, "Acker", "Anna");                        // a member: invoiced
+    person(2, "Brandt", "Bernd", "a", true);           // deleted
+    person(3, "Cordes", "Carla", "b");                 // billed without being a member
+    person(4, "Dahl", "Dora");
+    db.exec("UPDATE PERSON SET Mitglied = 0 WHERE PNr = 4");  // neither member nor "b"
+    person(5, "Ebert", "Emil", "e");                   // "e" with nothing to pay
+    person(6, "Funk", "Frida", "e");                   // "e" with a levy
+    storage::insertRow(db, "MITGLIED_UMLAGE", {{"MNr", 6}, {"UNr", wege}, {"Jahr", year}});
+    person(7, "Gerber", "Gustav", "e");                // "e" with community work of any year
+    storage::insertRow(db, "ARBEIT", {{"PNr", 7}, {"Jahr", 2020}, {"Anteil", storage::mv(eur("1,00"))}});
+    const QString expected = "1:1 2:0 3:1 4:0 5:0 6:1 7:1";
+    for (const char* before : {"0", "1", "NULL"}) {
+        db.exec(QStringLiteral("UPDATE PERSON SET Rechnung = ") + before);
+        billing::markInvoicedPersons(db);
+        QStringList marks;
+        for (const auto& r : db.select("SELECT PNr, Rechnung FROM PERSON ORDER BY PNr"))
+            marks << r.text("PNr") + ':' + r.text("Rechnung");
+        EXPECT_EQ(marks.join(' '), expected) << "marked before: " << before;
+    }
 }
 
 TEST_F(InvoiceRun, APostingErrorTakesBackEveryPostingAndKeepsTheInvoices) {

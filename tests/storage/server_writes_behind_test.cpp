@@ -101,3 +101,24 @@ TEST(ServerWritesBehind, ARunDrawsItsNumbersInBlocksAnotherProgramBetweenAndTheR
     EXPECT_EQ(mine.back(), 24);
     EXPECT_EQ(nextNumber(*other, table, field), 25);
 }
+
+TEST(ServerWritesBehind, AConnectionLostWithWritesOutIsToldAsSuchAndKeepsNothing) {
+    if (!test::onServerEngine()) GTEST_SKIP() << "runs on the test cluster only";
+    test::TestAssociation a;
+    auto other = openAssociationDatabase(a.paths());
+    const QVariant pid = other->scalar(QStringLiteral("SELECT pg_backend_pid()"));
+    other->sendWritesBehind(true);
+    try {
+        Transaction tx(*other);
+        for (int nr = 1; nr <= 300; ++nr) {
+            colony(*other, nr);
+            // The server ends the session while writes are out, as a network or a restart would.
+            if (nr == 150) a.db().exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+        }
+        tx.commit();
+        ADD_FAILURE() << "the broken connection went unnoticed";
+    } catch (const StorageError& e) {
+        EXPECT_TRUE(e.connectionLost()) << e.messages().join(u' ').toStdString();
+    }
+    EXPECT_EQ(colonies(a.db()), 0);
+}
