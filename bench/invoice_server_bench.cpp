@@ -56,7 +56,11 @@ void BM_InvoiceRunOnServer(benchmark::State& state) {
 }
 
 const bool registered = [] {
-    if (test::onServerEngine()) bench::registerWholeRun("BM_InvoiceRunOnServer", BM_InvoiceRunOnServer, {1000, 10000});
+    // Two processes on a shared machine vary more from run to run than one: the median of three.
+    if (test::onServerEngine())
+        bench::registerWholeRun("BM_InvoiceRunOnServer", BM_InvoiceRunOnServer, {1000, 10000})
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true);
     return true;
 }();
 

@@ -67,6 +67,9 @@ struct ItemOutcome {
 // Items per savepoint in eachItem(): SQLite journals every page a savepoint changes again for each
 // savepoint, which for thousands of items costs more than the rows themselves.
 inline constexpr int kItemsPerBlock = 64;
+// On a server a savepoint costs no journal, but every block waits for all answers of the writes
+// sent behind before it is kept: larger blocks keep the server working while the run goes on.
+inline constexpr int kItemsPerBlockOnServer = 1024;
 
 class RunScope {
 public:
@@ -115,7 +118,7 @@ public:
     // Runs `work(i)` for the items 0 … n−1 in order, each whole or not at all, inside the run's
     // transaction. An item fails when `work` returns false or throws StorageError; it then leaves
     // nothing (a lost transaction goes out: the run failed as a whole). The items run in blocks of
-    // kItemsPerBlock under one savepoint; a block in which one fails is undone and run again item
+    // kItemsPerBlock (on a server kItemsPerBlockOnServer) under one savepoint; a block in which one fails is undone and run again item
     // by item, each in a savepoint of its own. `settle(kept)` follows every savepoint: true when
     // what the items since the last call wrote stays (for what the caller collects on the side).
     // `failed(i)` follows every item undone. Every item advances the bar (stepItem()); "Abbrechen"
@@ -168,7 +171,7 @@ ItemOutcome RunScope::eachItem(int n, Work work, Settle settle, Failed failed) {
     };
     int i = 0;
     while (i < n && !out.cancelled) {
-        const int end = std::min(n, i + kItemsPerBlock);
+        const int end = std::min(n, i + (app_.db.onServer() ? kItemsPerBlockOnServer : kItemsPerBlock));
         int next = i;  // the first item not yet stepped
         bool whole = true;
         {
