@@ -166,8 +166,9 @@ std::optional<QString> exportServerDatabase(const AssociationPaths& paths, const
         auto server = connectServer(*address);
         QFile::remove(file);
         auto copy = Database::open(file, Database::Mode::CreateNew);
-        createSchema(*copy);
+        createTablesOnly(*copy);
         copyAssociation(*server, *copy);
+        createIndexes(*copy);
         return std::nullopt;
     } catch (const StorageError& e) {
         QFile::remove(file);

@@ -154,6 +154,23 @@ QStringList createStatements(const TableDef& t, bool server) {
     return out;
 }
 
+void createTablesOnly(Database& db) {
+    Transaction tx(db);
+    for (const TableDef& t : catalogue())
+        for (const QString& sql : createStatements(t, db.onServer()))
+            if (!sql.startsWith(QLatin1String("CREATE INDEX")) && !sql.startsWith(QLatin1String("CREATE UNIQUE INDEX")))
+                db.exec(sql);
+    db.setSchemaGeneration(kSchemaVersion);
+    tx.commit();
+}
+
+void createIndexes(Database& db) {
+    Transaction tx(db);
+    for (const TableDef& t : catalogue())
+        for (const IndexDef& ix : t.indexes) db.exec(indexStatement(t, ix, false));
+    tx.commit();
+}
+
 void createSchema(Database& db) {
     Transaction tx(db);
     if (db.onServer())

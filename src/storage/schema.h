@@ -34,6 +34,10 @@ QStringList serverSupportStatements();
 
 // Creates every table and index of the catalogue in one transaction.
 void createSchema(Database& db);
+// The tables alone, for a copy that fills them at once; createIndexes() adds their indexes after
+// the rows (an index built at once costs a fraction of one grown row by row).
+void createTablesOnly(Database& db);
+void createIndexes(Database& db);
 
 // Completeness test: every table, column and named index of the catalogue present and
 // PRAGMA quick_check clean. Returns the problems in German, empty when whole. Throws

@@ -65,6 +65,8 @@ TEST(ServerMove, ToTheServerAndBackEveryRowIsAsItWas) {
     ASSERT_FALSE(exportServerDatabase(a.paths, copy).has_value());
     auto back = Database::open(copy);
     EXPECT_EQ(dumpAssociation(*back), dumpAssociation(*server));
+    // Its indexes are made after its rows, and all of them are there.
+    EXPECT_EQ(checkCompleteness(*back), QStringList());
 }
 
 TEST(ServerMove, ARowTheServerRefusesLeavesTheSchemaEmptyAndTheAssociationInItsFile) {
