@@ -42,8 +42,8 @@ QString sequenceOf(const QString& table, const QString& field) {
     return QStringLiteral("plvx_num_") + table.toLower() + u'_' + field.toLower();
 }
 
-// The sequence's own lock, the one plvx_draw takes while it moves the sequence (session locks of
-// one session nest, so plvx_draw takes it again inside).
+// The sequence's own lock, the one plvx_draw takes while it moves the sequence. Only taken
+// outside a transaction: there a failing statement cannot keep the unlock from running.
 class SequenceLock {
 public:
     SequenceLock(Database& db, const QString& sequence) : db_(db), sequence_(sequence) {
@@ -71,8 +71,10 @@ NumberBlocks::NumberBlocks(Database& db) : db_(db), previous_(innermostBlocks) {
 
 NumberBlocks::~NumberBlocks() {
     innermostBlocks = previous_;
+    // Inside a caller's transaction the unlock could fail behind a failed statement: a gap then.
+    if (db_.inTransaction()) return;
     for (const auto& [key, block] : blocks_)
-        if (block.next < block.end) giveBack(sequenceOf(key.first, key.second), block);
+        if (!block.unused.empty()) giveBack(sequenceOf(key.first, key.second), block);
 }
 
 NumberBlocks* NumberBlocks::of(const Database& db) {
@@ -83,27 +85,35 @@ NumberBlocks* NumberBlocks::of(const Database& db) {
 
 qint64 NumberBlocks::draw(const QString& table, const QString& field) {
     Block& b = blocks_[{table, field}];
-    if (b.next < b.end) return b.next++;
+    if (!b.unused.empty()) {
+        const qint64 n = b.unused.front();
+        b.unused.pop_front();
+        return n;
+    }
+    // The first through plvx_draw, which moves the sequence past the table's highest number.
+    const qint64 first = drawOne(db_, table, field);
     if (b.size == 0) {
         // A run that numbers one row asks as often as without blocks.
         b.size = 1;
-        return drawOne(db_, table, field);
+        return first;
     }
     b.size = std::min<qint64>(b.size == 1 ? 16 : b.size * 2, 1024);
-    const QString sequence = sequenceOf(table, field);
-    SequenceLock lock(db_, sequence);
-    const qint64 first = drawOne(db_, table, field);
-    db_.scalar(QStringLiteral("SELECT setval(?::regclass, ?)"), {sequence, first + b.size - 1});
-    b.next = first + 1;
-    b.end = first + b.size;
+    Statement more = db_.prepare(QStringLiteral("SELECT nextval(?::regclass) FROM generate_series(2, ?)"));
+    more.bind(1, sequenceOf(table, field)).bind(2, b.size);
+    while (more.next()) b.unused.push_back(more.column(0).toLongLong());
+    std::sort(b.unused.begin(), b.unused.end());
     return first;
 }
 
 void NumberBlocks::giveBack(const QString& sequence, const Block& b) {
+    // Only numbers that lie together at the sequence's top can go back.
+    for (size_t i = 1; i < b.unused.size(); ++i)
+        if (b.unused[i] != b.unused[i - 1] + 1) return;
     try {
         SequenceLock lock(db_, sequence);
         const qint64 last = db_.scalar(QStringLiteral("SELECT pg_sequence_last_value(?::regclass)"), {sequence}).toLongLong();
-        if (last == b.end - 1) db_.scalar(QStringLiteral("SELECT setval(?::regclass, ?, false)"), {sequence, b.next});
+        if (last == b.unused.back())
+            db_.scalar(QStringLiteral("SELECT setval(?::regclass, ?, false)"), {sequence, b.unused.front()});
     } catch (const StorageError&) {
         // Not given back: a gap, as a number drawn and not used.
     }

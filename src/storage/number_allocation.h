@@ -7,6 +7,7 @@
 #include "storage/database.h"
 
 #include <QString>
+#include <deque>
 #include <map>
 
 namespace plvx::storage {
@@ -22,10 +23,12 @@ int nextNumber(Database& db, const QString& table, const QString& field);
 int number_get_next(Database& db, const QString& name);
 
 // While a run holds an association on a server, its numbers come in blocks: after the first,
-// one question to the server reserves many (16, then twice as many each time, up to 1024), where
-// every row would otherwise wait for its own. What the last block leaves unused goes back when the
-// run ends, unless another program has drawn since: then it stays a gap, like any number drawn
-// and not used. The run scope makes one for its run; nextNumber() draws from it.
+// one question to the server draws many (16, then twice as many each time, up to 1024), where
+// every row would otherwise wait for its own. Each is drawn from the sequence like a single one,
+// so a program drawing at the same moment gets others; no lock is held inside the run's
+// transaction. What the last block leaves unused goes back when the run ends, outside any
+// transaction, if it is the sequence's top and nobody has drawn since: else it stays a gap, like
+// any number drawn and not used. The run scope makes one for its run; nextNumber() draws from it.
 class NumberBlocks {
 public:
     explicit NumberBlocks(Database& db);
@@ -40,8 +43,8 @@ public:
 
 private:
     struct Block {
-        qint64 next = 0, end = 0;  // [next, end) reserved and not yet used
-        qint64 size = 0;           // how many the last question reserved
+        std::deque<qint64> unused;  // drawn, ascending, not yet handed out
+        qint64 size = 0;            // how many the last question drew
     };
     void giveBack(const QString& sequence, const Block& b);
 

@@ -118,8 +118,8 @@ public:
     // Runs `work(i)` for the items 0 … n−1 in order, each whole or not at all, inside the run's
     // transaction. An item fails when `work` returns false or throws StorageError; it then leaves
     // nothing (a lost transaction goes out: the run failed as a whole). The items run in blocks of
-    // kItemsPerBlock (on a server kItemsPerBlockOnServer) under one savepoint; a block in which one fails is undone and run again item
-    // by item, each in a savepoint of its own. `settle(kept)` follows every savepoint: true when
+    // kItemsPerBlock (on a server kItemsPerBlockOnServer) under one savepoint; a block in which one
+    // fails is undone and run again item by item, each in a savepoint of its own. `settle(kept)` follows every savepoint: true when
     // what the items since the last call wrote stays (for what the caller collects on the side).
     // `failed(i)` follows every item undone. Every item advances the bar (stepItem()); "Abbrechen"
     // stops the items after keeping those done.

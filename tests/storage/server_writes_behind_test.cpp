@@ -100,6 +100,9 @@ TEST(ServerWritesBehind, ARunDrawsItsNumbersInBlocksAnotherProgramBetweenAndTheR
     // The run's last block (19 … 50) was used up to 24; nobody drew since, so 25 is next again.
     EXPECT_EQ(mine.back(), 24);
     EXPECT_EQ(nextNumber(*other, table, field), 25);
+    // No lock of the numbering is left with either program.
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND classid = "
+                                           "1347179609")).toInt(), 0);
 }
 
 TEST(ServerWritesBehind, AConnectionLostWithWritesOutIsToldAsSuchAndKeepsNothing) {
